@@ -1,0 +1,27 @@
+# corvalith_library(<name> [DEPS <targets>...])
+# One static library per subsystem from <name>/src/**.cpp with public headers in
+# <name>/include, and one test executable per <name>/tests/*_test.cpp so that a
+# test file that fails to build never hides the others.
+function(corvalith_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  add_library(corvalith_${name} STATIC ${sources})
+  add_library(corvalith::${name} ALIAS corvalith_${name})
+  target_include_directories(corvalith_${name}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_options(corvalith_${name} PRIVATE ${CORVALITH_WARNINGS})
+  target_link_libraries(corvalith_${name} PUBLIC ${ARG_DEPS})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  foreach(test_source ${tests})
+    get_filename_component(stem ${test_source} NAME_WE)
+    set(target ${name}_${stem})
+    add_executable(${target} ${test_source})
+    target_compile_options(${target} PRIVATE ${CORVALITH_WARNINGS})
+    target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${target} PRIVATE corvalith_${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE CORVALITH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
