@@ -5,6 +5,12 @@
 function(corvalith_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
+  if(NOT sources)
+    # A library whose first sources are still to come builds as an empty archive.
+    set(placeholder ${CMAKE_CURRENT_BINARY_DIR}/${name}_placeholder.cpp)
+    file(WRITE ${placeholder} "")
+    set(sources ${placeholder})
+  endif()
   add_library(corvalith_${name} STATIC ${sources})
   add_library(corvalith::${name} ALIAS corvalith_${name})
   target_include_directories(corvalith_${name}
