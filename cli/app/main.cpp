@@ -1,0 +1,9 @@
+#include <csignal>
+
+#include "corvalith/cli/cli_main.hpp"
+
+int main(int argc, char** argv) {
+  // A closed pipe must be an ordinary write error, not the end of the process.
+  std::signal(SIGPIPE, SIG_IGN);
+  return corvalith::cli::cli_main(argc, argv);
+}

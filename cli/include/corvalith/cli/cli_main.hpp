@@ -1,0 +1,12 @@
+#pragma once
+// The body of the program entry: parse, dispatch to one handler, return its status.
+
+namespace corvalith::cli {
+
+/// Parses the arguments, runs the subcommand's handler and returns its exit status.
+int cli_main(int argc, const char* const* argv);
+
+/// Prints the seven lines of `info`.
+int run_info();
+
+}  // namespace corvalith::cli

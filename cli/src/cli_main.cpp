@@ -1,0 +1,56 @@
+#include "corvalith/cli/cli_main.hpp"
+
+#include <iostream>
+
+#include "corvalith/cli/command_line.hpp"
+#include "corvalith/cli/handlers.hpp"
+
+namespace corvalith::cli {
+
+int run_info() {
+  static constexpr const char* kLines[] = {
+      "Corvalith 0.1.0",
+      "Internal units: m, N, N\u00B7m, Pa, rad (SI)",
+      "Analysis: first- and second-order static, 2D frames and trusses (`analyze`)",
+      "Stability: linearized elastic buckling (`buckling`)",
+      "Export: SVG drawings of models and results (`export-svg`)",
+      "Report: full engineering report as DOCX (`export-docx`)",
+      "Agents: MCP server over stdio (`mcp`)",
+  };
+  for (const char* line : kLines) std::cout << line << '\n';
+  std::cout.flush();
+  return 0;
+}
+
+namespace {
+
+struct Dispatch {
+  int operator()(const InfoCommand&) const { return run_info(); }
+  int operator()(const ValidateCommand& c) const { return run_validate(c.path, c.json); }
+  int operator()(const AnalyzeCommand& c) const {
+    return emit_json_output(run_analyze(c.path, CaseArgs{c.case_name, c.combination, c.theory}, c.summary), c.output);
+  }
+  int operator()(const BucklingCommand& c) const {
+    return emit_json_output(run_buckling(c.path, CaseArgs{c.case_name, c.combination, std::nullopt}, c.modes),
+                            c.output);
+  }
+  int operator()(const ExportSvgCommand&) const { return not_built("export-svg"); }
+  int operator()(const ExportDocxCommand&) const { return not_built("export-docx"); }
+  int operator()(const McpCommand&) const { return not_built("mcp"); }
+
+  // The drawing, report and agent front ends are not part of this build yet.
+  static int not_built(const char* command) {
+    std::cerr << "error: `" << command << "` is not available in this build\n";
+    return 2;
+  }
+};
+
+}  // namespace
+
+int cli_main(int argc, const char* const* argv) {
+  ParseOutcome parsed = parse_command_line(argc, argv);
+  if (!parsed.cli) return parsed.exit_status;
+  return std::visit(Dispatch{}, *parsed.cli);
+}
+
+}  // namespace corvalith::cli

@@ -1,0 +1,336 @@
+#include "corvalith/cli/command_line.hpp"
+
+#include <CLI/CLI.hpp>
+#include <fmt/format.h>
+
+#include <array>
+#include <charconv>
+#include <cstdlib>
+#include <iostream>
+
+#include "corvalith/core/number_text.hpp"
+
+namespace corvalith::cli {
+namespace {
+
+constexpr std::array<std::string_view, 6> kDiagramNames{"none", "deformed", "n", "v", "m", "buckling"};
+constexpr std::array<std::string_view, 2> kThemeNames{"color", "print"};
+constexpr std::array<std::string_view, 2> kTheoryNames{"first-order", "second-order"};
+
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (fold(a[i]) != fold(b[i])) return false;
+  }
+  return true;
+}
+
+template <std::size_t N>
+std::optional<std::size_t> name_index(const std::array<std::string_view, N>& names, std::string_view text,
+                                      bool ignore_case) {
+  for (std::size_t i = 0; i < N; ++i) {
+    if (ignore_case ? ascii_equal_ignoring_case(names[i], text) : names[i] == text) return i;
+  }
+  return std::nullopt;
+}
+
+template <std::size_t N>
+std::string name_list(const std::array<std::string_view, N>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i > 0) out += ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+// A named value is matched exactly on the command line; the error lists the names in order.
+template <std::size_t N>
+CLI::Validator named_value(const std::array<std::string_view, N>& names, const char* type_name) {
+  return CLI::Validator(
+      [names, type_name](std::string& text) -> std::string {
+        if (name_index(names, text, false)) return {};
+        return fmt::format("invalid {} `{}` (possible values: {})", type_name, text, name_list(names));
+      },
+      fmt::format("{{{}}}", name_list(names)));
+}
+
+// Integers are read as plain decimal digits; the parser's own reading would take "010" as octal.
+CLI::Validator unsigned_in_range(std::uint32_t low, std::uint32_t high) {
+  return CLI::Validator(
+      [low, high](std::string& text) -> std::string {
+        std::uint32_t value = 0;
+        const char* end = text.data() + text.size();
+        auto [ptr, ec] = std::from_chars(text.data(), end, value);
+        if (text.empty() || ptr != end || ec != std::errc() || value < low || value > high) {
+          return fmt::format("`{}` is not an integer from {} to {}", text, low, high);
+        }
+        return {};
+      },
+      fmt::format("{}..={}", low, high));
+}
+
+std::optional<double> parse_decimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  // Out-of-range magnitudes read as the infinity or zero the standard conversion gives.
+  if (ptr != text.data() + text.size()) return std::nullopt;
+  // Magnitudes beyond the range read as the infinity or zero that the standard conversion gives.
+  if (ec == std::errc::result_out_of_range) return std::strtod(std::string(text).c_str(), nullptr);
+  if (ec != std::errc()) return std::nullopt;
+  return value;
+}
+
+CLI::Validator decimal_value() {
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        if (parse_decimal(text)) return {};
+        return fmt::format("`{}` is not a number", text);
+      },
+      "NUMBER");
+}
+
+std::uint32_t to_u32(const std::string& text) {
+  std::uint32_t value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// The default texts of the number options, made once per process.
+const std::array<std::string, 5>& default_value_texts() {
+  static const std::array<std::string, 5> texts{core::plain_number(1), core::plain_number(1),
+                                                core::plain_number(1200.0), core::plain_number(850.0),
+                                                core::plain_number(0)};
+  return texts;
+}
+
+constexpr std::string_view kPathHelp = "Project file (.json)";
+
+struct Values {
+  std::string path;
+  bool json = false;
+  std::string case_name;
+  std::string combination;
+  std::string theory;
+  bool summary = false;
+  std::string output;
+  std::string modes;
+  std::string diagram;
+  std::string mode;
+  bool reactions = false;
+  bool no_labels = false;
+  std::string theme;
+  std::string width;
+  std::string height;
+  std::string buckling;
+  bool no_figures = false;
+};
+
+CLI::App* add_subcommand(CLI::App& app, const char* name, const char* about, const char* long_rest) {
+  CLI::App* sub = app.add_subcommand(name, about);
+  sub->set_help_flag("--help", "Print help");
+  if (long_rest != nullptr) sub->footer(long_rest);
+  return sub;
+}
+
+CLI::Option* add_text(CLI::App* sub, const char* name, std::string& target, const char* value_name,
+                      const char* help) {
+  return sub->add_option(name, target, help)->type_name(value_name)->multi_option_policy(
+      CLI::MultiOptionPolicy::Throw);
+}
+
+CLI::Option* add_flag(CLI::App* sub, const char* name, bool& target, const char* help) {
+  return sub->add_flag(name, target, help)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+void add_path(CLI::App* sub, Values& v) {
+  sub->add_option("PATH", v.path, std::string(kPathHelp))->required()->type_name("PATH");
+}
+
+std::optional<std::string> given(const CLI::App* sub, const char* option, const std::string& value) {
+  if (sub->count(option) == 0) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+std::optional<DiagramKind> diagram_from_str(std::string_view text, bool ignore_case) {
+  auto i = name_index(kDiagramNames, text, ignore_case);
+  if (!i) return std::nullopt;
+  return static_cast<DiagramKind>(*i);
+}
+
+std::optional<Theme> theme_from_str(std::string_view text, bool ignore_case) {
+  auto i = name_index(kThemeNames, text, ignore_case);
+  if (!i) return std::nullopt;
+  return static_cast<Theme>(*i);
+}
+
+std::optional<core::AnalysisOrder> analysis_order_from_str(std::string_view text, bool ignore_case) {
+  auto i = name_index(kTheoryNames, text, ignore_case);
+  if (!i) return std::nullopt;
+  return *i == 0 ? core::AnalysisOrder::FirstOrder : core::AnalysisOrder::SecondOrder;
+}
+
+ParseOutcome parse_command_line(int argc, const char* const* argv) {
+  CLI::App app("Corvalith 2D structural analysis (headless)", "corvalith-cli");
+  app.set_help_flag("--help", "Print help");
+  app.set_version_flag("--version", "0.1.0");
+  app.require_subcommand(1);
+  const auto& defaults = default_value_texts();
+  Values v;
+  v.modes = defaults[0];
+  v.mode = defaults[1];
+  v.width = defaults[2];
+  v.height = defaults[3];
+  v.buckling = defaults[4];
+  v.diagram = "none";
+  v.theme = "color";
+
+  CLI::App* info = add_subcommand(app, "info", "Print build information and the implementation status of subsystems", nullptr);
+
+  CLI::App* validate = add_subcommand(
+      app, "validate", "Check a project file for modelling errors before analysis",
+      "Exit status: 0 = no errors (warnings allowed), 1 = validation errors, 2 = the file could not be read or parsed.");
+  add_path(validate, v);
+  add_flag(validate, "--json", v.json, "Print a machine-readable JSON report instead of text");
+
+  CLI::App* analyze = add_subcommand(
+      app, "analyze", "Run a static analysis (first or second order) and print the results as JSON",
+      "Analyses every active load case and every load combination, or only the `--case` and/or `--combination` "
+      "named. Exit status: 0 = success, 1 = validation or analysis failed, 2 = the file cannot be read, a named "
+      "case or combination does not exist, or there is nothing to analyse.");
+  add_path(analyze, v);
+  add_text(analyze, "--case", v.case_name, "CASE", "Load case ID or name (names are matched case-insensitively)");
+  add_text(analyze, "--combination", v.combination, "COMBINATION",
+           "Load combination ID or name (names are matched case-insensitively)");
+  add_text(analyze, "--theory", v.theory, "THEORY", "Analysis theory (default: the project's analysis settings)")
+      ->check(named_value(kTheoryNames, "theory"));
+  add_flag(analyze, "--summary", v.summary,
+           "Report only the governing values per case and combination (largest displacement, deflection, "
+           "reactions, |N|, |V|, |M|)");
+  add_text(analyze, "--output", v.output, "OUTPUT", "Write the JSON to this file instead of stdout");
+
+  CLI::App* buckling = add_subcommand(
+      app, "buckling", "Elastic critical load factors and normalized buckling modes as JSON",
+      "Of one load case or combination (default: the first active case), with the project's member subdivision. "
+      "Exit status: 0 = success (no mode when nothing is in compression), 1 = validation or analysis failed, 2 = "
+      "the file cannot be read or the case or combination does not exist.");
+  add_path(buckling, v);
+  CLI::Option* b_case = add_text(buckling, "--case", v.case_name, "CASE", "Load case ID or name");
+  add_text(buckling, "--combination", v.combination, "COMBINATION", "Load combination ID or name")->excludes(b_case);
+  add_text(buckling, "--modes", v.modes, "MODES", "Number of modes (lowest critical load factors first)")
+      ->check(unsigned_in_range(1, 100))
+      ->default_str(defaults[0]);
+  add_text(buckling, "--output", v.output, "OUTPUT", "Write the JSON to this file instead of stdout");
+
+  CLI::App* svg = add_subcommand(
+      app, "export-svg",
+      "Draw the project as an SVG file: geometry, the loads of one case, and optionally one result layer of that "
+      "case or a combination",
+      "Exit status: 0 = written, 1 = validation or analysis failed, 2 = the file cannot be read, the case or "
+      "combination does not exist, or the output cannot be written.");
+  add_path(svg, v);
+  CLI::Option* s_case = add_text(svg, "--case", v.case_name, "CASE", "Load case ID or name (default: the first active case)");
+  add_text(svg, "--combination", v.combination, "COMBINATION",
+           "Load combination ID or name (its result; no loads are drawn)")
+      ->excludes(s_case);
+  add_text(svg, "--diagram", v.diagram, "DIAGRAM",
+           "Result layer: none, deformed shape, the N, V or M diagram, or a buckling mode (`--mode`)")
+      ->check(named_value(kDiagramNames, "diagram"))
+      ->default_str("none");
+  add_text(svg, "--mode", v.mode, "MODE", "Buckling mode drawn with `--diagram buckling` (1 = lowest)")
+      ->check(unsigned_in_range(1, 100))
+      ->default_str(defaults[1]);
+  add_text(svg, "--theory", v.theory, "THEORY", "Analysis theory of a static result layer (default: the project's)")
+      ->check(named_value(kTheoryNames, "theory"));
+  add_flag(svg, "--reactions", v.reactions, "Also draw the support reactions");
+  add_flag(svg, "--no-labels", v.no_labels, "Leave out node and member ID labels");
+  add_text(svg, "--theme", v.theme, "THEME", "Color palette, or black and greys for printing")
+      ->check(named_value(kThemeNames, "theme"))
+      ->default_str("color");
+  add_text(svg, "--width", v.width, "WIDTH", "Page width (px)")->check(decimal_value())->default_str(defaults[2]);
+  add_text(svg, "--height", v.height, "HEIGHT", "Page height (px)")->check(decimal_value())->default_str(defaults[3]);
+  add_text(svg, "--output", v.output, "OUTPUT", "The SVG file to write")->required();
+
+  CLI::App* docx = add_subcommand(
+      app, "export-docx",
+      "Write a full engineering report as a Word document (.docx): model, loads, analysis, results of every active "
+      "load case and combination, and optionally elastic buckling, with drawings",
+      "Uses the project's analysis settings. Exit status: 0 = written, 1 = validation or analysis failed (no file "
+      "is written), 2 = the file cannot be read or the output cannot be written.");
+  add_path(docx, v);
+  add_text(docx, "--buckling", v.buckling, "BUCKLING",
+           "Buckling modes per load case and combination (0 = no buckling chapter)")
+      ->check(unsigned_in_range(0, 20))
+      ->default_str(defaults[4]);
+  add_flag(docx, "--no-figures", v.no_figures, "Leave out the drawings (tables only)");
+  add_text(docx, "--theme", v.theme, "THEME", "Colors of the drawings, or black and greys for printing")
+      ->check(named_value(kThemeNames, "theme"))
+      ->default_str("color");
+  add_text(docx, "--output", v.output, "OUTPUT", "The .docx file to write")->required();
+
+  CLI::App* mcp = add_subcommand(
+      app, "mcp",
+      "Serve `validate`, `analyze`, `buckling`, `export-svg` and `export-docx` as tools to AI agents (Claude Code, "
+      "Codex, ...) over the Model Context Protocol",
+      "Reads JSON-RPC messages from stdin and writes replies to stdout, one per line, until stdin closes. Setup is "
+      "in `docs/mcp.md`. Exit status: 0 = stdin closed, 2 = stdin or stdout failed.");
+
+  if (argc <= 1) {
+    std::cerr << app.help();
+    return {std::nullopt, 2};
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return {std::nullopt, 0};
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << app.help("", CLI::AppFormatMode::All);
+    return {std::nullopt, 0};
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "corvalith-cli 0.1.0\n";
+    return {std::nullopt, 0};
+  } catch (const CLI::ParseError& e) {
+    // Help requested on a subcommand arrives as CallForHelp with the subcommand's text.
+    std::cerr << "error: " << e.what() << "\n";
+    return {std::nullopt, 2};
+  }
+
+  auto theory = [&](const CLI::App* sub) -> std::optional<core::AnalysisOrder> {
+    if (sub->count("--theory") == 0) return std::nullopt;
+    return analysis_order_from_str(v.theory, false);
+  };
+  if (info->parsed()) return {InfoCommand{}, 0};
+  if (validate->parsed()) return {ValidateCommand{v.path, v.json}, 0};
+  if (analyze->parsed()) {
+    return {AnalyzeCommand{v.path, given(analyze, "--case", v.case_name), given(analyze, "--combination", v.combination),
+                           theory(analyze), v.summary, given(analyze, "--output", v.output)},
+            0};
+  }
+  if (buckling->parsed()) {
+    return {BucklingCommand{v.path, given(buckling, "--case", v.case_name),
+                            given(buckling, "--combination", v.combination), to_u32(v.modes),
+                            given(buckling, "--output", v.output)},
+            0};
+  }
+  if (svg->parsed()) {
+    return {ExportSvgCommand{v.path, given(svg, "--case", v.case_name), given(svg, "--combination", v.combination),
+                             *diagram_from_str(v.diagram, false), to_u32(v.mode), theory(svg), v.reactions,
+                             v.no_labels, *theme_from_str(v.theme, false), *parse_decimal(v.width),
+                             *parse_decimal(v.height), v.output},
+            0};
+  }
+  if (docx->parsed()) {
+    return {ExportDocxCommand{v.path, to_u32(v.buckling), v.no_figures, *theme_from_str(v.theme, false), v.output}, 0};
+  }
+  if (mcp->parsed()) return {McpCommand{}, 0};
+  std::cerr << app.help();
+  return {std::nullopt, 2};
+}
+
+}  // namespace corvalith::cli

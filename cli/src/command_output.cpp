@@ -1,0 +1,26 @@
+#include "corvalith/cli/command_output.hpp"
+
+#include <iostream>
+
+#include "corvalith/cli/atomic_writer.hpp"
+#include "corvalith/cli/json_text.hpp"
+
+namespace corvalith::cli {
+
+int emit_json_output(CommandOutput output, const std::optional<std::string>& output_path) {
+  for (const std::string& line : output.messages) std::cerr << line << '\n';
+  std::cerr.flush();
+  const std::string text = pretty_json(output.document) + "\n";
+  if (!output_path) {
+    std::cout << text;
+    std::cout.flush();
+    return output.status;
+  }
+  if (auto written = write_atomically(*output_path, text); !written) {
+    std::cerr << "error: cannot write " << replace_invalid_utf8(*output_path) << ": " << written.error().text << '\n';
+    return 2;
+  }
+  return output.status;
+}
+
+}  // namespace corvalith::cli
