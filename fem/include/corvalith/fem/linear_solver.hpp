@@ -1,0 +1,40 @@
+#pragma once
+// The two interfaces through which the finite-element core uses a linear solver:
+// solver settings that factorise a matrix, and the factorisation that solves.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/sparse_matrix.hpp"
+
+namespace corvalith::fem {
+
+/// A factorised matrix; immutable, so solving never changes it.
+class LinearFactorization {
+ public:
+  virtual ~LinearFactorization() = default;
+  /// A text naming the factorisation and its fields, for diagnostics.
+  virtual std::string description() const = 0;
+  /// The order n of the factorised matrix.
+  virtual std::size_t dimension() const = 0;
+  /// Solves K·x = b, refusing a solution whose relative residual exceeds the gate.
+  virtual core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const = 0;
+};
+
+/// Solver settings that can factorise a symmetric sparse matrix.
+class LinearSolver {
+ public:
+  virtual ~LinearSolver() = default;
+  /// A text naming the settings and their values, for diagnostics.
+  virtual std::string description() const = 0;
+  /// Checks and factorises K; the factorisation owns a copy of K.
+  virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(
+      const SparseMatrix& k) const = 0;
+};
+
+}  // namespace corvalith::fem

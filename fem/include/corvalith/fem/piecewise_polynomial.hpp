@@ -1,0 +1,88 @@
+#pragma once
+// Functions of the position x along a member: lists of polynomial pieces.
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace corvalith::fem {
+
+/// c0 + c1·t + c2·t² + … with t = x − start, on [start, end]; no coefficients is zero.
+struct PolynomialPiece {
+  std::vector<double> coefficients;
+  double start = 0.0;
+  double end = 0.0;
+
+  friend bool operator==(const PolynomialPiece&, const PolynomialPiece&) = default;
+};
+
+/// Pieces in increasing x; the empty list is no function at all.
+struct PiecewisePolynomial {
+  std::vector<PolynomialPiece> pieces;
+
+  friend bool operator==(const PiecewisePolynomial&, const PiecewisePolynomial&) = default;
+};
+
+/// A position and the function's value there.
+struct PolynomialPoint {
+  double x = 0.0;
+  double value = 0.0;
+};
+
+/// One piece with these coefficients on [0, length].
+PiecewisePolynomial polynomial_single_piece(std::vector<double> coefficients, double length);
+
+/// The value at x (the later piece at an interior breakpoint); none outside the domain.
+std::optional<double> polynomial_value_at(const PiecewisePolynomial& p, double x);
+
+/// The first piece at its start; NaN for the empty function.
+double polynomial_value_at_start(const PiecewisePolynomial& p);
+
+/// The last piece at its end; NaN for the empty function.
+double polynomial_value_at_end(const PiecewisePolynomial& p);
+
+/// n + 1 evenly spaced samples per piece (n raised to 1 when 0), ends included.
+std::vector<PolynomialPoint> polynomial_samples(const PiecewisePolynomial& p, std::size_t n);
+
+/// The largest value and its first position; (NaN, NaN) for the empty function.
+PolynomialPoint polynomial_maximum(const PiecewisePolynomial& p);
+
+/// The smallest value and its first position; (NaN, NaN) for the empty function.
+PolynomialPoint polynomial_minimum(const PiecewisePolynomial& p);
+
+/// Positions where a piece changes sign inside it, ascending.
+std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p);
+
+/// The integral over all pieces; NaN for the empty function.
+double polynomial_integral(const PiecewisePolynomial& p);
+
+/// The continuous antiderivative that equals c at the start.
+PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, double c);
+
+/// The derivative piece by piece (a constant piece becomes the coefficient list (0)).
+PiecewisePolynomial polynomial_derivative(const PiecewisePolynomial& p);
+
+/// Every coefficient times factor.
+PiecewisePolynomial polynomial_scale(const PiecewisePolynomial& p, double factor);
+
+/// p + a + b·x, x absolute.
+PiecewisePolynomial polynomial_add_linear(const PiecewisePolynomial& p, double a, double b);
+
+/// p + factor·q on the union of both domains, absent functions counting as zero.
+PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const PiecewisePolynomial& q,
+                                       double factor);
+
+/// Horner's value of the coefficient list at t (0 for an empty list).
+double coefficients_value_at(const std::vector<double>& coefficients, double t);
+
+/// (c, c0/1, c1/2, …).
+std::vector<double> coefficients_antiderivative(const std::vector<double>& coefficients, double c);
+
+/// The real roots in (0, h) at which the polynomial changes sign, ascending.
+std::vector<double> real_roots(const std::vector<double>& coefficients, double h);
+
+/// The real roots in (0, h) of the derivative.
+std::vector<double> derivative_roots(const std::vector<double>& coefficients, double h);
+
+}  // namespace corvalith::fem

@@ -1,0 +1,50 @@
+#pragma once
+// The sparse Cholesky solver: K = Pᵀ·L·Lᵀ·P with a minimum-degree ordering P.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/linear_solver.hpp"
+#include "corvalith/fem/sparse_matrix.hpp"
+
+namespace corvalith::fem {
+
+/// Which numeric factorisation is used; Auto picks by operations per entry of L.
+enum class SparseCholeskyKernel : std::uint8_t { Auto = 0, Simplicial = 1, Supernodal = 2 };
+
+/// "Auto", "Simplicial" or "Supernodal".
+std::string_view sparse_cholesky_kernel_text(SparseCholeskyKernel kernel);
+
+/// The settings of the sparse Cholesky solver. Every creator states all of them.
+class SparseCholeskySolver final : public LinearSolver {
+ public:
+  /// Settings in field order: symmetry, zero-diagonal, pivot-ratio and residual tolerances,
+  /// the largest order that gets the dense eigen diagnosis, and the kernel.
+  SparseCholeskySolver(double symmetry_tolerance, double zero_diagonal_tolerance,
+                       double pivot_ratio_tolerance, double residual_tolerance,
+                       std::size_t max_eigen_diagnosis_size, SparseCholeskyKernel kernel);
+
+  double symmetry_tolerance;
+  double zero_diagonal_tolerance;
+  double pivot_ratio_tolerance;
+  double residual_tolerance;
+  std::size_t max_eigen_diagnosis_size;
+  SparseCholeskyKernel kernel;
+
+  /// "SparseCholeskySolver { symmetry_tolerance: 1e-10, ... }".
+  std::string description() const override;
+  /// Checks, orders and factorises K; a singular K fails with its diagnosis.
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(
+      const SparseMatrix& k) const override;
+};
+
+/// Keeps the sparse kernels on the calling thread; called by every factorisation, and safe
+/// to call early (e.g. at program start) and more than once.
+void init_single_threaded();
+
+}  // namespace corvalith::fem
