@@ -2,6 +2,7 @@
 // duplicates; Timoshenko members without a shear area; ignored settings and
 // members that are a mechanism by themselves.
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>

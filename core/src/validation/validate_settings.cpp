@@ -1,6 +1,8 @@
 // Analysis settings, bow and sway imperfections, and member profiles.
 
 #include <cmath>
+#include <cstdint>
+#include <variant>
 
 #include <fmt/format.h>
 
