@@ -1,6 +1,8 @@
 #include "corvalith/fem/dof_map.hpp"
 
+#include <set>
 #include <utility>
+#include <variant>
 
 namespace corvalith::fem {
 
@@ -16,5 +18,23 @@ DofMap dof_map_from_sorted(std::vector<Dof> dofs) {
   for (std::size_t i = 0; i < map.dofs.size(); ++i) map.index.emplace_hint(map.index.end(), map.dofs[i], i);
   return map;
 }
+
+DofMap build_dof_map(std::span<const ElementRecord> records) {
+  std::set<Dof> provided;
+  for (const ElementRecord& record : records) {
+    if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+      for (std::size_t i = 0; i < 6; ++i) {
+        const bool released_rotation = (i == 2 || i == 5) && frame->element.releases[i];
+        if (!released_rotation) provided.insert(frame->dofs[i]);
+      }
+    } else {
+      const auto& truss = std::get<TrussRecord>(record);
+      provided.insert(truss.dofs.begin(), truss.dofs.end());
+    }
+  }
+  return dof_map_from_sorted(std::vector<Dof>(provided.begin(), provided.end()));
+}
+
+DofMap dof_map_for_axial_forces(std::span<const ElementRecord> records) { return build_dof_map(records); }
 
 }  // namespace corvalith::fem

@@ -1,0 +1,70 @@
+#pragma once
+// The routing of stiffness entries (row equation, column equation, value) into
+// the four partitioned blocks, directly or through the axes of inclined supports.
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/constraints.hpp"
+
+namespace corvalith::fem {
+
+/// Receives stiffness entries by equation number.
+class EntrySink {
+ public:
+  virtual ~EntrySink() = default;
+  /// Takes one entry (row equation a, column equation b, value v).
+  virtual void add(std::size_t a, std::size_t b, double v) = 0;
+};
+
+/// Routes entries to the block of their equations; owns the four triplet lists.
+class DirectSink final : public EntrySink {
+ public:
+  /// Builds the position table from the partition's free and constrained lists.
+  explicit DirectSink(const DofPartition& partition);
+  void add(std::size_t a, std::size_t b, double v) override;
+  /// Adds every spring on a free equation to the K_ff diagonal.
+  void add_springs(const DofPartition& partition);
+  /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins.
+  core::Expected<StiffnessBlocks, FemError> build() const;
+
+ private:
+  struct Position {
+    bool free = true;
+    std::size_t index = 0;
+  };
+  std::vector<Position> positions_;
+  std::size_t n_free_ = 0;
+  std::size_t n_constrained_ = 0;
+  std::vector<Triplet> ff_, fc_, cf_, cc_;
+};
+
+/// Expresses entries in the axes of the inclined supports (Rᵀ·K·R), then routes them.
+class RotatingSink final : public EntrySink {
+ public:
+  /// Builds the rotation table of the partition's inclined supports over n equations.
+  RotatingSink(const DofPartition& partition, DirectSink& target);
+  void add(std::size_t a, std::size_t b, double v) override;
+
+ private:
+  struct Term {
+    std::size_t equation = 0;
+    double coefficient = 1.0;
+  };
+  struct Terms {
+    std::array<Term, 2> terms{};
+    std::size_t count = 1;
+  };
+  std::vector<Terms> table_;
+  DirectSink& target_;
+};
+
+/// Passes every entry of every record's global stiffness to the sink; DofNotInMap on a missing Dof.
+core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records,
+                                                          const DofMap& map, EntrySink& sink);
+
+}  // namespace corvalith::fem

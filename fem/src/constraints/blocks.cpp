@@ -1,0 +1,162 @@
+#include <cmath>
+#include <variant>
+
+#include "constraints/block_sink.hpp"
+#include "corvalith/fem/constraints.hpp"
+
+namespace corvalith::fem {
+
+DirectSink::DirectSink(const DofPartition& partition)
+    : positions_(partition.size()), n_free_(partition.free.size()), n_constrained_(partition.constrained.size()) {
+  for (std::size_t i = 0; i < partition.free.size(); ++i) positions_[partition.free[i]] = {true, i};
+  for (std::size_t i = 0; i < partition.constrained.size(); ++i) positions_[partition.constrained[i]] = {false, i};
+}
+
+void DirectSink::add(std::size_t a, std::size_t b, double v) {
+  const Position p = positions_[a];
+  const Position q = positions_[b];
+  if (p.free) {
+    (q.free ? ff_ : fc_).push_back({p.index, q.index, v});
+  } else {
+    (q.free ? cf_ : cc_).push_back({p.index, q.index, v});
+  }
+}
+
+void DirectSink::add_springs(const DofPartition& partition) {
+  for (const PartitionSpring& spring : partition.springs) {
+    if (spring.equation >= positions_.size()) continue;
+    const Position p = positions_[spring.equation];
+    if (p.free) ff_.push_back({p.index, p.index, spring.stiffness});
+  }
+}
+
+core::Expected<StiffnessBlocks, FemError> DirectSink::build() const {
+  auto k_ff = sparse_from_triplets(n_free_, n_free_, ff_);
+  if (!k_ff) return core::unexpected(std::move(k_ff).error());
+  auto k_fc = sparse_from_triplets(n_free_, n_constrained_, fc_);
+  if (!k_fc) return core::unexpected(std::move(k_fc).error());
+  auto k_cf = sparse_from_triplets(n_constrained_, n_free_, cf_);
+  if (!k_cf) return core::unexpected(std::move(k_cf).error());
+  auto k_cc = sparse_from_triplets(n_constrained_, n_constrained_, cc_);
+  if (!k_cc) return core::unexpected(std::move(k_cc).error());
+  return StiffnessBlocks{std::move(*k_ff), std::move(*k_fc), std::move(*k_cf), std::move(*k_cc)};
+}
+
+RotatingSink::RotatingSink(const DofPartition& partition, DirectSink& target)
+    : table_(partition.size()), target_(target) {
+  for (std::size_t a = 0; a < table_.size(); ++a) table_[a].terms[0] = {a, 1.0};
+  for (const RotatedSupport& r : partition.rotated) {
+    table_[r.ux_equation] = {{Term{r.ux_equation, r.cos}, Term{r.uy_equation, -r.sin}}, 2};
+    table_[r.uy_equation] = {{Term{r.ux_equation, r.sin}, Term{r.uy_equation, r.cos}}, 2};
+  }
+}
+
+void RotatingSink::add(std::size_t a, std::size_t b, double v) {
+  const Terms& row = table_[a];
+  const Terms& column = table_[b];
+  for (std::size_t i = 0; i < row.count; ++i) {
+    for (std::size_t j = 0; j < column.count; ++j) {
+      const double rho = row.terms[i].coefficient;
+      const double sigma = column.terms[j].coefficient;
+      target_.add(row.terms[i].equation, column.terms[j].equation, rho * sigma * v);
+    }
+  }
+}
+
+Mat4 mat4_mul(const Mat4& a, const Mat4& b) {
+  Mat4 c{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      double sum = a[i][0] * b[0][j];
+      for (std::size_t k = 1; k < 4; ++k) sum += a[i][k] * b[k][j];
+      c[i][j] = sum;
+    }
+  }
+  return c;
+}
+
+Mat4 truss_global_stiffness(const TrussRecord& truss) {
+  const double a = truss.ea / truss.length;
+  const double g = truss.axial_force != 0.0 ? truss.axial_force / truss.length : 0.0;
+  const double c = truss.cos;
+  const double s = truss.sin;
+  const Mat4 k{{{a, 0.0, -a, 0.0}, {0.0, g, 0.0, -g}, {-a, 0.0, a, 0.0}, {0.0, -g, 0.0, g}}};
+  const Mat4 t{{{c, s, 0.0, 0.0}, {-s, c, 0.0, 0.0}, {0.0, 0.0, c, s}, {0.0, 0.0, -s, c}}};
+  Mat4 t_transposed{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) t_transposed[i][j] = t[j][i];
+  }
+  return mat4_mul(mat4_mul(t_transposed, k), t);
+}
+
+core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records,
+                                                          const DofMap& map, EntrySink& sink) {
+  for (const ElementRecord& record : records) {
+    if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+      std::array<std::size_t, 6> local{};
+      std::array<std::size_t, 6> equations{};
+      std::size_t count = 0;
+      for (std::size_t i = 0; i < 6; ++i) {
+        if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
+        const auto equation = map.equation(frame->dofs[i]);
+        if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{frame->dofs[i]}});
+        local[count] = i;
+        equations[count] = *equation;
+        ++count;
+      }
+      const Matrix6 k = element_global_stiffness(frame->element);
+      for (std::size_t r = 0; r < count; ++r) {
+        for (std::size_t c = 0; c < count; ++c) {
+          sink.add(equations[r], equations[c], k(static_cast<Eigen::Index>(local[r]), static_cast<Eigen::Index>(local[c])));
+        }
+      }
+    } else {
+      const auto& truss = std::get<TrussRecord>(record);
+      std::array<std::size_t, 4> equations{};
+      for (std::size_t i = 0; i < 4; ++i) {
+        const auto equation = map.equation(truss.dofs[i]);
+        if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{truss.dofs[i]}});
+        equations[i] = *equation;
+      }
+      const Mat4 k = truss_global_stiffness(truss);
+      for (std::size_t r = 0; r < 4; ++r) {
+        for (std::size_t c = 0; c < 4; ++c) sink.add(equations[r], equations[c], k[r][c]);
+      }
+    }
+  }
+  return {};
+}
+
+core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records,
+                                                            const DofMap& map, const DofPartition& partition) {
+  if (partition.size() != map.size()) {
+    return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map.size(), partition.size()}});
+  }
+  DirectSink direct(partition);
+  core::Expected<void, FemError> assembled;
+  if (partition.rotated.empty()) {
+    assembled = assemble_element_stiffness(records, map, direct);
+  } else {
+    RotatingSink rotating(partition, direct);
+    assembled = assemble_element_stiffness(records, map, rotating);
+  }
+  if (!assembled) return core::unexpected(std::move(assembled).error());
+  direct.add_springs(partition);
+  return direct.build();
+}
+
+core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks,
+                                                             std::span<const double> f_f,
+                                                             std::span<const double> u_c) {
+  if (f_f.size() != blocks.k_fc.nrows) {
+    return core::unexpected(
+        FemError{FemError::DimensionMismatch{"free load vector F_f", blocks.k_fc.nrows, f_f.size()}});
+  }
+  auto y = sparse_mul_vector(blocks.k_fc, u_c);
+  if (!y) return core::unexpected(std::move(y).error());
+  std::vector<double> r(f_f.size());
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - (*y)[i];
+  return r;
+}
+
+}  // namespace corvalith::fem
