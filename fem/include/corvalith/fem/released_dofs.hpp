@@ -1,0 +1,75 @@
+#pragma once
+// The uncondensed formulation: every released end degree of freedom of a frame
+// element becomes a free unknown of its own, numbered after the DOF map's
+// equations, so that elastic and geometric stiffness share one set of unknowns.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/dof_partition.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+
+namespace corvalith::fem {
+
+/// One released end degree of freedom: the element's index and its local DOF (0 to 5).
+struct ReleasedDof {
+  std::size_t element = 0;
+  std::size_t local = 0;
+  friend bool operator==(const ReleasedDof&, const ReleasedDof&) = default;
+};
+
+struct ReleasedDofPartition {
+  DofPartition partition;             ///< extended by one free equation per released DOF
+  std::vector<ReleasedDof> released;  ///< entry m is the unknown nodal_equations + m
+  std::size_t nodal_equations = 0;    ///< the number of equations of the DOF map
+};
+
+/// The local end displacements of an element as B times the unknowns it touches.
+struct ElementExtendedMap {
+  Eigen::MatrixXd b;                   ///< one row per local DOF, one column per unknown
+  std::vector<std::size_t> equations;  ///< the unknowns' equation numbers, column by column
+};
+
+/// Numbers the released end DOFs after the map's equations.
+core::Expected<ReleasedDofPartition, FemError> released_dof_partition(std::span<const ElementRecord> records,
+                                                                      const DofMap& map,
+                                                                      const DofPartition& partition);
+
+/// The map from an element's extended unknowns to its local end displacements.
+core::Expected<ElementExtendedMap, FemError> element_extended_map(const ReleasedDofPartition& released,
+                                                                  const ElementRecord& record,
+                                                                  std::size_t element_index, const DofMap& map);
+
+/// The elastic stiffness over the extended unknowns, with or without the support springs.
+core::Expected<StiffnessBlocks, FemError> hinge_constraint_blocks(const ReleasedDofPartition& released,
+                                                                  bool with_springs,
+                                                                  std::span<const ElementRecord> records,
+                                                                  const DofMap& map);
+
+/// The geometric stiffness of the given axial forces (one per record, tension positive).
+core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(
+    const ReleasedDofPartition& released, bool with_springs, std::span<const ElementRecord> records,
+    const DofMap& map, std::span<const double> axial_forces);
+
+/// Checks the axial forces (count, finiteness) and returns their geometric stiffness without springs.
+core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPartition& released,
+                                                             std::span<const ElementRecord> records,
+                                                             const DofMap& map, std::span<const double> axial_forces);
+
+/// The six local end displacements of one element from a vector of the extended system.
+core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedDofPartition& released,
+                                                                 std::span<const ElementRecord> records,
+                                                                 std::size_t element_index, const DofMap& map,
+                                                                 std::span<const double> x);
+
+/// The entries of a vector at a list of equations.
+std::vector<double> gather_extended_entries(std::span<const double> x, std::span<const std::size_t> equations);
+
+}  // namespace corvalith::fem

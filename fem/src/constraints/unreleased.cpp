@@ -1,0 +1,251 @@
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "constraints/block_sink.hpp"
+#include "corvalith/fem/released_dofs.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+// Global-to-local rotation of an element's end DOFs: 6×6 for a frame, 4×4 for a truss.
+Eigen::MatrixXd element_rotation(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    const double c = frame->element.cos;
+    const double s = frame->element.sin;
+    Eigen::MatrixXd t = Eigen::MatrixXd::Zero(6, 6);
+    for (Eigen::Index end = 0; end < 6; end += 3) {
+      t(end, end) = c;
+      t(end, end + 1) = s;
+      t(end + 1, end) = -s;
+      t(end + 1, end + 1) = c;
+      t(end + 2, end + 2) = 1.0;
+    }
+    return t;
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  Eigen::MatrixXd t = Eigen::MatrixXd::Zero(4, 4);
+  for (Eigen::Index end = 0; end < 4; end += 2) {
+    t(end, end) = truss.cos;
+    t(end, end + 1) = truss.sin;
+    t(end + 1, end) = -truss.sin;
+    t(end + 1, end + 1) = truss.cos;
+  }
+  return t;
+}
+
+enum class LocalKind { Elastic, Geometric };
+
+// The uncondensed local matrix of an element; P is used by the geometric one only.
+Eigen::MatrixXd local_matrix(const ElementRecord& record, LocalKind kind, double p) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    FrameElement element = frame->element;
+    element.axial_force = kind == LocalKind::Elastic ? 0.0 : p;
+    const Matrix6 k = kind == LocalKind::Elastic ? frame_element_stiffness(element)
+                                                 : frame_geometric_stiffness(element);
+    return Eigen::MatrixXd(k);
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  Eigen::MatrixXd k = Eigen::MatrixXd::Zero(4, 4);
+  const double v = kind == LocalKind::Elastic ? truss.ea / truss.length : p / truss.length;
+  const Eigen::Index i = kind == LocalKind::Elastic ? 0 : 1;  // axial rows, or transverse rows
+  k(i, i) = v;
+  k(i, i + 2) = -v;
+  k(i + 2, i) = -v;
+  k(i + 2, i + 2) = v;
+  return k;
+}
+
+std::array<bool, 6> released_flags(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->element.releases;
+  return {};
+}
+
+std::span<const Dof> record_dofs(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->dofs;
+  return std::get<TrussRecord>(record).dofs;
+}
+
+// Bᵀ·k·B entry by entry in a fixed order of summation.
+Eigen::MatrixXd congruence(const Eigen::MatrixXd& b, const Eigen::MatrixXd& k) {
+  const Eigen::Index rows = b.rows();
+  const Eigen::Index cols = b.cols();
+  Eigen::MatrixXd kb(rows, cols);
+  for (Eigen::Index r = 0; r < rows; ++r) {
+    for (Eigen::Index c = 0; c < cols; ++c) {
+      double sum = k(r, 0) * b(0, c);
+      for (Eigen::Index m = 1; m < rows; ++m) sum += k(r, m) * b(m, c);
+      kb(r, c) = sum;
+    }
+  }
+  Eigen::MatrixXd result(cols, cols);
+  for (Eigen::Index i = 0; i < cols; ++i) {
+    for (Eigen::Index j = 0; j < cols; ++j) {
+      double sum = b(0, i) * kb(0, j);
+      for (Eigen::Index m = 1; m < rows; ++m) sum += b(m, i) * kb(m, j);
+      result(i, j) = sum;
+    }
+  }
+  return result;
+}
+
+core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofPartition& released, bool with_springs,
+                                                          std::span<const ElementRecord> records, const DofMap& map,
+                                                          LocalKind kind, std::span<const double> axial_forces) {
+  const DofPartition& partition = released.partition;
+  DirectSink direct(partition);
+  RotatingSink rotating(partition, direct);
+  EntrySink& sink = partition.rotated.empty() ? static_cast<EntrySink&>(direct) : rotating;
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    auto element_map = element_extended_map(released, records[index], index, map);
+    if (!element_map) return core::unexpected(std::move(element_map).error());
+    const double p = kind == LocalKind::Geometric ? axial_forces[index] : 0.0;
+    const Eigen::MatrixXd k = congruence(element_map->b, local_matrix(records[index], kind, p));
+    const auto& equations = element_map->equations;
+    for (std::size_t i = 0; i < equations.size(); ++i) {
+      for (std::size_t j = 0; j < equations.size(); ++j) {
+        sink.add(equations[i], equations[j], k(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)));
+      }
+    }
+  }
+  if (with_springs) direct.add_springs(partition);
+  return direct.build();
+}
+
+}  // namespace
+
+core::Expected<ReleasedDofPartition, FemError> released_dof_partition(std::span<const ElementRecord> records,
+                                                                      const DofMap& map,
+                                                                      const DofPartition& partition) {
+  if (partition.size() != map.size()) {
+    return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map.size(), partition.size()}});
+  }
+  ReleasedDofPartition result;
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const auto* frame = std::get_if<FrameRecord>(&records[index]);
+    if (frame == nullptr) continue;
+    for (std::size_t j = 0; j < 6; ++j) {
+      if (frame->element.releases[j]) result.released.push_back({index, j});
+    }
+  }
+  result.partition = extend_partition(partition, result.released.size());
+  result.nodal_equations = map.size();
+  return result;
+}
+
+core::Expected<ElementExtendedMap, FemError> element_extended_map(const ReleasedDofPartition& released,
+                                                                  const ElementRecord& record,
+                                                                  std::size_t element_index, const DofMap& map) {
+  const Eigen::MatrixXd t = element_rotation(record);
+  const std::array<bool, 6> flags = released_flags(record);
+  const std::span<const Dof> dofs = record_dofs(record);
+  const Eigen::Index rows = t.rows();
+
+  std::vector<Eigen::VectorXd> columns;
+  ElementExtendedMap result;
+  for (Eigen::Index i = 0; i < rows; ++i) {
+    Eigen::VectorXd column = Eigen::VectorXd::Zero(rows);
+    bool touches = false;
+    for (Eigen::Index r = 0; r < rows; ++r) {
+      if (flags[static_cast<std::size_t>(r)]) continue;
+      column(r) = t(r, i);
+      if (t(r, i) != 0.0) touches = true;
+    }
+    if (!touches) continue;
+    const Dof& dof = dofs[static_cast<std::size_t>(i)];
+    const auto equation = map.equation(dof);
+    if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+    columns.push_back(std::move(column));
+    result.equations.push_back(*equation);
+  }
+  const auto first = std::lower_bound(
+      released.released.begin(), released.released.end(), element_index,
+      [](const ReleasedDof& entry, std::size_t index) { return entry.element < index; });
+  for (auto it = first; it != released.released.end() && it->element == element_index; ++it) {
+    Eigen::VectorXd column = Eigen::VectorXd::Zero(rows);
+    column(static_cast<Eigen::Index>(it->local)) = 1.0;
+    columns.push_back(std::move(column));
+    result.equations.push_back(released.nodal_equations +
+                               static_cast<std::size_t>(it - released.released.begin()));
+  }
+  result.b = Eigen::MatrixXd(rows, static_cast<Eigen::Index>(columns.size()));
+  for (std::size_t c = 0; c < columns.size(); ++c) result.b.col(static_cast<Eigen::Index>(c)) = columns[c];
+  return result;
+}
+
+core::Expected<StiffnessBlocks, FemError> hinge_constraint_blocks(const ReleasedDofPartition& released,
+                                                                  bool with_springs,
+                                                                  std::span<const ElementRecord> records,
+                                                                  const DofMap& map) {
+  return extended_blocks(released, with_springs, records, map, LocalKind::Elastic, {});
+}
+
+core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(
+    const ReleasedDofPartition& released, bool with_springs, std::span<const ElementRecord> records,
+    const DofMap& map, std::span<const double> axial_forces) {
+  if (axial_forces.size() != records.size()) {
+    return core::unexpected(
+        FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}});
+  }
+  return extended_blocks(released, with_springs, records, map, LocalKind::Geometric, axial_forces);
+}
+
+core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPartition& released,
+                                                             std::span<const ElementRecord> records,
+                                                             const DofMap& map, std::span<const double> axial_forces) {
+  if (axial_forces.size() != records.size()) {
+    return core::unexpected(
+        FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}});
+  }
+  for (std::size_t i = 0; i < axial_forces.size(); ++i) {
+    if (!std::isfinite(axial_forces[i])) {
+      return core::unexpected(FemError{FemError::Element{
+          record_member(records[i]), ElementError{ElementError::NonFiniteAxialForce{axial_forces[i]}}}});
+    }
+  }
+  return constraint_blocks_with_axial_forces(released, false, records, map, axial_forces);
+}
+
+std::vector<double> gather_extended_entries(std::span<const double> x, std::span<const std::size_t> equations) {
+  std::vector<double> values;
+  values.reserve(equations.size());
+  for (const std::size_t e : equations) values.push_back(x[e]);
+  return values;
+}
+
+core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedDofPartition& released,
+                                                                 std::span<const ElementRecord> records,
+                                                                 std::size_t element_index, const DofMap& map,
+                                                                 std::span<const double> x) {
+  if (x.size() != released.partition.size()) {
+    return core::unexpected(FemError{
+        FemError::DimensionMismatch{"extended displacement vector", released.partition.size(), x.size()}});
+  }
+  if (element_index >= records.size()) {
+    return core::unexpected(FemError{FemError::DimensionMismatch{"element index", records.size(), element_index}});
+  }
+  auto element_map = element_extended_map(released, records[element_index], element_index, map);
+  if (!element_map) return core::unexpected(std::move(element_map).error());
+  const std::vector<double> values = gather_extended_entries(x, element_map->equations);
+  const Eigen::MatrixXd& b = element_map->b;
+  std::vector<double> local(static_cast<std::size_t>(b.rows()), 0.0);
+  for (Eigen::Index r = 0; r < b.rows(); ++r) {
+    double sum = 0.0;
+    for (Eigen::Index c = 0; c < b.cols(); ++c) {
+      sum = c == 0 ? b(r, c) * values[0] : sum + b(r, c) * values[static_cast<std::size_t>(c)];
+    }
+    local[static_cast<std::size_t>(r)] = sum;
+  }
+  Vector6 u = Vector6::Zero();
+  if (std::holds_alternative<FrameRecord>(records[element_index])) {
+    for (Eigen::Index i = 0; i < 6; ++i) u(i) = local[static_cast<std::size_t>(i)];
+  } else {
+    u(0) = local[0];
+    u(1) = local[1];
+    u(3) = local[2];
+    u(4) = local[3];
+  }
+  return u;
+}
+
+}  // namespace corvalith::fem
