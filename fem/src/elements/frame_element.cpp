@@ -1,0 +1,247 @@
+#include "corvalith/fem/frame_element.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "corvalith/core/member_stiffness.hpp"
+#include "corvalith/core/model_edit.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+constexpr double kMinimumLength = 1e-9;
+
+bool finite_positive(double x) { return std::isfinite(x) && x > 0.0; }
+
+FemError element_failure(core::Id member, ElementError error) {
+  return FemError{FemError::Element{member, std::move(error)}};
+}
+
+FemError not_positive(core::Id member, const char* name, double value) {
+  return element_failure(member, ElementError{ElementError::NotPositive{name, value}});
+}
+
+// The terms of the geometric stiffness; zero when the axial force is exactly zero.
+struct GeometricTerms {
+  double a = 0.0;
+  double b = 0.0;
+  double d = 0.0;
+  double c = 0.0;
+};
+
+double phi_of(const FrameElement& element) {
+  const double length = element.length;
+  return 12.0 * element.shear_flexibility / (length * length);
+}
+
+GeometricTerms geometric_terms(const FrameElement& element) {
+  const double length = element.length;
+  const double phi = phi_of(element);
+  const double phi2 = phi * phi;
+  const double g = element.axial_force / (30.0 * length * ((1.0 + phi) * (1.0 + phi)));
+  GeometricTerms terms;
+  terms.a = g * (36.0 + 60.0 * phi + 30.0 * phi2);
+  terms.b = 3.0 * length * g;
+  terms.d = g * (4.0 + 5.0 * phi + 2.5 * phi2) * (length * length);
+  terms.c = -(g * (1.0 + 5.0 * phi + 2.5 * phi2) * (length * length));
+  return terms;
+}
+
+Matrix6 bending_pattern(double x, double a, double b, double d, double c) {
+  Matrix6 k;
+  k << x, 0, 0, -x, 0, 0,
+       0, a, b, 0, -a, b,
+       0, b, d, 0, -b, c,
+       -x, 0, 0, x, 0, 0,
+       0, -a, -b, 0, a, -b,
+       0, b, c, 0, -b, d;
+  return k;
+}
+
+core::Expected<std::pair<double, double>, FemError> checked_geometry(core::Id member, const core::Node& start,
+                                                                     const core::Node& end) {
+  const ElementError non_finite{ElementError::NonFiniteCoordinate{}};
+  if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y)) {
+    return core::unexpected(element_failure(member, non_finite));
+  }
+  const double dx = end.x - start.x;
+  const double dy = end.y - start.y;
+  const double length = std::hypot(dx, dy);
+  if (!std::isfinite(length)) return core::unexpected(element_failure(member, non_finite));
+  if (length <= kMinimumLength) {
+    return core::unexpected(element_failure(member, ElementError{ElementError::TooShort{length}}));
+  }
+  return std::pair{dx, dy};
+}
+
+}  // namespace
+
+core::Id record_member(const ElementRecord& record) {
+  return std::visit([](const auto& r) { return r.member; }, record);
+}
+
+core::Expected<ElementRecord, FemError> member_element_record(const core::Model& model, const core::Member& member) {
+  const auto start = core::get_node(model, member.start_node);
+  if (!start) {
+    return core::unexpected(FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.start_node}}});
+  }
+  const auto end = core::get_node(model, member.end_node);
+  if (!end) {
+    return core::unexpected(FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.end_node}}});
+  }
+  const auto stiffness = core::member_section_stiffness(model, member);
+  if (!stiffness) {
+    return core::unexpected(FemError{FemError::MissingReference{member.id, stiffness.error().entity}});
+  }
+  const auto geometry = checked_geometry(member.id, **start, **end);
+  if (!geometry) return core::unexpected(geometry.error());
+  const auto [dx, dy] = *geometry;
+  const double length = std::hypot(dx, dy);
+  const double ea = stiffness->axial_stiffness;
+  if (!finite_positive(ea)) return core::unexpected(not_positive(member.id, "EA", ea));
+
+  const core::Id s = member.start_node;
+  const core::Id e = member.end_node;
+  if (core::is_axial_bar(model, member)) {
+    TrussRecord truss;
+    truss.dofs = {Dof{s, DofComponent::Ux}, Dof{s, DofComponent::Uy}, Dof{e, DofComponent::Ux},
+                  Dof{e, DofComponent::Uy}};
+    truss.member = member.id;
+    truss.length = length;
+    truss.cos = dx / length;
+    truss.sin = dy / length;
+    truss.ea = ea;
+    truss.axial_force = 0.0;
+    return ElementRecord{truss};
+  }
+
+  const double ei = stiffness->bending_stiffness;
+  if (!finite_positive(ei)) return core::unexpected(not_positive(member.id, "EI", ei));
+  FrameElement element;
+  element.length = length;
+  element.cos = dx / length;
+  element.sin = dy / length;
+  element.ea = ea;
+  element.ei = ei;
+  if (member.theory == core::BeamTheory::Timoshenko) {
+    const double ga_s = stiffness->shear_stiffness.value_or(std::numeric_limits<double>::quiet_NaN());
+    if (!finite_positive(ga_s)) return core::unexpected(not_positive(member.id, "GA_s", ga_s));
+    element.shear_flexibility = ei / ga_s;
+  }
+  if (core::releases_any(member.releases)) {
+    const core::EndReleases& r = member.releases;
+    auto released = set_end_releases(
+        element, {r.start_axial, r.start_shear, r.start_moment, r.end_axial, r.end_shear, r.end_moment});
+    if (!released) return core::unexpected(element_failure(member.id, released.error()));
+    element = *released;
+  }
+  FrameRecord frame;
+  frame.dofs = {Dof{s, DofComponent::Ux}, Dof{s, DofComponent::Uy}, Dof{s, DofComponent::Rz},
+                Dof{e, DofComponent::Ux}, Dof{e, DofComponent::Uy}, Dof{e, DofComponent::Rz}};
+  frame.member = member.id;
+  frame.element = element;
+  return ElementRecord{frame};
+}
+
+core::Expected<std::vector<ElementRecord>, FemError> element_records(
+    const core::Model& model, const std::map<core::Id, core::Member>& members) {
+  std::vector<ElementRecord> records;
+  records.reserve(members.size());
+  for (const auto& [id, member] : members) {
+    auto record = member_element_record(model, member);
+    if (!record) return core::unexpected(std::move(record).error());
+    records.push_back(std::move(*record));
+  }
+  return records;
+}
+
+core::Expected<std::vector<ElementRecord>, FemError> element_properties(const core::Model& model) {
+  return element_records(model, model.members);
+}
+
+Matrix6 frame_element_stiffness(const FrameElement& element) {
+  const double length = element.length;
+  const double phi = phi_of(element);
+  const double e = element.ei / (1.0 + phi);
+  const double x = element.ea / length;
+  double a = 12.0 * e / (length * length * length);
+  double b = 6.0 * e / (length * length);
+  double d = (4.0 + phi) * e / length;
+  double c = (2.0 - phi) * e / length;
+  if (element.axial_force != 0.0) {
+    const GeometricTerms g = geometric_terms(element);
+    a += g.a;
+    b += g.b;
+    d += g.d;
+    c += g.c;
+  }
+  return bending_pattern(x, a, b, d, c);
+}
+
+Matrix6 frame_geometric_stiffness(const FrameElement& element) {
+  if (element.axial_force == 0.0) return Matrix6::Zero();
+  const GeometricTerms g = geometric_terms(element);
+  return bending_pattern(0.0, g.a, g.b, g.d, g.c);
+}
+
+Matrix6 frame_rotation(const FrameElement& element) {
+  Matrix6 t = Matrix6::Zero();
+  for (int end = 0; end < 2; ++end) {
+    const int o = 3 * end;
+    t(o, o) = element.cos;
+    t(o, o + 1) = element.sin;
+    t(o + 1, o) = -element.sin;
+    t(o + 1, o + 1) = element.cos;
+    t(o + 2, o + 2) = 1.0;
+  }
+  return t;
+}
+
+Matrix6 element_global_stiffness(const FrameElement& element) {
+  const Matrix6 t = frame_rotation(element);
+  const Matrix6 k = condensed_local_stiffness(element);
+  const Matrix6 tk = t.transpose().lazyProduct(k);
+  return tk.lazyProduct(t);
+}
+
+Vector6 element_local_forces(const FrameElement& element, const Vector6& u) {
+  const Vector6 local = frame_rotation(element).lazyProduct(u);
+  return condensed_local_stiffness(element).lazyProduct(local);
+}
+
+Vector6 fixed_end_forces(const FrameElement& element, const MemberLoadFunctions& loads) {
+  const double length = element.length;
+  const double s = element.shear_flexibility;
+  const double int_n = polynomial_integral(loads.n);
+  const double int_v = polynomial_integral(loads.v);
+  const double int_m = polynomial_integral(loads.m);
+  const double int_phi = polynomial_integral(polynomial_antiderivative(loads.m, 0.0));
+
+  const double f1 = element.ea * loads.thermal_strain - int_n / length;
+  const double v1 = -(s * int_v + (length / 2.0) * int_m - int_phi) / (length * s + length * length * length / 12.0);
+  const double m1 = loads.thermal_curvature * element.ei + int_m / length + (length / 2.0) * v1;
+  Vector6 q;
+  q << f1, v1, m1, -f1 - loads.n_end, -v1 - loads.v_end, length * v1 - m1 + loads.m_end;
+
+  const auto& d0 = element.initial_displacements;
+  const bool displaced = std::any_of(d0.begin(), d0.end(), [](double x) { return x != 0.0; });
+  if (element.axial_force != 0.0 && displaced) {
+    const Vector6 d = Eigen::Map<const Vector6>(d0.data());
+    const Vector6 extra = frame_geometric_stiffness(element).lazyProduct(d);
+    q += extra;
+  }
+  return q;
+}
+
+const ElementRecord* find_element(std::span<const ElementRecord> records, core::Id member) {
+  const auto it = std::lower_bound(records.begin(), records.end(), member,
+                                   [](const ElementRecord& r, core::Id id) { return record_member(r) < id; });
+  if (it != records.end() && record_member(*it) == member) return &*it;
+  for (const ElementRecord& record : records) {
+    if (record_member(record) == member) return &record;
+  }
+  return nullptr;
+}
+
+}  // namespace corvalith::fem

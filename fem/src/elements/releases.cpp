@@ -1,0 +1,188 @@
+// Static condensation of the released end DOFs of a frame element. The
+// condensation is recomputed whenever it is needed; it is never stored.
+
+#include <cmath>
+
+#include "corvalith/fem/frame_element.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+// The ratio of a Cholesky pivot to its diagonal entry below which a release leaves no stiffness.
+constexpr double kPivotRatio = 1e-10;
+
+// Lower Cholesky factor of a small symmetric block; false on a pivot that is not positive.
+bool cholesky(const SmallMatrix& a, SmallMatrix& l) {
+  const Eigen::Index n = a.rows();
+  l = SmallMatrix::Zero(n, n);
+  for (Eigen::Index j = 0; j < n; ++j) {
+    double pivot = a(j, j);
+    for (Eigen::Index k = 0; k < j; ++k) pivot -= l(j, k) * l(j, k);
+    if (!(pivot > 0.0)) return false;
+    const double diagonal = std::sqrt(pivot);
+    l(j, j) = diagonal;
+    for (Eigen::Index i = j + 1; i < n; ++i) {
+      double sum = a(i, j);
+      for (Eigen::Index k = 0; k < j; ++k) sum -= l(i, k) * l(j, k);
+      l(i, j) = sum / diagonal;
+    }
+  }
+  return true;
+}
+
+// x = (L·Lᵀ)⁻¹·b for a small right-hand side matrix b.
+SmallMatrix cholesky_solve(const SmallMatrix& l, SmallMatrix b) {
+  const Eigen::Index n = l.rows();
+  for (Eigen::Index c = 0; c < b.cols(); ++c) {
+    for (Eigen::Index i = 0; i < n; ++i) {
+      double sum = b(i, c);
+      for (Eigen::Index k = 0; k < i; ++k) sum -= l(i, k) * b(k, c);
+      b(i, c) = sum / l(i, i);
+    }
+    for (Eigen::Index i = n - 1; i >= 0; --i) {
+      double sum = b(i, c);
+      for (Eigen::Index k = i + 1; k < n; ++k) sum -= l(k, i) * b(k, c);
+      b(i, c) = sum / l(i, i);
+    }
+  }
+  return b;
+}
+
+SmallMatrix block(const Matrix6& k, const std::vector<std::size_t>& rows, const std::vector<std::size_t>& columns) {
+  SmallMatrix out(static_cast<Eigen::Index>(rows.size()), static_cast<Eigen::Index>(columns.size()));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t j = 0; j < columns.size(); ++j) {
+      out(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) =
+          k(static_cast<Eigen::Index>(rows[i]), static_cast<Eigen::Index>(columns[j]));
+    }
+  }
+  return out;
+}
+
+SmallMatrix entries(const Vector6& v, const std::vector<std::size_t>& indices) {
+  SmallMatrix out(static_cast<Eigen::Index>(indices.size()), 1);
+  for (std::size_t i = 0; i < indices.size(); ++i) {
+    out(static_cast<Eigen::Index>(i), 0) = v(static_cast<Eigen::Index>(indices[i]));
+  }
+  return out;
+}
+
+// The condensation when one exists; the stiffness operations fall back to the
+// uncondensed quantities otherwise, since every element that reaches them has
+// passed set_end_releases or set_axial_force.
+std::optional<ReleaseCondensation> usable_condensation(const FrameElement& element) {
+  auto condensation = condense_releases(element);
+  if (!condensation) return std::nullopt;
+  return std::move(*condensation);
+}
+
+ElementError mechanism() { return ElementError{ElementError::Mechanism{}}; }
+
+}  // namespace
+
+core::Expected<std::optional<ReleaseCondensation>, ElementError> condense_releases(const FrameElement& element) {
+  ReleaseCondensation condensation;
+  for (std::size_t i = 0; i < 6; ++i) {
+    (element.releases[i] ? condensation.released : condensation.kept).push_back(i);
+  }
+  if (condensation.released.empty()) return std::optional<ReleaseCondensation>{};
+  condensation.k = frame_element_stiffness(element);
+  const SmallMatrix k_rr = block(condensation.k, condensation.released, condensation.released);
+  if (!cholesky(k_rr, condensation.factor)) return core::unexpected(mechanism());
+  for (Eigen::Index i = 0; i < k_rr.rows(); ++i) {
+    const double d = condensation.factor(i, i);
+    const double squared = d * d;
+    if (std::isnan(squared) || squared <= kPivotRatio * k_rr(i, i)) return core::unexpected(mechanism());
+  }
+  return std::optional<ReleaseCondensation>{std::move(condensation)};
+}
+
+core::Expected<FrameElement, ElementError> set_end_releases(const FrameElement& element,
+                                                            const std::array<bool, 6>& releases) {
+  FrameElement out = element;
+  out.releases = releases;
+  // A condensation can only fail as a mechanism.
+  if (!condense_releases(out)) return core::unexpected(mechanism());
+  return out;
+}
+
+core::Expected<FrameElement, ElementError> set_axial_force(const FrameElement& element, double force) {
+  if (!std::isfinite(force)) return core::unexpected(ElementError{ElementError::NonFiniteAxialForce{force}});
+  FrameElement out = element;
+  out.axial_force = force;
+  // A condensation can only fail as a mechanism; under a load it is the load's doing.
+  if (!condense_releases(out)) {
+    if (force != 0.0) return core::unexpected(ElementError{ElementError::ReleasesLoseStiffness{force}});
+    return core::unexpected(mechanism());
+  }
+  return out;
+}
+
+Matrix6 condensed_local_stiffness(const FrameElement& element) {
+  const auto condensation = usable_condensation(element);
+  if (!condensation) return frame_element_stiffness(element);
+  const auto& kept = condensation->kept;
+  const auto& released = condensation->released;
+  const SmallMatrix k_kk = block(condensation->k, kept, kept);
+  const SmallMatrix k_kr = block(condensation->k, kept, released);
+  const SmallMatrix x = cholesky_solve(condensation->factor, block(condensation->k, released, kept));
+  SmallMatrix s = k_kk;
+  for (Eigen::Index i = 0; i < s.rows(); ++i) {
+    for (Eigen::Index j = 0; j < s.cols(); ++j) {
+      double product = 0.0;
+      for (Eigen::Index r = 0; r < x.rows(); ++r) product += k_kr(i, r) * x(r, j);
+      s(i, j) = k_kk(i, j) - product;
+    }
+  }
+  Matrix6 out = Matrix6::Zero();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    for (std::size_t j = 0; j < kept.size(); ++j) {
+      const auto a = static_cast<Eigen::Index>(i);
+      const auto b = static_cast<Eigen::Index>(j);
+      out(static_cast<Eigen::Index>(kept[i]), static_cast<Eigen::Index>(kept[j])) = 0.5 * (s(a, b) + s(b, a));
+    }
+  }
+  return out;
+}
+
+Vector6 element_end_forces(const FrameElement& element, const MemberLoadFunctions& loads) {
+  const Vector6 q = fixed_end_forces(element, loads);
+  const auto condensation = usable_condensation(element);
+  if (!condensation) return q;
+  const auto& kept = condensation->kept;
+  const SmallMatrix k_kr = block(condensation->k, kept, condensation->released);
+  const SmallMatrix y = cholesky_solve(condensation->factor, entries(q, condensation->released));
+  Vector6 out = Vector6::Zero();
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    double product = 0.0;
+    for (Eigen::Index r = 0; r < y.rows(); ++r) product += k_kr(static_cast<Eigen::Index>(i), r) * y(r, 0);
+    out(static_cast<Eigen::Index>(kept[i])) = q(static_cast<Eigen::Index>(kept[i])) - product;
+  }
+  return out;
+}
+
+Vector6 element_local_displacements(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads) {
+  Vector6 local = frame_rotation(element).lazyProduct(u);
+  const auto condensation = usable_condensation(element);
+  if (!condensation) return local;
+  const Vector6 q = fixed_end_forces(element, loads);
+  const auto& kept = condensation->kept;
+  const auto& released = condensation->released;
+  const SmallMatrix k_rk = block(condensation->k, released, kept);
+  SmallMatrix rhs(static_cast<Eigen::Index>(released.size()), 1);
+  for (std::size_t i = 0; i < released.size(); ++i) {
+    double product = 0.0;
+    for (std::size_t j = 0; j < kept.size(); ++j) {
+      product += k_rk(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) *
+                 local(static_cast<Eigen::Index>(kept[j]));
+    }
+    rhs(static_cast<Eigen::Index>(i), 0) = product + q(static_cast<Eigen::Index>(released[i]));
+  }
+  const SmallMatrix x = cholesky_solve(condensation->factor, rhs);
+  for (std::size_t i = 0; i < released.size(); ++i) {
+    local(static_cast<Eigen::Index>(released[i])) = -x(static_cast<Eigen::Index>(i), 0);
+  }
+  return local;
+}
+
+}  // namespace corvalith::fem

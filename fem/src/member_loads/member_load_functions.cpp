@@ -1,0 +1,206 @@
+#include "corvalith/fem/member_load_functions.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <type_traits>
+#include <variant>
+
+namespace corvalith::fem {
+namespace {
+
+// Breakpoints closer than this fraction of the length are one.
+constexpr double kStationTolerance = 1e-12;
+
+std::size_t nearest_breakpoint(const std::vector<double>& breakpoints, double position) {
+  std::size_t best = 0;
+  double best_distance = std::fabs(breakpoints[0] - position);
+  for (std::size_t i = 1; i < breakpoints.size(); ++i) {
+    const double distance = std::fabs(breakpoints[i] - position);
+    if (distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+// Short lists are the rule; the result does not depend on the sort used.
+void sort_ascending(std::vector<double>& values) {
+  if (values.size() <= 20) {
+    for (std::size_t i = 1; i < values.size(); ++i) {
+      const double x = values[i];
+      std::size_t j = i;
+      while (j > 0 && values[j - 1] > x) {
+        values[j] = values[j - 1];
+        --j;
+      }
+      values[j] = x;
+    }
+  } else {
+    std::sort(values.begin(), values.end());
+  }
+}
+
+MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length) {
+  const std::vector<double> x = member_load_breakpoints(loads, length);
+  const std::size_t count = x.size();
+
+  std::vector<double> jn(count, 0.0);
+  std::vector<double> jv(count, 0.0);
+  std::vector<double> jm(count, 0.0);
+  for (const LocalMemberLoad& load : loads) {
+    if (const auto* force = std::get_if<LocalPointForce>(&load)) {
+      const std::size_t i = nearest_breakpoint(x, force->position);
+      jn[i] += force->fx;
+      jv[i] += force->fy;
+    } else if (const auto* moment = std::get_if<LocalPointMoment>(&load)) {
+      jm[nearest_breakpoint(x, moment->position)] -= moment->mz;
+    }
+  }
+
+  MemberLoadFunctions result;
+  double n_bar = 0.0;
+  double v_bar = 0.0;
+  double m_bar = 0.0;
+  for (std::size_t i = 0; i + 1 < count; ++i) {
+    n_bar += jn[i];
+    v_bar += jv[i];
+    m_bar += jm[i];
+    const auto [px, py] = distributed_load_at(loads, x[i], (x[i] + x[i + 1]) / 2.0);
+    std::vector<double> n_coefficients{n_bar, px[0], px[1] / 2.0};
+    std::vector<double> v_coefficients{v_bar, py[0], py[1] / 2.0};
+    std::vector<double> m_coefficients{m_bar, v_bar, py[0] / 2.0, py[1] / 6.0};
+    const double t = x[i + 1] - x[i];
+    n_bar = coefficients_value_at(n_coefficients, t);
+    v_bar = coefficients_value_at(v_coefficients, t);
+    m_bar = coefficients_value_at(m_coefficients, t);
+    result.n.pieces.push_back({std::move(n_coefficients), x[i], x[i + 1]});
+    result.v.pieces.push_back({std::move(v_coefficients), x[i], x[i + 1]});
+    result.m.pieces.push_back({std::move(m_coefficients), x[i], x[i + 1]});
+  }
+  result.n_end = n_bar + jn[count - 1];
+  result.v_end = v_bar + jv[count - 1];
+  result.m_end = m_bar + jm[count - 1];
+  for (const LocalMemberLoad& load : loads) {
+    if (const auto* thermal = std::get_if<LocalThermalLoad>(&load)) {
+      result.thermal_strain += thermal->strain;
+      result.thermal_curvature += thermal->curvature;
+    }
+  }
+  result.length = length;
+  return result;
+}
+
+}  // namespace
+
+MemberLoadFunctions member_load_polynomials(std::span<const LocalMemberLoad> loads, double length) {
+  return build(loads, length);
+}
+
+MemberLoadFunctions member_load_polynomials_ext(const std::vector<LocalMemberLoad>& loads, double length) {
+  return build(loads, length);
+}
+
+MemberLoadFunctions member_load_functions(std::span<const LocalMemberLoad> loads, double length) {
+  return build(loads, length);
+}
+
+std::vector<double> member_load_positions(const LocalMemberLoad& load) {
+  return std::visit(
+      [](const auto& l) -> std::vector<double> {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, LocalDistributedLoad>) {
+          return {l.start, l.end};
+        } else if constexpr (std::is_same_v<T, LocalThermalLoad>) {
+          return {};
+        } else {
+          return {l.position};
+        }
+      },
+      load);
+}
+
+std::vector<double> interior_stations(std::span<const LocalMemberLoad> loads, double length) {
+  const double low = kStationTolerance * length;
+  const double high = 0.999999999999 * length;
+  std::vector<double> stations;
+  for (const LocalMemberLoad& load : loads) {
+    for (double x : member_load_positions(load)) {
+      if (low < x && x < high) stations.push_back(x);
+    }
+  }
+  return stations;
+}
+
+std::vector<double> member_load_breakpoints(std::span<const LocalMemberLoad> loads, double length) {
+  std::vector<double> stations = interior_stations(loads, length);
+  sort_ascending(stations);
+  std::vector<double> breakpoints{0.0};
+  for (double x : stations) {
+    if (x - breakpoints.back() > kStationTolerance * length) breakpoints.push_back(x);
+  }
+  breakpoints.push_back(length);
+  return breakpoints;
+}
+
+std::pair<std::array<double, 2>, std::array<double, 2>> distributed_load_at(std::span<const LocalMemberLoad> loads,
+                                                                            double a, double probe) {
+  std::array<double, 2> px{0.0, 0.0};
+  std::array<double, 2> py{0.0, 0.0};
+  for (const LocalMemberLoad& load : loads) {
+    const auto* d = std::get_if<LocalDistributedLoad>(&load);
+    if (d == nullptr || !(d->start < probe && probe < d->end)) continue;
+    const double span = d->end - d->start;
+    const double slope_x = (d->qx_end - d->qx_start) / span;
+    const double slope_y = (d->qy_end - d->qy_start) / span;
+    px[0] += d->qx_start + (a - d->start) * slope_x;
+    px[1] += slope_x;
+    py[0] += d->qy_start + (a - d->start) * slope_y;
+    py[1] += slope_y;
+  }
+  return {px, py};
+}
+
+LocalMemberLoad scale_member_load(const LocalMemberLoad& load, double factor) {
+  return std::visit(
+      [factor](auto l) -> LocalMemberLoad {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, LocalDistributedLoad>) {
+          l.qx_start *= factor;
+          l.qx_end *= factor;
+          l.qy_start *= factor;
+          l.qy_end *= factor;
+        } else if constexpr (std::is_same_v<T, LocalPointForce>) {
+          l.fx *= factor;
+          l.fy *= factor;
+        } else if constexpr (std::is_same_v<T, LocalThermalLoad>) {
+          l.strain *= factor;
+          l.curvature *= factor;
+        } else {
+          l.mz *= factor;
+        }
+        return l;
+      },
+      load);
+}
+
+bool member_load_is_finite(const LocalMemberLoad& load) {
+  return std::visit(
+      [](const auto& l) {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, LocalDistributedLoad>) {
+          return std::isfinite(l.start) && std::isfinite(l.end) && std::isfinite(l.qx_start) &&
+                 std::isfinite(l.qx_end) && std::isfinite(l.qy_start) && std::isfinite(l.qy_end);
+        } else if constexpr (std::is_same_v<T, LocalPointForce>) {
+          return std::isfinite(l.position) && std::isfinite(l.fx) && std::isfinite(l.fy);
+        } else if constexpr (std::is_same_v<T, LocalThermalLoad>) {
+          return std::isfinite(l.strain) && std::isfinite(l.curvature);
+        } else {
+          return std::isfinite(l.position) && std::isfinite(l.mz);
+        }
+      },
+      load);
+}
+
+}  // namespace corvalith::fem
