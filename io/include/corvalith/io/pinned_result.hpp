@@ -1,0 +1,9 @@
+#pragma once
+// The result kinds a project keeps pinned; the project file stores them as a set.
+
+namespace corvalith::io {
+
+/// In kind order, which is also the order in which the file lists them.
+enum class PinnedResult { Deflection, Moment, Shear, Axial, Reaction };
+
+}  // namespace corvalith::io

@@ -1,0 +1,558 @@
+#include "schema_v1/json_reader.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "corvalith/core/number_text.hpp"
+
+namespace corvalith::io::schema_v1 {
+namespace {
+
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void append_utf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// The length of the well-formed UTF-8 sequence starting at `at`, or 0.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
+  auto byte = [&](std::size_t k) -> int {
+    return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : -1;
+  };
+  const int lead = byte(0);
+  auto continuation = [&](std::size_t k, int low = 0x80, int high = 0xBF) {
+    const int b = byte(k);
+    return b >= low && b <= high;
+  };
+  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
+  if (lead == 0xE0) return continuation(1, 0xA0) && continuation(2) ? 3 : 0;
+  if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
+    return continuation(1) && continuation(2) ? 3 : 0;
+  if (lead == 0xED) return continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
+  if (lead == 0xF0) return continuation(1, 0x90) && continuation(2) && continuation(3) ? 4 : 0;
+  if (lead >= 0xF1 && lead <= 0xF3)
+    return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
+  if (lead == 0xF4) return continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
+  return 0;
+}
+
+// Whether the decimal text, which from_chars found out of range, is too large
+// (rather than too small) for a 64-bit float.
+bool magnitude_overflows(std::string_view text) {
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  long long integer_digits = 0;
+  long long leading_fraction_zeros = 0;
+  bool seen_significant = false;
+  for (; i < text.size() && is_digit(text[i]); ++i) {
+    if (text[i] != '0') seen_significant = true;
+    if (seen_significant) ++integer_digits;
+  }
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && is_digit(text[i]); ++i) {
+      if (!seen_significant) {
+        if (text[i] == '0') ++leading_fraction_zeros;
+        else seen_significant = true;
+      }
+    }
+  }
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    for (; i < text.size(); ++i) {
+      exponent = std::min<long long>(exponent * 10 + (text[i] - '0'), 1'000'000'000);
+    }
+    if (negative) exponent = -exponent;
+  }
+  const long long magnitude =
+      integer_digits > 0 ? integer_digits - 1 + exponent : exponent - leading_fraction_zeros - 1;
+  return magnitude > 0;
+}
+
+std::string quoted_for_message(std::string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
+    else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+             static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+      out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[i + 1]));
+      ++i;
+    } else out += static_cast<char>(c);
+  }
+  out += '"';
+  return out;
+}
+
+}  // namespace
+
+double JsonNumber::as_double() const {
+  switch (kind) {
+    case Kind::Unsigned: return static_cast<double>(unsigned_value);
+    case Kind::Negative: return static_cast<double>(negative_value);
+    case Kind::Float: return float_value;
+  }
+  return float_value;
+}
+
+std::string describe_number(const JsonNumber& number) {
+  switch (number.kind) {
+    case JsonNumber::Kind::Unsigned: return fmt::format("integer `{}`", number.unsigned_value);
+    case JsonNumber::Kind::Negative: return fmt::format("integer `{}`", number.negative_value);
+    case JsonNumber::Kind::Float: break;
+  }
+  return fmt::format("floating point `{}`", core::json_number(number.float_value));
+}
+
+std::string describe_value(const BufferedValue& value) {
+  switch (value.kind) {
+    case BufferedValue::Kind::Null: return "null";
+    case BufferedValue::Kind::Boolean: return fmt::format("boolean `{}`", value.boolean ? "true" : "false");
+    case BufferedValue::Kind::Number: return describe_number(value.number);
+    case BufferedValue::Kind::String: return "string " + quoted_for_message(value.text);
+    case BufferedValue::Kind::Array: return "sequence";
+    case BufferedValue::Kind::Object: return "map";
+  }
+  return "null";
+}
+
+ReadFailure content_error(std::string message) { return ReadFailure{std::move(message), std::nullopt}; }
+
+ReadFailure invalid_type(const BufferedValue& met, std::string_view expected) {
+  return content_error(fmt::format("invalid type: {}, expected {}", describe_value(met), expected));
+}
+
+ReadFailure invalid_length(std::size_t length, std::string_view expected) {
+  return content_error(fmt::format("invalid length {}, expected {}", length, expected));
+}
+
+std::string expected_names(const std::vector<std::string_view>& names) {
+  if (names.size() == 1) return fmt::format("`{}`", names[0]);
+  if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
+  std::string out = "one of ";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += fmt::format("`{}`", names[i]);
+  }
+  return out;
+}
+
+JsonReader::JsonReader(std::string_view text) : text_(text) {}
+
+std::optional<char> JsonReader::peek() {
+  while (index_ < text_.size() && is_white_space(text_[index_])) ++index_;
+  if (index_ >= text_.size()) return std::nullopt;
+  return text_[index_];
+}
+
+ReadFailure JsonReader::error_here(std::string message) const {
+  return ReadFailure{std::move(message), index_};
+}
+
+ReadFailure JsonReader::error_at_next(std::string message) const {
+  return ReadFailure{std::move(message), std::min(index_ + 1, text_.size())};
+}
+
+ReadFailure JsonReader::place(ReadFailure failure) const {
+  if (!failure.position) failure.position = index_;
+  return failure;
+}
+
+ReadStatus JsonReader::enter() {
+  --remaining_depth_;
+  if (remaining_depth_ <= 0) return core::unexpected(error_at_next("recursion limit exceeded"));
+  return {};
+}
+
+Read<std::optional<std::string>> JsonReader::next_key(bool& first) {
+  auto c = peek();
+  if (!c) return core::unexpected(error_at_next("EOF while parsing an object"));
+  if (*c == '}') return std::optional<std::string>{};
+  if (*c == ',' && !first) {
+    bump();
+    c = peek();
+  } else if (first) {
+    first = false;
+  } else {
+    return core::unexpected(error_at_next("expected `,` or `}`"));
+  }
+  if (!c) return core::unexpected(error_at_next("EOF while parsing a value"));
+  if (*c == '}') return core::unexpected(error_at_next("trailing comma"));
+  if (*c != '"') return core::unexpected(error_at_next("key must be a string"));
+  bump();
+  auto key = string_body();
+  if (!key) return core::unexpected(std::move(key).error());
+  return std::optional<std::string>{std::move(*key)};
+}
+
+ReadStatus JsonReader::expect_colon() {
+  const auto c = peek();
+  if (!c) return core::unexpected(error_at_next("EOF while parsing an object"));
+  if (*c != ':') return core::unexpected(error_at_next("expected `:`"));
+  bump();
+  return {};
+}
+
+ReadStatus JsonReader::end_object() {
+  const auto c = peek();
+  if (!c) return core::unexpected(error_at_next("EOF while parsing an object"));
+  if (*c == '}') {
+    bump();
+    return {};
+  }
+  if (*c == ',') return core::unexpected(error_at_next("trailing comma"));
+  return core::unexpected(error_at_next("trailing characters"));
+}
+
+void JsonReader::close_failed_object() {
+  if (peek() == '}') bump();
+}
+
+Read<bool> JsonReader::next_element(bool& first) {
+  auto c = peek();
+  if (!c) return core::unexpected(error_at_next("EOF while parsing a list"));
+  if (*c == ']') return false;
+  if (*c == ',' && !first) {
+    bump();
+    c = peek();
+  } else if (first) {
+    first = false;
+  } else {
+    return core::unexpected(error_at_next("expected `,` or `]`"));
+  }
+  if (!c) return core::unexpected(error_at_next("EOF while parsing a value"));
+  if (*c == ']') return core::unexpected(error_at_next("trailing comma"));
+  return true;
+}
+
+ReadStatus JsonReader::end_array() {
+  const auto c = peek();
+  if (!c) return core::unexpected(error_at_next("EOF while parsing a list"));
+  if (*c == ']') {
+    bump();
+    return {};
+  }
+  if (*c == ',') {
+    bump();
+    if (peek() == ']') return core::unexpected(error_at_next("trailing comma"));
+  }
+  return core::unexpected(error_at_next("trailing characters"));
+}
+
+void JsonReader::close_failed_array() {
+  const auto c = peek();
+  if (c == ']') {
+    bump();
+  } else if (c == ',') {
+    bump();
+    peek();
+  }
+}
+
+Read<std::string> JsonReader::string_body() {
+  std::string out;
+  auto eof = [&] {
+    index_ = text_.size();
+    return core::unexpected(error_here("EOF while parsing a string"));
+  };
+  auto hex4 = [&]() -> Read<std::uint32_t> {
+    if (text_.size() - index_ < 4) return eof();
+    std::uint32_t value = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int digit = hex_digit(text_[index_]);
+      if (digit < 0) return core::unexpected(error_at_next("invalid escape"));
+      value = value * 16 + static_cast<std::uint32_t>(digit);
+      ++index_;
+    }
+    return value;
+  };
+  while (true) {
+    if (index_ >= text_.size()) return eof();
+    const auto c = static_cast<unsigned char>(text_[index_]);
+    if (c == '"') {
+      ++index_;
+      return out;
+    }
+    if (c == '\\') {
+      ++index_;
+      if (index_ >= text_.size()) return eof();
+      const char e = text_[index_];
+      switch (e) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '/': out += '/'; break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          ++index_;
+          auto code = hex4();
+          if (!code) return core::unexpected(std::move(code).error());
+          std::uint32_t value = *code;
+          if (value >= 0xDC00 && value <= 0xDFFF) {
+            return core::unexpected(error_here("lone leading surrogate in hex escape"));
+          }
+          if (value >= 0xD800 && value <= 0xDBFF) {
+            if (index_ >= text_.size()) return eof();
+            if (text_[index_] != '\\') {
+              return core::unexpected(error_at_next("unexpected end of hex escape"));
+            }
+            ++index_;
+            if (index_ >= text_.size()) return eof();
+            if (text_[index_] != 'u') {
+              return core::unexpected(error_at_next("unexpected end of hex escape"));
+            }
+            ++index_;
+            auto low = hex4();
+            if (!low) return core::unexpected(std::move(low).error());
+            if (*low < 0xDC00 || *low > 0xDFFF) {
+              return core::unexpected(error_here("lone leading surrogate in hex escape"));
+            }
+            value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
+          }
+          append_utf8(out, value);
+          continue;
+        }
+        default: return core::unexpected(error_at_next("invalid escape"));
+      }
+      ++index_;
+      continue;
+    }
+    if (c < 0x20) {
+      return core::unexpected(error_at_next("control character (\\u0000-\\u001F) found while parsing a string"));
+    }
+    if (c >= 0x80) {
+      const std::size_t length = utf8_sequence_length(text_, index_);
+      if (length == 0) return core::unexpected(error_at_next("invalid unicode code point"));
+      out.append(text_.substr(index_, length));
+      index_ += length;
+      continue;
+    }
+    out += static_cast<char>(c);
+    ++index_;
+  }
+}
+
+Read<JsonNumber> JsonReader::number() {
+  const std::size_t start = index_;
+  const bool negative = text_[index_] == '-';
+  if (negative) ++index_;
+  auto at_end = [&] { return index_ >= text_.size(); };
+  auto eof_value = [&] { return core::unexpected(error_at_next("EOF while parsing a value")); };
+  if (at_end()) return eof_value();
+  if (text_[index_] == '0') {
+    ++index_;
+    if (!at_end() && is_digit(text_[index_])) return core::unexpected(error_at_next("invalid number"));
+  } else if (is_digit(text_[index_])) {
+    while (!at_end() && is_digit(text_[index_])) ++index_;
+  } else {
+    return core::unexpected(error_at_next("invalid number"));
+  }
+  bool is_float = false;
+  if (!at_end() && text_[index_] == '.') {
+    is_float = true;
+    ++index_;
+    if (at_end()) return eof_value();
+    if (!is_digit(text_[index_])) return core::unexpected(error_at_next("invalid number"));
+    while (!at_end() && is_digit(text_[index_])) ++index_;
+  }
+  if (!at_end() && (text_[index_] == 'e' || text_[index_] == 'E')) {
+    is_float = true;
+    ++index_;
+    if (!at_end() && (text_[index_] == '+' || text_[index_] == '-')) ++index_;
+    if (at_end()) return eof_value();
+    if (!is_digit(text_[index_])) return core::unexpected(error_at_next("invalid number"));
+    while (!at_end() && is_digit(text_[index_])) ++index_;
+  }
+  const std::string_view digits = text_.substr(start, index_ - start);
+  JsonNumber number;
+  if (!is_float) {
+    const std::string_view magnitude = negative ? digits.substr(1) : digits;
+    std::uint64_t value = 0;
+    const auto [ptr, ec] = std::from_chars(magnitude.data(), magnitude.data() + magnitude.size(), value);
+    if (ec == std::errc{} && ptr == magnitude.data() + magnitude.size()) {
+      constexpr std::uint64_t kNegativeLimit = std::uint64_t{1} << 63;
+      if (!negative) {
+        number.kind = JsonNumber::Kind::Unsigned;
+        number.unsigned_value = value;
+        return number;
+      }
+      if (value != 0 && value <= kNegativeLimit) {
+        number.kind = JsonNumber::Kind::Negative;
+        number.negative_value = value == kNegativeLimit ? std::numeric_limits<std::int64_t>::min()
+                                                        : -static_cast<std::int64_t>(value);
+        return number;
+      }
+    }
+  }
+  number.kind = JsonNumber::Kind::Float;
+  double value = 0.0;
+  const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    if (magnitude_overflows(digits)) return core::unexpected(error_here("number out of range"));
+    value = negative ? -0.0 : 0.0;
+  } else if (ec != std::errc{}) {
+    return core::unexpected(error_here("invalid number"));
+  }
+  if (value == 0.0 && negative) value = -0.0;
+  number.float_value = value;
+  return number;
+}
+
+ReadStatus JsonReader::ident(std::string_view rest) {
+  for (const char expected : rest) {
+    if (index_ >= text_.size()) return core::unexpected(error_at_next("EOF while parsing a value"));
+    if (text_[index_] != expected) return core::unexpected(error_at_next("expected ident"));
+    ++index_;
+  }
+  return {};
+}
+
+Read<BufferedValue> JsonReader::buffered() {
+  const auto c = peek();
+  if (!c) return core::unexpected(error_at_next("EOF while parsing a value"));
+  BufferedValue value;
+  switch (*c) {
+    case 'n':
+      bump();
+      if (auto ok = ident("ull"); !ok) return core::unexpected(std::move(ok).error());
+      return value;
+    case 't':
+    case 'f': {
+      bump();
+      if (auto ok = ident(*c == 't' ? "rue" : "alse"); !ok) return core::unexpected(std::move(ok).error());
+      value.kind = BufferedValue::Kind::Boolean;
+      value.boolean = *c == 't';
+      return value;
+    }
+    case '"': {
+      bump();
+      auto text = string_body();
+      if (!text) return core::unexpected(std::move(text).error());
+      value.kind = BufferedValue::Kind::String;
+      value.text = std::move(*text);
+      return value;
+    }
+    case '[': {
+      if (auto ok = enter(); !ok) return core::unexpected(std::move(ok).error());
+      bump();
+      value.kind = BufferedValue::Kind::Array;
+      bool first = true;
+      while (true) {
+        auto more = next_element(first);
+        if (!more) return core::unexpected(std::move(more).error());
+        if (!*more) break;
+        auto item = buffered();
+        if (!item) return core::unexpected(std::move(item).error());
+        value.items.push_back(std::move(*item));
+      }
+      bump();
+      leave();
+      return value;
+    }
+    case '{': {
+      if (auto ok = enter(); !ok) return core::unexpected(std::move(ok).error());
+      bump();
+      value.kind = BufferedValue::Kind::Object;
+      bool first = true;
+      while (true) {
+        auto key = next_key(first);
+        if (!key) return core::unexpected(std::move(key).error());
+        if (!*key) break;
+        if (auto ok = expect_colon(); !ok) return core::unexpected(std::move(ok).error());
+        auto item = buffered();
+        if (!item) return core::unexpected(std::move(item).error());
+        value.entries.emplace_back(std::move(**key), std::move(*item));
+      }
+      bump();
+      leave();
+      return value;
+    }
+    default:
+      if (*c == '-' || is_digit(*c)) {
+        auto parsed = number();
+        if (!parsed) return core::unexpected(std::move(parsed).error());
+        value.kind = BufferedValue::Kind::Number;
+        value.number = *parsed;
+        return value;
+      }
+      return core::unexpected(error_at_next("expected value"));
+  }
+}
+
+ReadStatus JsonReader::skip_value() {
+  // Buffering keeps the syntax rules in one place; the values skipped are small.
+  auto value = buffered();
+  if (!value) return core::unexpected(std::move(value).error());
+  return {};
+}
+
+ReadFailure JsonReader::invalid_type_here(std::string_view expected) {
+  const auto c = peek();
+  if (!c) return error_at_next("EOF while parsing a value");
+  BufferedValue met;
+  if (*c == '[') {
+    met.kind = BufferedValue::Kind::Array;
+  } else if (*c == '{') {
+    met.kind = BufferedValue::Kind::Object;
+  } else if (*c == 'n' || *c == 't' || *c == 'f' || *c == '"' || *c == '-' || is_digit(*c)) {
+    auto scalar = buffered();
+    if (!scalar) return std::move(scalar).error();
+    met = std::move(*scalar);
+  } else {
+    return error_at_next("expected value");
+  }
+  return place(invalid_type(met, expected));
+}
+
+ReadStatus JsonReader::end_of_document() {
+  if (peek()) return core::unexpected(error_at_next("trailing characters"));
+  return {};
+}
+
+JsonError JsonReader::to_json_error(const ReadFailure& failure) const {
+  const std::size_t p = std::min(failure.position.value_or(index_), text_.size());
+  const std::string_view consumed = text_.substr(0, p);
+  JsonError error;
+  error.message = failure.message;
+  error.line = 1 + static_cast<std::uint64_t>(std::count(consumed.begin(), consumed.end(), '\n'));
+  const auto last_line_feed = consumed.rfind('\n');
+  error.column = last_line_feed == std::string_view::npos ? p : p - (last_line_feed + 1);
+  return error;
+}
+
+}  // namespace corvalith::io::schema_v1

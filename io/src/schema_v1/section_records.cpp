@@ -1,0 +1,200 @@
+#include "schema_v1/section_records.hpp"
+
+#include "schema_v1/record_rules.hpp"
+#include "schema_v1/tagged_kinds.hpp"
+
+namespace corvalith::io::schema_v1 {
+namespace {
+
+constexpr std::string_view kShapeExpecting = "internally tagged enum ShapeV1";
+
+// In the order of ShapeV1's alternatives.
+const std::vector<std::string_view> kShapeTags{
+    "rectangular", "circular", "generic", "i_profile", "tapered_i", "channel", "t_section",
+    "angle", "asymmetric_i", "hollow_rectangular", "hollow_circular", "built_up"};
+
+const RecordShape& section_shape() {
+  static const RecordShape shape = record_shape("struct SectionV1", {"id", "name", "shape", "rotated_90", "display_color"},
+                                                {true, true, true, false, false});
+  return shape;
+}
+
+const RecordShape& part_shape() {
+  static const RecordShape shape = record_shape(
+      "struct SectionPartV1",
+      {"label", "shape", "offset_x", "offset_y", "rotated_90", "flipped_y", "flipped_x", "material_id"},
+      {false, true, true, true, false, false, false, false});
+  return shape;
+}
+
+struct BuiltUpKind {
+  static constexpr std::string_view name = "ShapeV1::BuiltUp";
+};
+
+Read<ShapeV1> read_built_up(const BufferedValue& content) {
+  static const RecordShape shape = kind_record_shape<BuiltUpKind>({"parts"});
+  BuiltUpV1 built_up;
+  auto ok = read_buffered_record(content, shape, [&](const BufferedValue& item, std::size_t) {
+    return assign(read_section_part_v1_list(item), built_up.parts);
+  });
+  if (!ok) return core::unexpected(std::move(ok).error());
+  return ShapeV1{std::move(built_up)};
+}
+
+template <std::size_t I>
+Read<ShapeV1> read_kind(const BufferedValue& content) {
+  using T = std::variant_alternative_t<I, ShapeV1>;
+  if constexpr (std::is_same_v<T, BuiltUpV1>) {
+    return read_built_up(content);
+  } else {
+    auto value = read_flat_kind<T>(content);
+    if (!value) return core::unexpected(std::move(value).error());
+    return ShapeV1{std::in_place_index<I>, *value};
+  }
+}
+
+Read<ShapeV1> read_shape_content(const TaggedContent& tagged) {
+  using Reader = Read<ShapeV1> (*)(const BufferedValue&);
+  static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Reader, sizeof...(I)>{&read_kind<I>...};
+  }(std::make_index_sequence<std::variant_size_v<ShapeV1>>{});
+  return readers[tagged.kind](tagged.content);
+}
+
+}  // namespace
+
+Read<ShapeV1> read_shape_v1(JsonReader& reader) {
+  auto tagged = read_tagged(reader, kShapeTags, kShapeExpecting);
+  if (!tagged) return core::unexpected(std::move(tagged).error());
+  return read_shape_content(*tagged);
+}
+
+Read<ShapeV1> read_buffered_shape_v1(const BufferedValue& value) {
+  auto tagged = read_buffered_tagged(value, kShapeTags, kShapeExpecting);
+  if (!tagged) return core::unexpected(std::move(tagged).error());
+  return read_shape_content(*tagged);
+}
+
+void write_shape_v1(PrettyWriter& writer, const ShapeV1& shape) {
+  std::visit(
+      [&](const auto& kind) {
+        using T = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<T, BuiltUpV1>) {
+          writer.begin_object();
+          writer.key("type");
+          writer.string("built_up");
+          writer.key("parts");
+          writer.begin_array();
+          for (const auto& part : kind.parts) write_section_part_v1(writer, part);
+          writer.end_array();
+          writer.end_object();
+        } else {
+          write_flat_kind(writer, kind);
+        }
+      },
+      shape);
+}
+
+Read<SectionPartV1> read_section_part_v1(const BufferedValue& value) {
+  SectionPartV1 part;
+  auto ok = read_buffered_record(value, part_shape(), [&](const BufferedValue& item, std::size_t i) -> ReadStatus {
+    switch (i) {
+      case 0:
+        if (buffered_is_null(item)) return {};
+        return assign(buffered_string(item), part.label);
+      case 1: return assign(read_buffered_shape_v1(item), part.shape);
+      case 2: return assign(buffered_f64(item), part.offset_x);
+      case 3: return assign(buffered_f64(item), part.offset_y);
+      case 4: return assign(buffered_bool(item), part.rotated_90);
+      case 5: return assign(buffered_bool(item), part.flipped_y);
+      case 6: return assign(buffered_bool(item), part.flipped_x);
+      default:
+        if (buffered_is_null(item)) return {};
+        return assign(buffered_u64(item), part.material_id);
+    }
+  });
+  if (!ok) return core::unexpected(std::move(ok).error());
+  return part;
+}
+
+Read<std::vector<SectionPartV1>> read_section_part_v1_list(const BufferedValue& value) {
+  if (value.kind != BufferedValue::Kind::Array) return core::unexpected(invalid_type(value, "a sequence"));
+  std::vector<SectionPartV1> parts;
+  for (const auto& item : value.items) {
+    auto part = read_section_part_v1(item);
+    if (!part) return core::unexpected(std::move(part).error());
+    parts.push_back(std::move(*part));
+  }
+  return parts;
+}
+
+void write_section_part_v1(PrettyWriter& w, const SectionPartV1& part) {
+  w.begin_object();
+  if (part.label) {
+    w.key("label");
+    w.string(*part.label);
+  }
+  w.key("shape");
+  write_shape_v1(w, part.shape);
+  w.key("offset_x");
+  w.number(part.offset_x);
+  w.key("offset_y");
+  w.number(part.offset_y);
+  if (part.rotated_90) {
+    w.key("rotated_90");
+    w.boolean(true);
+  }
+  if (part.flipped_y) {
+    w.key("flipped_y");
+    w.boolean(true);
+  }
+  if (part.flipped_x) {
+    w.key("flipped_x");
+    w.boolean(true);
+  }
+  if (part.material_id) {
+    w.key("material_id");
+    w.integer(*part.material_id);
+  }
+  w.end_object();
+}
+
+Read<SectionV1> read_section_v1(JsonReader& reader) {
+  SectionV1 section;
+  auto ok = read_record(reader, section_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
+    switch (i) {
+      case 0: return assign(read_u64(r), section.id);
+      case 1: return assign(read_string(r), section.name);
+      case 2: return assign(read_shape_v1(r), section.shape);
+      case 3: return assign(read_bool(r), section.rotated_90);
+      default: return assign(read_optional<std::string>(r, read_string), section.display_color);
+    }
+  });
+  if (!ok) return core::unexpected(std::move(ok).error());
+  return section;
+}
+
+Read<std::vector<SectionV1>> read_section_v1_list(JsonReader& reader) {
+  return read_vector<SectionV1>(reader, read_section_v1);
+}
+
+void write_section_v1(PrettyWriter& w, const SectionV1& section) {
+  w.begin_object();
+  w.key("id");
+  w.integer(section.id);
+  w.key("name");
+  w.string(section.name);
+  w.key("shape");
+  write_shape_v1(w, section.shape);
+  if (section.rotated_90) {
+    w.key("rotated_90");
+    w.boolean(true);
+  }
+  if (section.display_color) {
+    w.key("display_color");
+    w.string(*section.display_color);
+  }
+  w.end_object();
+}
+
+}  // namespace corvalith::io::schema_v1
