@@ -12,6 +12,11 @@
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/fem/dof.hpp"
 
+// g++ 12 reports a false "may be used uninitialized" when a variant of these
+// records is moved after inlining; the records are always fully initialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 namespace corvalith::fem {
 
 /// The error of one element.
@@ -221,3 +226,5 @@ std::string solver_error_text(const SolverError& error);
 std::string fem_error_text(const FemError& error);
 
 }  // namespace corvalith::fem
+
+#pragma GCC diagnostic pop

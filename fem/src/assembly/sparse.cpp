@@ -1,0 +1,121 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "corvalith/fem/sparse_matrix.hpp"
+
+namespace corvalith::fem {
+
+ColumnRange sparse_column(const SparseMatrix& matrix, std::size_t column) {
+  const std::size_t first = matrix.column_pointers[column];
+  const std::size_t last =
+      matrix.column_counts.empty() ? matrix.column_pointers[column + 1] : first + matrix.column_counts[column];
+  return {first, last};
+}
+
+core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, std::size_t ncols,
+                                                           std::span<const Triplet> triplets) {
+  for (const Triplet& t : triplets) {
+    if (t.row >= nrows || t.column >= ncols) {
+      return core::unexpected(FemError{FemError::SparseAssembly{
+          fmt::format("entry ({}, {}) is outside the {}×{} matrix", t.row, t.column, nrows, ncols)}});
+    }
+  }
+  // The factorisation hands indices to a library that counts in 64-bit signed integers.
+  constexpr auto index_limit = static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max());
+  if (nrows > index_limit || ncols >= index_limit || triplets.size() >= index_limit) {
+    return core::unexpected(FemError{FemError::SparseAssembly{"IndexOverflow"}});
+  }
+  try {
+    // Counting sort by column, then by row within each column, keeps the assembly linear.
+    std::vector<std::size_t> count(ncols + 1, 0);
+    for (const Triplet& t : triplets) ++count[t.column + 1];
+    for (std::size_t j = 0; j < ncols; ++j) count[j + 1] += count[j];
+    std::vector<std::size_t> order(triplets.size());
+    {
+      std::vector<std::size_t> next(count.begin(), count.end() - 1);
+      for (std::size_t k = 0; k < triplets.size(); ++k) order[next[triplets[k].column]++] = k;
+    }
+    SparseMatrix m;
+    m.nrows = nrows;
+    m.ncols = ncols;
+    m.column_pointers.assign(ncols + 1, 0);
+    m.row_indices.reserve(triplets.size());
+    m.values.reserve(triplets.size());
+    for (std::size_t j = 0; j < ncols; ++j) {
+      // Stable sort by row keeps the list order of the summands at one position.
+      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(count[j]),
+                       order.begin() + static_cast<std::ptrdiff_t>(count[j + 1]),
+                       [&](std::size_t a, std::size_t b) { return triplets[a].row < triplets[b].row; });
+      const std::size_t column_start = m.row_indices.size();
+      for (std::size_t k = count[j]; k < count[j + 1]; ++k) {
+        const Triplet& t = triplets[order[k]];
+        if (m.row_indices.size() > column_start && m.row_indices.back() == t.row) {
+          m.values.back() += t.value;
+        } else {
+          m.row_indices.push_back(t.row);
+          m.values.push_back(t.value);
+        }
+      }
+      m.column_pointers[j + 1] = m.row_indices.size();
+    }
+    return m;
+  } catch (const std::bad_alloc&) {
+    return core::unexpected(FemError{FemError::SparseAssembly{"OutOfMemory"}});
+  } catch (const std::length_error&) {
+    return core::unexpected(FemError{FemError::SparseAssembly{"OutOfMemory"}});
+  }
+}
+
+double sparse_entry(const SparseMatrix& matrix, std::size_t row, std::size_t column) {
+  if (column >= matrix.ncols || row >= matrix.nrows) return 0.0;
+  const ColumnRange range = sparse_column(matrix, column);
+  const auto first = matrix.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first);
+  const auto last = matrix.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last);
+  const auto it = std::lower_bound(first, last, row);
+  if (it == last || *it != row) return 0.0;
+  return matrix.values[static_cast<std::size_t>(it - matrix.row_indices.begin())];
+}
+
+core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix,
+                                                               std::span<const double> x) {
+  if (x.size() != matrix.ncols) {
+    return core::unexpected(
+        FemError{FemError::DimensionMismatch{"vector multiplied by a sparse matrix", matrix.ncols, x.size()}});
+  }
+  std::vector<double> y(matrix.nrows, 0.0);
+  for (std::size_t j = 0; j < matrix.ncols; ++j) {
+    const ColumnRange range = sparse_column(matrix, j);
+    for (std::size_t k = range.first; k < range.last; ++k) y[matrix.row_indices[k]] += matrix.values[k] * x[j];
+  }
+  return y;
+}
+
+double sparse_frobenius_norm(const SparseMatrix& matrix) {
+  double sum = 0.0;
+  for (std::size_t j = 0; j < matrix.ncols; ++j) {
+    const ColumnRange range = sparse_column(matrix, j);
+    for (std::size_t k = range.first; k < range.last; ++k) sum += matrix.values[k] * matrix.values[k];
+  }
+  return std::sqrt(sum);
+}
+
+DenseMatrix sparse_to_dense(const SparseMatrix& matrix) {
+  DenseMatrix d{matrix.nrows, matrix.ncols, std::vector<double>(matrix.nrows * matrix.ncols, 0.0)};
+  for (std::size_t j = 0; j < matrix.ncols; ++j) {
+    const ColumnRange range = sparse_column(matrix, j);
+    for (std::size_t k = range.first; k < range.last; ++k) {
+      d.values[j * matrix.nrows + matrix.row_indices[k]] += matrix.values[k];
+    }
+  }
+  return d;
+}
+
+}  // namespace corvalith::fem

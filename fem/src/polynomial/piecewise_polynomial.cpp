@@ -1,0 +1,204 @@
+#include "corvalith/fem/piecewise_polynomial.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace corvalith::fem {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+
+double piece_value(const PolynomialPiece& piece, double x) { return coefficients_value_at(piece.coefficients, x - piece.start); }
+
+// Maximum and minimum share one walk; `better` says when a candidate replaces the best.
+template <class Better>
+PolynomialPoint extreme(const PiecewisePolynomial& p, Better better) {
+  PolynomialPoint best{nan, nan};
+  for (const PolynomialPiece& piece : p.pieces) {
+    std::vector<double> candidates{piece.start, piece.end};
+    for (double r : derivative_roots(piece.coefficients, piece.end - piece.start)) candidates.push_back(piece.start + r);
+    for (double x : candidates) {
+      const double value = piece.coefficients.empty() ? 0.0 : piece_value(piece, x);
+      if (std::isnan(best.value) || better(value, best.value)) best = {x, value};
+    }
+  }
+  return best;
+}
+
+// The same polynomial in t' = x − (start + delta), by repeated synthetic division.
+std::vector<double> shifted(std::vector<double> c, double delta) {
+  if (delta == 0.0 || c.size() < 2) return c;
+  const std::size_t n = c.size();
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    for (std::size_t j = n - 1; j-- > i;) c[j] = c[j] + delta * c[j + 1];
+  }
+  return c;
+}
+
+// The coefficients of the first piece whose closed interval holds mid, expanded about b0.
+std::vector<double> piece_coefficients_about(const PiecewisePolynomial& p, double mid, double b0) {
+  for (const PolynomialPiece& piece : p.pieces) {
+    if (piece.start <= mid && mid <= piece.end) return shifted(piece.coefficients, b0 - piece.start);
+  }
+  return {};
+}
+
+}  // namespace
+
+double coefficients_value_at(const std::vector<double>& coefficients, double t) {
+  double b = 0.0;
+  for (auto it = coefficients.rbegin(); it != coefficients.rend(); ++it) b = b * t + *it;
+  return b;
+}
+
+std::vector<double> coefficients_antiderivative(const std::vector<double>& coefficients, double c) {
+  std::vector<double> result{c};
+  result.reserve(coefficients.size() + 1);
+  for (std::size_t i = 0; i < coefficients.size(); ++i) result.push_back(coefficients[i] / static_cast<double>(i + 1));
+  return result;
+}
+
+PiecewisePolynomial polynomial_single_piece(std::vector<double> coefficients, double length) {
+  return PiecewisePolynomial{{PolynomialPiece{std::move(coefficients), 0.0, length}}};
+}
+
+std::optional<double> polynomial_value_at(const PiecewisePolynomial& p, double x) {
+  if (p.pieces.empty()) return std::nullopt;
+  const PolynomialPiece& last = p.pieces.back();
+  if (x == last.end) return piece_value(last, x);
+  for (const PolynomialPiece& piece : p.pieces) {
+    if (piece.start <= x && x < piece.end) return piece_value(piece, x);
+  }
+  return std::nullopt;
+}
+
+double polynomial_value_at_start(const PiecewisePolynomial& p) {
+  if (p.pieces.empty()) return nan;
+  return coefficients_value_at(p.pieces.front().coefficients, 0.0);
+}
+
+double polynomial_value_at_end(const PiecewisePolynomial& p) {
+  if (p.pieces.empty()) return nan;
+  const PolynomialPiece& last = p.pieces.back();
+  return coefficients_value_at(last.coefficients, last.end - last.start);
+}
+
+std::vector<PolynomialPoint> polynomial_samples(const PiecewisePolynomial& p, std::size_t n) {
+  if (n == 0) n = 1;
+  std::vector<PolynomialPoint> samples;
+  samples.reserve(p.pieces.size() * (n + 1));
+  const double count = static_cast<double>(n);
+  for (const PolynomialPiece& piece : p.pieces) {
+    for (std::size_t j = 0; j <= n; ++j) {
+      const double x =
+          j < n ? piece.start + (piece.end - piece.start) * (static_cast<double>(j) / count) : piece.end;
+      samples.push_back({x, piece_value(piece, x)});
+    }
+  }
+  return samples;
+}
+
+PolynomialPoint polynomial_maximum(const PiecewisePolynomial& p) {
+  return extreme(p, [](double candidate, double best) { return best < candidate; });
+}
+
+PolynomialPoint polynomial_minimum(const PiecewisePolynomial& p) {
+  return extreme(p, [](double candidate, double best) { return best > candidate; });
+}
+
+std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p) {
+  std::vector<double> crossings;
+  for (const PolynomialPiece& piece : p.pieces) {
+    for (double t : real_roots(piece.coefficients, piece.end - piece.start)) {
+      const double x = piece.start + t;
+      if (crossings.empty() || x > crossings.back()) crossings.push_back(x);
+    }
+  }
+  return crossings;
+}
+
+double polynomial_integral(const PiecewisePolynomial& p) {
+  if (p.pieces.empty()) return nan;
+  return polynomial_value_at_end(polynomial_antiderivative(p, 0.0));
+}
+
+PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, double c) {
+  PiecewisePolynomial result;
+  result.pieces.reserve(p.pieces.size());
+  double constant = c;
+  for (const PolynomialPiece& piece : p.pieces) {
+    PolynomialPiece integrated{coefficients_antiderivative(piece.coefficients, constant), piece.start, piece.end};
+    constant = coefficients_value_at(integrated.coefficients, integrated.end - integrated.start);
+    result.pieces.push_back(std::move(integrated));
+  }
+  return result;
+}
+
+PiecewisePolynomial polynomial_derivative(const PiecewisePolynomial& p) {
+  PiecewisePolynomial result;
+  result.pieces.reserve(p.pieces.size());
+  for (const PolynomialPiece& piece : p.pieces) {
+    std::vector<double> d;
+    if (piece.coefficients.size() < 2) {
+      d.push_back(0.0);
+    } else {
+      for (std::size_t i = 1; i < piece.coefficients.size(); ++i) d.push_back(static_cast<double>(i) * piece.coefficients[i]);
+    }
+    result.pieces.push_back({std::move(d), piece.start, piece.end});
+  }
+  return result;
+}
+
+PiecewisePolynomial polynomial_scale(const PiecewisePolynomial& p, double factor) {
+  PiecewisePolynomial result = p;
+  for (PolynomialPiece& piece : result.pieces) {
+    for (double& c : piece.coefficients) c *= factor;
+  }
+  return result;
+}
+
+PiecewisePolynomial polynomial_add_linear(const PiecewisePolynomial& p, double a, double b) {
+  PiecewisePolynomial result = p;
+  for (PolynomialPiece& piece : result.pieces) {
+    if (piece.coefficients.size() < 2) piece.coefficients.resize(2, 0.0);
+    piece.coefficients[0] += a + b * piece.start;
+    piece.coefficients[1] += b;
+  }
+  return result;
+}
+
+PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const PiecewisePolynomial& q, double factor) {
+  std::vector<double> breakpoints;
+  for (const PiecewisePolynomial* f : {&p, &q}) {
+    for (const PolynomialPiece& piece : f->pieces) {
+      breakpoints.push_back(piece.start);
+      breakpoints.push_back(piece.end);
+    }
+  }
+  // A NaN bound sorts last, so it only bounds pieces that the test b1 > b0 skips.
+  std::sort(breakpoints.begin(), breakpoints.end(),
+            [](double a, double b) { return (std::isnan(b) && !std::isnan(a)) || a < b; });
+  breakpoints.erase(std::unique(breakpoints.begin(), breakpoints.end()), breakpoints.end());
+
+  PiecewisePolynomial result;
+  for (std::size_t i = 0; i + 1 < breakpoints.size(); ++i) {
+    const double b0 = breakpoints[i];
+    const double b1 = breakpoints[i + 1];
+    if (!(b1 > b0)) continue;
+    const double mid = (b0 + b1) * 0.5;
+    const std::vector<double> pc = piece_coefficients_about(p, mid, b0);
+    const std::vector<double> qc = piece_coefficients_about(q, mid, b0);
+    std::vector<double> sum(std::max(pc.size(), qc.size()));
+    for (std::size_t j = 0; j < sum.size(); ++j) {
+      const double pj = j < pc.size() ? pc[j] : 0.0;
+      const double qj = j < qc.size() ? qc[j] : 0.0;
+      sum[j] = pj + factor * qj;
+    }
+    result.pieces.push_back({std::move(sum), b0, b1});
+  }
+  return result;
+}
+
+}  // namespace corvalith::fem

@@ -1,0 +1,189 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "corvalith/core/number_text.hpp"
+#include "corvalith/fem/diagnosis.hpp"
+#include "corvalith/fem/sparse_cholesky.hpp"
+#include "solvers/sparse_factor.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+double euclidean_norm(std::span<const double> v) {
+  double sum = 0.0;
+  for (double x : v) sum += x * x;
+  return std::sqrt(sum);
+}
+
+class SparseCholeskyFactorization final : public LinearFactorization {
+ public:
+  SparseCholeskyFactorization(SparseMatrix k, double norm, std::unique_ptr<CholmodFactor> factor,
+                              double residual_tolerance)
+      : k_(std::move(k)), norm_(norm), factor_(std::move(factor)), residual_tolerance_(residual_tolerance) {}
+
+  std::string description() const override {
+    return fmt::format(
+        "SparseCholeskyFactorization {{ k: {}×{} with {} stored entries, norm: {}, symbolic: {} of order {}, "
+        "values: {}, residual_tolerance: {} }}",
+        k_.nrows, k_.ncols, k_.values.size(), core::plain_number(norm_),
+        factor_->supernodal() ? "supernodal" : "simplicial", factor_->order(), factor_->value_count(),
+        core::exponent_number(residual_tolerance_));
+  }
+
+  std::size_t dimension() const override { return k_.ncols; }
+
+  core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const override {
+    const std::size_t n = k_.ncols;
+    if (b.size() != n) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!std::isfinite(b[i])) return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{i}});
+    }
+    std::optional<std::vector<double>> solved = factor_->solve(b);
+    if (!solved) {
+      return core::unexpected(SolverError{SolverError::SolverFailure{"out of memory for the triangular solves"}});
+    }
+    std::vector<double>& x = *solved;
+    for (std::size_t j = 0; j < n; ++j) {
+      if (!std::isfinite(x[j])) return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{j}});
+    }
+    auto product = sparse_mul_vector(k_, x);
+    if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
+    std::vector<double>& r = *product;
+    for (std::size_t i = 0; i < n; ++i) r[i] -= b[i];
+
+    const double residual = euclidean_norm(r);
+    double scale = euclidean_norm(b) + norm_ * euclidean_norm(x);
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    if (!std::isfinite(residual) || !std::isfinite(scale)) {
+      return core::unexpected(SolverError{SolverError::ResidualGateFailed{inf, residual_tolerance_}});
+    }
+    if (!(scale > 0.0)) scale = 1.0;
+    const double rho = residual / scale;
+    if (!std::isfinite(rho) || rho > residual_tolerance_) {
+      return core::unexpected(SolverError{SolverError::ResidualGateFailed{rho, residual_tolerance_}});
+    }
+    return std::move(x);
+  }
+
+ private:
+  SparseMatrix k_;
+  double norm_;
+  std::unique_ptr<CholmodFactor> factor_;
+  double residual_tolerance_;
+};
+
+SolverError singular(SingularDiagnosis diagnosis) { return SolverError{SolverError::Singular{std::move(diagnosis)}}; }
+
+}  // namespace
+
+std::string_view sparse_cholesky_kernel_text(SparseCholeskyKernel kernel) {
+  switch (kernel) {
+    case SparseCholeskyKernel::Auto:
+      return "Auto";
+    case SparseCholeskyKernel::Simplicial:
+      return "Simplicial";
+    case SparseCholeskyKernel::Supernodal:
+      return "Supernodal";
+  }
+  return "Auto";
+}
+
+SparseCholeskySolver::SparseCholeskySolver(double symmetry_tolerance_, double zero_diagonal_tolerance_,
+                                           double pivot_ratio_tolerance_, double residual_tolerance_,
+                                           std::size_t max_eigen_diagnosis_size_, SparseCholeskyKernel kernel_)
+    : symmetry_tolerance(symmetry_tolerance_),
+      zero_diagonal_tolerance(zero_diagonal_tolerance_),
+      pivot_ratio_tolerance(pivot_ratio_tolerance_),
+      residual_tolerance(residual_tolerance_),
+      max_eigen_diagnosis_size(max_eigen_diagnosis_size_),
+      kernel(kernel_) {}
+
+std::string SparseCholeskySolver::description() const {
+  return fmt::format(
+      "SparseCholeskySolver {{ symmetry_tolerance: {}, zero_diagonal_tolerance: {}, pivot_ratio_tolerance: {}, "
+      "residual_tolerance: {}, max_eigen_diagnosis_size: {}, kernel: {} }}",
+      core::exponent_number(symmetry_tolerance), core::exponent_number(zero_diagonal_tolerance),
+      core::exponent_number(pivot_ratio_tolerance), core::exponent_number(residual_tolerance),
+      max_eigen_diagnosis_size, sparse_cholesky_kernel_text(kernel));
+}
+
+core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholeskySolver::factorize(
+    const SparseMatrix& k) const {
+  if (k.nrows != k.ncols) {
+    return core::unexpected(SolverError{SolverError::DimensionMismatch{k.nrows, k.ncols, k.ncols}});
+  }
+  const std::size_t n = k.nrows;
+
+  double largest = 0.0;
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(k, j);
+    for (std::size_t q = range.first; q < range.last; ++q) {
+      const double v = k.values[q];
+      if (!std::isfinite(v)) {
+        return core::unexpected(SolverError{SolverError::NonFiniteMatrixEntry{k.row_indices[q], j}});
+      }
+      largest = std::max(largest, std::fabs(v));
+    }
+  }
+
+  const double symmetry_bound = symmetry_tolerance * largest;
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(k, j);
+    for (std::size_t q = range.first; q < range.last; ++q) {
+      const std::size_t r = k.row_indices[q];
+      if (r == j) continue;
+      if (std::fabs(k.values[q] - sparse_entry(k, j, r)) > symmetry_bound) {
+        return core::unexpected(SolverError{SolverError::AsymmetricMatrix{std::min(r, j), std::max(r, j)}});
+      }
+    }
+  }
+
+  std::vector<double> diagonal(n);
+  double largest_diagonal = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    diagonal[i] = sparse_entry(k, i, i);
+    largest_diagonal = std::max(largest_diagonal, diagonal[i]);
+  }
+  const double zero_bound = zero_diagonal_tolerance * largest_diagonal;
+  std::vector<std::size_t> zero_diagonals;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (0.0 <= diagonal[i] && diagonal[i] <= zero_bound) zero_diagonals.push_back(i);
+  }
+  if (!zero_diagonals.empty()) {
+    return core::unexpected(singular(SingularDiagnosis{std::move(zero_diagonals), "zero stiffness on a degree of freedom", true}));
+  }
+
+  auto factored = cholmod_factorize(k, kernel);
+  if (!factored) {
+    auto& failure = factored.error();
+    if (const auto* pivot = std::get_if<NotPositivePivot>(&failure)) {
+      return core::unexpected(singular(
+          singular_diagnosis(k, "Cholesky factorization failed", max_eigen_diagnosis_size, pivot->equation)));
+    }
+    return core::unexpected(std::get<SolverError>(std::move(failure)));
+  }
+  std::unique_ptr<CholmodFactor> factor = std::move(*factored);
+
+  // Each pivot ℓ² is compared with the stiffness its equation had before elimination.
+  const std::vector<std::size_t> permutation = factor->permutation();
+  const std::vector<double> pivots = factor->diagonal();
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::size_t p = permutation[j];
+    const double l = pivots[j];
+    if (!std::isfinite(l) || l * l < pivot_ratio_tolerance * diagonal[p]) {
+      return core::unexpected(singular(
+          singular_diagnosis(k, "near-zero pivot during factorization", max_eigen_diagnosis_size, p)));
+    }
+  }
+
+  const double norm = sparse_frobenius_norm(k);
+  return std::unique_ptr<LinearFactorization>(
+      std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), residual_tolerance));
+}
+
+}  // namespace corvalith::fem

@@ -1,0 +1,188 @@
+#include "solvers/sparse_factor.hpp"
+
+#include <cholmod.h>
+#include <omp.h>
+
+#include <cmath>
+#include <limits>
+
+namespace corvalith::fem {
+
+struct CholmodFactor::State {
+  std::size_t n = 0;
+  cholmod_common common{};
+  cholmod_factor* factor = nullptr;
+  bool started = false;
+
+  ~State() {
+    if (factor != nullptr) cholmod_l_free_factor(&factor, &common);
+    if (started) cholmod_l_finish(&common);
+  }
+};
+
+namespace {
+
+using Failure = std::variant<NotPositivePivot, SolverError>;
+
+SolverError solver_failure(std::string text) { return SolverError{SolverError::SolverFailure{std::move(text)}}; }
+
+const char* status_text(int status) {
+  return status == CHOLMOD_TOO_LARGE ? "IndexOverflow" : "OutOfMemory";
+}
+
+void configure(cholmod_common& c, SparseCholeskyKernel kernel) {
+  // Standard output carries the program's documents: CHOLMOD must never print.
+  c.print = 0;
+  c.error_handler = nullptr;
+  // An LDLᵀ factor would accept an indefinite matrix; the pivots must be tested as LLᵀ.
+  c.final_ll = 1;
+  c.final_asis = 0;
+  c.nmethods = 1;
+  c.method[0].ordering = CHOLMOD_AMD;
+  c.postorder = 1;
+  switch (kernel) {
+    case SparseCholeskyKernel::Simplicial:
+      c.supernodal = CHOLMOD_SIMPLICIAL;
+      break;
+    case SparseCholeskyKernel::Supernodal:
+      c.supernodal = CHOLMOD_SUPERNODAL;
+      break;
+    case SparseCholeskyKernel::Auto:
+      // CHOLMOD goes supernodal at flops/nnz(L) >= switch; the rule is strictly above 40.
+      c.supernodal = CHOLMOD_AUTO;
+      c.supernodal_switch = std::nextafter(40.0, std::numeric_limits<double>::infinity());
+      break;
+  }
+}
+
+}  // namespace
+
+CholmodFactor::CholmodFactor(std::unique_ptr<State> state) : state_(std::move(state)) {}
+CholmodFactor::~CholmodFactor() = default;
+
+std::size_t CholmodFactor::order() const { return state_->n; }
+
+bool CholmodFactor::supernodal() const { return state_->factor != nullptr && state_->factor->is_super != 0; }
+
+std::vector<std::size_t> CholmodFactor::permutation() const {
+  std::vector<std::size_t> perm(state_->n);
+  if (state_->factor == nullptr) return perm;
+  const auto* p = static_cast<const SuiteSparse_long*>(state_->factor->Perm);
+  for (std::size_t j = 0; j < state_->n; ++j) perm[j] = static_cast<std::size_t>(p[j]);
+  return perm;
+}
+
+std::vector<double> CholmodFactor::diagonal() const {
+  std::vector<double> d(state_->n);
+  const cholmod_factor* f = state_->factor;
+  if (f == nullptr) return d;
+  const auto* x = static_cast<const double*>(f->x);
+  if (f->is_super) {
+    const auto* super = static_cast<const SuiteSparse_long*>(f->super);
+    const auto* pi = static_cast<const SuiteSparse_long*>(f->pi);
+    const auto* px = static_cast<const SuiteSparse_long*>(f->px);
+    for (std::size_t s = 0; s < f->nsuper; ++s) {
+      const SuiteSparse_long first = super[s];
+      const SuiteSparse_long columns = super[s + 1] - first;
+      const SuiteSparse_long rows = pi[s + 1] - pi[s];
+      for (SuiteSparse_long jj = 0; jj < columns; ++jj) {
+        d[static_cast<std::size_t>(first + jj)] = x[px[s] + jj * rows + jj];
+      }
+    }
+  } else {
+    const auto* p = static_cast<const SuiteSparse_long*>(f->p);
+    for (std::size_t j = 0; j < state_->n; ++j) d[j] = x[p[j]];
+  }
+  return d;
+}
+
+std::size_t CholmodFactor::value_count() const {
+  const cholmod_factor* f = state_->factor;
+  if (f == nullptr) return 0;
+  return f->is_super ? f->xsize : f->nzmax;
+}
+
+std::optional<std::vector<double>> CholmodFactor::solve(std::span<const double> b) const {
+  const std::size_t n = state_->n;
+  if (n == 0) return std::vector<double>{};
+  cholmod_common& c = state_->common;
+  cholmod_dense* rhs = cholmod_l_allocate_dense(n, 1, n, CHOLMOD_REAL, &c);
+  if (rhs == nullptr) return std::nullopt;
+  auto* rx = static_cast<double*>(rhs->x);
+  for (std::size_t i = 0; i < n; ++i) rx[i] = b[i];
+  cholmod_dense* sol = cholmod_l_solve(CHOLMOD_A, state_->factor, rhs, &c);
+  cholmod_l_free_dense(&rhs, &c);
+  if (sol == nullptr) return std::nullopt;
+  const auto* sx = static_cast<const double*>(sol->x);
+  std::vector<double> x(sx, sx + n);
+  cholmod_l_free_dense(&sol, &c);
+  return x;
+}
+
+core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const SparseMatrix& k,
+                                                                          SparseCholeskyKernel kernel) {
+  init_single_threaded();
+  auto state = std::make_unique<CholmodFactor::State>();
+  state->n = k.ncols;
+  if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
+
+  cholmod_common& c = state->common;
+  cholmod_l_start(&c);
+  state->started = true;
+  configure(c, kernel);
+
+  // Upper triangle only (stype 1): the symmetry test has already passed.
+  std::size_t upper = 0;
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) upper += k.row_indices[q] <= j ? 1 : 0;
+  }
+  cholmod_sparse* a = cholmod_l_allocate_sparse(k.nrows, k.ncols, upper, 1, 1, 1, CHOLMOD_REAL, &c);
+  if (a == nullptr) {
+    return core::unexpected(Failure{solver_failure(std::string("symbolic factorization: ") + status_text(c.status))});
+  }
+  auto* ap = static_cast<SuiteSparse_long*>(a->p);
+  auto* ai = static_cast<SuiteSparse_long*>(a->i);
+  auto* ax = static_cast<double*>(a->x);
+  std::size_t pos = 0;
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    ap[j] = static_cast<SuiteSparse_long>(pos);
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) {
+      if (k.row_indices[q] > j) continue;
+      ai[pos] = static_cast<SuiteSparse_long>(k.row_indices[q]);
+      ax[pos] = k.values[q];
+      ++pos;
+    }
+  }
+  ap[k.ncols] = static_cast<SuiteSparse_long>(pos);
+
+  state->factor = cholmod_l_analyze(a, &c);
+  if (state->factor == nullptr || c.status < CHOLMOD_OK) {
+    const int status = c.status;
+    cholmod_l_free_sparse(&a, &c);
+    return core::unexpected(Failure{solver_failure(std::string("symbolic factorization: ") + status_text(status))});
+  }
+
+  cholmod_l_factorize(a, state->factor, &c);
+  const int status = c.status;
+  cholmod_l_free_sparse(&a, &c);
+  if (status == CHOLMOD_NOT_POSDEF) {
+    const std::size_t minor = state->factor->minor;
+    const auto* perm = static_cast<const SuiteSparse_long*>(state->factor->Perm);
+    // A position past the end leaves the diagnosis without a pivot equation.
+    const std::size_t equation = minor < state->n ? static_cast<std::size_t>(perm[minor]) : state->n;
+    return core::unexpected(Failure{NotPositivePivot{equation}});
+  }
+  if (status == CHOLMOD_OUT_OF_MEMORY || status == CHOLMOD_TOO_LARGE) {
+    return core::unexpected(Failure{solver_failure("out of memory for the numeric factorization")});
+  }
+  if (status < CHOLMOD_OK) {
+    return core::unexpected(Failure{solver_failure("numeric factorization failed")});
+  }
+  return std::make_unique<CholmodFactor>(std::move(state));
+}
+
+void init_single_threaded() { omp_set_max_active_levels(0); }
+
+}  // namespace corvalith::fem

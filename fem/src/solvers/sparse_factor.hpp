@@ -1,0 +1,54 @@
+#pragma once
+// A thin owner of one CHOLMOD factorisation; everything CHOLMOD-specific stays here.
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/sparse_cholesky.hpp"
+#include "corvalith/fem/sparse_matrix.hpp"
+
+namespace corvalith::fem {
+
+/// L·Lᵀ of a permuted symmetric matrix, owning its CHOLMOD workspace.
+class CholmodFactor {
+ public:
+  struct State;
+  explicit CholmodFactor(std::unique_ptr<State> state);
+  ~CholmodFactor();
+  CholmodFactor(const CholmodFactor&) = delete;
+  CholmodFactor& operator=(const CholmodFactor&) = delete;
+
+  /// The order n.
+  std::size_t order() const;
+  /// Forward permutation: the equation eliminated at each step.
+  std::vector<std::size_t> permutation() const;
+  /// L's diagonal entries in elimination order.
+  std::vector<double> diagonal() const;
+  /// True for a supernodal factor.
+  bool supernodal() const;
+  /// The number of stored values of L.
+  std::size_t value_count() const;
+  /// x with L·Lᵀ·x = b under the permutation; none when the solve's memory cannot be had.
+  std::optional<std::vector<double>> solve(std::span<const double> b) const;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+/// The numeric factorisation met a pivot that is not positive at this equation of K.
+struct NotPositivePivot {
+  std::size_t equation = 0;
+};
+
+/// Orders and factorises the symmetric K (upper triangle read) with the chosen kernel.
+core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize(
+    const SparseMatrix& k, SparseCholeskyKernel kernel);
+
+}  // namespace corvalith::fem
