@@ -1,0 +1,41 @@
+#pragma once
+// The loads of one load case on the elements, in their local axes (member
+// loads, thermal loads and self-weight), and their equivalent nodal loads.
+
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/member_load_functions.hpp"
+
+namespace corvalith::fem {
+
+/// One load on one element.
+struct ElementLoad {
+  std::optional<core::Id> member_load;  ///< the member load it comes from; none for the self-weight
+  LocalMemberLoad load;                 ///< in the element's local axes
+  core::Id member = 0;
+  friend bool operator==(const ElementLoad&, const ElementLoad&) = default;
+};
+
+/// The member loads of the case in ascending id, then the self-weight of every element when the case has it.
+core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
+                                                                 std::span<const ElementRecord> records);
+
+/// Adds the equivalent nodal loads of the element loads (and of initial displacements under axial force) to F.
+core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std::span<const ElementRecord> records,
+                                                        std::span<const ElementLoad> loads, const DofMap& map);
+
+/// The equivalent nodal loads of one element in global axes, in the order of its dofs (6 or 4 values).
+std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions);
+
+/// The local loads of each loaded member, each list in input order.
+std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const ElementLoad> loads);
+
+}  // namespace corvalith::fem
