@@ -1,0 +1,273 @@
+#include "corvalith/fem/sparse_cholesky.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <vector>
+
+#include "corvalith/fem/diagnosis.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+SparseCholeskySolver program_solver(SparseCholeskyKernel kernel = SparseCholeskyKernel::Auto) {
+  return SparseCholeskySolver(1e-10, 1e-20, 1e-10, 1e-10, 1500, kernel);
+}
+
+SparseMatrix matrix(std::size_t n, const std::vector<Triplet>& triplets) {
+  auto m = sparse_from_triplets(n, n, triplets);
+  EXPECT_TRUE(m);
+  return *m;
+}
+
+// A chain of unit springs between consecutive equations, each tied to ground by `ground`.
+SparseMatrix spring_chain(std::size_t n, double ground) {
+  std::vector<Triplet> t;
+  for (std::size_t i = 0; i < n; ++i) t.push_back({i, i, ground});
+  for (std::size_t i = 0; i + 1 < n; ++i) {
+    t.push_back({i, i, 1.0});
+    t.push_back({i + 1, i + 1, 1.0});
+    t.push_back({i, i + 1, -1.0});
+    t.push_back({i + 1, i, -1.0});
+  }
+  return matrix(n, t);
+}
+
+// The five-point Laplacian of a g×g grid plus a small shift: large enough to use supernodes.
+SparseMatrix grid(std::size_t g) {
+  std::vector<Triplet> t;
+  const auto id = [g](std::size_t r, std::size_t c) { return r * g + c; };
+  for (std::size_t r = 0; r < g; ++r) {
+    for (std::size_t c = 0; c < g; ++c) {
+      t.push_back({id(r, c), id(r, c), 4.01});
+      if (c + 1 < g) {
+        t.push_back({id(r, c), id(r, c + 1), -1.0});
+        t.push_back({id(r, c + 1), id(r, c), -1.0});
+      }
+      if (r + 1 < g) {
+        t.push_back({id(r, c), id(r + 1, c), -1.0});
+        t.push_back({id(r + 1, c), id(r, c), -1.0});
+      }
+    }
+  }
+  return matrix(g * g, t);
+}
+
+SolverError factor_error(const SparseMatrix& k, const SparseCholeskySolver& solver = program_solver()) {
+  auto f = solver.factorize(k);
+  EXPECT_FALSE(f);
+  if (f) return SolverError{SolverError::SolverFailure{"factorised"}};
+  return f.error();
+}
+
+SingularDiagnosis diagnosis_of(const SolverError& e) {
+  const auto* s = std::get_if<SolverError::Singular>(&e.kind);
+  EXPECT_NE(s, nullptr) << solver_error_text(e);
+  return s ? s->diagnosis : SingularDiagnosis{};
+}
+
+TEST(SparseCholesky, SolvesASmallSystemWithEveryKernel) {
+  // [4 1 0; 1 3 1; 0 1 2] · (1, 2, 3) = (6, 10, 8).
+  const SparseMatrix k = matrix(3, {{0, 0, 4}, {0, 1, 1}, {1, 0, 1}, {1, 1, 3}, {1, 2, 1}, {2, 1, 1}, {2, 2, 2}});
+  for (auto kernel : {SparseCholeskyKernel::Auto, SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    auto f = program_solver(kernel).factorize(k);
+    ASSERT_TRUE(f) << sparse_cholesky_kernel_text(kernel);
+    EXPECT_EQ((*f)->dimension(), 3u);
+    auto x = (*f)->solve(std::vector<double>{6, 10, 8});
+    ASSERT_TRUE(x);
+    const std::vector<double> expected{1, 2, 3};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR((*x)[i], expected[i], 1e-14);
+    // A failed solve leaves the factorisation usable.
+    EXPECT_FALSE((*f)->solve(std::vector<double>{1, 2}));
+    EXPECT_TRUE((*f)->solve(std::vector<double>{1, 2, 3}));
+  }
+}
+
+TEST(SparseCholesky, KernelsAgreeOnALargeSystem) {
+  const SparseMatrix k = grid(40);
+  std::vector<double> b(k.ncols);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(static_cast<double>(i));
+  std::vector<std::vector<double>> solutions;
+  for (auto kernel : {SparseCholeskyKernel::Auto, SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    auto f = program_solver(kernel).factorize(k);
+    ASSERT_TRUE(f);
+    auto x = (*f)->solve(b);
+    ASSERT_TRUE(x);
+    solutions.push_back(*x);
+  }
+  for (std::size_t i = 0; i < b.size(); ++i) {
+    EXPECT_NEAR(solutions[1][i], solutions[0][i], 1e-12);
+    EXPECT_NEAR(solutions[2][i], solutions[0][i], 1e-12);
+  }
+}
+
+TEST(SparseCholesky, SupernodalKernelStaysOnOneThread) {
+  const SparseMatrix k = grid(120);
+  auto f = program_solver(SparseCholeskyKernel::Supernodal).factorize(k);
+  ASSERT_TRUE(f);
+  EXPECT_NE((*f)->description().find("supernodal"), std::string::npos);
+  ASSERT_TRUE((*f)->solve(std::vector<double>(k.ncols, 1.0)));
+  std::size_t threads = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
+  EXPECT_EQ(threads, 1u);
+}
+
+TEST(SparseCholesky, EmptySystem) {
+  auto f = program_solver().factorize(matrix(0, {}));
+  ASSERT_TRUE(f);
+  auto x = (*f)->solve(std::vector<double>{});
+  ASSERT_TRUE(x);
+  EXPECT_TRUE(x->empty());
+}
+
+TEST(SparseCholesky, ZeroRightHandSideGivesZero) {
+  auto f = program_solver().factorize(spring_chain(4, 1.0));
+  ASSERT_TRUE(f);
+  auto x = (*f)->solve(std::vector<double>(4, 0.0));
+  ASSERT_TRUE(x);
+  EXPECT_EQ(*x, std::vector<double>(4, 0.0));
+}
+
+TEST(SparseCholesky, RefusesBadInputInOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  auto rect = sparse_from_triplets(2, 3, std::vector<Triplet>{{0, 0, 1.0}});
+  ASSERT_TRUE(rect);
+  struct Case {
+    const char* name;
+    SparseMatrix k;
+    SolverError expected;
+  };
+  const std::vector<Case> cases{
+      {"rectangular", *rect, {SolverError::DimensionMismatch{2, 3, 3}}},
+      {"NaN before an asymmetry",
+       matrix(5, {{0, 0, 1}, {1, 0, 7}, {4, 1, nan}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}}),
+       {SolverError::NonFiniteMatrixEntry{4, 1}}},
+      {"asymmetric beyond the tolerance",
+       matrix(3, {{0, 0, 1e3}, {1, 1, 1}, {2, 2, 1}, {1, 2, 1.0}, {2, 1, 1.0 + 2e-7}}),
+       {SolverError::AsymmetricMatrix{1, 2}}},
+      {"entry stored on one side only", matrix(3, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {2, 0, 0.5}}),
+       {SolverError::AsymmetricMatrix{0, 2}}},
+      {"asymmetry before a zero diagonal", matrix(2, {{0, 0, 1}, {1, 0, 0.5}}), {SolverError::AsymmetricMatrix{0, 1}}},
+      {"zero and missing diagonals", matrix(4, {{0, 0, 1}, {1, 1, 0.0}, {3, 3, 1e-25}}),
+       {SolverError::Singular{SingularDiagnosis{{1, 2, 3}, "zero stiffness on a degree of freedom", true}}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(factor_error(c.k), c.expected) << c.name;
+}
+
+TEST(SparseCholesky, SymmetryWithinTheToleranceIsAccepted) {
+  const SparseMatrix k = matrix(3, {{0, 0, 1e3}, {1, 1, 2}, {2, 2, 2}, {1, 2, 1.0}, {2, 1, 1.0 + 1e-12}});
+  EXPECT_TRUE(program_solver().factorize(k));
+}
+
+TEST(SparseCholesky, NegativeDiagonalFailsTheFactorisation) {
+  const SingularDiagnosis d = diagnosis_of(factor_error(matrix(2, {{0, 0, 1.0}, {1, 1, -5.0}})));
+  EXPECT_EQ(d.message, "Cholesky factorization failed");
+  EXPECT_EQ(d.equations, (std::vector<std::size_t>{1}));
+  EXPECT_TRUE(d.localized);
+}
+
+TEST(SparseCholesky, PivotRatioTest) {
+  // Eliminating one equation leaves a pivot of δ for the other; both diagonals are ≈ 1.
+  const auto pair = [](double delta) { return matrix(2, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1 + delta}}); };
+  const SingularDiagnosis d = diagnosis_of(factor_error(pair(1e-12)));
+  EXPECT_EQ(d.message, "near-zero pivot during factorization");
+  EXPECT_EQ(d.equations, (std::vector<std::size_t>{0, 1}));
+  EXPECT_TRUE(d.localized);
+  EXPECT_TRUE(program_solver().factorize(pair(1e-8)));
+}
+
+TEST(SparseCholesky, RigidBodyMotionIsDiagnosedByTheEigenAnalysis) {
+  const SingularDiagnosis d = diagnosis_of(factor_error(spring_chain(10, 0.0)));
+  EXPECT_TRUE(d.message == "Cholesky factorization failed" || d.message == "near-zero pivot during factorization")
+      << d.message;
+  EXPECT_EQ(d.equations, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_TRUE(d.localized);
+}
+
+TEST(SparseCholesky, LargeSystemNamesOnlyThePivotEquation) {
+  const SparseCholeskySolver small_limit(1e-10, 1e-20, 1e-10, 1e-10, 9, SparseCholeskyKernel::Auto);
+  const SingularDiagnosis d = diagnosis_of(factor_error(spring_chain(10, 0.0), small_limit));
+  ASSERT_EQ(d.equations.size(), 1u);
+  EXPECT_LT(d.equations[0], 10u);
+  EXPECT_TRUE(d.localized);
+}
+
+TEST(SparseCholesky, SolveChecks) {
+  auto f = program_solver().factorize(spring_chain(3, 1.0));
+  ASSERT_TRUE(f);
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    std::vector<double> b;
+    SolverError expected;
+  };
+  const std::vector<Case> cases{
+      {{1.0, 2.0}, {SolverError::DimensionMismatch{3, 3, 2}}},
+      {{1.0, inf, std::nan("")}, {SolverError::NonFiniteRhsEntry{1}}},
+  };
+  for (const Case& c : cases) {
+    auto x = (*f)->solve(c.b);
+    ASSERT_FALSE(x);
+    EXPECT_EQ(x.error(), c.expected);
+  }
+  // Overflow inside the solve surfaces as a non-finite solution entry.
+  auto huge = (*f)->solve(std::vector<double>{1e308, 1e308, 1e308});
+  ASSERT_FALSE(huge);
+  EXPECT_TRUE(std::holds_alternative<SolverError::NonFiniteSolutionEntry>(huge.error().kind))
+      << solver_error_text(huge.error());
+}
+
+TEST(SparseCholesky, ResidualGateRefusesAnInexactSolution) {
+  std::vector<Triplet> t;
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t j = 0; j < 6; ++j) t.push_back({i, j, 1.0 / static_cast<double>(i + j + 1)});
+  }
+  const SparseMatrix hilbert = matrix(6, t);
+  const SparseCholeskySolver strict(1e-10, 1e-20, 1e-10, 0.0, 1500, SparseCholeskyKernel::Auto);
+  auto f = strict.factorize(hilbert);
+  ASSERT_TRUE(f);
+  auto x = (*f)->solve(std::vector<double>{1, 0.3, -2, 0.7, 1.1, 5});
+  ASSERT_FALSE(x);
+  const auto* gate = std::get_if<SolverError::ResidualGateFailed>(&x.error().kind);
+  ASSERT_NE(gate, nullptr);
+  EXPECT_GT(gate->relative_residual, 0.0);
+  EXPECT_EQ(gate->gate, 0.0);
+  // The program's gate accepts the same solve.
+  auto g = program_solver().factorize(hilbert);
+  ASSERT_TRUE(g);
+  EXPECT_TRUE((*g)->solve(std::vector<double>{1, 0.3, -2, 0.7, 1.1, 5}));
+}
+
+TEST(SparseCholesky, Descriptions) {
+  EXPECT_EQ(program_solver(SparseCholeskyKernel::Supernodal).description(),
+            "SparseCholeskySolver { symmetry_tolerance: 1e-10, zero_diagonal_tolerance: 1e-20, "
+            "pivot_ratio_tolerance: 1e-10, residual_tolerance: 1e-10, max_eigen_diagnosis_size: 1500, kernel: "
+            "Supernodal }");
+  auto f = program_solver().factorize(spring_chain(2, 1.0));
+  ASSERT_TRUE(f);
+  const std::string text = (*f)->description();
+  for (const char* field : {"SparseCholeskyFactorization", "k:", "norm:", "symbolic:", "values:", "residual_tolerance:"}) {
+    EXPECT_NE(text.find(field), std::string::npos) << field;
+  }
+}
+
+TEST(KernelDofs, SignedThresholdAndMarking) {
+  // Λ = 1e6: −1e-3 counts (negative), +1e-3 does not (above 1e-4).
+  const DenseMatrix m{3, 3, {1e6, 0, 0, 0, -1e-3, 0, 0, 0, 1e-3}};
+  EXPECT_EQ(kernel_dofs(m), (std::vector<std::size_t>{1}));
+  const DenseMatrix positive{2, 2, {2, 0, 0, 3}};
+  EXPECT_EQ(kernel_dofs(positive), std::vector<std::size_t>{});
+}
+
+TEST(SingularDiagnosis, FallsBackToThePivotEquation) {
+  const SparseMatrix positive = spring_chain(3, 1.0);
+  const std::vector<std::pair<std::size_t, SingularDiagnosis>> cases{
+      {1, SingularDiagnosis{{1}, "m", true}},
+      {3, SingularDiagnosis{{}, "m", false}},  // a pivot outside the matrix names nothing
+  };
+  for (const auto& [pivot, expected] : cases) EXPECT_EQ(singular_diagnosis(positive, "m", 1500, pivot), expected);
+}
+
+}  // namespace
+}  // namespace corvalith::fem
