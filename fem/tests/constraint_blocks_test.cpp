@@ -1,0 +1,236 @@
+// The partitioned stiffness blocks: routing, inclined supports, springs,
+// truss stiffness and the reduced right-hand side.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "constraints/block_sink.hpp"
+#include "corvalith/fem/constraints.hpp"
+#include "frame_models.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+using namespace testing;
+
+struct Prepared {
+  std::vector<ElementRecord> records;
+  DofMap map;
+  DofPartition partition;
+  StiffnessBlocks blocks;
+};
+
+Prepared assemble(const core::Model& model) {
+  Prepared p;
+  auto records = element_properties(model);
+  EXPECT_TRUE(records);
+  if (!records) return p;
+  p.records = *records;
+  p.map = build_dof_map(p.records);
+  p.partition = partition_dofs(model, p.map);
+  auto blocks = constraint_blocks(p.records, p.map, p.partition);
+  EXPECT_TRUE(blocks) << (blocks ? "" : fem_error_text(blocks.error()));
+  if (blocks) p.blocks = *blocks;
+  return p;
+}
+
+core::Model inclined_beam(double angle, core::SupportSprings springs = {}) {
+  core::Model model = base_model();
+  add_node(model, 1, 0, 0);
+  add_node(model, 2, 3, 4);
+  add_member(model, 1, 1, 2);
+  add_support(model, 1, true, true, true);
+  add_support(model, 2, false, true, false, angle, springs);
+  return model;
+}
+
+TEST(ConstraintBlocks, CantileverSplitsTheElementStiffness) {
+  core::Model model = base_model();
+  add_node(model, 1, 0, 0);
+  add_node(model, 2, 4, 0);
+  add_member(model, 1, 1, 2);
+  add_support(model, 1, true, true, true);
+  const Prepared p = assemble(model);
+  const Matrix6 k = element_global_stiffness(std::get<FrameRecord>(p.records[0]).element);
+  ASSERT_EQ(p.blocks.k_ff.nrows, 3u);
+  ASSERT_EQ(p.blocks.k_cc.ncols, 3u);
+  EXPECT_EQ(p.blocks.k_fc.nrows, 3u);
+  EXPECT_EQ(p.blocks.k_cf.ncols, 3u);
+  for (std::size_t r = 0; r < 3; ++r) {
+    for (std::size_t c = 0; c < 3; ++c) {
+      const auto at = [&](std::size_t i, std::size_t j) { return k(static_cast<int>(i), static_cast<int>(j)); };
+      EXPECT_EQ(sparse_entry(p.blocks.k_ff, r, c), at(r + 3, c + 3));
+      EXPECT_EQ(sparse_entry(p.blocks.k_fc, r, c), at(r + 3, c));
+      EXPECT_EQ(sparse_entry(p.blocks.k_cf, r, c), at(r, c + 3));
+      EXPECT_EQ(sparse_entry(p.blocks.k_cc, r, c), at(r, c));
+    }
+  }
+  EXPECT_DOUBLE_EQ(sparse_entry(p.blocks.k_ff, 1, 1), 12.0 * kE * kInertia / 64.0);
+}
+
+class CountingSink final : public EntrySink {
+ public:
+  void add(std::size_t, std::size_t, double) override { ++count; }
+  std::size_t count = 0;
+};
+
+TEST(AssembleElementStiffness, ReleasedRotationsDropTheirEntries) {
+  struct Case {
+    bool start;
+    bool end;
+    std::size_t entries;
+  };
+  for (const Case& c : std::vector<Case>{{false, false, 36}, {true, false, 25}, {true, true, 16}}) {
+    core::Model model = base_model();
+    add_node(model, 1, 0, 0);
+    add_node(model, 2, 4, 0);
+    core::Member& member = add_member(model, 1, 1, 2);
+    member.releases.start_moment = c.start;
+    member.releases.end_moment = c.end;
+    const auto records = element_properties(model);
+    ASSERT_TRUE(records);
+    CountingSink sink;
+    ASSERT_TRUE(assemble_element_stiffness(*records, build_dof_map(*records), sink));
+    EXPECT_EQ(sink.count, c.entries);
+  }
+}
+
+TEST(ConstraintBlocks, InclinedRollerHoldsTheRotatedStiffness) {
+  const double phi = std::numbers::pi / 6;
+  const Prepared p = assemble(inclined_beam(phi));
+  ASSERT_EQ(p.partition.free, (std::vector<std::size_t>{3, 5}));
+  ASSERT_EQ(p.partition.constrained, (std::vector<std::size_t>{0, 1, 2, 4}));
+
+  // Rᵀ·K·R with global = R·local at node 2, formed densely for comparison.
+  const Matrix6 k = element_global_stiffness(std::get<FrameRecord>(p.records[0]).element);
+  Matrix6 r = Matrix6::Identity();
+  r(3, 3) = std::cos(phi);
+  r(3, 4) = -std::sin(phi);
+  r(4, 3) = std::sin(phi);
+  r(4, 4) = std::cos(phi);
+  const Matrix6 rotated = r.transpose() * k * r;
+  const auto expect_block = [&](const SparseMatrix& block, const std::vector<std::size_t>& rows,
+                                const std::vector<std::size_t>& cols) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      for (std::size_t j = 0; j < cols.size(); ++j) {
+        const double expected = rotated(static_cast<int>(rows[i]), static_cast<int>(cols[j]));
+        EXPECT_NEAR(sparse_entry(block, i, j), expected, 1e-6 * std::abs(k(3, 3)));
+      }
+    }
+  };
+  expect_block(p.blocks.k_ff, p.partition.free, p.partition.free);
+  expect_block(p.blocks.k_fc, p.partition.free, p.partition.constrained);
+  expect_block(p.blocks.k_cf, p.partition.constrained, p.partition.free);
+  expect_block(p.blocks.k_cc, p.partition.constrained, p.partition.constrained);
+}
+
+TEST(ConstraintBlocks, ZeroRotationEqualsTheUnrotatedBlocks) {
+  Prepared p = assemble(inclined_beam(0.0));
+  ASSERT_TRUE(p.partition.rotated.empty());
+  DofPartition with_identity = p.partition;
+  with_identity.rotated = {{3, 4, 1.0, 0.0}};
+  const auto rotated = constraint_blocks(p.records, p.map, with_identity);
+  ASSERT_TRUE(rotated);
+  for (const auto& [a, b] : {std::pair{&p.blocks.k_ff, &rotated->k_ff}, std::pair{&p.blocks.k_fc, &rotated->k_fc},
+                             std::pair{&p.blocks.k_cf, &rotated->k_cf}, std::pair{&p.blocks.k_cc, &rotated->k_cc}}) {
+    ASSERT_EQ(a->nrows, b->nrows);
+    for (std::size_t i = 0; i < a->nrows; ++i) {
+      for (std::size_t j = 0; j < a->ncols; ++j) EXPECT_EQ(sparse_entry(*a, i, j), sparse_entry(*b, i, j));
+    }
+  }
+}
+
+TEST(ConstraintBlocks, SpringAddsToItsDiagonal) {
+  const Prepared plain = assemble(inclined_beam(0.0));
+  const Prepared sprung = assemble(inclined_beam(0.0, {7e5, 3e5, 1e6}));
+  // Free equations of node 2: Ux (position 0) and Rz (position 1); ky sits on the restrained uy.
+  EXPECT_EQ(sparse_entry(sprung.blocks.k_ff, 1, 1), sparse_entry(plain.blocks.k_ff, 1, 1) + 1e6);
+  EXPECT_EQ(sparse_entry(sprung.blocks.k_ff, 0, 0), sparse_entry(plain.blocks.k_ff, 0, 0) + 7e5);
+  EXPECT_EQ(sparse_entry(sprung.blocks.k_ff, 0, 1), sparse_entry(plain.blocks.k_ff, 0, 1));
+  EXPECT_EQ(sprung.blocks.k_cc, plain.blocks.k_cc);
+}
+
+TEST(TrussGlobalStiffness, AxialForceGivesTransverseStringStiffness) {
+  TrussRecord truss;
+  truss.length = 2.0;
+  truss.ea = 4e8;
+  const Mat4 plain = truss_global_stiffness(truss);
+  EXPECT_EQ(plain[0][0], 2e8);
+  EXPECT_EQ(plain[0][2], -2e8);
+  EXPECT_EQ(plain[1][1], 0.0);
+  truss.axial_force = 1000.0;
+  const Mat4 tensioned = truss_global_stiffness(truss);
+  EXPECT_EQ(tensioned[1][1], 500.0);
+  EXPECT_EQ(tensioned[1][3], -500.0);
+  EXPECT_EQ(tensioned[3][3], 500.0);
+
+  // Vertical: the axial stiffness moves to the Y translations.
+  truss.cos = 0.0;
+  truss.sin = 1.0;
+  truss.axial_force = 0.0;
+  const Mat4 vertical = truss_global_stiffness(truss);
+  EXPECT_EQ(vertical[1][1], 2e8);
+  EXPECT_EQ(vertical[1][3], -2e8);
+  EXPECT_EQ(vertical[0][0], 0.0);
+}
+
+TEST(Mat4Mul, MultipliesRowsByColumns) {
+  Mat4 a{};
+  Mat4 b{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      a[i][j] = static_cast<double>(i * 4 + j);
+      b[i][j] = i == j ? 2.0 : 0.0;
+    }
+  }
+  b[0][3] = 1.0;
+  const Mat4 c = mat4_mul(a, b);
+  EXPECT_EQ(c[2][1], 2.0 * 9.0);
+  EXPECT_EQ(c[2][3], 8.0 + 2.0 * 11.0);
+}
+
+TEST(ConstraintBlocks, RefusesInconsistentInput) {
+  Prepared p = assemble(inclined_beam(0.0));
+  DofPartition short_partition = p.partition;
+  short_partition.free.pop_back();
+  const auto mismatch = constraint_blocks(p.records, p.map, short_partition);
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(fem_error_text(mismatch.error()), "partition size is 5, expected 6");
+
+  std::vector<Dof> fewer = p.map.dofs;
+  fewer.pop_back();
+  const DofMap small = dof_map_from_sorted(fewer);
+  DofPartition partition = p.partition;
+  partition.free = {3};
+  partition.springs.clear();
+  const auto missing = constraint_blocks(p.records, small, partition);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(fem_error_text(missing.error()), "Rz of node 2 is missing from the DOF map");
+}
+
+TEST(FMinusKfcUc, ReducesTheRightHandSideAndChecksLengths) {
+  core::Model model = base_model();
+  add_node(model, 1, 0, 0);
+  add_node(model, 2, 4, 0);
+  add_member(model, 1, 1, 2);
+  add_support(model, 1, true, true, true);
+  const Prepared p = assemble(model);
+  const std::vector<double> u_c{0.0, 0.01, 0.0};
+  const auto r = f_minus_kfc_uc(p.blocks, std::vector<double>{1.0, 2.0, 3.0}, u_c);
+  ASSERT_TRUE(r);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ((*r)[i], static_cast<double>(i + 1) - sparse_entry(p.blocks.k_fc, i, 1) * 0.01);
+  }
+  const auto bad_f = f_minus_kfc_uc(p.blocks, std::vector<double>{1.0, 2.0}, u_c);
+  ASSERT_FALSE(bad_f);
+  EXPECT_EQ(fem_error_text(bad_f.error()), "free load vector F_f is 2, expected 3");
+  const auto bad_u = f_minus_kfc_uc(p.blocks, std::vector<double>{1.0, 2.0, 3.0}, std::vector<double>{0.0});
+  ASSERT_FALSE(bad_u);
+  EXPECT_EQ(fem_error_text(bad_u.error()), "vector multiplied by a sparse matrix is 1, expected 3");
+}
+
+}  // namespace
+}  // namespace corvalith::fem
