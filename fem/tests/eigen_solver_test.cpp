@@ -1,0 +1,217 @@
+#include "corvalith/fem/eigen_solver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <Eigen/Dense>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "corvalith/fem/sparse_cholesky.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+SparseMatrix matrix(std::size_t n, const std::vector<Triplet>& triplets) {
+  auto m = sparse_from_triplets(n, n, triplets);
+  EXPECT_TRUE(m);
+  return *m;
+}
+
+std::unique_ptr<LinearFactorization> factor(const SparseMatrix& k) {
+  auto f = SparseCholeskySolver(1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto).factorize(k);
+  EXPECT_TRUE(f);
+  return std::move(*f);
+}
+
+// A string of n interior points under tension: K_e = tridiag(−1, 2, −1), K_g = −I.
+struct Pencil {
+  SparseMatrix k_e;
+  SparseMatrix k_g;
+};
+
+Pencil string_pencil(std::size_t n) {
+  std::vector<Triplet> e;
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < n; ++i) {
+    e.push_back({i, i, 2.0});
+    g.push_back({i, i, -1.0});
+    if (i + 1 < n) {
+      e.push_back({i, i + 1, -1.0});
+      e.push_back({i + 1, i, -1.0});
+    }
+  }
+  return {matrix(n, e), matrix(n, g)};
+}
+
+Eigen::MatrixXd dense(const SparseMatrix& m) {
+  const DenseMatrix d = sparse_to_dense(m);
+  return Eigen::Map<const Eigen::MatrixXd>(d.values.data(), static_cast<Eigen::Index>(d.nrows),
+                                           static_cast<Eigen::Index>(d.ncols));
+}
+
+// The reference: all θ of −K_g·x = θ·K_e·x, descending.
+std::vector<double> dense_thetas(const Pencil& p) {
+  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> solver(-dense(p.k_g), dense(p.k_e));
+  std::vector<double> thetas(solver.eigenvalues().data(), solver.eigenvalues().data() + solver.eigenvalues().size());
+  std::sort(thetas.rbegin(), thetas.rend());
+  return thetas;
+}
+
+double k_norm_squared(const SparseMatrix& k, const std::vector<double>& x) {
+  auto kx = sparse_mul_vector(k, x);
+  double s = 0.0;
+  for (std::size_t i = 0; i < x.size(); ++i) s += x[i] * (*kx)[i];
+  return s;
+}
+
+void expect_pairs_match_dense(const Pencil& p, std::size_t modes, std::size_t expected_count) {
+  auto f = factor(p.k_e);
+  auto pairs = buckling_eigenpairs(p.k_e, p.k_g, *f, modes);
+  ASSERT_TRUE(pairs) << fem_error_text(pairs.error());
+  ASSERT_EQ(pairs->size(), expected_count);
+  const std::vector<double> reference = dense_thetas(p);
+  const Eigen::MatrixXd ke = dense(p.k_e);
+  const Eigen::MatrixXd kg = dense(p.k_g);
+  for (std::size_t i = 0; i < pairs->size(); ++i) {
+    const EigenPair& pair = (*pairs)[i];
+    EXPECT_NEAR(pair.value, reference[i], 1e-9 * reference[0]) << i;
+    EXPECT_NEAR(k_norm_squared(p.k_e, pair.vector), 1.0, 1e-12);
+    const Eigen::Map<const Eigen::VectorXd> x(pair.vector.data(), static_cast<Eigen::Index>(pair.vector.size()));
+    EXPECT_LT((-kg * x - pair.value * ke * x).norm(), 1e-7 * pair.value * (ke * x).norm()) << i;
+  }
+}
+
+TEST(BucklingEigenpairs, StringMatchesTheDenseSolver) {
+  for (std::size_t modes : {1, 2, 4}) expect_pairs_match_dense(string_pencil(40), modes, modes);
+}
+
+TEST(BucklingEigenpairs, DiagonalPencil) {
+  std::vector<Triplet> e;
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < 12; ++i) {
+    e.push_back({i, i, 1.0 + static_cast<double>(i)});
+    g.push_back({i, i, -static_cast<double>((i * 7) % 12 + 1)});
+  }
+  expect_pairs_match_dense({matrix(12, e), matrix(12, g)}, 3, 3);
+}
+
+TEST(BucklingEigenpairs, MoreModesThanTheSystemHas) {
+  expect_pairs_match_dense(string_pencil(2), 5, 2);
+}
+
+TEST(BucklingEigenpairs, OnlyPositiveEigenvaluesAreReturned) {
+  // Two compressed equations, the rest in tension or unloaded: two positive θ only.
+  std::vector<Triplet> e;
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < 30; ++i) {
+    e.push_back({i, i, 2.0});
+    if (i + 1 < 30) {
+      e.push_back({i, i + 1, -1.0});
+      e.push_back({i + 1, i, -1.0});
+    }
+    const double n = i == 3 ? -2.0 : i == 17 ? -1.0 : i % 2 == 0 ? 0.5 : 0.0;
+    g.push_back({i, i, n});
+  }
+  const Pencil p{matrix(30, e), matrix(30, g)};
+  auto f = factor(p.k_e);
+  auto pairs = buckling_eigenpairs(p.k_e, p.k_g, *f, 5);
+  ASSERT_TRUE(pairs) << fem_error_text(pairs.error());
+  const std::vector<double> reference = dense_thetas(p);
+  ASSERT_EQ(pairs->size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_GT((*pairs)[i].value, 0.0);
+    EXPECT_NEAR((*pairs)[i].value, reference[i], 1e-9 * reference[0]);
+  }
+}
+
+TEST(BucklingEigenpairs, NothingToFind) {
+  const Pencil p = string_pencil(5);
+  auto f = factor(p.k_e);
+  const SparseMatrix zero_g = matrix(5, {{0, 0, 0.0}, {2, 2, 0.0}});
+  const SparseMatrix tension = matrix(5, {{0, 0, 1.0}, {1, 1, 2.0}});
+  auto empty_f = factor(matrix(0, {}));
+  struct Case {
+    const char* name;
+    const SparseMatrix& k_e;
+    const SparseMatrix& k_g;
+    const LinearFactorization& f;
+    std::size_t modes;
+  };
+  const SparseMatrix empty = matrix(0, {});
+  const std::vector<Case> cases{
+      {"no modes asked", p.k_e, p.k_g, *f, 0},
+      {"empty system", empty, empty, *empty_f, 3},
+      {"zero geometric stiffness", p.k_e, zero_g, *f, 3},
+      {"only tension", p.k_e, tension, *f, 3},
+  };
+  for (const Case& c : cases) {
+    auto pairs = buckling_eigenpairs(c.k_e, c.k_g, c.f, c.modes);
+    ASSERT_TRUE(pairs) << c.name;
+    EXPECT_TRUE(pairs->empty()) << c.name;
+  }
+}
+
+TEST(BucklingEigenpairs, BitForBitReproducible) {
+  const Pencil p = string_pencil(60);
+  auto f = factor(p.k_e);
+  auto first = buckling_eigenpairs(p.k_e, p.k_g, *f, 3);
+  auto second = buckling_eigenpairs(p.k_e, p.k_g, *f, 3);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  ASSERT_EQ(first->size(), second->size());
+  for (std::size_t i = 0; i < first->size(); ++i) {
+    const EigenPair& a = (*first)[i];
+    const EigenPair& b = (*second)[i];
+    EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);
+    ASSERT_EQ(a.vector.size(), b.vector.size());
+    EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
+  }
+}
+
+TEST(BucklingEigenpairs, SolverFailureEndsTheCall) {
+  // A geometric stiffness of the wrong order cannot be multiplied: the call fails instead of guessing.
+  const Pencil p = string_pencil(4);
+  auto f = factor(p.k_e);
+  const SparseMatrix wrong = matrix(3, {{0, 0, -1.0}});
+  auto pairs = buckling_eigenpairs(p.k_e, wrong, *f, 1);
+  ASSERT_FALSE(pairs);
+  EXPECT_TRUE(std::holds_alternative<FemError::DimensionMismatch>(pairs.error().kind));
+}
+
+
+TEST(BucklingEigenpairs, LargeSystemWithFewPositivePairsStops) {
+  // Far more equations than the subspace may hold, one compressed equation: one pair.
+  Pencil p = string_pencil(800);
+  p.k_g = matrix(800, {{400, 400, -1.0}, {10, 10, 0.5}});
+  auto f = factor(p.k_e);
+  auto pairs = buckling_eigenpairs(p.k_e, p.k_g, *f, 3);
+  ASSERT_TRUE(pairs) << fem_error_text(pairs.error());
+  ASSERT_EQ(pairs->size(), 1u);
+  EXPECT_NEAR((*pairs)[0].value, dense_thetas(p)[0], 1e-9);
+}
+
+TEST(BucklingEigenpairs, UnconvergedIterationStopsAtTheSubspaceBound) {
+  // A hundred eigenvalues within 1e-6 of the largest, the rest spread below: the Ritz
+  // residuals of the cluster fall far too slowly for any subspace of bounded size.
+  const std::size_t n = 3000;
+  std::vector<Triplet> e;
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < n; ++i) {
+    e.push_back({i, i, 1.0});
+    const double x = static_cast<double>(i);
+    g.push_back({i, i, i < 100 ? -(1.0 - 1e-8 * x) : -0.5 * x / static_cast<double>(n)});
+  }
+  const SparseMatrix k_e = matrix(n, e);
+  const SparseMatrix k_g = matrix(n, g);
+  auto f = factor(k_e);
+  auto pairs = buckling_eigenpairs(k_e, k_g, *f, 3);
+  ASSERT_FALSE(pairs);
+  EXPECT_EQ(fem_error_text(pairs.error()),
+            "numerical failure: sparse solver failure: the buckling eigen solver did not converge within a "
+            "subspace of 402 vectors");
+}
+
+}  // namespace
+}  // namespace corvalith::fem
