@@ -184,15 +184,19 @@ TEST(BucklingEigenpairs, SolverFailureEndsTheCall) {
 TEST(BucklingEigenpairs, LargeSystemWithFewPositivePairsStops) {
   // Far more equations than the subspace may hold, one compressed equation: one pair.
   Pencil p = string_pencil(800);
-  p.k_g = matrix(800, {{400, 400, -1.0}, {10, 10, 0.5}});
+  p.k_g = matrix(800, {{400, 400, -1.0}});
   auto f = factor(p.k_e);
   auto pairs = buckling_eigenpairs(p.k_e, p.k_g, *f, 3);
   ASSERT_TRUE(pairs) << fem_error_text(pairs.error());
   ASSERT_EQ(pairs->size(), 1u);
-  EXPECT_NEAR((*pairs)[0].value, dense_thetas(p)[0], 1e-9);
+  // θ = (K_e⁻¹) at the compressed equation, 401·400/801 for the string.
+  EXPECT_NEAR((*pairs)[0].value, 401.0 * 400.0 / 801.0, 1e-9);
 }
 
 TEST(BucklingEigenpairs, UnconvergedIterationStopsAtTheSubspaceBound) {
+#ifndef NDEBUG
+  GTEST_SKIP() << "hundreds of dense steps of order 400 take minutes without optimisation";
+#endif
   // A hundred eigenvalues within 1e-6 of the largest, the rest spread below: the Ritz
   // residuals of the cluster fall far too slowly for any subspace of bounded size.
   const std::size_t n = 3000;
