@@ -1,0 +1,71 @@
+#pragma once
+// From the free displacements to the complete solution of one load case or
+// combination: displacements in global axes, support reactions, member end
+// forces, load scales and the relative algebraic residual.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/dof_partition.hpp"
+#include "corvalith/fem/element_loads.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+
+namespace corvalith::fem {
+
+/// A support reaction along its Dof's global direction (force for Ux/Uy, moment for Rz).
+struct Reaction {
+  double value = 0.0;
+  Dof dof;
+  friend bool operator==(const Reaction&, const Reaction&) = default;
+};
+
+/// The end forces of one element; six values each in the local DOF order.
+struct ElementEndForces {
+  /// The forces the nodes exert on the member, in member axes.
+  std::array<double, 6> local_forces{};
+  /// N, V, M at the start, then N, V, M at the end.
+  std::array<double, 6> internal_forces{};
+  /// Axial, transverse, rotation at each end in member axes (a released end's own rotation).
+  std::array<double, 6> local_displacements{};
+  core::Id member = 0;
+  friend bool operator==(const ElementEndForces&, const ElementEndForces&) = default;
+};
+
+/// The finite-element solution of one load case or combination.
+struct CaseSolution {
+  DofMap dof_map;
+  std::vector<double> displacements;  ///< one per equation, global axes
+  std::vector<Reaction> reactions;    ///< rigid restraints, then springs (by equation with inclined supports)
+  std::vector<ElementEndForces> member_end_forces;  ///< one per element record, in record order
+  std::vector<ElementLoad> element_loads;
+  double force_scale = 0.0;   ///< largest load or prescribed-displacement force on a translation
+  double moment_scale = 0.0;  ///< the same on rotations
+  double algebraic_residual = 0.0;
+};
+
+/// Builds the solution from the free displacements u_f; takes over the element loads.
+core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
+                                                         std::vector<ElementLoad> element_loads,
+                                                         const DofPartition& partition,
+                                                         const StiffnessBlocks& blocks, const SplitLoads& loads,
+                                                         std::span<const double> u_f);
+
+/// ‖K_ff·u_f − (F_f − K_fc·u_c)‖ / max(s, ‖F_f − K_fc·u_c‖ + ‖K_ff‖·‖u_f‖).
+core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
+                                                             std::span<const double> u_f, double lower_bound);
+
+/// The mean axial force (tension positive) of an element in a solution.
+core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,
+                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads);
+
+/// The record with its axial force replaced.
+core::Expected<ElementRecord, FemError> with_axial_force(const ElementRecord& record, double force);
+
+}  // namespace corvalith::fem

@@ -1,0 +1,342 @@
+#include "corvalith/fem/recovery.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+
+#include "vector_norm.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+FemError dimension_mismatch(std::string what, std::size_t actual, std::size_t expected) {
+  return FemError{FemError::DimensionMismatch{std::move(what), expected, actual}};
+}
+
+FemError non_finite_entry(std::size_t equation, std::optional<Dof> dof) {
+  return FemError{FemError::NumericalFailure{SolverError{SolverError::NonFiniteSolutionEntry{equation}}, dof}};
+}
+
+std::optional<Dof> dof_at(const DofMap& map, std::size_t equation) {
+  if (equation < map.size()) return map.dof_at(equation);
+  return std::nullopt;
+}
+
+core::Expected<void, FemError> check_dimensions(const DofMap& map, const DofPartition& partition,
+                                                const StiffnessBlocks& blocks, const SplitLoads& loads,
+                                                std::span<const double> u_f) {
+  const std::size_t n = map.size();
+  const std::size_t nf = partition.free.size();
+  const std::size_t nc = partition.constrained.size();
+  const struct {
+    const char* what;
+    std::size_t actual;
+    std::size_t expected;
+  } checks[] = {
+      {"DOF map length", n, nf + nc},
+      {"free displacement vector u_f", u_f.size(), nf},
+      {"prescribed displacement vector u_c", loads.u_c.size(), nc},
+      {"free load vector F_f", loads.f_f.size(), nf},
+      {"constrained load vector F_c", loads.f_c.size(), nc},
+      {"K_ff rows", blocks.k_ff.nrows, nf},
+      {"K_ff columns", blocks.k_ff.ncols, nf},
+      {"K_fc rows", blocks.k_fc.nrows, nf},
+      {"K_fc columns", blocks.k_fc.ncols, nc},
+      {"K_cf rows", blocks.k_cf.nrows, nc},
+      {"K_cf columns", blocks.k_cf.ncols, nf},
+      {"K_cc rows", blocks.k_cc.nrows, nc},
+      {"K_cc columns", blocks.k_cc.ncols, nc},
+  };
+  for (const auto& check : checks) {
+    if (check.actual != check.expected) {
+      return core::unexpected(dimension_mismatch(check.what, check.actual, check.expected));
+    }
+  }
+  return {};
+}
+
+// Reactions of inclined supports turned back to global X and Y, the others kept,
+// the whole list ordered by equation.
+core::Expected<std::vector<Reaction>, FemError> rotate_reactions(const DofMap& map, const DofPartition& partition,
+                                                                 std::vector<Reaction> reactions) {
+  const std::size_t n = map.size();
+  constexpr std::size_t kMissing = std::numeric_limits<std::size_t>::max();
+  const auto equation_of = [&](const Reaction& r) { return map.equation(r.dof).value_or(kMissing); };
+
+  std::map<std::size_t, double> sums;
+  for (const Reaction& r : reactions) {
+    const std::size_t e = equation_of(r);
+    if (e == kMissing) continue;
+    const auto [it, inserted] = sums.try_emplace(e, r.value);
+    if (!inserted) it->second += r.value;
+  }
+  std::set<std::size_t> support_equations;
+  std::vector<Reaction> result;
+  for (const RotatedSupport& support : partition.rotated) {
+    support_equations.insert(support.ux_equation);
+    support_equations.insert(support.uy_equation);
+    const auto a = sums.find(support.ux_equation);
+    const auto b = sums.find(support.uy_equation);
+    if (a == sums.end() && b == sums.end()) continue;
+    const double r_a = a == sums.end() ? 0.0 : a->second;
+    const double r_b = b == sums.end() ? 0.0 : b->second;
+    if (support.ux_equation >= n) {
+      return core::unexpected(dimension_mismatch("rotated reaction equation index", support.ux_equation, n));
+    }
+    const double r_x = support.cos * r_a - support.sin * r_b;
+    if (!std::isfinite(r_x)) return core::unexpected(non_finite_entry(support.ux_equation, map.dof_at(support.ux_equation)));
+    result.push_back({r_x, map.dof_at(support.ux_equation)});
+    if (support.uy_equation >= n) {
+      return core::unexpected(dimension_mismatch("rotated reaction equation index", support.uy_equation, n));
+    }
+    const double r_y = support.sin * r_a + support.cos * r_b;
+    if (!std::isfinite(r_y)) return core::unexpected(non_finite_entry(support.uy_equation, map.dof_at(support.uy_equation)));
+    result.push_back({r_y, map.dof_at(support.uy_equation)});
+  }
+  for (const Reaction& r : reactions) {
+    const std::size_t e = equation_of(r);
+    if (e == kMissing || !support_equations.contains(e)) result.push_back(r);
+  }
+  std::stable_sort(result.begin(), result.end(),
+                   [&](const Reaction& x, const Reaction& y) { return equation_of(x) < equation_of(y); });
+  return result;
+}
+
+void raise(double& scale, double value) {
+  if (value > scale) scale = value;
+}
+
+std::array<double, 6> to_array(const Vector6& v) {
+  std::array<double, 6> a{};
+  for (std::size_t i = 0; i < 6; ++i) a[i] = v(static_cast<Eigen::Index>(i));
+  return a;
+}
+
+core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& record, const DofMap& map,
+                                                         std::span<const double> u,
+                                                         const MemberLoadFunctions& functions) {
+  const auto gather = [&](const Dof& dof) -> core::Expected<double, FemError> {
+    const auto e = map.equation(dof);
+    if (!e) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+    return u[*e];
+  };
+  ElementEndForces forces;
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    Vector6 d = Vector6::Zero();
+    for (std::size_t i = 0; i < 6; ++i) {
+      if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
+      auto value = gather(frame->dofs[i]);
+      if (!value) return core::unexpected(std::move(value).error());
+      d(static_cast<Eigen::Index>(i)) = *value;
+    }
+    const Vector6 local = element_local_forces(frame->element, d) + element_end_forces(frame->element, functions);
+    forces.local_forces = to_array(local);
+    forces.local_displacements = to_array(element_local_displacements(frame->element, d, functions));
+    forces.member = frame->member;
+  } else {
+    const auto& truss = std::get<TrussRecord>(record);
+    std::array<double, 4> d{};
+    for (std::size_t i = 0; i < 4; ++i) {
+      auto value = gather(truss.dofs[i]);
+      if (!value) return core::unexpected(std::move(value).error());
+      d[i] = *value;
+    }
+    const double c = truss.cos;
+    const double s = truss.sin;
+    const double l = truss.length;
+    const double u1 = c * d[0] + s * d[1];
+    const double v1 = -s * d[0] + c * d[1];
+    const double u2 = c * d[2] + s * d[3];
+    const double v2 = -s * d[2] + c * d[3];
+    const double integral = polynomial_integral(functions.n);
+    const double a = truss.ea * functions.thermal_strain - integral / l;
+    const double b = -functions.m_end / l;
+    const double axial = (truss.ea / l) * (u2 - u1);
+    const double transverse = (truss.axial_force / l) * (v2 - v1);
+    forces.local_forces = {-axial + a, -transverse + b, 0.0, axial - a - functions.n_end,
+                           transverse - b - functions.v_end, 0.0};
+    forces.local_displacements = {u1, v1, 0.0, u2, v2, 0.0};
+    forces.member = truss.member;
+  }
+  const auto& q = forces.local_forces;
+  forces.internal_forces = {-q[0], q[1], -q[2], q[3], -q[4], q[5]};
+  return forces;
+}
+
+double record_length(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->element.length;
+  return std::get<TrussRecord>(record).length;
+}
+
+}  // namespace
+
+core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
+                                                         std::vector<ElementLoad> element_loads,
+                                                         const DofPartition& partition,
+                                                         const StiffnessBlocks& blocks, const SplitLoads& loads,
+                                                         std::span<const double> u_f) {
+  if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
+    return core::unexpected(std::move(checked).error());
+  }
+  const std::size_t n = map.size();
+
+  // The full vector, still in the axes of inclined supports.
+  std::vector<double> u(n, 0.0);
+  for (std::size_t i = 0; i < partition.free.size(); ++i) {
+    if (partition.free[i] >= n) return core::unexpected(dimension_mismatch("DOF map length", n, partition.free[i] + 1));
+    u[partition.free[i]] = u_f[i];
+  }
+  for (std::size_t i = 0; i < partition.constrained.size(); ++i) {
+    const std::size_t e = partition.constrained[i];
+    if (e >= n) return core::unexpected(dimension_mismatch("constrained equation index", e, n));
+    u[e] = loads.u_c[i];
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!std::isfinite(u[i])) return core::unexpected(non_finite_entry(i, map.dof_at(i)));
+  }
+
+  auto kcf_uf = sparse_mul_vector(blocks.k_cf, u_f);
+  if (!kcf_uf) return core::unexpected(std::move(kcf_uf).error());
+  auto kcc_uc = sparse_mul_vector(blocks.k_cc, loads.u_c);
+  if (!kcc_uc) return core::unexpected(std::move(kcc_uc).error());
+  std::vector<Reaction> reactions;
+  reactions.reserve(partition.constrained.size() + partition.springs.size());
+  for (std::size_t i = 0; i < partition.constrained.size(); ++i) {
+    const std::size_t e = partition.constrained[i];
+    const double r = ((*kcf_uf)[i] + (*kcc_uc)[i]) - loads.f_c[i];
+    if (!std::isfinite(r)) return core::unexpected(non_finite_entry(e, map.dof_at(e)));
+    reactions.push_back({r, map.dof_at(e)});
+  }
+  for (const PartitionSpring& spring : partition.springs) {
+    if (spring.equation >= n) return core::unexpected(dimension_mismatch("spring equation index", spring.equation, n));
+    const double r = -spring.stiffness * u[spring.equation];
+    if (!std::isfinite(r)) return core::unexpected(non_finite_entry(spring.equation, map.dof_at(spring.equation)));
+    reactions.push_back({r, map.dof_at(spring.equation)});
+  }
+  if (!partition.rotated.empty()) {
+    auto rotated = rotate_reactions(map, partition, std::move(reactions));
+    if (!rotated) return core::unexpected(std::move(rotated).error());
+    reactions = std::move(*rotated);
+    for (const RotatedSupport& support : partition.rotated) {
+      const std::size_t e = std::max(support.ux_equation, support.uy_equation);
+      if (e >= n) return core::unexpected(dimension_mismatch("rotated reaction equation index", e, n));
+    }
+  }
+  rotate_from_support_axes(partition, u);
+
+  // Load scales.
+  auto kfc_uc = sparse_mul_vector(blocks.k_fc, loads.u_c);
+  if (!kfc_uc) return core::unexpected(std::move(kfc_uc).error());
+  double force_scale = 0.0;
+  double moment_scale = 0.0;
+  const auto scale_of = [&](std::size_t equation) -> double& {
+    const auto dof = dof_at(map, equation);
+    return dof && dof->component == DofComponent::Rz ? moment_scale : force_scale;
+  };
+  for (std::size_t i = 0; i < partition.free.size(); ++i) {
+    double& scale = scale_of(partition.free[i]);
+    raise(scale, std::abs(loads.f_f[i]));
+    raise(scale, std::abs((*kfc_uc)[i]));
+  }
+  for (std::size_t i = 0; i < partition.constrained.size(); ++i) {
+    double& scale = scale_of(partition.constrained[i]);
+    raise(scale, std::abs(loads.f_c[i]));
+    raise(scale, std::abs((*kcc_uc)[i]));
+  }
+
+  const auto grouped = loads_by_member(element_loads);
+  for (const auto& [member, member_loads] : grouped) {
+    if (find_element(records, member) == nullptr) {
+      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
+    }
+  }
+  std::vector<ElementEndForces> end_forces;
+  end_forces.reserve(records.size());
+  static const std::vector<LocalMemberLoad> kNoLoads;
+  for (const ElementRecord& record : records) {
+    const auto it = grouped.find(record_member(record));
+    const MemberLoadFunctions functions =
+        member_load_polynomials_ext(it == grouped.end() ? kNoLoads : it->second, record_length(record));
+    auto forces = end_forces_of(record, map, u, functions);
+    if (!forces) return core::unexpected(std::move(forces).error());
+    end_forces.push_back(std::move(*forces));
+  }
+  for (const ElementEndForces& forces : end_forces) {
+    for (const double q : forces.local_forces) {
+      if (!std::isfinite(q)) return core::unexpected(non_finite_entry(0, std::nullopt));
+    }
+  }
+
+  auto residual = relative_algebraic_residual(blocks, loads, u_f, 0.0);
+  if (!residual) return core::unexpected(std::move(residual).error());
+
+  CaseSolution solution;
+  solution.dof_map = map;
+  solution.displacements = std::move(u);
+  solution.reactions = std::move(reactions);
+  solution.member_end_forces = std::move(end_forces);
+  solution.element_loads = std::move(element_loads);
+  solution.force_scale = force_scale;
+  solution.moment_scale = moment_scale;
+  solution.algebraic_residual = *residual;
+  return solution;
+}
+
+core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
+                                                             std::span<const double> u_f, double lower_bound) {
+  auto g = f_minus_kfc_uc(blocks, loads.f_f, loads.u_c);
+  if (!g) return core::unexpected(std::move(g).error());
+  auto k_u = sparse_mul_vector(blocks.k_ff, u_f);
+  if (!k_u) return core::unexpected(std::move(k_u).error());
+  std::vector<double> r(k_u->size());
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*k_u)[i] - (*g)[i];
+  const double bound = euclidean_norm(*g) + sparse_frobenius_norm(blocks.k_ff) * euclidean_norm(u_f);
+  const double d = lower_bound > bound ? lower_bound : bound;
+  const double r_norm = euclidean_norm(r);
+  if (!std::isfinite(r_norm) || !std::isfinite(d)) return core::unexpected(non_finite_entry(0, std::nullopt));
+  return r_norm / (d > 0.0 ? d : 1.0);
+}
+
+core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,
+                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads) {
+  const core::Id member = record_member(record);
+  const auto forces = std::find_if(solution.member_end_forces.begin(), solution.member_end_forces.end(),
+                                   [&](const ElementEndForces& f) { return f.member == member; });
+  if (forces == solution.member_end_forces.end()) {
+    return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
+  }
+  const double length = record_length(record);
+  const auto it = loads.find(member);
+  const std::span<const LocalMemberLoad> member_loads =
+      it == loads.end() ? std::span<const LocalMemberLoad>{} : std::span<const LocalMemberLoad>(it->second);
+  const double integral = polynomial_integral(member_load_polynomials(member_loads, length).n);
+  const double mean = -forces->local_forces[0] - integral / length;
+  if (!std::isfinite(mean)) {
+    return core::unexpected(FemError{FemError::Element{member, ElementError{ElementError::NonFiniteAxialForce{mean}}}});
+  }
+  return mean;
+}
+
+core::Expected<ElementRecord, FemError> with_axial_force(const ElementRecord& record, double force) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    auto element = set_axial_force(frame->element, force);
+    if (!element) return core::unexpected(FemError{FemError::Element{frame->member, std::move(element).error()}});
+    FrameRecord updated = *frame;
+    updated.element = std::move(*element);
+    return ElementRecord{std::move(updated)};
+  }
+  TrussRecord truss = std::get<TrussRecord>(record);
+  if (!std::isfinite(force)) {
+    return core::unexpected(
+        FemError{FemError::Element{truss.member, ElementError{ElementError::NonFiniteAxialForce{force}}}});
+  }
+  truss.axial_force = force;
+  return ElementRecord{std::move(truss)};
+}
+
+}  // namespace corvalith::fem
