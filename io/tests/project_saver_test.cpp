@@ -1,0 +1,313 @@
+// Saving: refused numbers, and the durable replace under injected faults.
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "corvalith/core/model_edit.hpp"
+#include "corvalith/io/project_loader.hpp"
+#include "corvalith/io/project_saver.hpp"
+
+namespace corvalith::io {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The operating system's files, with one step made to fail on demand.
+class FaultyFileSystem final : public FileSystem {
+ public:
+  int fail_create = 0;       ///< errno for every create
+  int taken_names = 0;       ///< this many creates report EEXIST first
+  int fail_write = 0;        ///< errno for writes
+  bool write_nothing = false;
+  int fail_sync = 0;
+  int fail_rename = 0;
+  int fail_sync_directory = 0;
+
+  int creates = 0;
+  std::vector<std::string> created;
+  std::vector<std::string> synced_directories;
+
+  core::Expected<int, IoError> create_exclusive(const std::string& path, unsigned mode) override {
+    ++creates;
+    if (fail_create != 0) return core::unexpected(io_error_from_errno(fail_create));
+    if (taken_names > 0) {
+      --taken_names;
+      return core::unexpected(io_error_from_errno(EEXIST));
+    }
+    created.push_back(path);
+    return os_->create_exclusive(path, mode);
+  }
+  core::Expected<std::size_t, IoError> write(int handle, std::string_view bytes) override {
+    if (fail_write != 0) return core::unexpected(io_error_from_errno(fail_write));
+    if (write_nothing) return std::size_t{0};
+    // Short writes: the saver must loop.
+    return os_->write(handle, bytes.substr(0, std::min<std::size_t>(bytes.size(), 100)));
+  }
+  core::Expected<void, IoError> sync(int handle) override {
+    if (fail_sync != 0) return core::unexpected(io_error_from_errno(fail_sync));
+    return os_->sync(handle);
+  }
+  void close(int handle) override { os_->close(handle); }
+  core::Expected<void, IoError> rename(const std::string& from, const std::string& to) override {
+    if (fail_rename != 0) return core::unexpected(io_error_from_errno(fail_rename));
+    return os_->rename(from, to);
+  }
+  core::Expected<void, IoError> remove(const std::string& path) override { return os_->remove(path); }
+  core::Expected<void, IoError> sync_directory(const std::string& path) override {
+    synced_directories.push_back(path);
+    if (fail_sync_directory != 0) return core::unexpected(io_error_from_errno(fail_sync_directory));
+    return os_->sync_directory(path);
+  }
+  std::uint64_t process_id() override { return 4242; }
+
+ private:
+  std::unique_ptr<FileSystem> os_ = make_os_file_system();
+};
+
+Project small_project() {
+  Project project;
+  project.project.name = "Saved";
+  (void)core::insert_node(project.model, core::Node{1, 0.0, 0.0, {}, {}});
+  (void)core::insert_node(project.model, core::Node{2, 3.0, 0.0, {}, {}});
+  return project;
+}
+
+class SaverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/corvalith-io-saver-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    target_ = dir_ / "project.json";
+    std::ofstream(target_) << "old content\n";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::vector<std::string> directory_entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path dir_;
+  fs::path target_;
+};
+
+TEST_F(SaverTest, ReplacesTheFileAndLeavesNoTemporary) {
+  FaultyFileSystem files;
+  const Project project = small_project();
+  ASSERT_TRUE(save_project(target_, project, files));
+  EXPECT_EQ(read_file(target_), serialize_project(project).value());
+  EXPECT_EQ(directory_entries(), std::vector<std::string>{"project.json"});
+  ASSERT_EQ(files.created.size(), 1u);
+  const std::string name = fs::path(files.created[0]).filename().string();
+  EXPECT_TRUE(name.starts_with(".project.json.4242-") && name.ends_with(".tmp")) << name;
+  EXPECT_EQ(fs::path(files.created[0]).parent_path(), dir_);
+  EXPECT_EQ(files.synced_directories.size(), 1u);
+  // The saved file loads back into the same model.
+  auto loaded = load_project(target_);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->model.nodes.size(), 2u);
+}
+
+TEST_F(SaverTest, FreshFileHasPermissionsOfTheCreationMask) {
+  const mode_t mask = ::umask(022);
+  FaultyFileSystem files;
+  ASSERT_TRUE(save_project(target_, small_project(), files));
+  ::umask(mask);
+  struct stat info {};
+  ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(SaverTest, TakenNamesAreSkippedWithTheNextCounterValue) {
+  FaultyFileSystem files;
+  files.taken_names = 3;
+  ASSERT_TRUE(save_project(target_, small_project(), files));
+  EXPECT_EQ(files.creates, 4);
+  EXPECT_EQ(directory_entries(), std::vector<std::string>{"project.json"});
+}
+
+TEST_F(SaverTest, SixtyFourTakenNamesFail) {
+  FaultyFileSystem files;
+  files.taken_names = 64;
+  auto saved = save_project(target_, small_project(), files);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(files.creates, 64);
+  EXPECT_EQ(project_file_error_display(saved.error()),
+            "cannot write " + target_.string() + ": File exists (os error 17)");
+  EXPECT_EQ(read_file(target_), "old content\n");
+}
+
+TEST_F(SaverTest, DirectorySyncFailureIsNotReported) {
+  FaultyFileSystem files;
+  files.fail_sync_directory = EIO;
+  EXPECT_TRUE(save_project(target_, small_project(), files));
+}
+
+struct Fault {
+  const char* what;
+  void (*inject)(FaultyFileSystem&);
+  std::string error;  ///< the I/O error's text
+};
+
+class SaverFault : public SaverTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(SaverFault, KeepsTheOldFileAndRemovesTheTemporary) {
+  FaultyFileSystem files;
+  GetParam().inject(files);
+  auto saved = save_project(target_, small_project(), files);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(project_file_error_display(saved.error()), "cannot write " + target_.string() + ": " + GetParam().error);
+  EXPECT_EQ(read_file(target_), "old content\n");
+  EXPECT_EQ(directory_entries(), std::vector<std::string>{"project.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, SaverFault,
+    ::testing::Values(
+        Fault{"read-only directory", [](FaultyFileSystem& f) { f.fail_create = EACCES; },
+              "Permission denied (os error 13)"},
+        Fault{"full disk", [](FaultyFileSystem& f) { f.fail_write = ENOSPC; }, "No space left on device (os error 28)"},
+        Fault{"write takes nothing", [](FaultyFileSystem& f) { f.write_nothing = true; },
+              "failed to write whole buffer"},
+        Fault{"sync fails", [](FaultyFileSystem& f) { f.fail_sync = EIO; }, "Input/output error (os error 5)"},
+        Fault{"rename fails", [](FaultyFileSystem& f) { f.fail_rename = EXDEV; },
+              "Invalid cross-device link (os error 18)"}));
+
+TEST(SaverPaths, PathWithoutFileNameCreatesNothing) {
+  for (const std::string path : {"", "/", "..", "dir/..", "."}) {
+    FaultyFileSystem files;
+    auto saved = save_project(path, small_project(), files);
+    ASSERT_FALSE(saved) << path;
+    EXPECT_EQ(project_file_error_display(saved.error()), "cannot write " + path + ": path does not name a file");
+    EXPECT_EQ(files.creates, 0) << path;
+  }
+}
+
+TEST_F(SaverTest, BareFileNameUsesTheWorkingDirectory) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(dir_);
+  FaultyFileSystem files;
+  const bool saved = save_project("bare.json", small_project(), files).has_value();
+  fs::current_path(previous);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(files.created.size(), 1u);
+  EXPECT_TRUE(files.created[0].starts_with(".bare.json.4242-")) << files.created[0];
+  EXPECT_EQ(files.synced_directories, std::vector<std::string>{"."});
+  EXPECT_TRUE(fs::exists(dir_ / "bare.json"));
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct NonFiniteCase {
+  const char* what;
+  void (*spoil)(Project&);
+  std::string error;
+};
+
+class NonFinite : public ::testing::TestWithParam<NonFiniteCase> {};
+
+TEST_P(NonFinite, RefusedBeforeAnythingIsWritten) {
+  Project project = small_project();
+  GetParam().spoil(project);
+  FaultyFileSystem files;
+  auto saved = save_project("/tmp/never-written.json", project, files);
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(project_file_error_display(saved.error()), GetParam().error);
+  EXPECT_EQ(files.creates, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, NonFinite,
+    ::testing::Values(
+        NonFiniteCase{"node", [](Project& p) { p.model.nodes.at(2).y = -kInf; },
+                      "cannot save node 2: `y` is -inf, which JSON cannot represent"},
+        NonFiniteCase{"member bow",
+                      [](Project& p) {
+                        core::Member m;
+                        m.id = 3;
+                        m.bow_imperfection = -kNaN;
+                        (void)core::insert_member(p.model, m);
+                      },
+                      "cannot save member 3: `bow_imperfection` is NaN, which JSON cannot represent"},
+        NonFiniteCase{"spring",
+                      [](Project& p) {
+                        core::Support s;
+                        s.springs.ky = kInf;
+                        core::put_support(p.model, 5, s);
+                      },
+                      "cannot save support at node 5: `springs` is inf, which JSON cannot represent"},
+        NonFiniteCase{"part offset",
+                      [](Project& p) {
+                        core::SectionPart part;
+                        part.shape = core::RectangularShape{0.1, 0.2};
+                        part.offset_y = kNaN;
+                        (void)core::insert_section(p.model, core::Section{2, "B", core::BuiltUpShape{{part}}, false});
+                      },
+                      "cannot save section 2: `offset_y` is NaN, which JSON cannot represent"},
+        NonFiniteCase{"shape dimension",
+                      [](Project& p) {
+                        (void)core::insert_section(
+                            p.model, core::Section{4, "T", core::TaperedIShape{0.2, 0.1, 0.01, 0.01, 0.0, 0.0, kInf}, false});
+                      },
+                      "cannot save section 4: `flange_slope` is inf, which JSON cannot represent"},
+        NonFiniteCase{"support displacement",
+                      [](Project& p) {
+                        core::LoadCase c;
+                        c.id = 1;
+                        c.support_displacements[2] = core::SupportDisplacement{0.0, kNaN, 0.0};
+                        (void)core::insert_load_case(p.model, c);
+                      },
+                      "cannot save load case 1: `support_displacements` is NaN, which JSON cannot represent"},
+        NonFiniteCase{"member load",
+                      [](Project& p) {
+                        (void)core::insert_member_load(
+                            p.model, core::MemberLoad{2, 1, 1, core::CoordinateSystem::Local,
+                                                      core::PartialUniformLoad{0.0, 1.0, 0.0, -kInf}});
+                      },
+                      "cannot save member load 2: `qy` is -inf, which JSON cannot represent"},
+        NonFiniteCase{"combination factor",
+                      [](Project& p) {
+                        (void)core::insert_load_combination(
+                            p.model, core::LoadCombination{4, "C", "", {{1, 1.0}, {2, kNaN}}, 0.0});
+                      },
+                      "cannot save load combination 4: `factor` is NaN, which JSON cannot represent"},
+        NonFiniteCase{"residual tolerance",
+                      [](Project& p) { p.model.analysis.second_order.residual_tolerance = -kInf; },
+                      "cannot save the analysis settings: `analysis.second_order.residual_tolerance` is -inf, which "
+                      "JSON cannot represent"}));
+
+TEST(SaveProject, DropsJointThroughOfRemovedMembersAndKeepsTheProject) {
+  Project project = small_project();
+  project.joint_through[1] = 9;
+  project.section_colors[1] = Rgb{0xAB, 0xCD, 0xEF};
+  (void)core::insert_section(project.model, core::Section{1, "S", core::CircularShape{0.1}, false});
+  const auto revision = project.model.revision;
+  const std::string bytes = serialize_project(project).value();
+  EXPECT_EQ(bytes.find("joint_through"), std::string::npos);
+  EXPECT_NE(bytes.find("\"display_color\": \"#abcdef\""), std::string::npos);
+  EXPECT_TRUE(bytes.ends_with("}\n") && !bytes.ends_with("\n\n"));
+  EXPECT_EQ(project.joint_through.size(), 1u);
+  EXPECT_EQ(project.model.revision, revision);
+}
+
+}  // namespace
+}  // namespace corvalith::io
