@@ -1,0 +1,115 @@
+#include "corvalith/fem/member_load_functions.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace corvalith::fem {
+namespace {
+
+double at(const PiecewisePolynomial& p, double x) { return polynomial_value_at(p, x).value(); }
+
+TEST(MemberLoadFunctions, NoLoadsGiveOneZeroPieceEach) {
+  const MemberLoadFunctions f = member_load_polynomials({}, 3.0);
+  ASSERT_EQ(f.n.pieces.size(), 1u);
+  EXPECT_EQ(f.n.pieces[0].coefficients, (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(f.m.pieces[0].coefficients, (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
+  EXPECT_EQ(f.v.pieces[0].end, 3.0);
+  EXPECT_EQ(f.length, 3.0);
+  EXPECT_EQ(f.n_end, 0.0);
+  EXPECT_EQ(f.v_end, 0.0);
+  EXPECT_EQ(f.m_end, 0.0);
+  EXPECT_EQ(f.thermal_strain, 0.0);
+  EXPECT_EQ(f.thermal_curvature, 0.0);
+}
+
+TEST(MemberLoadFunctions, UniformLoad) {
+  const double q = -1500.0, l = 4.0;
+  const std::vector<LocalMemberLoad> loads{LocalDistributedLoad{0.0, l, 200.0, 200.0, q, q}};
+  const MemberLoadFunctions f = member_load_polynomials_ext(loads, l);
+  EXPECT_EQ(f.v_end, q * l);
+  EXPECT_EQ(f.m_end, q * l * l / 2.0);
+  EXPECT_EQ(f.n_end, 200.0 * l);
+  EXPECT_DOUBLE_EQ(at(f.m, 1.0), q / 2.0);
+  EXPECT_DOUBLE_EQ(at(f.v, 3.0), 3.0 * q);
+}
+
+TEST(MemberLoadFunctions, LinearlyVaryingPartialLoad) {
+  // 0 at x = 1 rising to 300 N/m at x = 3 on a 4 m member.
+  const std::vector<LocalMemberLoad> loads{LocalDistributedLoad{1.0, 3.0, 0.0, 0.0, 0.0, 300.0}};
+  const MemberLoadFunctions f = member_load_polynomials_ext(loads, 4.0);
+  EXPECT_EQ(member_load_breakpoints(loads, 4.0), (std::vector<double>{0.0, 1.0, 3.0, 4.0}));
+  EXPECT_EQ(at(f.v, 0.5), 0.0);
+  EXPECT_DOUBLE_EQ(at(f.v, 2.0), 0.5 * 1.0 * 150.0);
+  EXPECT_DOUBLE_EQ(f.v_end, 300.0);
+  // The resultant acts 2/3 along the loaded interval, at x = 7/3.
+  EXPECT_NEAR(f.m_end, 300.0 * (4.0 - 7.0 / 3.0), 1e-9);
+}
+
+TEST(MemberLoadFunctions, PointLoadsAndMoments) {
+  const double l = 2.0;
+  struct Case {
+    const char* name;
+    std::vector<LocalMemberLoad> loads;
+    std::vector<double> breakpoints;
+    double v_mid_left, v_mid_right, m_end, v_end;
+  };
+  const std::vector<Case> cases{
+      {"force at mid-span", {LocalPointForce{1.0, 0.0, -10.0}}, {0.0, 1.0, 2.0}, 0.0, -10.0, -10.0, -10.0},
+      {"force at the end", {LocalPointForce{l, 0.0, -10.0}}, {0.0, 2.0}, 0.0, 0.0, 0.0, -10.0},
+      {"force within 1e-12·L of the end", {LocalPointForce{l * (1.0 - 1e-13), 0.0, -10.0}}, {0.0, 2.0}, 0.0, 0.0,
+       0.0, -10.0},
+      {"force at the start", {LocalPointForce{0.0, 0.0, 10.0}}, {0.0, 2.0}, 10.0, 10.0, 20.0, 10.0},
+      {"moment at mid-span", {LocalPointMoment{1.0, 5.0}}, {0.0, 1.0, 2.0}, 0.0, 0.0, -5.0, 0.0},
+      {"two forces 1e-13·L apart", {LocalPointForce{0.5, 0.0, 1.0}, LocalPointForce{0.5 + 2e-13, 0.0, 1.0}},
+       {0.0, 0.5, 2.0}, 2.0, 2.0, 3.0, 2.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const MemberLoadFunctions f = member_load_polynomials(c.loads, l);
+    EXPECT_EQ(member_load_breakpoints(c.loads, l), c.breakpoints);
+    EXPECT_EQ(at(f.v, 0.9), c.v_mid_left);
+    EXPECT_EQ(at(f.v, 1.1), c.v_mid_right);
+    EXPECT_DOUBLE_EQ(f.m_end, c.m_end);
+    EXPECT_EQ(f.v_end, c.v_end);
+    EXPECT_EQ(f.n_end, 0.0);
+  }
+}
+
+TEST(MemberLoadFunctions, ThermalLoadsOnlyFillTheSums) {
+  const std::vector<LocalMemberLoad> loads{LocalThermalLoad{1e-4, 2e-3}, LocalThermalLoad{1e-4, -1e-3}};
+  const MemberLoadFunctions f = member_load_functions(loads, 5.0);
+  EXPECT_EQ(f.thermal_strain, 2e-4);
+  EXPECT_EQ(f.thermal_curvature, 1e-3);
+  EXPECT_EQ(f.n.pieces.size(), 1u);
+  EXPECT_EQ(f.m_end, 0.0);
+}
+
+TEST(MemberLoadFunctions, DistributedLoadOutsideAnIntervalContributesNothing) {
+  const std::vector<LocalMemberLoad> loads{LocalDistributedLoad{2.0, 3.0, 0.0, 0.0, 10.0, 10.0}};
+  const auto [px, py] = distributed_load_at(loads, 0.0, 1.0);
+  EXPECT_EQ(py, (std::array<double, 2>{0.0, 0.0}));
+  const auto inside = distributed_load_at(loads, 2.0, 2.5);
+  EXPECT_EQ(inside.second, (std::array<double, 2>{10.0, 0.0}));
+  (void)px;
+}
+
+TEST(MemberLoadFunctions, ScalingAndFiniteness) {
+  const LocalMemberLoad scaled = scale_member_load(LocalDistributedLoad{1.0, 2.0, 1.0, 2.0, 3.0, 4.0}, -2.0);
+  EXPECT_EQ(std::get<LocalDistributedLoad>(scaled), (LocalDistributedLoad{1.0, 2.0, -2.0, -4.0, -6.0, -8.0}));
+  EXPECT_EQ(std::get<LocalPointMoment>(scale_member_load(LocalPointMoment{0.5, 3.0}, 2.0)),
+            (LocalPointMoment{0.5, 6.0}));
+  EXPECT_EQ(std::get<LocalThermalLoad>(scale_member_load(LocalThermalLoad{1.0, 2.0}, 0.5)),
+            (LocalThermalLoad{0.5, 1.0}));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(member_load_is_finite(LocalPointForce{1.0, 2.0, 3.0}));
+  EXPECT_FALSE(member_load_is_finite(LocalPointForce{nan, 2.0, 3.0}));
+  EXPECT_FALSE(member_load_is_finite(LocalDistributedLoad{0.0, 1.0, 0.0, 0.0, 0.0, INFINITY}));
+  EXPECT_FALSE(member_load_is_finite(LocalThermalLoad{0.0, nan}));
+  EXPECT_TRUE(member_load_positions(LocalThermalLoad{}).empty());
+}
+
+}  // namespace
+}  // namespace corvalith::fem
