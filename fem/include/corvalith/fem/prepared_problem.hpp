@@ -1,0 +1,70 @@
+#pragma once
+// The prepared problem of one model revision: element records, degrees of
+// freedom, their partition, the partitioned stiffness and the solver settings,
+// with the stiffness of the free equations factorised once, on first use.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/dof_partition.hpp"
+#include "corvalith/fem/element_loads.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/linear_solver.hpp"
+#include "corvalith/fem/recovery.hpp"
+
+namespace corvalith::fem {
+
+/// Filled exactly once, with the factorisation of K_ff or the error of its failure.
+struct FactorizationCell {
+  std::once_flag once;
+  std::unique_ptr<LinearFactorization> factorization;
+  std::optional<FemError> error;
+};
+
+struct PreparedProblem {
+  DofMap dof_map;
+  std::vector<ElementRecord> elements;  ///< one per member, ascending member id
+  DofPartition partition;
+  StiffnessBlocks blocks;               ///< in the axes of inclined supports
+  std::unique_ptr<LinearSolver> solver;
+  std::uint64_t revision = 0;           ///< the model revision the problem was built from
+  std::unique_ptr<FactorizationCell> factorization = std::make_unique<FactorizationCell>();
+};
+
+/// The global load vector of a load case and its element loads.
+struct GlobalLoads {
+  std::vector<double> f;  ///< one entry per equation, global axes
+  std::vector<ElementLoad> element_loads;
+};
+
+/// Builds the problem of the model's current revision; no factorisation yet.
+core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& model);
+
+/// The factorisation of K_ff, made on first use; a failure is kept and returned every time.
+core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem);
+
+/// Factorises K_ff if that has not been done yet; returns its error.
+core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem);
+
+/// Solves one load case of the model the problem was built from.
+core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,
+                                                       core::Id load_case_id);
+
+/// The nodal loads and the equivalent nodal loads of the element loads of one case.
+core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
+                                                            std::span<const ElementRecord> records,
+                                                            const DofMap& map);
+
+/// The finite-element error of a solver failure of the free system, naming its Dofs.
+FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition);
+
+}  // namespace corvalith::fem

@@ -1,0 +1,41 @@
+#include <cmath>
+#include <utility>
+
+#include "corvalith/core/model_edit.hpp"
+#include "corvalith/fem/prepared_problem.hpp"
+
+namespace corvalith::fem {
+
+core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
+                                                            std::span<const ElementRecord> records,
+                                                            const DofMap& map) {
+  if (!core::get_load_case(model, load_case_id)) {
+    return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::LoadCase, load_case_id}}});
+  }
+  GlobalLoads loads;
+  loads.f.assign(map.size(), 0.0);
+  for (const auto& [id, load] : model.nodal_loads) {
+    if (load.load_case_id != load_case_id) continue;
+    if (!std::isfinite(load.fx) || !std::isfinite(load.fy) || !std::isfinite(load.mz)) {
+      return core::unexpected(FemError{FemError::NonFiniteNodalLoad{id}});
+    }
+    const std::pair<DofComponent, double> components[] = {
+        {DofComponent::Ux, load.fx}, {DofComponent::Uy, load.fy}, {DofComponent::Rz, load.mz}};
+    for (const auto& [component, value] : components) {
+      if (value == 0.0) continue;
+      const Dof dof{load.node_id, component};
+      const auto equation = map.equation(dof);
+      if (!equation) return core::unexpected(FemError{FemError::LoadOnMissingDof{id, dof}});
+      loads.f[*equation] += value;
+    }
+  }
+  auto element = element_loads(model, load_case_id, records);
+  if (!element) return core::unexpected(std::move(element).error());
+  loads.element_loads = std::move(*element);
+  if (auto added = element_fixed_end_forces(loads.f, records, loads.element_loads, map); !added) {
+    return core::unexpected(std::move(added).error());
+  }
+  return loads;
+}
+
+}  // namespace corvalith::fem

@@ -1,0 +1,94 @@
+#include "corvalith/fem/prepared_problem.hpp"
+
+#include <utility>
+
+#include "corvalith/fem/sparse_cholesky.hpp"
+
+namespace corvalith::fem {
+
+core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& model) {
+  auto elements = element_properties(model);
+  if (!elements) return core::unexpected(std::move(elements).error());
+  PreparedProblem problem;
+  problem.elements = std::move(*elements);
+  problem.dof_map = build_dof_map(problem.elements);
+  problem.partition = partition_dofs(model, problem.dof_map);
+  auto blocks = constraint_blocks(problem.elements, problem.dof_map, problem.partition);
+  if (!blocks) return core::unexpected(std::move(blocks).error());
+  problem.blocks = std::move(*blocks);
+  problem.solver = std::make_unique<SparseCholeskySolver>(1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto);
+  problem.revision = model.revision;
+  return problem;
+}
+
+core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem) {
+  FactorizationCell& cell = *problem.factorization;
+  std::call_once(cell.once, [&] {
+    auto factorization = problem.solver->factorize(problem.blocks.k_ff);
+    if (factorization) {
+      cell.factorization = std::move(*factorization);
+    } else {
+      cell.error = solver_error_to_fem_error(factorization.error(), problem.dof_map, problem.partition);
+    }
+  });
+  if (cell.factorization) return static_cast<const LinearFactorization*>(cell.factorization.get());
+  return core::unexpected(*cell.error);
+}
+
+core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem) {
+  auto factorization = cached_factorization(problem);
+  if (!factorization) return core::unexpected(std::move(factorization).error());
+  return {};
+}
+
+core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,
+                                                       core::Id load_case_id) {
+  if (model.revision != problem.revision) {
+    return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
+  }
+  auto loads = assemble_global_loads(model, load_case_id, problem.elements, problem.dof_map);
+  if (!loads) return core::unexpected(std::move(loads).error());
+  auto u_c = partition_load_case(problem.partition, model, load_case_id, problem.dof_map);
+  if (!u_c) return core::unexpected(std::move(u_c).error());
+  auto split = split_load_vector(loads->f, problem.partition, std::move(*u_c));
+  if (!split) return core::unexpected(std::move(split).error());
+  auto rhs = f_minus_kfc_uc(problem.blocks, split->f_f, split->u_c);
+  if (!rhs) return core::unexpected(std::move(rhs).error());
+  auto factorization = cached_factorization(problem);
+  if (!factorization) return core::unexpected(std::move(factorization).error());
+  auto u_f = (*factorization)->solve(*rhs);
+  if (!u_f) return core::unexpected(solver_error_to_fem_error(u_f.error(), problem.dof_map, problem.partition));
+  return recover_reactions(problem.dof_map, problem.elements, std::move(loads->element_loads), problem.partition,
+                           problem.blocks, *split, *u_f);
+}
+
+FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition) {
+  const auto dof_of = [&](std::size_t equation) -> std::optional<Dof> {
+    if (equation < partition.free.size() && partition.free[equation] < map.size()) {
+      return map.dof_at(partition.free[equation]);
+    }
+    return std::nullopt;
+  };
+  return std::visit(
+      [&](const auto& kind) -> FemError {
+        using K = std::decay_t<decltype(kind)>;
+        if constexpr (std::is_same_v<K, SolverError::Singular>) {
+          std::vector<Dof> dofs;
+          for (const std::size_t e : kind.diagnosis.equations) {
+            if (const auto dof = dof_of(e)) dofs.push_back(*dof);
+          }
+          return FemError{FemError::SingularStiffness{std::move(dofs), kind.diagnosis.message, kind.diagnosis.localized}};
+        } else if constexpr (std::is_same_v<K, SolverError::NonFiniteMatrixEntry> ||
+                             std::is_same_v<K, SolverError::AsymmetricMatrix>) {
+          return FemError{FemError::NumericalFailure{error, dof_of(kind.row)}};
+        } else if constexpr (std::is_same_v<K, SolverError::NonFiniteRhsEntry> ||
+                             std::is_same_v<K, SolverError::NonFiniteSolutionEntry>) {
+          return FemError{FemError::NumericalFailure{error, dof_of(kind.equation)}};
+        } else {
+          return FemError{FemError::NumericalFailure{error, std::nullopt}};
+        }
+      },
+      error.kind);
+}
+
+}  // namespace corvalith::fem
