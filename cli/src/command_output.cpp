@@ -4,6 +4,7 @@
 
 #include "corvalith/cli/atomic_writer.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/io/project_file_error.hpp"
 
 namespace corvalith::cli {
 
@@ -17,7 +18,7 @@ int emit_json_output(CommandOutput output, const std::optional<std::string>& out
     return output.status;
   }
   if (auto written = write_atomically(*output_path, text); !written) {
-    std::cerr << "error: cannot write " << replace_invalid_utf8(*output_path) << ": " << written.error().text << '\n';
+    std::cerr << "error: cannot write " << io::lossy_utf8(*output_path) << ": " << io::io_error_text(written.error()) << '\n';
     return 2;
   }
   return output.status;

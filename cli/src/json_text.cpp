@@ -100,11 +100,4 @@ std::string compact_json(const nlohmann::json& value) {
   return out;
 }
 
-std::string replace_invalid_utf8(const std::string& text) {
-  // Round-trip through the library's replacing dump, then strip the quotes and
-  // undo its escapes by parsing the result back.
-  const std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  return nlohmann::json::parse(quoted).get<std::string>();
-}
-
 }  // namespace corvalith::cli

@@ -34,35 +34,38 @@ class AtomicWriterTest : public ::testing::Test {
   fs::path dir_;
 };
 
-// Delegates to the real disk, failing the one operation a test names.
-class FaultyDisk : public OutputDisk {
+// Delegates to the real file system, failing the one operation a test names.
+class FaultyFiles : public io::FileSystem {
  public:
   enum class Fault { None, Write, ShortWrite, Sync, Rename };
-  explicit FaultyDisk(Fault fault) : fault_(fault) {}
-  core::Expected<int, OsError> create_exclusive(const std::string& path) override {
+  explicit FaultyFiles(Fault fault) : real_(io::make_os_file_system()), fault_(fault) {}
+  core::Expected<int, io::IoError> create_exclusive(const std::string& path, unsigned mode) override {
     created.push_back(path);
-    return real().create_exclusive(path);
+    return real_->create_exclusive(path, mode);
   }
-  core::Expected<std::size_t, OsError> write(int fd, const char* data, std::size_t size) override {
-    if (fault_ == Fault::Write) return core::unexpected(OsError{ENOSPC, "No space left on device"});
+  core::Expected<std::size_t, io::IoError> write(int handle, std::string_view bytes) override {
+    if (fault_ == Fault::Write) return core::unexpected(io::io_error_from_errno(ENOSPC));
     if (fault_ == Fault::ShortWrite) return std::size_t{0};
-    return real().write(fd, data, size);
+    return real_->write(handle, bytes);
   }
-  core::Expected<void, OsError> sync(int fd) override {
-    if (fault_ == Fault::Sync) return core::unexpected(OsError{EIO, "Input/output error"});
-    return real().sync(fd);
+  core::Expected<void, io::IoError> sync(int handle) override {
+    if (fault_ == Fault::Sync) return core::unexpected(io::io_error_from_errno(EIO));
+    return real_->sync(handle);
   }
-  void close(int fd) override { real().close(fd); }
-  core::Expected<void, OsError> rename(const std::string& from, const std::string& to) override {
-    if (fault_ == Fault::Rename) return core::unexpected(OsError{EXDEV, "Invalid cross-device link"});
-    return real().rename(from, to);
+  void close(int handle) override { real_->close(handle); }
+  core::Expected<void, io::IoError> rename(const std::string& from, const std::string& to) override {
+    if (fault_ == Fault::Rename) return core::unexpected(io::io_error_from_errno(EXDEV));
+    return real_->rename(from, to);
   }
-  void remove(const std::string& path) override { real().remove(path); }
-  long process_id() override { return 4242; }
+  core::Expected<void, io::IoError> remove(const std::string& path) override { return real_->remove(path); }
+  core::Expected<void, io::IoError> sync_directory(const std::string& path) override {
+    return real_->sync_directory(path);
+  }
+  std::uint64_t process_id() override { return 4242; }
   std::vector<std::string> created;
 
  private:
-  static OutputDisk& real() { return system_output_disk(); }
+  std::unique_ptr<io::FileSystem> real_;
   Fault fault_;
 };
 
@@ -85,39 +88,39 @@ TEST_F(AtomicWriterTest, ReplacesTheTargetWithTheWholeText) {
 
 TEST_F(AtomicWriterTest, SkipsATakenTemporaryName) {
   const fs::path target = dir_ / "out.json";
-  FaultyDisk disk(FaultyDisk::Fault::None);
+  FaultyFiles files(FaultyFiles::Fault::None);
   std::ofstream(temporary_output_path(target, 4242, 0)) << "someone else's";
-  ASSERT_TRUE(write_atomically(target, "x", disk));
+  ASSERT_TRUE(write_atomically(target, "x", files));
   EXPECT_EQ(read_file(target), "x");
   EXPECT_EQ(read_file(temporary_output_path(target, 4242, 0)), "someone else's");
-  EXPECT_EQ(disk.created.size(), 2u);
+  EXPECT_EQ(files.created.size(), 2u);
 }
 
 TEST_F(AtomicWriterTest, GivesUpAfterThirtyTwoTakenNames) {
   const fs::path target = dir_ / "out.json";
-  FaultyDisk disk(FaultyDisk::Fault::None);
+  FaultyFiles files(FaultyFiles::Fault::None);
   for (int i = 0; i < 32; ++i) std::ofstream(temporary_output_path(target, 4242, i)) << i;
-  auto written = write_atomically(target, "x", disk);
+  auto written = write_atomically(target, "x", files);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().text, "could not create a temporary output file");
+  EXPECT_EQ(written.error().message, "could not create a temporary output file");
   EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(AtomicWriterTest, MissingDirectoryFailsAtOnce) {
-  FaultyDisk disk(FaultyDisk::Fault::None);
-  auto written = write_atomically(dir_ / "nope" / "out.json", "x", disk);
+  FaultyFiles files(FaultyFiles::Fault::None);
+  auto written = write_atomically(dir_ / "nope" / "out.json", "x", files);
   ASSERT_FALSE(written);
-  EXPECT_EQ(written.error().code, ENOENT);
-  EXPECT_EQ(disk.created.size(), 1u);
+  EXPECT_EQ(written.error().os_error, ENOENT);
+  EXPECT_EQ(files.created.size(), 1u);
 }
 
 TEST_F(AtomicWriterTest, EveryLaterFailureKeepsTheOldFileAndLeavesNoTemporary) {
-  for (auto fault : {FaultyDisk::Fault::Write, FaultyDisk::Fault::ShortWrite, FaultyDisk::Fault::Sync,
-                     FaultyDisk::Fault::Rename}) {
+  for (auto fault : {FaultyFiles::Fault::Write, FaultyFiles::Fault::ShortWrite, FaultyFiles::Fault::Sync,
+                     FaultyFiles::Fault::Rename}) {
     const fs::path target = dir_ / "out.json";
     std::ofstream(target) << "old";
-    FaultyDisk disk(fault);
-    EXPECT_FALSE(write_atomically(target, "new", disk));
+    FaultyFiles files(fault);
+    EXPECT_FALSE(write_atomically(target, "new", files));
     EXPECT_EQ(read_file(target), "old");
     EXPECT_EQ(entries(), 1u);
   }

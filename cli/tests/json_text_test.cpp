@@ -45,7 +45,6 @@ TEST(JsonText, PrettyLayoutSortsKeysAndIndentsByTwo) {
 
 TEST(JsonText, StringsAreEscapedAndInvalidUtf8Replaced) {
   EXPECT_EQ(compact_json("a\"b\\c\td\x01·"), "\"a\\\"b\\\\c\\td\\u0001·\"");
-  EXPECT_EQ(replace_invalid_utf8("ok\xff"), "ok\xEF\xBF\xBD");
   EXPECT_EQ(compact_json(std::string("x\xff")), "\"x\xEF\xBF\xBD\"");
 }
 

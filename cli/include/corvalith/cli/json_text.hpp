@@ -17,7 +17,4 @@ std::string pretty_json(const nlohmann::json& value);
 /// One-line text without blanks, as MCP replies are sent.
 std::string compact_json(const nlohmann::json& value);
 
-/// The text with every byte sequence that is not valid UTF-8 replaced by U+FFFD.
-std::string replace_invalid_utf8(const std::string& text);
-
 }  // namespace corvalith::cli

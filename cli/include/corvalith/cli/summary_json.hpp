@@ -1,0 +1,13 @@
+#pragma once
+// The governing values of one result, the body of a summary row.
+
+#include <nlohmann/json.hpp>
+
+#include "corvalith/analysis/results.hpp"
+
+namespace corvalith::cli {
+
+/// {equilibrium, governing, max_displacement, max_member_deflection, max_reactions, max_rotation, second_order}.
+nlohmann::json case_summary_json(const analysis::CaseResult& result);
+
+}  // namespace corvalith::cli

@@ -1,0 +1,170 @@
+#include "corvalith/cli/results_json.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "corvalith/cli/document_header.hpp"
+#include "corvalith/cli/json_text.hpp"
+#include "corvalith/cli/member_json.hpp"
+#include "corvalith/cli/summary_json.hpp"
+#include "corvalith/core/model_edit.hpp"
+
+namespace corvalith::cli {
+namespace {
+
+nlohmann::json optional_quantity(const std::optional<double>& value) {
+  return value ? json_quantity(*value) : nlohmann::json(nullptr);
+}
+
+nlohmann::json second_order_json(const std::optional<analysis::SecondOrderInfo>& info) {
+  if (!info) return nullptr;
+  return {{"displacement_change", json_quantity(info->displacement_change)},
+          {"iterations", static_cast<std::uint64_t>(info->iterations)},
+          {"member_subdivisions", static_cast<std::uint64_t>(info->member_subdivisions)},
+          {"residual", json_quantity(info->residual)}};
+}
+
+nlohmann::json result_body(const analysis::CaseResult& result, bool summary) {
+  return summary ? case_summary_json(result) : case_result_json(result);
+}
+
+void append_unique(std::vector<core::Diagnostic>& list, const std::vector<core::Diagnostic>& warnings) {
+  for (const core::Diagnostic& d : warnings) {
+    if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
+  }
+}
+
+}  // namespace
+
+std::vector<core::Diagnostic> gathered_warnings(const analysis::AnalysisResults& results) {
+  std::vector<core::Diagnostic> list;
+  for (const auto& [id, result] : results.results) append_unique(list, result.warnings);
+  for (const auto& [id, result] : results.combination_results) append_unique(list, result.warnings);
+  return list;
+}
+
+nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
+                                         const analysis::AnalysisResults& results, bool summary) {
+  nlohmann::json doc =
+      analysis_document_header("success", second_order, model.revision, gathered_warnings(results));
+  doc["detail"] = summary ? "summary" : "full";
+  nlohmann::json case_rows = nlohmann::json::array();
+  for (const auto& [id, result] : results.results) {
+    case_rows.push_back(load_case_result_json(model, id, result, summary));
+  }
+  nlohmann::json combination_rows = nlohmann::json::array();
+  for (const auto& [id, result] : results.combination_results) {
+    combination_rows.push_back(load_combination_result_json(model, id, result, summary));
+  }
+  doc["results"] = std::move(case_rows);
+  doc["combination_results"] = std::move(combination_rows);
+  return doc;
+}
+
+nlohmann::json load_case_result_json(const core::Model& model, core::Id id, const analysis::CaseResult& result,
+                                     bool summary) {
+  nlohmann::json row = result_body(result, summary);
+  row["load_case_id"] = id;
+  const auto load_case = core::get_load_case(model, id);
+  row["load_case_name"] = load_case ? nlohmann::json((*load_case)->name) : nlohmann::json(nullptr);
+  return row;
+}
+
+nlohmann::json load_combination_result_json(const core::Model& model, core::Id id,
+                                            const analysis::CaseResult& result, bool summary) {
+  nlohmann::json row = result_body(result, summary);
+  row["load_combination_id"] = id;
+  const auto combination = core::get_load_combination(model, id);
+  if (combination) {
+    row["load_combination_name"] = (*combination)->name;
+    nlohmann::json factors = nlohmann::json::array();
+    for (const core::CombinationFactor& f : (*combination)->factors) factors.push_back(combination_factor_json(f));
+    row["factors"] = std::move(factors);
+  } else {
+    row["load_combination_name"] = nullptr;
+    row["factors"] = nullptr;
+  }
+  return row;
+}
+
+nlohmann::json combination_factor_json(const core::CombinationFactor& factor) {
+  return {{"factor", json_quantity(factor.factor)}, {"load_case_id", factor.load_case_id}};
+}
+
+nlohmann::json case_result_json(const analysis::CaseResult& result) {
+  nlohmann::json body = nlohmann::json::object();
+  body["displacements"] = displacement_row_json(result.displacements);
+  body["reactions"] = reaction_row_json(result.reactions);
+  body["member_end_forces"] = member_end_forces_row_json(result.member_end_forces);
+  body["member_extrema"] = member_extrema_row_json(result);
+  body["equilibrium"] = equilibrium_json(result.equilibrium);
+  body["second_order"] = second_order_json(result.second_order);
+  return body;
+}
+
+nlohmann::json displacement_row_json(const std::map<core::Id, analysis::NodalDisplacement>& displacements) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& [node, d] : displacements) {
+    rows.push_back({{"node", node},
+                    {"rz", optional_quantity(d.rz)},
+                    {"ux", optional_quantity(d.ux)},
+                    {"uy", optional_quantity(d.uy)}});
+  }
+  return rows;
+}
+
+nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReaction>& reactions) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& [node, r] : reactions) {
+    rows.push_back({{"mz", optional_quantity(r.mz)},
+                    {"node", node},
+                    {"rx", optional_quantity(r.rx)},
+                    {"ry", optional_quantity(r.ry)}});
+  }
+  return rows;
+}
+
+nlohmann::json member_end_forces_row_json(const std::map<core::Id, analysis::MemberEndForces>& forces) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& [member, f] : forces) rows.push_back(member_end_forces_json(member, f));
+  return rows;
+}
+
+nlohmann::json member_extrema_row_json(const analysis::CaseResult& result) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& [member, diagrams] : result.member_diagrams) {
+    const auto found = result.member_results.find(member);
+    const analysis::MemberResult* member_result =
+        found == result.member_results.end() ? nullptr : &found->second;
+    rows.push_back(member_result_json(member, diagrams, member_result));
+  }
+  return rows;
+}
+
+nlohmann::json member_end_forces_json(core::Id member, const analysis::MemberEndForces& forces) {
+  nlohmann::json local = nlohmann::json::array();
+  for (double value : forces.local) local.push_back(json_quantity(value));
+  return {{"end", end_forces_json(forces.end.n, forces.end.v, forces.end.m)},
+          {"local", std::move(local)},
+          {"member", member},
+          {"start", end_forces_json(forces.start.n, forces.start.v, forces.start.m)}};
+}
+
+nlohmann::json end_forces_json(double n, double v, double m) {
+  return {{"m", json_quantity(m)}, {"n", json_quantity(n)}, {"v", json_quantity(v)}};
+}
+
+nlohmann::json equilibrium_json(const analysis::LoadBalance& balance) {
+  return {{"algebraic_relative", json_quantity(balance.algebraic_relative)},
+          {"force_x", json_quantity(balance.force_x)},
+          {"force_y", json_quantity(balance.force_y)},
+          {"moment_reference",
+           nlohmann::json::array({json_quantity(balance.moment_reference[0]), json_quantity(balance.moment_reference[1])})},
+          {"moment_z", json_quantity(balance.moment_z)},
+          {"relative_force", json_quantity(balance.relative_force)},
+          {"relative_moment", json_quantity(balance.relative_moment)},
+          {"second_order_moment", json_quantity(balance.second_order_moment)},
+          {"tolerance", json_quantity(balance.tolerance)}};
+}
+
+}  // namespace corvalith::cli
