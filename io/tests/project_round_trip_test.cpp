@@ -245,6 +245,15 @@ TEST(ProjectInfo, NullDescriptionDropsAndEmptyStays) {
   EXPECT_NE(null_description.find(R"("project":{"name":"P","author":""})"), std::string::npos) << null_description;
 }
 
+TEST(ProjectInfo, EscapesAreDecodedInKeysAndWrittenBackInTheWritersForm) {
+  auto loaded = parse_project(
+      R"({"format_version":1,"project":{"n\u0061me":"q\"b\\t\t\u00e9\ud83d\ude00\/"},"units":)" + kUnits +
+      R"(},"materials":[],"sections":[],"nodes":[],"members":[],"supports":[],"load_cases":[],"nodal_loads":[]})");
+  ASSERT_TRUE(loaded) << project_file_error_display(loaded.error());
+  EXPECT_EQ(loaded->project.name, "q\"b\\t\té😀/");
+  EXPECT_NE(serialize_project(*loaded)->find(R"("name": "q\"b\\t\té😀/")"), std::string::npos);
+}
+
 TEST(Revision, CountsEntitiesAndNonDefaultSettingsOnly) {
   const std::string entities = file_with("", "nodes", R"([[1,0,0],[2,1,0]])");
   EXPECT_EQ(parse_project(entities)->model.revision, 2u);
