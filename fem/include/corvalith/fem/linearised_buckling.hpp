@@ -1,0 +1,49 @@
+#pragma once
+// Linearised elastic buckling, (K_e + λ·K_g(N))·φ = 0, about a solved reference
+// state, with every released end DOF an unknown of its own.
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/recovery.hpp"
+
+namespace corvalith::fem {
+
+/// The axial force of one element in the reference state (tension positive).
+struct MemberAxialForce {
+  core::Id member = 0;
+  double force = 0.0;
+  friend bool operator==(const MemberAxialForce&, const MemberAxialForce&) = default;
+};
+
+/// The local end displacements of one element in a mode, released DOFs included.
+struct MemberModeDisplacements {
+  core::Id member = 0;
+  std::array<double, 6> displacements{};
+  friend bool operator==(const MemberModeDisplacements&, const MemberModeDisplacements&) = default;
+};
+
+/// One buckling mode.
+struct BucklingEigenpair {
+  std::vector<double> mode_vector;  ///< one per DOF-map equation, global axes, largest translation 1
+  std::vector<MemberModeDisplacements> element_end_displacements;  ///< one per element record
+  double critical_factor = 0.0;
+  double residual = 0.0;  ///< ‖K_e·φ + λ·K_g·φ‖ / (‖K_e‖_F·‖φ‖)
+};
+
+struct BucklingSolution {
+  DofMap dof_map;
+  std::vector<MemberAxialForce> axial_forces;  ///< one per element record
+  std::vector<BucklingEigenpair> eigenpairs;   ///< lowest critical factor first; none without compression
+};
+
+/// The lowest positive critical load factors (at most `modes`) and their modes about the reference state.
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
+                                                           const CaseSolution& reference, std::size_t modes);
+
+}  // namespace corvalith::fem

@@ -1,0 +1,166 @@
+#include <cmath>
+
+#include "corvalith/fem/eigen_solver.hpp"
+#include "corvalith/fem/linearised_buckling.hpp"
+#include "corvalith/fem/released_dofs.hpp"
+#include "corvalith/fem/second_order.hpp"
+#include "corvalith/fem/sparse_cholesky.hpp"
+#include "corvalith/fem/sparse_matrix.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+constexpr const char* kSingularElastic = "the elastic stiffness with hinge rotations as unknowns is singular";
+
+double dot(std::span<const double> a, std::span<const double> b) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+double norm(std::span<const double> v) { return std::sqrt(dot(v, v)); }
+
+FemError non_finite_mode() {
+  return FemError{FemError::NumericalFailure{SolverError{SolverError::NonFiniteSolutionEntry{0}}, std::nullopt}};
+}
+
+// The free unknowns written into a vector over all equations of the extended
+// partition, with the inclined supports turned back to global axes.
+std::vector<double> full_extended(const ReleasedDofPartition& released, std::span<const double> x) {
+  std::vector<double> full(released.partition.size(), 0.0);
+  for (std::size_t i = 0; i < released.partition.free.size(); ++i) full[released.partition.free[i]] = x[i];
+  rotate_from_support_axes(released.partition, full);
+  return full;
+}
+
+double sign_of(double x) { return x < 0.0 ? -1.0 : 1.0; }
+
+// Scales the mode so that its largest nodal translation is 1 with its larger
+// component positive; a mode without translations by its largest rotation.
+void normalise(std::vector<double>& x, const ReleasedDofPartition& released, const DofMap& map) {
+  const std::vector<double> full = full_extended(released, x);
+  const auto component = [&](core::Id node, DofComponent c) {
+    const auto equation = map.equation(Dof{node, c});
+    return equation ? full[*equation] : 0.0;
+  };
+  double f = 0.0, c = 1.0, d = 0.0, e = 1.0;
+  for (const Dof& dof : map.dofs) {
+    const double ux = component(dof.node, DofComponent::Ux);
+    const double uy = component(dof.node, DofComponent::Uy);
+    const double rz = component(dof.node, DofComponent::Rz);
+    const double t = std::hypot(ux, uy);
+    if (t > f) {
+      f = t;
+      c = std::fabs(ux) >= std::fabs(uy) ? sign_of(ux) : sign_of(uy);
+    }
+    if (std::fabs(rz) > d) {
+      d = std::fabs(rz);
+      e = sign_of(rz);
+    }
+  }
+  double g = 0.0;
+  for (double v : full) g = std::max(g, std::fabs(v));
+  double divisor = 0.0;
+  if (g * 1e-9 < f) {
+    divisor = c * f;
+  } else if (d > 0.0) {
+    divisor = e * d;
+  } else {
+    return;
+  }
+  for (double& v : x) v /= divisor;
+}
+
+core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const ReleasedDofPartition& released,
+                                                      const PreparedProblem& problem, const SparseMatrix& k_e,
+                                                      const SparseMatrix& k_g, double k_e_norm) {
+  std::vector<double>& x = pair.vector;
+  auto gx = sparse_mul_vector(k_g, x);
+  if (!gx) return core::unexpected(std::move(gx).error());
+  auto ex = sparse_mul_vector(k_e, x);
+  if (!ex) return core::unexpected(std::move(ex).error());
+  const double a_g = dot(x, *gx);
+  const double a_e = dot(x, *ex);
+
+  normalise(x, released, problem.dof_map);
+  BucklingEigenpair out;
+  out.critical_factor = 1.0 / ((-a_g) / a_e);
+
+  gx = sparse_mul_vector(k_g, x);
+  if (!gx) return core::unexpected(std::move(gx).error());
+  ex = sparse_mul_vector(k_e, x);
+  if (!ex) return core::unexpected(std::move(ex).error());
+  std::vector<double> r(x.size());
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*ex)[i] + out.critical_factor * (*gx)[i];
+  out.residual = norm(r) / (k_e_norm * norm(x));
+
+  const std::vector<double> full = full_extended(released, x);
+  out.mode_vector.assign(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(released.nodal_equations));
+  out.element_end_displacements.reserve(problem.elements.size());
+  for (std::size_t i = 0; i < problem.elements.size(); ++i) {
+    auto u = extended_element_displacements(released, problem.elements, i, problem.dof_map, full);
+    if (!u) return core::unexpected(std::move(u).error());
+    MemberModeDisplacements entry;
+    entry.member = record_member(problem.elements[i]);
+    for (int j = 0; j < 6; ++j) entry.displacements[static_cast<std::size_t>(j)] = (*u)(j);
+    out.element_end_displacements.push_back(entry);
+  }
+
+  bool finite = std::isfinite(out.critical_factor) && std::isfinite(out.residual);
+  for (double v : out.mode_vector) finite = finite && std::isfinite(v);
+  if (!finite) return core::unexpected(non_finite_mode());
+  return out;
+}
+
+}  // namespace
+
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
+                                                           const CaseSolution& reference, std::size_t modes) {
+  if (!(reference.dof_map.dofs == problem.dof_map.dofs && reference.dof_map.index == problem.dof_map.index)) {
+    return core::unexpected(FemError{FemError::DimensionMismatch{
+        "DOF map of the reference solution", problem.dof_map.size(), reference.dof_map.size()}});
+  }
+  if (auto factorization = cached_factorization(problem); !factorization) {
+    return core::unexpected(std::move(factorization).error());
+  }
+  auto forces = member_axial_forces(problem.elements, reference);
+  if (!forces) return core::unexpected(std::move(forces).error());
+
+  BucklingSolution solution;
+  solution.dof_map = problem.dof_map;
+  bool compressed = false;
+  for (std::size_t i = 0; i < problem.elements.size(); ++i) {
+    solution.axial_forces.push_back({record_member(problem.elements[i]), (*forces)[i]});
+    compressed = compressed || (*forces)[i] < 0.0;
+  }
+  if (!compressed) return solution;
+
+  auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
+  if (!released) return core::unexpected(std::move(released).error());
+  auto elastic = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map);
+  if (!elastic) return core::unexpected(std::move(elastic).error());
+  auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, *forces);
+  if (!geometric) return core::unexpected(std::move(geometric).error());
+  const SparseMatrix& k_e = elastic->k_ff;
+  const SparseMatrix& k_g = geometric->k_ff;
+
+  const SparseCholeskySolver solver(1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto);
+  auto factor = solver.factorize(k_e);
+  if (!factor) {
+    if (std::holds_alternative<SolverError::Singular>(factor.error().kind)) {
+      return core::unexpected(FemError{FemError::SingularStiffness{{}, kSingularElastic, false}});
+    }
+    return core::unexpected(FemError{FemError::NumericalFailure{std::move(factor).error(), std::nullopt}});
+  }
+  auto pairs = buckling_eigenpairs(k_e, k_g, **factor, modes);
+  if (!pairs) return core::unexpected(std::move(pairs).error());
+  const double k_e_norm = sparse_frobenius_norm(k_e);
+  for (EigenPair& pair : *pairs) {
+    auto mode = eigenpair(std::move(pair), *released, problem, k_e, k_g, k_e_norm);
+    if (!mode) return core::unexpected(std::move(mode).error());
+    solution.eigenpairs.push_back(std::move(*mode));
+  }
+  return solution;
+}
+
+}  // namespace corvalith::fem

@@ -1,0 +1,173 @@
+#include "corvalith/fem/second_order.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/element_loads.hpp"
+#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/sparse_matrix.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+double sum_of_squares(std::span<const double> v) {
+  double sum = 0.0;
+  for (double x : v) sum += x * x;
+  return sum;
+}
+
+double norm(std::span<const double> v) { return std::sqrt(sum_of_squares(v)); }
+
+// The solve of the iteration before, against which the next one is tested.
+struct PreviousSolve {
+  CaseSolution solution;
+  std::vector<ElementRecord> elements;
+  std::vector<double> u_f;
+  double change = 0.0;
+};
+
+double relative_change(std::span<const double> u_f, std::span<const double> u_p) {
+  double delta_squares = 0.0;
+  for (std::size_t i = 0; i < u_f.size(); ++i) {
+    const double delta = u_f[i] - u_p[i];
+    delta_squares += delta * delta;
+  }
+  const double u_squares = sum_of_squares(u_f);
+  if (u_squares <= 0.0) return delta_squares == 0.0 ? 0.0 : std::numeric_limits<double>::infinity();
+  return std::sqrt(delta_squares) / std::sqrt(u_squares);
+}
+
+core::Expected<std::vector<ElementRecord>, FemError> imperfect_records(std::vector<ElementRecord> records,
+                                                                       const Imperfections& imperfections) {
+  for (const auto& [member, values] : imperfections) {
+    auto it = std::find_if(records.begin(), records.end(),
+                           [member](const ElementRecord& r) { return record_member(r) == member; });
+    if (it == records.end()) {
+      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
+    }
+    if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) {
+      return core::unexpected(FemError{FemError::Element{member, ElementError{ElementError::NonFiniteCoordinate{}}}});
+    }
+    if (auto* frame = std::get_if<FrameRecord>(&*it)) {
+      // Only the transverse displacements and rotations bend the element.
+      frame->element.initial_displacements = {0.0, values[1], values[2], 0.0, values[4], values[5]};
+    }
+  }
+  return records;
+}
+
+core::Expected<std::vector<ElementRecord>, FemError> records_with_forces(std::span<const ElementRecord> records,
+                                                                         std::span<const double> forces,
+                                                                         std::uint32_t iteration) {
+  std::vector<ElementRecord> out;
+  out.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto record = with_axial_force(records[i], forces[i]);
+    if (!record) {
+      const FemError& error = record.error();
+      if (const auto* element = std::get_if<FemError::Element>(&error.kind);
+          element != nullptr && std::holds_alternative<ElementError::ReleasesLoseStiffness>(element->error.kind)) {
+        return core::unexpected(FemError{FemError::TangentNotPositiveDefinite{iteration, element->member}});
+      }
+      return core::unexpected(std::move(record).error());
+    }
+    out.push_back(std::move(*record));
+  }
+  return out;
+}
+
+}  // namespace
+
+core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<const ElementRecord> records,
+                                                                  const CaseSolution& solution) {
+  const auto loads = loads_by_member(solution.element_loads);
+  std::vector<double> forces;
+  forces.reserve(records.size());
+  for (const ElementRecord& record : records) {
+    auto force = mean_axial_force(record, solution, loads);
+    if (!force) return core::unexpected(std::move(force).error());
+    forces.push_back(*force);
+  }
+  return forces;
+}
+
+FemError second_order_solver_error(std::uint32_t iteration, const DofMap& map, const DofPartition& partition,
+                                   const SolverError& error) {
+  const bool lost_tangent = std::holds_alternative<SolverError::Singular>(error.kind) ||
+                            std::holds_alternative<SolverError::ResidualGateFailed>(error.kind);
+  if (iteration >= 1 && lost_tangent) return FemError{FemError::TangentNotPositiveDefinite{iteration, std::nullopt}};
+  return solver_error_to_fem_error(error, map, partition);
+}
+
+core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core::Model& model, core::Id load_case_id,
+                                                                      const core::SecondOrderSettings& settings,
+                                                                      const Imperfections& imperfections,
+                                                                      const LinearSolver& solver) {
+  auto built = element_records(model, model.members);
+  if (!built) return core::unexpected(std::move(built).error());
+  auto records = imperfect_records(std::move(*built), imperfections);
+  if (!records) return core::unexpected(std::move(records).error());
+
+  const DofMap map = dof_map_for_axial_forces(*records);
+  const DofPartition partition = partition_dofs(model, map);
+  auto prescribed = partition_load_case(partition, model, load_case_id, map);
+  if (!prescribed) return core::unexpected(std::move(prescribed).error());
+
+  std::vector<double> forces(records->size(), 0.0);
+  std::optional<PreviousSolve> previous;
+  // Wide enough that counting past any u32 limit cannot wrap around.
+  for (std::uint64_t k = 0;; ++k) {
+    const auto iteration = static_cast<std::uint32_t>(std::min<std::uint64_t>(k, UINT32_MAX));
+    if (forces.size() != records->size()) {
+      return core::unexpected(FemError{FemError::DimensionMismatch{"axial force count", records->size(), forces.size()}});
+    }
+    auto current = records_with_forces(*records, forces, iteration);
+    if (!current) return core::unexpected(std::move(current).error());
+
+    auto blocks = constraint_blocks(*current, map, partition);
+    if (!blocks) return core::unexpected(std::move(blocks).error());
+    auto loads = assemble_global_loads(model, load_case_id, *current, map);
+    if (!loads) return core::unexpected(std::move(loads).error());
+    auto split = split_load_vector(loads->f, partition, *prescribed);
+    if (!split) return core::unexpected(std::move(split).error());
+    auto g = f_minus_kfc_uc(*blocks, split->f_f, split->u_c);
+    if (!g) return core::unexpected(std::move(g).error());
+
+    if (previous) {
+      auto ku = sparse_mul_vector(blocks->k_ff, previous->u_f);
+      if (!ku) return core::unexpected(std::move(ku).error());
+      std::vector<double> r(g->size());
+      for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*ku)[i] - (*g)[i];
+      const double d = norm(*g) + sparse_frobenius_norm(blocks->k_ff) * norm(previous->u_f);
+      const double rho = d > 0.0 ? norm(r) / d : norm(r);
+      if (previous->change <= settings.displacement_tolerance && rho <= settings.residual_tolerance) {
+        return SecondOrderSolution{std::move(previous->solution), std::move(previous->elements), previous->change,
+                                   rho, static_cast<std::uint32_t>(k - 1)};
+      }
+      if (k > settings.max_iterations) {
+        return core::unexpected(
+            FemError{FemError::SecondOrderNotConverged{settings.max_iterations, previous->change, rho}});
+      }
+    }
+
+    auto factorization = solver.factorize(blocks->k_ff);
+    if (!factorization) return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
+    auto u_f = (*factorization)->solve(*g);
+    if (!u_f) return core::unexpected(second_order_solver_error(iteration, map, partition, u_f.error()));
+
+    auto solution = recover_reactions(map, *current, std::move(loads->element_loads), partition, *blocks, *split, *u_f);
+    if (!solution) return core::unexpected(std::move(solution).error());
+
+    const double change =
+        previous ? relative_change(*u_f, previous->u_f) : std::numeric_limits<double>::infinity();
+    auto next_forces = member_axial_forces(*current, *solution);
+    if (!next_forces) return core::unexpected(std::move(next_forces).error());
+    forces = std::move(*next_forces);
+    previous = PreviousSolve{std::move(*solution), std::move(*current), std::move(*u_f), change};
+  }
+}
+
+}  // namespace corvalith::fem
