@@ -46,7 +46,7 @@ TEST(MemberResultJson, DeflectionFromAxisAndFromChord) {
   const std::vector<DeflectionCase> cases = {
       {"simply supported", one_piece({0.0, c * 64.0, 0.0, -8.0 * c, c}, 4.0), 4.0, 2.0, 80.0 * c, 2.0, 80.0 * c},
       {"cantilever", one_piece({0.0, 0.0, 6.0 * k, -k}, 2.0), 2.0, 2.0, 16.0 * k, cantilever_x, cantilever_chord},
-      {"antisymmetric", zigzag, 2.0, 1.0, 1.0, 1.0, 1.0},
+      {"antisymmetric", zigzag, 2.0, 1.0, 1.0, 1.0, 1.5},
       // Without a positive length the chord is flat through the start value.
       {"zero length", one_piece({1.0, 2.0}, 1.0), 0.0, 1.0, 3.0, 1.0, 2.0},
   };

@@ -1,0 +1,115 @@
+#include "corvalith/cli/buckling_document.hpp"
+
+#include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/cli/case_selection.hpp"
+#include "corvalith/cli/document_header.hpp"
+#include "corvalith/cli/handlers.hpp"
+#include "corvalith/cli/json_text.hpp"
+#include "corvalith/cli/results_json.hpp"
+#include "corvalith/core/model_edit.hpp"
+#include "corvalith/io/project_loader.hpp"
+
+namespace corvalith::cli {
+namespace {
+
+constexpr const char* kModeNote =
+    "Mode displacements are normalized (largest nodal translation 1) and dimensionless; the modes belong to "
+    "the perfect structure.";
+
+nlohmann::json source_json(const core::Model& model, const analysis::ResultSource& source) {
+  if (source.kind == analysis::ResultSourceKind::LoadCase) {
+    const auto load_case = core::get_load_case(model, source.id);
+    return {{"load_case_id", source.id},
+            {"load_case_name", load_case ? nlohmann::json((*load_case)->name) : nlohmann::json(nullptr)}};
+  }
+  const auto combination = core::get_load_combination(model, source.id);
+  return {{"load_combination_id", source.id},
+          {"load_combination_name", combination ? nlohmann::json((*combination)->name) : nlohmann::json(nullptr)}};
+}
+
+}  // namespace
+
+nlohmann::json buckling_document_header(std::string_view status, std::optional<std::uint64_t> model_revision,
+                                        const std::vector<core::Diagnostic>& diagnostics) {
+  nlohmann::json doc = nlohmann::json::object();
+  doc["schema_version"] = std::uint64_t{1};
+  doc["status"] = std::string(status);
+  doc["analysis_type"] = "elastic_buckling_2d";
+  doc["model_revision"] = model_revision ? nlohmann::json(*model_revision) : nlohmann::json(nullptr);
+  doc["units"] = {{"angle", "rad"}, {"force", "N"}, {"length", "m"}, {"moment", "N*m"}};
+  doc["sign_conventions"] = "global_right_handed_xy_ccw_positive";
+  doc["note"] = kModeNote;
+  doc["diagnostics"] = diagnostics_json(diagnostics);
+  doc["modes"] = nlohmann::json::array();
+  return doc;
+}
+
+CommandOutput buckling_error_document(std::optional<std::uint64_t> model_revision,
+                                      const std::vector<core::Diagnostic>& diagnostics, const std::string& message,
+                                      std::uint8_t status) {
+  CommandOutput output;
+  output.document = buckling_document_header("failed", model_revision, diagnostics);
+  output.document["error"] = message;
+  output.messages = error_lines(diagnostics, message);
+  output.status = status;
+  return output;
+}
+
+nlohmann::json buckling_mode_json(const std::vector<analysis::BucklingMode>& modes) {
+  nlohmann::json rows = nlohmann::json::array();
+  std::uint64_t number = 0;
+  for (const analysis::BucklingMode& mode : modes) {
+    ++number;
+    rows.push_back({{"displacements", mode_displacement_row_json(mode.displacements)},
+                    {"load_factor", json_quantity(mode.load_factor)},
+                    {"mode", number},
+                    {"residual", json_quantity(mode.residual)}});
+  }
+  return rows;
+}
+
+nlohmann::json mode_displacement_row_json(const std::map<core::Id, analysis::NodalDisplacement>& displacements) {
+  // A mode's nodal values have the same shape as a static result's.
+  return displacement_row_json(displacements);
+}
+
+nlohmann::json reference_axial_force_row_json(const analysis::BucklingResult& result) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const auto& [member, n] : result.reference_axial_forces) {
+    rows.push_back({{"member", member}, {"n", json_quantity(n)}});
+  }
+  return rows;
+}
+
+nlohmann::json buckling_result_document(const core::Model& model, const analysis::BucklingResult& result) {
+  nlohmann::json doc = buckling_document_header("success", model.revision, result.warnings);
+  doc["source"] = source_json(model, result.source);
+  doc["member_subdivisions"] = static_cast<std::uint64_t>(result.member_subdivisions);
+  doc["reference_axial_forces"] = reference_axial_force_row_json(result);
+  doc["modes"] = buckling_mode_json(result.modes);
+  return doc;
+}
+
+CommandOutput run_buckling(const std::string& path, const CaseArgs& args, std::uint32_t modes) {
+  auto project = io::load_project(path);
+  if (!project) return buckling_error_document(std::nullopt, {}, io::project_file_error_display(project.error()), 2);
+  const core::Model& model = project->model;
+
+  const auto selection = select_single_case(model, args);
+  if (!selection) return buckling_error_document(model.revision, {}, selection.error(), 2);
+
+  const analysis::ResultSourceKind kind = selection->kind == SelectionKind::LoadCase
+                                              ? analysis::ResultSourceKind::LoadCase
+                                              : analysis::ResultSourceKind::LoadCombination;
+  const auto result = analysis::analyze_buckling(model, kind, selection->id, modes);
+  if (!result) {
+    return buckling_error_document(model.revision, analysis::analysis_error_diagnostics(result.error()),
+                                   analysis::fmt_analysis_error(result.error()), 1);
+  }
+  CommandOutput output;
+  output.document = buckling_result_document(model, *result);
+  return output;
+}
+
+}  // namespace corvalith::cli
