@@ -95,3 +95,63 @@ inline void add_member_load(core::Model& model, core::Id id, core::Id load_case,
 }
 
 }  // namespace corvalith::fem::testing
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <optional>
+
+#include "corvalith/fem/prepared_problem.hpp"
+
+namespace corvalith::fem::testing {
+
+/// The displacement of one degree of freedom in a solution (NaN when it has none).
+inline double displacement(const CaseSolution& solution, core::Id node, DofComponent component) {
+  const auto e = solution.dof_map.equation({node, component});
+  return e ? solution.displacements[*e] : std::nan("");
+}
+
+/// The summed reaction on one degree of freedom (0 when there is none).
+inline double reaction(const CaseSolution& solution, core::Id node, DofComponent component) {
+  double sum = 0.0;
+  for (const Reaction& r : solution.reactions) {
+    if (r.dof == Dof{node, component}) sum += r.value;
+  }
+  return sum;
+}
+
+/// The end forces of a member in a solution.
+inline const ElementEndForces& end_forces(const CaseSolution& solution, core::Id member) {
+  for (const ElementEndForces& f : solution.member_end_forces) {
+    if (f.member == member) return f;
+  }
+  ADD_FAILURE() << "no end forces of member " << member;
+  return solution.member_end_forces.front();
+}
+
+/// Prepares and solves one load case; fails the test on an error.
+inline CaseSolution solve(const core::Model& model, core::Id load_case) {
+  auto problem = prepare_problem(model);
+  EXPECT_TRUE(problem) << (problem ? "" : fem_error_text(problem.error()));
+  if (!problem) return {};
+  auto solution = solve_load_case(*problem, model, load_case);
+  EXPECT_TRUE(solution) << (solution ? "" : fem_error_text(solution.error()));
+  return solution ? std::move(*solution) : CaseSolution{};
+}
+
+/// Wraps a solver and counts its factorisations.
+class CountingSolver final : public LinearSolver {
+ public:
+  CountingSolver(std::unique_ptr<LinearSolver> inner, int& count) : inner_(std::move(inner)), count_(count) {}
+  std::string description() const override { return inner_->description(); }
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const override {
+    ++count_;
+    return inner_->factorize(k);
+  }
+
+ private:
+  std::unique_ptr<LinearSolver> inner_;
+  int& count_;
+};
+
+}  // namespace corvalith::fem::testing
