@@ -1,0 +1,22 @@
+#pragma once
+// Linearised elastic buckling of one load case or one load combination.
+
+#include <cstdint>
+
+#include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/results.hpp"
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+
+namespace corvalith::analysis {
+
+/// The lowest critical load factors and their modes, with the model's member subdivisions.
+core::Expected<BucklingResult, AnalysisError> analyze_buckling(const core::Model& model, ResultSourceKind kind,
+                                                               core::Id id, std::uint32_t modes);
+
+/// The same with a given number of parts per member.
+core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::Model& model, ResultSourceKind kind,
+                                                                    core::Id id, std::uint32_t modes,
+                                                                    std::uint32_t member_subdivisions);
+
+}  // namespace corvalith::analysis

@@ -1,0 +1,22 @@
+#pragma once
+// Reading member results along a member: displacements at a position and the
+// evenly spaced stations the drawings use.
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "corvalith/analysis/results.hpp"
+
+namespace corvalith::analysis {
+
+/// (u, w) at x clamped to [0, L]; NaN where no piece covers it.
+std::pair<double, double> member_displacement_local_at(const MemberResult& result, double x);
+
+/// The local displacement at x turned into global axes (dx, dy).
+std::pair<double, double> member_displacement_global_at(const MemberResult& result, double x);
+
+/// n + 1 stations at i·L/n (n = 0 counts as 1), the last exactly at L.
+std::vector<MemberStation> member_stations(const MemberResult& result, std::size_t n);
+
+}  // namespace corvalith::analysis
