@@ -1,0 +1,172 @@
+// Superposition of case solutions: equal to the solve of the summed loads, and
+// its checks of factors, numbering and model revision.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "corvalith/fem/superpose.hpp"
+#include "frame_models.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+using namespace testing;
+using C = DofComponent;
+
+// A portal frame on a fixed base and an inclined sprung roller, with three cases:
+// 1 nodal loads, 2 member loads and a settlement, 3 the sum 1.35·case 1 + 1.5·case 2.
+core::Model portal_with_cases() {
+  core::Model model = base_model();
+  add_node(model, 1, 0, 0);
+  add_node(model, 2, 0, 3);
+  add_node(model, 3, 4, 3);
+  add_node(model, 4, 4, 0);
+  add_member(model, 1, 1, 2);
+  add_member(model, 2, 2, 3).releases.end_moment = true;
+  add_member(model, 3, 4, 3);
+  add_support(model, 1, true, true, true);
+  add_support(model, 4, false, true, false, std::numbers::pi / 9, {2e6, 0.0, 5e5});
+  const double a = 1.35;
+  const double b = 1.5;
+  add_load_case(model, 1);
+  add_load_case(model, 2).support_displacements[1] = {0.0, -0.004, 0.0};
+  add_load_case(model, 3).support_displacements[1] = {0.0, b * -0.004, 0.0};
+  add_nodal_load(model, 1, 1, 2, 5e3, 0.0, 0.0);
+  add_nodal_load(model, 2, 1, 3, 0.0, -8e3, 1e3);
+  add_nodal_load(model, 3, 3, 2, a * 5e3, 0.0, 0.0);
+  add_nodal_load(model, 4, 3, 3, 0.0, a * -8e3, a * 1e3);
+  add_member_load(model, 1, 2, 2, core::UniformLoad{0.0, -4e3}, core::CoordinateSystem::Global);
+  add_member_load(model, 2, 2, 1, core::ConcentratedForceLoad{1.0, 2e3, 0.0});
+  add_member_load(model, 3, 3, 2, core::UniformLoad{0.0, b * -4e3}, core::CoordinateSystem::Global);
+  add_member_load(model, 4, 3, 1, core::ConcentratedForceLoad{1.0, b * 2e3, 0.0});
+  return model;
+}
+
+struct Solved {
+  core::Model model;
+  PreparedProblem problem;
+  std::vector<CaseSolution> cases;  // cases 1, 2, 3
+};
+
+Solved solve_all() {
+  Solved s{portal_with_cases(), {}, {}};
+  auto problem = prepare_problem(s.model);
+  EXPECT_TRUE(problem);
+  s.problem = std::move(*problem);
+  for (const core::Id id : {1, 2, 3}) {
+    auto solution = solve_load_case(s.problem, s.model, id);
+    EXPECT_TRUE(solution) << (solution ? "" : fem_error_text(solution.error()));
+    s.cases.push_back(std::move(*solution));
+  }
+  return s;
+}
+
+void expect_same_state(const CaseSolution& actual, const CaseSolution& expected) {
+  ASSERT_EQ(actual.displacements.size(), expected.displacements.size());
+  for (std::size_t i = 0; i < expected.displacements.size(); ++i) {
+    EXPECT_NEAR(actual.displacements[i], expected.displacements[i], 1e-10 * std::abs(expected.displacements[i]) + 1e-15);
+  }
+  ASSERT_EQ(actual.reactions.size(), expected.reactions.size());
+  for (std::size_t i = 0; i < expected.reactions.size(); ++i) {
+    EXPECT_EQ(actual.reactions[i].dof, expected.reactions[i].dof);
+    EXPECT_NEAR(actual.reactions[i].value, expected.reactions[i].value, 1e-8 * std::abs(expected.reactions[i].value) + 1e-6);
+  }
+  ASSERT_EQ(actual.member_end_forces.size(), expected.member_end_forces.size());
+  for (std::size_t m = 0; m < expected.member_end_forces.size(); ++m) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      const double e = expected.member_end_forces[m].local_forces[i];
+      EXPECT_NEAR(actual.member_end_forces[m].local_forces[i], e, 1e-8 * std::abs(e) + 1e-6);
+    }
+  }
+}
+
+TEST(SuperposeSolutions, EqualsTheSolveOfTheSummedLoads) {
+  const Solved s = solve_all();
+  const std::vector<SuperposeTerm> terms{{1, 1.35, s.cases[0]}, {2, 1.5, s.cases[1]}};
+  const auto combined = superpose_solutions(s.problem, s.model, terms);
+  ASSERT_TRUE(combined) << fem_error_text(combined.error());
+  expect_same_state(*combined, s.cases[2]);
+  EXPECT_LT(combined->algebraic_residual, 1e-12);
+  // Element loads of each term stay separate records, scaled by their factor.
+  ASSERT_EQ(combined->element_loads.size(), 2u);
+  EXPECT_EQ(combined->element_loads[0].member_load, 1u);
+  EXPECT_EQ(std::get<LocalPointForce>(combined->element_loads[1].load).fx, 1.5 * 2e3);
+  EXPECT_GE(combined->force_scale, 1.35 * s.cases[0].force_scale + 1.5 * s.cases[1].force_scale);
+}
+
+TEST(SuperposeSolutions, SingleUnitTermReproducesItsCase) {
+  const Solved s = solve_all();
+  const std::vector<SuperposeTerm> terms{{2, 1.0, s.cases[1]}};
+  const auto single = superpose_solutions(s.problem, s.model, terms);
+  ASSERT_TRUE(single);
+  expect_same_state(*single, s.cases[1]);
+  EXPECT_EQ(single->force_scale, s.cases[1].force_scale);
+}
+
+TEST(SuperposeSolutions, NoTermsGiveTheZeroSolution) {
+  const Solved s = solve_all();
+  const auto zero = superpose_solutions(s.problem, s.model, {});
+  ASSERT_TRUE(zero);
+  for (const double u : zero->displacements) EXPECT_EQ(u, 0.0);
+  for (const Reaction& r : zero->reactions) EXPECT_EQ(r.value, 0.0);
+  for (const ElementEndForces& f : zero->member_end_forces) EXPECT_EQ(f.local_forces, (std::array<double, 6>{}));
+  EXPECT_TRUE(zero->element_loads.empty());
+  EXPECT_EQ(zero->algebraic_residual, 0.0);
+}
+
+TEST(SuperposeSolutions, CancellingTermsKeepAPositiveScale) {
+  const Solved s = solve_all();
+  const std::vector<SuperposeTerm> terms{{1, 1.0, s.cases[0]}, {1, -1.0, s.cases[0]}, {2, 0.0, s.cases[1]}};
+  const auto cancelled = superpose_solutions(s.problem, s.model, terms);
+  ASSERT_TRUE(cancelled);
+  for (const double u : cancelled->displacements) EXPECT_EQ(u, 0.0);
+  EXPECT_EQ(cancelled->force_scale, 2.0 * s.cases[0].force_scale);
+  EXPECT_EQ(cancelled->moment_scale, 2.0 * s.cases[0].moment_scale);
+  EXPECT_EQ(cancelled->algebraic_residual, 0.0);
+  EXPECT_EQ(cancelled->element_loads.size(), 2u);  // the zero-factor case still contributes its records
+}
+
+TEST(SuperposeSolutions, Refusals) {
+  Solved s = solve_all();
+  const double nan = std::nan("");
+  for (const double factor : {nan, static_cast<double>(INFINITY)}) {
+    const std::vector<SuperposeTerm> terms{{1, factor, s.cases[0]}};
+    const auto refused = superpose_solutions(s.problem, s.model, terms);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(fem_error_text(refused.error()), "numerical failure: right-hand side entry 0 is not finite");
+  }
+
+  // A solution of another numbering: the same frame with one more bar.
+  core::Model other = portal_with_cases();
+  add_node(other, 5, 8, 3);
+  add_member(other, 4, 3, 5, core::MemberKind::Truss2d);
+  add_support(other, 5, true, true, false);
+  const CaseSolution foreign = solve(other, 1);
+  const std::vector<SuperposeTerm> mixed{{1, 1.0, foreign}};
+  const auto mismatch = superpose_solutions(s.problem, s.model, mixed);
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(fem_error_text(mismatch.error()), "DOF map of a superposed solution is 14, expected 12");
+
+  CaseSolution truncated = s.cases[0];
+  truncated.displacements.pop_back();
+  const std::vector<SuperposeTerm> short_terms{{1, 1.0, truncated}};
+  const auto short_vector = superpose_solutions(s.problem, s.model, short_terms);
+  ASSERT_FALSE(short_vector);
+  EXPECT_EQ(fem_error_text(short_vector.error()), "displacement vector of a superposed solution is 11, expected 12");
+
+  const std::vector<SuperposeTerm> missing{{9, 1.0, s.cases[0]}};
+  const auto no_case = superpose_solutions(s.problem, s.model, missing);
+  ASSERT_FALSE(no_case);
+  EXPECT_EQ(fem_error_text(no_case.error()), "load case 9 does not exist");
+
+  add_node(s.model, 50, 9, 9);
+  const auto changed = superpose_solutions(s.problem, s.model, {});
+  ASSERT_FALSE(changed);
+  EXPECT_EQ(changed.error(), (FemError{FemError::ModelChanged{s.problem.revision, s.model.revision}}));
+}
+
+}  // namespace
+}  // namespace corvalith::fem
