@@ -1,0 +1,205 @@
+#include <cmath>
+
+#include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/equilibrium.hpp"
+#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/member_stiffness.hpp"
+#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/validator.hpp"
+#include "member_record_parts.hpp"
+
+namespace corvalith::analysis {
+namespace {
+
+using core::unexpected;
+
+}  // namespace
+
+core::Expected<std::vector<FactoredSolution>, fem::FemError> solve_combination_cases(
+    const std::vector<core::CombinationFactor>& factors, const fem::PreparedProblem& problem,
+    const core::Model& model) {
+  std::vector<FactoredSolution> solved;
+  solved.reserve(factors.size());
+  for (const core::CombinationFactor& factor : factors) {
+    auto solution = fem::solve_load_case(problem, model, factor.load_case_id);
+    if (!solution) return unexpected(std::move(solution).error());
+    solved.push_back(FactoredSolution{factor.load_case_id, factor.factor, std::move(solution).value()});
+  }
+  return solved;
+}
+
+std::vector<fem::SuperposeTerm> cases_with_factors(const std::vector<FactoredSolution>& solved) {
+  std::vector<fem::SuperposeTerm> terms;
+  terms.reserve(solved.size());
+  for (const FactoredSolution& entry : solved) {
+    terms.push_back(fem::SuperposeTerm{entry.load_case_id, entry.factor, std::cref(entry.solution)});
+  }
+  return terms;
+}
+
+core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(
+    const core::Model& model, const fem::PreparedProblem& problem, core::Id member_id,
+    const std::vector<core::Id>& parts, const std::map<core::Id, std::array<double, 6>>& end_displacements) {
+  const auto member = core::get_member(model, member_id);
+  const auto points = core::member_end_points(model, member_id);
+  if (!member || !points) return unexpected(missing_member(member_id));
+  const bool axial_bar = core::is_axial_bar(model, **member);
+  const auto& [start, end] = *points;
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+
+  std::vector<fem::PiecewisePolynomial> u;
+  std::vector<fem::PiecewisePolynomial> w;
+  std::array<double, 6> ends{};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto d = end_displacements.find(parts[i]);
+    const fem::ElementRecord* record = fem::find_element(problem.elements, parts[i]);
+    if (d == end_displacements.end() || record == nullptr) return unexpected(missing_member(member_id));
+    MemberDisplacements shape = member_hermite_displacements(d->second, axial_bar, element_view(*record).length);
+    u.push_back(std::move(shape.u));
+    w.push_back(std::move(shape.w));
+    if (i == 0) std::copy(d->second.begin(), d->second.begin() + 3, ends.begin());
+    if (i + 1 == parts.size()) std::copy(d->second.begin() + 3, d->second.end(), ends.begin() + 3);
+  }
+  if (parts.empty()) return unexpected(missing_member(member_id));
+  return MemberResult{join_part_functions(u, length),
+                      join_part_functions(w, length),
+                      start,
+                      length,
+                      (end.x - start.x) / length,
+                      (end.y - start.y) / length,
+                      ends,
+                      axial_bar};
+}
+
+core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
+                                                                 const fem::BucklingSolution& solution,
+                                                                 const core::Model& model,
+                                                                 const RefinedModel& refined,
+                                                                 const fem::PreparedProblem& problem) {
+  BucklingMode mode;
+  fem::CaseSolution numbering;
+  numbering.dof_map = solution.dof_map;
+  mode.displacements = displacements_by_node(numbering, pair.mode_vector);
+  std::erase_if(mode.displacements, [&](const auto& entry) { return !core::get_node(model, entry.first); });
+  std::map<core::Id, std::array<double, 6>> ends;
+  for (const fem::MemberModeDisplacements& entry : pair.element_end_displacements) {
+    ends.insert_or_assign(entry.member, entry.displacements);
+  }
+  for (const auto& [member, parts] : refined.parts) {
+    auto shape = buckling_member_mode_shapes(model, problem, member, parts, ends);
+    if (!shape) return unexpected(std::move(shape).error());
+    mode.member_shapes.emplace(member, std::move(shape).value());
+  }
+  mode.load_factor = pair.critical_factor;
+  mode.residual = pair.residual;
+  return mode;
+}
+
+core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
+    const fem::BucklingSolution& solution, const core::Model& model, const RefinedModel& refined,
+    const fem::PreparedProblem& problem) {
+  std::vector<BucklingMode> modes;
+  modes.reserve(solution.eigenpairs.size());
+  for (const fem::BucklingEigenpair& pair : solution.eigenpairs) {
+    auto mode = buckling_mode_result(pair, solution, model, refined, problem);
+    if (!mode) return unexpected(std::move(mode).error());
+    modes.push_back(std::move(mode).value());
+  }
+  return modes;
+}
+
+core::Expected<BucklingResult, fem::FemError> build_buckling_result(
+    const core::Model& model, const RefinedModel& refined, const fem::PreparedProblem& problem,
+    const ResultSource& source, std::uint32_t member_subdivisions, const fem::BucklingSolution& solution,
+    const std::vector<core::Diagnostic>& warnings) {
+  std::map<core::Id, double> by_part;
+  for (const fem::MemberAxialForce& entry : solution.axial_forces) by_part.insert_or_assign(entry.member, entry.force);
+  BucklingResult result;
+  for (const auto& [member, parts] : refined.parts) {
+    double sum = 0.0;
+    for (const core::Id part : parts) {
+      const auto found = by_part.find(part);
+      sum += found == by_part.end() ? std::nan("") : found->second;
+    }
+    result.reference_axial_forces[member] = sum / static_cast<double>(parts.size());
+  }
+  auto modes = collect_buckling_modes(solution, model, refined, problem);
+  if (!modes) return unexpected(std::move(modes).error());
+  result.source = source;
+  result.modes = std::move(modes).value();
+  result.warnings = warnings;
+  result.model_revision = model.revision;
+  result.member_subdivisions = member_subdivisions;
+  result.state = ResultState::Complete;
+  return result;
+}
+
+core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::Model& model, ResultSourceKind kind,
+                                                                    core::Id id, std::uint32_t modes,
+                                                                    std::uint32_t member_subdivisions) {
+  const ResultSource source{kind, id};
+  const bool is_case = kind == ResultSourceKind::LoadCase;
+  std::vector<core::Diagnostic> diagnostics = core::validate_for_analysis(
+      model, is_case ? std::vector<core::Id>{id} : std::vector<core::Id>{},
+      is_case ? std::vector<core::Id>{} : std::vector<core::Id>{id});
+  if (core::has_errors(diagnostics)) {
+    return unexpected(AnalysisError{AnalysisError::ValidationFailed{std::move(diagnostics)}});
+  }
+  const auto fem_failure = [&](fem::FemError e) { return AnalysisError{AnalysisError::Fem{source, std::move(e)}}; };
+
+  auto refined = refine_model(model, member_subdivisions);
+  if (!refined) return unexpected(AnalysisError{AnalysisError::SubdivisionFailed{std::move(refined).error()}});
+  const core::Model& subdivided = refined->model;
+  auto problem = fem::prepare_problem(subdivided);
+  if (!problem) return unexpected(fem_failure(std::move(problem).error()));
+
+  std::vector<WeightedCase> weights;
+  std::optional<fem::CaseSolution> reference;
+  if (is_case) {
+    weights.emplace_back(id, 1.0);
+    auto solution = fem::solve_load_case(*problem, subdivided, id);
+    if (!solution) return unexpected(fem_failure(std::move(solution).error()));
+    reference = std::move(solution).value();
+  } else {
+    const auto combination = core::get_load_combination(model, id);
+    if (!combination) {
+      return unexpected(fem_failure(
+          fem::FemError{fem::FemError::MissingEntity{core::EntityRef{core::EntityKind::LoadCombination, id}}}));
+    }
+    const std::vector<core::CombinationFactor> factors = (*combination)->factors;
+    for (const core::CombinationFactor& f : factors) weights.emplace_back(f.load_case_id, f.factor);
+    if (factors.size() == 1 && factors.front().factor == 1.0) {
+      auto solution = fem::solve_load_case(*problem, subdivided, factors.front().load_case_id);
+      if (!solution) return unexpected(fem_failure(std::move(solution).error()));
+      reference = std::move(solution).value();
+    } else {
+      auto solved = solve_combination_cases(factors, *problem, subdivided);
+      if (!solved) return unexpected(fem_failure(std::move(solved).error()));
+      const std::vector<fem::SuperposeTerm> terms = cases_with_factors(*solved);
+      auto solution = fem::superpose_solutions(*problem, subdivided, terms);
+      if (!solution) return unexpected(fem_failure(std::move(solution).error()));
+      reference = std::move(solution).value();
+    }
+  }
+
+  const LoadBalance balance = compute_load_balance(subdivided, weights, *reference);
+  if (!load_balance_passed(balance)) {
+    return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
+  }
+  auto buckling = fem::linear_buckling(*problem, *reference, modes);
+  if (!buckling) return unexpected(fem_failure(std::move(buckling).error()));
+
+  const std::vector<core::Diagnostic> warnings = warning_diagnostics(diagnostics, core::Severity::Warning);
+  auto result =
+      build_buckling_result(model, *refined, *problem, source, member_subdivisions, *buckling, warnings);
+  if (!result) return unexpected(fem_failure(std::move(result).error()));
+  return std::move(result).value();
+}
+
+core::Expected<BucklingResult, AnalysisError> analyze_buckling(const core::Model& model, ResultSourceKind kind,
+                                                               core::Id id, std::uint32_t modes) {
+  return analyze_buckling_with(model, kind, id, modes, model.analysis.second_order.member_subdivisions);
+}
+
+}  // namespace corvalith::analysis

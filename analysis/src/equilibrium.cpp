@@ -1,0 +1,228 @@
+#include "corvalith/analysis/equilibrium.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <variant>
+
+#include "corvalith/core/member_stiffness.hpp"
+#include "corvalith/core/model_edit.hpp"
+
+namespace corvalith::analysis {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+core::Point2 node_point(const core::Model& model, core::Id id) {
+  const auto node = core::get_node(model, id);
+  if (!node) return core::Point2{kNaN, kNaN};
+  return core::Point2{(*node)->x, (*node)->y};
+}
+
+struct Vec2 {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+}  // namespace
+
+std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model,
+                                                           const fem::CaseSolution& solution) {
+  std::optional<core::BoundingBox> box;
+  for (const fem::Dof& dof : solution.dof_map.dofs) {
+    const auto node = core::get_node(model, dof.node);
+    if (!node) continue;
+    const double x = (*node)->x;
+    const double y = (*node)->y;
+    if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+    if (!box) {
+      box = core::BoundingBox{x, y, x, y};
+      continue;
+    }
+    box->min_x = std::min(box->min_x, x);
+    box->min_y = std::min(box->min_y, y);
+    box->max_x = std::max(box->max_x, x);
+    box->max_y = std::max(box->max_y, y);
+  }
+  return box;
+}
+
+void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id member,
+                           const core::MemberLoadKind& load, core::CoordinateSystem system, double f) {
+  double x1 = kNaN, y1 = kNaN, length = kNaN, c = kNaN, s = kNaN;
+  if (const auto points = core::member_end_points(model, member)) {
+    const auto& [a, b] = *points;
+    x1 = a.x;
+    y1 = a.y;
+    length = std::hypot(b.x - a.x, b.y - a.y);
+    c = (b.x - a.x) / length;
+    s = (b.y - a.y) / length;
+  }
+  const auto intensity = [&](double qx, double qy) {
+    Vec2 w{qx, qy};
+    switch (system) {
+      case core::CoordinateSystem::Local: w = Vec2{c * qx - s * qy, s * qx + c * qy}; break;
+      case core::CoordinateSystem::Global: break;
+      case core::CoordinateSystem::GlobalProjected: w = Vec2{qx * std::fabs(s), qy * std::fabs(c)}; break;
+    }
+    return Vec2{w.x * f, w.y * f};
+  };
+
+  Vec2 r;
+  Vec2 mom;
+  double increment = 0.0;
+  double mo = 0.0;
+  std::visit(
+      [&](const auto& l) {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, core::UniformLoad>) {
+          const Vec2 w = intensity(l.qx, l.qy);
+          r = Vec2{length * w.x, length * w.y};
+          const double lever = length * length / 2.0;
+          mom = Vec2{lever * w.x, lever * w.y};
+          increment = std::fabs(length) * (std::fabs(w.x) + std::fabs(w.y));
+        } else if constexpr (std::is_same_v<T, core::PartialUniformLoad>) {
+          const Vec2 w = intensity(l.qx, l.qy);
+          const double span = l.end - l.start;
+          r = Vec2{span * w.x, span * w.y};
+          const double lever = span * (l.start + l.end) / 2.0;
+          mom = Vec2{lever * w.x, lever * w.y};
+          increment = std::fabs(span) * (std::fabs(w.x) + std::fabs(w.y));
+        } else if constexpr (std::is_same_v<T, core::LinearlyVaryingLoad>) {
+          const Vec2 ws = intensity(l.qx_start, l.qy_start);
+          const Vec2 we = intensity(l.qx_end, l.qy_end);
+          const double a = l.start;
+          const double b = l.end;
+          const double half = (b - a) / 2.0;
+          r = Vec2{half * (ws.x + we.x), half * (ws.y + we.y)};
+          const double sixth = (b - a) / 6.0;
+          const double ka = 2.0 * a + b;
+          const double kb = a + 2.0 * b;
+          mom = Vec2{sixth * (ka * ws.x + kb * we.x), sixth * (ka * ws.y + kb * we.y)};
+          increment = std::fabs(b - a) / 2.0 *
+                      (std::fabs(ws.x) + std::fabs(ws.y) + std::fabs(we.x) + std::fabs(we.y));
+        } else if constexpr (std::is_same_v<T, core::ConcentratedForceLoad>) {
+          const Vec2 scaled{f * l.fx, f * l.fy};
+          r = system == core::CoordinateSystem::Local
+                  ? Vec2{c * scaled.x - s * scaled.y, s * scaled.x + c * scaled.y}
+                  : scaled;
+          mom = Vec2{l.position * r.x, l.position * r.y};
+          increment = std::fabs(r.x) + std::fabs(r.y);
+        } else if constexpr (std::is_same_v<T, core::ConcentratedMomentLoad>) {
+          mo = f * l.mz;
+          sums.moment_sum += std::fabs(mo);
+        }
+      },
+      load);
+
+  sums.fx += r.x;
+  sums.fy += r.y;
+  sums.m += (x1 - sums.reference_x) * r.y - (y1 - sums.reference_y) * r.x + c * mom.y - s * mom.x + mo;
+  sums.force_sum += increment;
+}
+
+LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
+                                 const fem::CaseSolution& solution) {
+  std::optional<core::BoundingBox> box = nodes_bounding_box_centre(model, solution);
+  if (!box) box = core::model_bounding_box(model);
+  BalanceSums sums;
+  double length = 0.0;
+  if (box) {
+    sums.reference_x = (box->min_x + box->max_x) / 2.0;
+    sums.reference_y = (box->min_y + box->max_y) / 2.0;
+    length = std::max(box->max_x - box->min_x, box->max_y - box->min_y);
+  }
+  const double cx = sums.reference_x;
+  const double cy = sums.reference_y;
+
+  for (const auto& [load_case, f] : cases) {
+    for (const auto& [id, load] : model.nodal_loads) {
+      if (load.load_case_id != load_case) continue;
+      const double fx = f * load.fx;
+      const double fy = f * load.fy;
+      const double mz = f * load.mz;
+      const core::Point2 p = node_point(model, load.node_id);
+      sums.fx += fx;
+      sums.fy += fy;
+      sums.m += (p.x - cx) * fy - (p.y - cy) * fx + mz;
+      sums.force_sum += std::fabs(fx) + std::fabs(fy);
+      sums.moment_sum += std::fabs(mz);
+    }
+    for (const auto& [id, load] : model.member_loads) {
+      if (load.load_case_id != load_case) continue;
+      member_load_resultant(sums, model, load.member_id, load.load, load.coordinate_system, f);
+    }
+    const auto found = core::get_load_case(model, load_case);
+    if (!found) {
+      sums.fx = kNaN;
+      sums.fy = kNaN;
+      sums.m = kNaN;
+      sums.force_sum = kNaN;
+      continue;
+    }
+    const core::LoadCase& lc = **found;
+    if (!lc.include_self_weight || model.members.empty()) continue;
+    for (const auto& [id, member] : model.members) {
+      const auto stiffness = core::member_section_stiffness(model, member);
+      const double rho_a = stiffness ? stiffness->mass_per_length : kNaN;
+      const core::MemberLoadKind weight =
+          core::UniformLoad{rho_a * lc.gravity[0] * f, rho_a * lc.gravity[1] * f};
+      member_load_resultant(sums, model, id, weight, core::CoordinateSystem::Global, 1.0);
+    }
+  }
+
+  for (const fem::Reaction& reaction : solution.reactions) {
+    const double r = reaction.value;
+    const core::Point2 p = node_point(model, reaction.dof.node);
+    switch (reaction.dof.component) {
+      case fem::DofComponent::Ux:
+        sums.fx += r;
+        sums.m -= (p.y - cy) * r;
+        sums.force_sum += std::fabs(r);
+        break;
+      case fem::DofComponent::Uy:
+        sums.fy += r;
+        sums.m += (p.x - cx) * r;
+        sums.force_sum += std::fabs(r);
+        break;
+      case fem::DofComponent::Rz:
+        sums.m += r;
+        sums.moment_sum += std::fabs(r);
+        break;
+    }
+  }
+
+  // fmax keeps the other side when one side is NaN.
+  const double force_scale = std::fmax(sums.force_sum, solution.force_scale);
+  const double moment_scale = std::fmax(sums.moment_sum, solution.moment_scale);
+  const double a = length > 0.0 ? moment_scale / length : 0.0;
+  const double force_divisor = a + force_scale;
+  const double moment_divisor = length * force_scale + moment_scale;
+  const double force = std::hypot(sums.fx, sums.fy);
+  const double moment = std::fabs(sums.m);
+
+  LoadBalance balance;
+  balance.moment_reference = {cx, cy};
+  balance.force_x = sums.fx;
+  balance.force_y = sums.fy;
+  balance.moment_z = sums.m;
+  balance.second_order_moment = 0.0;
+  balance.moment_divisor = moment_divisor;
+  balance.relative_force = force_divisor > 0.0 ? force / force_divisor : force;
+  balance.relative_moment = moment_divisor > 0.0 ? moment / moment_divisor : moment;
+  balance.algebraic_relative = solution.algebraic_residual;
+  balance.tolerance = kEquilibriumTolerance;
+  return balance;
+}
+
+}  // namespace corvalith::analysis
+
+namespace corvalith::analysis {
+
+bool load_balance_passed(const LoadBalance& balance) {
+  const auto within = [&](double value) { return std::isfinite(value) && !(value > balance.tolerance); };
+  return within(balance.relative_force) && within(balance.relative_moment) && within(balance.algebraic_relative);
+}
+
+}  // namespace corvalith::analysis

@@ -1,0 +1,40 @@
+#pragma once
+// Shared reading of element records for the member results of both orders.
+
+#include <array>
+#include <map>
+
+#include "corvalith/analysis/results.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/recovery.hpp"
+
+namespace corvalith::analysis {
+
+/// The values of a frame or truss record that the member results read.
+struct ElementView {
+  core::Id member = 0;
+  double length = 0.0;
+  double cos = 1.0;
+  double sin = 0.0;
+  double ea = 0.0;
+  double ei = 0.0;
+  double shear_ratio = 0.0;  ///< 1/(G·A_s)
+  double axial_force = 0.0;
+  std::array<double, 6> initial{};  ///< zero for a truss
+  bool truss = false;
+};
+
+/// The view of one record.
+ElementView element_view(const fem::ElementRecord& record);
+
+/// The solution's end forces by member id (the first of a member when repeated).
+std::map<core::Id, const fem::ElementEndForces*> end_forces_by_member(const fem::CaseSolution& solution);
+
+/// MissingEntity naming the member.
+fem::FemError missing_member(core::Id member);
+
+/// The member's end forces in the form of a result.
+MemberEndForces member_end_forces_of(const fem::ElementEndForces& forces);
+
+}  // namespace corvalith::analysis

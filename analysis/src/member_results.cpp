@@ -1,0 +1,180 @@
+#include "corvalith/analysis/member_results.hpp"
+
+#include <type_traits>
+#include <variant>
+
+#include "member_record_parts.hpp"
+#include "corvalith/core/member_stiffness.hpp"
+#include "corvalith/core/model_edit.hpp"
+#include "corvalith/fem/element_loads.hpp"
+#include "corvalith/fem/member_load_functions.hpp"
+
+namespace corvalith::analysis {
+
+using core::unexpected;
+
+std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution,
+                                                            std::span<const double> values) {
+  std::map<core::Id, NodalDisplacement> nodes;
+  const std::size_t count = std::min(solution.dof_map.dofs.size(), values.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const fem::Dof& dof = solution.dof_map.dofs[i];
+    NodalDisplacement& entry = nodes[dof.node];
+    switch (dof.component) {
+      case fem::DofComponent::Ux: entry.ux = values[i]; break;
+      case fem::DofComponent::Uy: entry.uy = values[i]; break;
+      case fem::DofComponent::Rz: entry.rz = values[i]; break;
+    }
+  }
+  return nodes;
+}
+
+std::map<core::Id, NodalReaction> reactions_by_node(const fem::CaseSolution& solution) {
+  std::map<core::Id, NodalReaction> nodes;
+  for (const fem::Reaction& reaction : solution.reactions) {
+    NodalReaction& entry = nodes[reaction.dof.node];
+    switch (reaction.dof.component) {
+      case fem::DofComponent::Ux: entry.rx = reaction.value; break;
+      case fem::DofComponent::Uy: entry.ry = reaction.value; break;
+      case fem::DofComponent::Rz: entry.mz = reaction.value; break;
+    }
+  }
+  return nodes;
+}
+
+MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynomial& n,
+                                                     const fem::PiecewisePolynomial& v,
+                                                     const fem::PiecewisePolynomial& m,
+                                                     const DeflectionSection& section,
+                                                     const std::array<double, 6>& d, double length) {
+  MemberDisplacements out;
+  const fem::PiecewisePolynomial strain =
+      fem::polynomial_add_linear(fem::polynomial_scale(n, 1.0 / section.ea), section.thermal_strain, 0.0);
+  out.u = fem::polynomial_antiderivative(strain, d[0]);
+  if (section.axial_bar) {
+    out.w = fem::polynomial_single_piece({d[1], (d[4] - d[1]) / length}, length);
+    return out;
+  }
+  const fem::PiecewisePolynomial curvature =
+      fem::polynomial_add_linear(fem::polynomial_scale(m, 1.0 / section.ei), section.thermal_curvature, 0.0);
+  const fem::PiecewisePolynomial rotation = fem::polynomial_antiderivative(curvature, d[2]);
+  const fem::PiecewisePolynomial slope = fem::polynomial_combine(rotation, v, -section.shear_ratio);
+  out.w = fem::polynomial_antiderivative(slope, d[1]);
+  return out;
+}
+
+MemberDisplacements member_hermite_displacements(const std::array<double, 6>& d, bool axial_bar, double length) {
+  const double vs = d[1], ts = d[2], ve = d[4], te = d[5];
+  MemberDisplacements out;
+  out.u = fem::polynomial_single_piece({d[0], (d[3] - d[0]) / length}, length);
+  if (axial_bar) {
+    out.w = fem::polynomial_single_piece({vs, (ve - vs) / length}, length);
+    return out;
+  }
+  const double l2 = length * length;
+  const double l3 = length * length * length;
+  const double c2 = (-3.0 * vs - 2.0 * ts * length + 3.0 * ve - te * length) / l2;
+  const double c3 = (2.0 * vs + ts * length - 2.0 * ve + te * length) / l3;
+  out.w = fem::polynomial_single_piece({vs, ts, c2, c3}, length);
+  return out;
+}
+
+fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length) {
+  if (parts.size() == 1) return parts.front();
+  fem::PiecewisePolynomial joined;
+  const double n = static_cast<double>(parts.size());
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const double a = static_cast<double>(i) * length / n;
+    const double b = i + 1 == parts.size() ? length : static_cast<double>(i + 1) * length / n;
+    const std::vector<fem::PolynomialPiece>& pieces = parts[i].pieces;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+      fem::PolynomialPiece piece = pieces[k];
+      piece.start = pieces[k].start + a;
+      piece.end = k + 1 == pieces.size() ? b : std::min(pieces[k + 1].start + a, b);
+      joined.pieces.push_back(std::move(piece));
+    }
+  }
+  return joined;
+}
+
+ElementView element_view(const fem::ElementRecord& record) {
+  return std::visit(
+      [](const auto& r) {
+        using T = std::decay_t<decltype(r)>;
+        ElementView view;
+        view.member = r.member;
+        if constexpr (std::is_same_v<T, fem::FrameRecord>) {
+          view.length = r.element.length;
+          view.cos = r.element.cos;
+          view.sin = r.element.sin;
+          view.ea = r.element.ea;
+          view.ei = r.element.ei;
+          view.shear_ratio = r.element.shear_flexibility / r.element.ei;
+          view.axial_force = r.element.axial_force;
+          view.initial = r.element.initial_displacements;
+        } else {
+          view.length = r.length;
+          view.cos = r.cos;
+          view.sin = r.sin;
+          view.ea = r.ea;
+          view.axial_force = r.axial_force;
+          view.truss = true;
+        }
+        return view;
+      },
+      record);
+}
+
+std::map<core::Id, const fem::ElementEndForces*> end_forces_by_member(const fem::CaseSolution& solution) {
+  std::map<core::Id, const fem::ElementEndForces*> found;
+  for (const fem::ElementEndForces& forces : solution.member_end_forces) found.emplace(forces.member, &forces);
+  return found;
+}
+
+fem::FemError missing_member(core::Id member) {
+  return fem::FemError{fem::FemError::MissingEntity{core::EntityRef{core::EntityKind::Member, member}}};
+}
+
+MemberEndForces member_end_forces_of(const fem::ElementEndForces& forces) {
+  const auto& q = forces.internal_forces;
+  return MemberEndForces{forces.local_forces, InternalForces{q[0], q[1], q[2]}, InternalForces{q[3], q[4], q[5]}};
+}
+
+core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
+                                                                   std::span<const fem::ElementRecord> records,
+                                                                   const fem::CaseSolution& solution) {
+  const auto forces_of = end_forces_by_member(solution);
+  const auto loads = fem::loads_by_member(solution.element_loads);
+  MemberRecords out;
+  for (const fem::ElementRecord& record : records) {
+    const ElementView e = element_view(record);
+    const auto found = forces_of.find(e.member);
+    if (found == forces_of.end()) return unexpected(missing_member(e.member));
+    const fem::ElementEndForces& forces = *found->second;
+    const auto member_loads = loads.find(e.member);
+    const std::span<const fem::LocalMemberLoad> local =
+        member_loads == loads.end() ? std::span<const fem::LocalMemberLoad>{} : member_loads->second;
+    const fem::MemberLoadFunctions f = fem::member_load_functions(local, e.length);
+    const auto points = core::member_end_points(model, e.member);
+    if (!points) return unexpected(missing_member(e.member));
+    const auto member = core::get_member(model, e.member);
+    const bool axial_bar = e.truss || (member && core::is_axial_bar(model, **member));
+
+    const auto& f6 = forces.local_forces;
+    const fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
+    const fem::PiecewisePolynomial v = fem::polynomial_add_linear(f.v, f6[1], 0.0);
+    const fem::PiecewisePolynomial m = fem::polynomial_add_linear(f.m, -f6[2], f6[1]);
+    DeflectionSection section{e.ea, axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain,
+                              f.thermal_curvature, axial_bar};
+    MemberDisplacements d =
+        member_deflection_from_curvature(n, v, m, section, forces.local_displacements, e.length);
+
+    out.end_forces[e.member] = member_end_forces_of(forces);
+    out.diagrams[e.member] = MemberDiagrams{n, v, m, e.length};
+    out.results[e.member] = MemberResult{std::move(d.u), std::move(d.w), points->first, e.length, e.cos, e.sin,
+                                         forces.local_displacements, axial_bar};
+  }
+  return out;
+}
+
+}  // namespace corvalith::analysis

@@ -1,0 +1,104 @@
+#include "corvalith/analysis/refine.hpp"
+
+#include <vector>
+
+#include "corvalith/core/member_load_components.hpp"
+#include "corvalith/core/member_stiffness.hpp"
+#include "corvalith/core/model_edit.hpp"
+
+namespace corvalith::analysis {
+namespace {
+
+using core::unexpected;
+
+core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::Model& copy, core::Id id,
+                                                                         std::uint32_t n) {
+  const auto found = core::get_member(copy, id);
+  if (!found) return unexpected(found.error());
+  const core::Member member = **found;
+  const auto points = core::member_end_points(copy, id);
+  if (!points) return unexpected(points.error());
+  const auto length = core::member_length(copy, id);
+  if (!length) return unexpected(length.error());
+  const double parts = static_cast<double>(n);
+  const double part_length = *length / parts;
+  const auto& [start, end] = *points;
+
+  std::vector<core::Id> nodes{member.start_node};
+  for (std::uint32_t k = 1; k < n; ++k) {
+    const core::Id node_id = core::next_node_id(copy);
+    const double t = static_cast<double>(k) / parts;
+    core::Node node;
+    node.id = node_id;
+    node.x = t * (end.x - start.x) + start.x;
+    node.y = t * (end.y - start.y) + start.y;
+    if (auto inserted = core::insert_node(copy, std::move(node)); !inserted) return unexpected(inserted.error());
+    nodes.push_back(node_id);
+  }
+  nodes.push_back(member.end_node);
+
+  std::vector<core::Id> part_ids;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    core::Member part = member;
+    part.start_node = nodes[i];
+    part.end_node = nodes[i + 1];
+    if (i != 0) {
+      part.releases.start_axial = false;
+      part.releases.start_shear = false;
+      part.releases.start_moment = false;
+    }
+    if (i != n - 1) {
+      part.releases.end_axial = false;
+      part.releases.end_shear = false;
+      part.releases.end_moment = false;
+    }
+    if (i == 0) {
+      if (auto replaced = core::replace_member(copy, part); !replaced) return unexpected(replaced.error());
+    } else {
+      part.id = core::next_member_id(copy);
+      if (auto inserted = core::insert_member(copy, part); !inserted) return unexpected(inserted.error());
+    }
+    part_ids.push_back(part.id);
+  }
+
+  std::vector<core::Id> loads;
+  for (const auto& [load_id, load] : copy.member_loads) {
+    if (load.member_id == id) loads.push_back(load_id);
+  }
+  for (const core::Id load_id : loads) {
+    auto removed = core::remove_member_load(copy, load_id);
+    if (!removed) return unexpected(removed.error());
+    const core::MemberLoad original = *std::move(removed);
+    for (core::MemberLoadPart& piece : core::split_member_load(original.load, n, part_length)) {
+      core::MemberLoad load;
+      load.id = core::next_member_load_id(copy);
+      load.load_case_id = original.load_case_id;
+      load.member_id = part_ids[piece.part];
+      load.coordinate_system = original.coordinate_system;
+      load.load = std::move(piece.load);
+      if (auto inserted = core::insert_member_load(copy, std::move(load)); !inserted) {
+        return unexpected(inserted.error());
+      }
+    }
+  }
+  return part_ids;
+}
+
+}  // namespace
+
+core::Expected<RefinedModel, core::ModelError> refine_model(const core::Model& model,
+                                                            std::uint32_t member_subdivisions) {
+  RefinedModel refined{{}, model};
+  for (const auto& [id, member] : model.members) {
+    if (member_subdivisions <= 1 || core::is_axial_bar(model, member)) {
+      refined.parts[id] = {id};
+      continue;
+    }
+    auto parts = subdivide_member(refined.model, id, member_subdivisions);
+    if (!parts) return unexpected(parts.error());
+    refined.parts[id] = *std::move(parts);
+  }
+  return refined;
+}
+
+}  // namespace corvalith::analysis

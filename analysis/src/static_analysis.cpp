@@ -1,0 +1,159 @@
+#include "corvalith/analysis/static_analysis.hpp"
+
+#include <functional>
+
+#include "corvalith/analysis/equilibrium.hpp"
+#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/second_order_analysis.hpp"
+#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/validator.hpp"
+#include "corvalith/fem/superpose.hpp"
+
+namespace corvalith::analysis {
+namespace {
+
+using core::unexpected;
+
+AnalysisError fem_failure(std::optional<ResultSource> subject, fem::FemError error) {
+  return AnalysisError{AnalysisError::Fem{subject, std::move(error)}};
+}
+
+fem::FemError missing(core::EntityKind kind, core::Id id) {
+  return fem::FemError{fem::FemError::MissingEntity{core::EntityRef{kind, id}}};
+}
+
+}  // namespace
+
+std::set<core::Id> sorted_unique_case_ids(const std::vector<core::Id>& ids) { return {ids.begin(), ids.end()}; }
+
+std::set<core::Id> combination_case_ids(const core::Model& model, const std::vector<core::Id>& combination_ids) {
+  std::set<core::Id> cases;
+  for (const core::Id id : combination_ids) {
+    const auto combination = core::get_load_combination(model, id);
+    if (!combination) continue;
+    for (const core::CombinationFactor& factor : (*combination)->factors) cases.insert(factor.load_case_id);
+  }
+  return cases;
+}
+
+std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagnostic>& diagnostics,
+                                                  core::Severity severity) {
+  std::vector<core::Diagnostic> kept;
+  for (const core::Diagnostic& d : diagnostics) {
+    if (d.severity == severity) kept.push_back(d);
+  }
+  return kept;
+}
+
+core::Expected<CaseResult, fem::FemError> build_case_result(const core::Model& model,
+                                                            const fem::PreparedProblem& problem,
+                                                            const ResultSource& source,
+                                                            const fem::CaseSolution& solution,
+                                                            const LoadBalance& balance,
+                                                            const std::vector<core::Diagnostic>& warnings) {
+  auto members = linear_member_results(model, problem.elements, solution);
+  if (!members) return unexpected(std::move(members).error());
+  CaseResult result;
+  result.source = source;
+  result.warnings = warnings;
+  result.model_revision = model.revision;
+  result.displacements = displacements_by_node(solution, solution.displacements);
+  result.reactions = reactions_by_node(solution);
+  result.member_end_forces = std::move(members->end_forces);
+  result.member_diagrams = std::move(members->diagrams);
+  result.member_results = std::move(members->results);
+  result.equilibrium = balance;
+  result.order = core::AnalysisOrder::FirstOrder;
+  result.state = ResultState::Complete;
+  return result;
+}
+
+core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& model,
+                                                             const fem::PreparedProblem& problem,
+                                                             core::Id combination_id,
+                                                             const std::map<core::Id, fem::CaseSolution>& solutions,
+                                                             const std::vector<core::Diagnostic>& warnings) {
+  const ResultSource source{ResultSourceKind::LoadCombination, combination_id};
+  const auto combination = core::get_load_combination(model, combination_id);
+  if (!combination) {
+    return unexpected(fem_failure(source, missing(core::EntityKind::LoadCombination, combination_id)));
+  }
+  std::vector<fem::SuperposeTerm> terms;
+  std::vector<WeightedCase> weights;
+  for (const core::CombinationFactor& factor : (*combination)->factors) {
+    const auto stored = solutions.find(factor.load_case_id);
+    if (stored == solutions.end()) {
+      return unexpected(fem_failure(source, missing(core::EntityKind::LoadCase, factor.load_case_id)));
+    }
+    terms.push_back(fem::SuperposeTerm{factor.load_case_id, factor.factor, std::cref(stored->second)});
+    weights.emplace_back(factor.load_case_id, factor.factor);
+  }
+  auto solution = fem::superpose_solutions(problem, model, terms);
+  if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
+  const LoadBalance balance = compute_load_balance(model, weights, *solution);
+  if (!load_balance_passed(balance)) {
+    return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
+  }
+  auto result = build_case_result(model, problem, source, *solution, balance, warnings);
+  if (!result) return unexpected(fem_failure(source, std::move(result).error()));
+  return std::move(result).value();
+}
+
+core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model& model,
+                                                              const std::vector<core::Id>& load_case_ids,
+                                                              const std::vector<core::Id>& load_combination_ids,
+                                                              bool second_order) {
+  std::vector<core::Diagnostic> diagnostics =
+      core::validate_for_analysis(model, load_case_ids, load_combination_ids);
+  if (core::has_errors(diagnostics)) {
+    return unexpected(AnalysisError{AnalysisError::ValidationFailed{std::move(diagnostics)}});
+  }
+  const std::vector<core::Diagnostic> warnings = warning_diagnostics(diagnostics, core::Severity::Warning);
+  if (second_order) return analyze_second_order(model, load_case_ids, load_combination_ids, warnings);
+
+  auto problem = fem::prepare_problem(model);
+  if (!problem) return unexpected(fem_failure(std::nullopt, std::move(problem).error()));
+
+  std::set<core::Id> needed = sorted_unique_case_ids(load_case_ids);
+  const std::set<core::Id> requested = needed;
+  needed.merge(combination_case_ids(model, load_combination_ids));
+  if (needed.empty()) {
+    // Nothing to solve, yet a stiffness that cannot be factorised is still an error.
+    if (auto factorized = fem::ensure_factorized(*problem); !factorized) {
+      return unexpected(fem_failure(std::nullopt, std::move(factorized).error()));
+    }
+  }
+
+  AnalysisResults results;
+  std::map<core::Id, fem::CaseSolution> solutions;
+  for (const core::Id c : needed) {
+    const ResultSource source{ResultSourceKind::LoadCase, c};
+    auto solution = fem::solve_load_case(*problem, model, c);
+    if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
+    const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution);
+    if (!load_balance_passed(balance)) {
+      return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
+    }
+    if (requested.contains(c)) {
+      auto result = build_case_result(model, *problem, source, *solution, balance, warnings);
+      if (!result) return unexpected(fem_failure(source, std::move(result).error()));
+      results.results.insert_or_assign(c, std::move(result).value());
+    }
+    solutions.insert_or_assign(c, std::move(solution).value());
+  }
+  for (const core::Id k : load_combination_ids) {
+    auto result = combination_result(model, *problem, k, solutions, warnings);
+    if (!result) return unexpected(std::move(result).error());
+    results.combination_results.insert_or_assign(k, std::move(result).value());
+  }
+  return results;
+}
+
+core::Expected<AnalysisResults, AnalysisError> analyze_static_default_order(
+    const core::Model& model, const std::vector<core::Id>& load_case_ids,
+    const std::vector<core::Id>& load_combination_ids) {
+  return analyze_static(model, load_case_ids, load_combination_ids,
+                        model.analysis.order == core::AnalysisOrder::SecondOrder);
+}
+
+}  // namespace corvalith::analysis
