@@ -1,0 +1,170 @@
+#include "corvalith/cli/buckling_document.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "corvalith/cli/handlers.hpp"
+#include "corvalith/cli/json_text.hpp"
+
+namespace corvalith::cli {
+namespace {
+
+const std::string kData = CORVALITH_SOURCE_DIR "/cli/tests/data/";
+
+TEST(BucklingErrorDocument, LayoutByteForByte) {
+  const CommandOutput output = buckling_error_document(std::nullopt, {}, "cannot read x.json: gone", 2);
+  EXPECT_EQ(output.status, 2);
+  EXPECT_EQ(output.messages, std::vector<std::string>{"error: cannot read x.json: gone"});
+  EXPECT_EQ(pretty_json(output.document),
+            "{\n"
+            "  \"analysis_type\": \"elastic_buckling_2d\",\n"
+            "  \"diagnostics\": [],\n"
+            "  \"error\": \"cannot read x.json: gone\",\n"
+            "  \"model_revision\": null,\n"
+            "  \"modes\": [],\n"
+            "  \"note\": \"Mode displacements are normalized (largest nodal translation 1) and dimensionless; the "
+            "modes belong to the perfect structure.\",\n"
+            "  \"schema_version\": 1,\n"
+            "  \"sign_conventions\": \"global_right_handed_xy_ccw_positive\",\n"
+            "  \"status\": \"failed\",\n"
+            "  \"units\": {\n"
+            "    \"angle\": \"rad\",\n"
+            "    \"force\": \"N\",\n"
+            "    \"length\": \"m\",\n"
+            "    \"moment\": \"N*m\"\n"
+            "  }\n"
+            "}");
+}
+
+TEST(BucklingResultDocument, ModesAreNumberedAndNonFiniteValuesAreNull) {
+  core::Model model;
+  model.revision = 2;
+  analysis::BucklingResult result;
+  result.source = analysis::ResultSource{analysis::ResultSourceKind::LoadCombination, 4};  // not in the model
+  result.member_subdivisions = 0;
+  result.reference_axial_forces = {{1, -1000.0}, {3, 250.5}};
+  analysis::BucklingMode first;
+  first.load_factor = 12.5;
+  first.residual = 1e-12;
+  first.displacements[1] = analysis::NodalDisplacement{1.0, -0.0, std::nullopt};
+  analysis::BucklingMode second;
+  second.load_factor = std::numeric_limits<double>::infinity();
+  second.residual = std::numeric_limits<double>::quiet_NaN();
+  result.modes = {first, second};
+  const nlohmann::json doc = buckling_result_document(model, result);
+  EXPECT_EQ(compact_json(doc["modes"]),
+            "[{\"displacements\":[{\"node\":1,\"rz\":null,\"ux\":1.0,\"uy\":-0.0}],\"load_factor\":12.5,\"mode\":1,"
+            "\"residual\":1e-12},{\"displacements\":[],\"load_factor\":null,\"mode\":2,\"residual\":null}]");
+  EXPECT_EQ(compact_json(doc["reference_axial_forces"]), "[{\"member\":1,\"n\":-1000.0},{\"member\":3,\"n\":250.5}]");
+  EXPECT_EQ(compact_json(doc["source"]), "{\"load_combination_id\":4,\"load_combination_name\":null}");
+  EXPECT_EQ(doc["member_subdivisions"], 0u);
+  EXPECT_EQ(doc["model_revision"], 2u);
+  EXPECT_EQ(doc["status"], "success");
+}
+
+// Pinned column of 5 m, EI = 2e7 N·m², 100 kN of compression in load case 1.
+const double kEulerFactor = std::numbers::pi * std::numbers::pi * 2e7 / 25.0 / 100000.0;
+
+TEST(RunBuckling, PinnedColumnMatchesTheEulerLoad) {
+  const CommandOutput output = run_buckling(kData + "pinned_column.json", CaseArgs{}, 3);
+  ASSERT_EQ(output.status, 0) << output.document.dump();
+  EXPECT_TRUE(output.messages.empty());
+  const nlohmann::json& doc = output.document;
+  std::vector<std::string> keys;
+  for (const auto& item : doc.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"analysis_type", "diagnostics", "member_subdivisions", "model_revision",
+                                            "modes", "note", "reference_axial_forces", "schema_version",
+                                            "sign_conventions", "source", "status", "units"}));
+  EXPECT_EQ(compact_json(doc["source"]), "{\"load_case_id\":1,\"load_case_name\":\"Axial\"}");
+  EXPECT_EQ(doc["member_subdivisions"], 8u);
+  // Loading counts one change per entity (12) and one for the analysis settings.
+  EXPECT_EQ(doc["model_revision"], 13u);
+  ASSERT_EQ(doc["reference_axial_forces"].size(), 1u);
+  EXPECT_NEAR(doc["reference_axial_forces"][0]["n"].get<double>(), -100000.0, 1e-6);
+
+  const nlohmann::json& modes = doc["modes"];
+  ASSERT_EQ(modes.size(), 3u);
+  for (std::size_t i = 0; i < modes.size(); ++i) {
+    EXPECT_EQ(modes[i]["mode"], i + 1);
+    const double k = static_cast<double>(i + 1);
+    // The n-th mode of a pinned column needs n² times the Euler load.
+    EXPECT_NEAR(modes[i]["load_factor"].get<double>() / (k * k * kEulerFactor), 1.0, 1e-2);
+    if (i > 0) {
+      EXPECT_GT(modes[i]["load_factor"].get<double>(), modes[i - 1]["load_factor"].get<double>());
+    }
+    // Only the model's own two nodes, each with all three components.
+    ASSERT_EQ(modes[i]["displacements"].size(), 2u);
+    EXPECT_EQ(modes[i]["displacements"][1]["node"], 2u);
+    EXPECT_TRUE(modes[i]["displacements"][0]["rz"].is_number());
+  }
+  EXPECT_NEAR(modes[0]["load_factor"].get<double>() / kEulerFactor, 1.0, 1e-4);
+}
+
+TEST(RunBuckling, CombinationByNameAndStateWithoutCompression) {
+  CaseArgs combination;
+  combination.combination = "TWICE AXIAL";
+  const CommandOutput twice = run_buckling(kData + "pinned_column.json", combination, 1);
+  ASSERT_EQ(twice.status, 0) << twice.document.dump();
+  EXPECT_EQ(compact_json(twice.document["source"]),
+            "{\"load_combination_id\":1,\"load_combination_name\":\"Twice axial\"}");
+  EXPECT_NEAR(twice.document["modes"][0]["load_factor"].get<double>() / (kEulerFactor / 2.0), 1.0, 1e-4);
+
+  CaseArgs tension;
+  tension.case_name = "Tension";
+  const CommandOutput pulled = run_buckling(kData + "pinned_column.json", tension, 1);
+  ASSERT_EQ(pulled.status, 0) << pulled.document.dump();
+  EXPECT_TRUE(pulled.document["modes"].is_array() && pulled.document["modes"].empty());
+  ASSERT_EQ(pulled.document["reference_axial_forces"].size(), 1u);
+  EXPECT_NEAR(pulled.document["reference_axial_forces"][0]["n"].get<double>(), 100000.0, 1e-6);
+}
+
+TEST(RunBuckling, FailureRoads) {
+  struct Case {
+    std::string name;
+    std::string file;
+    CaseArgs args;
+    int status;
+    bool revision;
+    std::string error_prefix;
+  };
+  CaseArgs both;
+  both.case_name = "1";
+  both.combination = "1";
+  CaseArgs unknown;
+  unknown.case_name = "Snow";
+  const std::vector<Case> cases = {
+      {"missing file", "does_not_exist.json", {}, 2, false, "cannot read "},
+      {"no active case", "no_active_case.json", {}, 2, true, "the project has no active load case"},
+      {"both named", "pinned_column.json", both, 2, true, "name either --case or --combination, not both"},
+      {"unknown case", "pinned_column.json", unknown, 2, true, "no load case matches `Snow`"},
+      {"validation", "invalid_member.json", {}, 1, true, "model validation failed with "},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const CommandOutput output = run_buckling(kData + test.file, test.args, 1);
+    EXPECT_EQ(output.status, test.status);
+    const nlohmann::json& doc = output.document;
+    EXPECT_EQ(doc["status"], "failed");
+    EXPECT_EQ(doc["model_revision"].is_null(), !test.revision);
+    EXPECT_EQ(doc["error"].get<std::string>().rfind(test.error_prefix, 0), 0u) << doc["error"];
+    EXPECT_TRUE(doc["modes"].empty());
+    EXPECT_TRUE(doc.contains("note") && doc.contains("units") && doc.contains("sign_conventions"));
+    EXPECT_FALSE(doc.contains("source") || doc.contains("reference_axial_forces") ||
+                 doc.contains("member_subdivisions") || doc.contains("internal_force_convention"));
+    if (test.status == 1) {
+      ASSERT_FALSE(doc["diagnostics"].empty());
+      EXPECT_EQ(output.messages.size(), doc["diagnostics"].size());
+    } else {
+      EXPECT_TRUE(doc["diagnostics"].empty());
+      EXPECT_EQ(output.messages, std::vector<std::string>{"error: " + doc["error"].get<std::string>()});
+    }
+  }
+}
+
+}  // namespace
+}  // namespace corvalith::cli
