@@ -1,0 +1,250 @@
+// Runs corvalith-cli as a user would and checks what it prints and returns.
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+#include "process_runner.hpp"
+
+namespace corvalith::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::run_cli;
+using testing::slurp;
+
+class EndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("corvalith-e2e-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    example_ = slurp(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json");
+    write("frame.json", example_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  // The example with one piece of text replaced.
+  std::string example_with(const std::string& from, const std::string& to) const {
+    std::string text = example_;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+    return text;
+  }
+  testing::RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
+  std::size_t entries() const {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+  }
+
+  fs::path dir_;
+  std::string example_;
+};
+
+TEST_F(EndToEnd, InfoPrintsSevenLines) {
+  auto r = run({"info"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "Corvalith 0.1.0\n"
+            "Internal units: m, N, N\u00B7m, Pa, rad (SI)\n"
+            "Analysis: first- and second-order static, 2D frames and trusses (`analyze`)\n"
+            "Stability: linearized elastic buckling (`buckling`)\n"
+            "Export: SVG drawings of models and results (`export-svg`)\n"
+            "Report: full engineering report as DOCX (`export-docx`)\n"
+            "Agents: MCP server over stdio (`mcp`)\n");
+  EXPECT_EQ(r.err, "");
+}
+
+TEST_F(EndToEnd, UsageErrorsExitTwoOnStandardError) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"info", "extra"},
+      {"frobnicate"},
+      {"validate"},
+      {"analyze", "frame.json", "--bogus"},
+      {"analyze", "frame.json", "--theory", "Second-order"},
+      {"analyze", "frame.json", "--case", "1", "--case", "2"},
+      {"validate", "frame.json", "--json", "--json"},
+      {"buckling", "frame.json", "--modes", "0"},
+      {"buckling", "frame.json", "--modes", "101"},
+      {"buckling", "frame.json", "--modes", "1.5"},
+      {"buckling", "frame.json", "--modes", "-1"},
+      {"buckling", "frame.json", "--case", "1", "--combination", "1"},
+      {"export-svg", "frame.json", "--diagram", "M", "--output", "x.svg"},
+      {"export-svg", "frame.json"},
+      {"export-docx", "frame.json", "--buckling", "21", "--output", "x.docx"},
+      {"analyze", "-h"},
+  };
+  for (const auto& args : cases) {
+    auto r = run(args);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(r.status, 2) << joined;
+    EXPECT_EQ(r.out, "") << joined;
+    EXPECT_NE(r.err, "") << joined;
+  }
+}
+
+TEST_F(EndToEnd, HelpAndVersionGoToStandardOutput) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--version"}, {"analyze", "--help"}}) {
+    auto r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_NE(run({"--version"}).out.find("0.1.0"), std::string::npos);
+  // Leading zeros are decimal, not octal.
+  EXPECT_EQ(run({"buckling", "frame.json", "--modes", "010"}).status, 0);
+}
+
+TEST_F(EndToEnd, ValidateCleanAndBrokenProjects) {
+  auto clean = run({"validate", "frame.json"});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "frame.json: valid (0 errors, 0 warnings)\n");
+
+  write("broken.json", example_with("\"young_modulus\": 210000000000.0", "\"young_modulus\": -1.0"));
+  auto broken = run({"validate", "broken.json"});
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_NE(broken.out.find("ERROR FEM"), std::string::npos);
+  EXPECT_NE(broken.out.find("broken.json: INVALID (1 error, "), std::string::npos) << broken.out;
+
+  auto json = run({"validate", "broken.json", "--json"});
+  EXPECT_EQ(json.status, 1);
+  auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc["valid"], false);
+  EXPECT_EQ(doc["file"], "broken.json");
+  EXPECT_EQ(doc["errors"], 1);
+  EXPECT_FALSE(doc["diagnostics"].empty());
+  EXPECT_EQ(json.out.back(), '\n');
+
+  auto clean_json = nlohmann::json::parse(run({"validate", "frame.json", "--json"}).out);
+  EXPECT_EQ(clean_json, nlohmann::json::parse(R"({"diagnostics":[],"errors":0,"file":"frame.json","valid":true,"warnings":0})"));
+}
+
+TEST_F(EndToEnd, UnreadableProjectsAreStatusTwo) {
+  write("bad.json", "{\n  \"format_version\": 1,\n  \"nodes\": [,]\n}\n");
+  auto text = run({"validate", "bad.json"});
+  EXPECT_EQ(text.status, 2);
+  EXPECT_EQ(text.out, "");
+  EXPECT_NE(text.err.find("error: invalid project file: "), std::string::npos) << text.err;
+  EXPECT_NE(text.err.find(" at line 3 column "), std::string::npos) << text.err;
+
+  auto json = run({"validate", "bad.json", "--json"});
+  EXPECT_EQ(json.status, 2);
+  auto doc = nlohmann::json::parse(json.out);
+  EXPECT_EQ(doc.size(), 3u);
+  EXPECT_EQ(doc["valid"], false);
+  EXPECT_TRUE(doc.contains("load_error"));
+
+  auto missing = run({"analyze", "missing.json"});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.err.rfind("error: cannot read missing.json: ", 0), 0u) << missing.err;
+  auto missing_doc = nlohmann::json::parse(missing.out);
+  EXPECT_EQ(missing_doc["status"], "failed");
+  EXPECT_TRUE(missing_doc["model_revision"].is_null());
+  EXPECT_EQ(nlohmann::json::parse(run({"analyze", "missing.json", "--theory", "second-order"}).out)["analysis_type"],
+            "second_order_static_2d");
+}
+
+TEST_F(EndToEnd, AnalyzeToStandardOutputAndToAFile) {
+  auto r = run({"analyze", "frame.json"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["status"], "success");
+  EXPECT_EQ(doc["detail"], "full");
+  EXPECT_EQ(doc["analysis_type"], "linear_static_2d");
+  EXPECT_EQ(doc["results"].size(), 3u);
+  EXPECT_EQ(doc["combination_results"].size(), 3u);
+
+  auto to_file = run({"analyze", "frame.json", "--output", "out.json"});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(slurp((dir_ / "out.json").string()), r.out);
+  EXPECT_EQ(entries(), 2u);  // no temporary file left behind
+}
+
+TEST_F(EndToEnd, AnalyzeSelectsCasesByIdOrName) {
+  auto by_id = nlohmann::json::parse(run({"analyze", "frame.json", "--case", "2"}).out);
+  ASSERT_EQ(by_id["results"].size(), 1u);
+  EXPECT_EQ(by_id["results"][0]["load_case_id"], 2);
+  EXPECT_TRUE(by_id["combination_results"].empty());
+
+  write("named.json", example_with("\"name\": \"Snow\"", "\"name\": \"Schnée\""));
+  auto by_name = nlohmann::json::parse(run({"analyze", "named.json", "--case", "SCHNÉE", "--combination", "uls wind"}).out);
+  ASSERT_EQ(by_name["results"].size(), 1u);
+  EXPECT_EQ(by_name["results"][0]["load_case_name"], "Schnée");
+  ASSERT_EQ(by_name["combination_results"].size(), 1u);
+  EXPECT_EQ(by_name["combination_results"][0]["load_combination_id"], 2);
+
+  auto unknown = run({"analyze", "frame.json", "--case", "Earthquake"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "error: no load case matches `Earthquake`\n");
+  EXPECT_EQ(nlohmann::json::parse(unknown.out)["error"], "no load case matches `Earthquake`");
+
+  write("twice.json", example_with("\"name\": \"Snow\"", "\"name\": \"dead\""));
+  auto ambiguous = run({"analyze", "twice.json", "--case", "DEAD"});
+  EXPECT_EQ(ambiguous.status, 2);
+  EXPECT_EQ(ambiguous.err, "error: several load cases are named `DEAD`; use its ID\n");
+}
+
+TEST_F(EndToEnd, SummaryAndSecondOrder) {
+  auto summary = run({"analyze", "frame.json", "--summary"});
+  ASSERT_EQ(summary.status, 0);
+  auto doc = nlohmann::json::parse(summary.out);
+  EXPECT_EQ(doc["detail"], "summary");
+  EXPECT_TRUE(doc["results"][0].contains("max_displacement"));
+
+  auto second = run({"analyze", "frame.json", "--theory", "second-order", "--combination", "ULS snow"});
+  ASSERT_EQ(second.status, 0) << second.err;
+  auto sdoc = nlohmann::json::parse(second.out);
+  EXPECT_EQ(sdoc["analysis_type"], "second_order_static_2d");
+  ASSERT_EQ(sdoc["combination_results"].size(), 1u);
+  EXPECT_GE(sdoc["combination_results"][0]["second_order"]["iterations"].get<int>(), 1);
+}
+
+TEST_F(EndToEnd, AnalysisFailuresAreStatusOne) {
+  write("broken.json", example_with("\"young_modulus\": 210000000000.0", "\"young_modulus\": -1.0"));
+  auto r = run({"analyze", "broken.json"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("ERROR FEM"), std::string::npos);
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["status"], "failed");
+  EXPECT_EQ(doc["model_revision"], 27);
+  EXPECT_FALSE(doc["diagnostics"].empty());
+}
+
+TEST_F(EndToEnd, UnwritableOutputIsStatusTwoAndWritesNothing) {
+  auto r = run({"analyze", "frame.json", "--output", "no-such-dir/out.json"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("error: cannot write no-such-dir/out.json: ", 0), 0u) << r.err;
+
+  fs::create_directories(dir_ / "target-is-dir");
+  auto dir = run({"buckling", "frame.json", "--output", "target-is-dir"});
+  EXPECT_EQ(dir.status, 2);
+  EXPECT_TRUE(fs::is_directory(dir_ / "target-is-dir"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "target-is-dir"));
+}
+
+TEST_F(EndToEnd, BucklingModes) {
+  auto r = run({"buckling", "frame.json", "--modes", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto doc = nlohmann::json::parse(r.out);
+  EXPECT_EQ(doc["analysis_type"], "elastic_buckling_2d");
+  ASSERT_EQ(doc["modes"].size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(doc["modes"][i]["mode"], i + 1);
+  EXPECT_LE(doc["modes"][0]["load_factor"].get<double>(), doc["modes"][1]["load_factor"].get<double>());
+  EXPECT_EQ(doc["source"]["load_case_id"], 1);
+  EXPECT_FALSE(doc.contains("internal_force_convention"));
+
+  auto by_combination = nlohmann::json::parse(run({"buckling", "frame.json", "--combination", "sls"}).out);
+  EXPECT_EQ(by_combination["source"]["load_combination_name"], "SLS");
+}
+
+}  // namespace
+}  // namespace corvalith::cli
