@@ -161,16 +161,16 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::M
     const bool axial_bar = e.truss || (member && core::is_axial_bar(model, **member));
 
     const auto& f6 = forces.local_forces;
-    const fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
-    const fem::PiecewisePolynomial v = fem::polynomial_add_linear(f.v, f6[1], 0.0);
-    const fem::PiecewisePolynomial m = fem::polynomial_add_linear(f.m, -f6[2], f6[1]);
+    fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
+    fem::PiecewisePolynomial v = fem::polynomial_add_linear(f.v, f6[1], 0.0);
+    fem::PiecewisePolynomial m = fem::polynomial_add_linear(f.m, -f6[2], f6[1]);
     DeflectionSection section{e.ea, axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain,
                               f.thermal_curvature, axial_bar};
     MemberDisplacements d =
         member_deflection_from_curvature(n, v, m, section, forces.local_displacements, e.length);
 
     out.end_forces[e.member] = member_end_forces_of(forces);
-    out.diagrams[e.member] = MemberDiagrams{n, v, m, e.length};
+    out.diagrams[e.member] = MemberDiagrams{std::move(n), std::move(v), std::move(m), e.length};
     out.results[e.member] = MemberResult{std::move(d.u), std::move(d.w), points->first, e.length, e.cos, e.sin,
                                          forces.local_displacements, axial_bar};
   }

@@ -1,0 +1,138 @@
+// Static analyses of generated plane frames: first order for a frame of more
+// than 50 000 members with ten load cases and ten combinations (one
+// factorisation, ten solves, ten superpositions and every member result), and
+// second order for a ten-storey, ten-bay frame under a combination with sway
+// imperfection.
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <iostream>
+#include <vector>
+
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/model.hpp"
+
+namespace {
+
+using corvalith::core::Id;
+using corvalith::core::Model;
+
+constexpr double kBayWidth = 6.0;
+constexpr double kStoreyHeight = 3.5;
+
+/// A fixed-base frame of `storeys` × `bays` with ten load cases and ten combinations.
+Model frame(std::size_t storeys, std::size_t bays) {
+  namespace core = corvalith::core;
+  const auto node_id = [&](std::size_t column, std::size_t level) {
+    return static_cast<Id>(level * (bays + 1) + column + 1);
+  };
+  Model model;
+  model.materials[1] = core::Material{1, "steel", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
+  model.sections[1] = core::Section{1, "column", core::GenericShape{0.02, 4e-4}, false};
+  model.sections[2] = core::Section{2, "beam", core::GenericShape{0.015, 3e-4}, false};
+  for (std::size_t level = 0; level <= storeys; ++level) {
+    for (std::size_t column = 0; column <= bays; ++column) {
+      const Id id = node_id(column, level);
+      model.nodes[id] = core::Node{id, static_cast<double>(column) * kBayWidth,
+                                   static_cast<double>(level) * kStoreyHeight, std::nullopt, {}};
+    }
+  }
+  for (std::size_t column = 0; column <= bays; ++column) {
+    model.supports[node_id(column, 0)] = core::Support{true, true, true, {}, 0.0};
+  }
+  Id member = 1;
+  std::vector<Id> beams;
+  for (std::size_t level = 1; level <= storeys; ++level) {
+    for (std::size_t column = 0; column <= bays; ++column) {
+      core::Member m;
+      m.id = member++;
+      m.start_node = node_id(column, level - 1);
+      m.end_node = node_id(column, level);
+      m.material_id = 1;
+      m.section_id = 1;
+      model.members[m.id] = m;
+    }
+    for (std::size_t column = 0; column < bays; ++column) {
+      core::Member m;
+      m.id = member++;
+      m.start_node = node_id(column, level);
+      m.end_node = node_id(column + 1, level);
+      m.material_id = 1;
+      m.section_id = 2;
+      model.members[m.id] = m;
+      beams.push_back(m.id);
+    }
+  }
+  Id nodal = 1;
+  Id member_load = 1;
+  for (Id c = 1; c <= 10; ++c) {
+    core::LoadCase lc;
+    lc.id = c;
+    lc.name = "case " + std::to_string(c);
+    lc.include_self_weight = c == 1;
+    model.load_cases[c] = lc;
+    if (c % 2 == 0) {
+      for (const Id beam : beams) {
+        model.member_loads[member_load] = core::MemberLoad{member_load, c, beam, core::CoordinateSystem::Global,
+                                                           core::UniformLoad{0.0, -1000.0 * static_cast<double>(c)}};
+        ++member_load;
+      }
+    } else {
+      for (std::size_t level = 1; level <= storeys; ++level) {
+        model.nodal_loads[nodal] = core::NodalLoad{nodal, c, node_id(0, level), 2000.0 * static_cast<double>(c),
+                                                   0.0, 0.0};
+        ++nodal;
+      }
+    }
+  }
+  for (Id k = 1; k <= 10; ++k) {
+    core::LoadCombination combination;
+    combination.id = k;
+    combination.name = "combination " + std::to_string(k);
+    combination.factors = {{k, 1.35}, {k % 10 + 1, 1.5}};
+    model.load_combinations[k] = combination;
+  }
+  return model;
+}
+
+std::vector<Id> ids(Id count) {
+  std::vector<Id> all;
+  for (Id i = 1; i <= count; ++i) all.push_back(i);
+  return all;
+}
+
+void fail(const corvalith::analysis::AnalysisError& error) {
+  std::cerr << corvalith::analysis::fmt_analysis_error(error) << '\n';
+  std::abort();
+}
+
+void BM_FirstOrderLargeFrame(benchmark::State& state) {
+  const Model model = frame(100, 250);  // 25 100 columns and 25 000 beams
+  state.counters["members"] = static_cast<double>(model.members.size());
+  const std::vector<Id> cases = ids(10);
+  for (auto _ : state) {
+    const auto results = corvalith::analysis::analyze_static(model, cases, cases, false);
+    if (!results) fail(results.error());
+    benchmark::DoNotOptimize(results->combination_results.size());
+  }
+}
+BENCHMARK(BM_FirstOrderLargeFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SecondOrderTenByTen(benchmark::State& state) {
+  Model model = frame(10, 10);
+  model.analysis.order = corvalith::core::AnalysisOrder::SecondOrder;
+  model.load_combinations[1].sway_imperfection = 0.005;
+  state.counters["members"] = static_cast<double>(model.members.size());
+  for (auto _ : state) {
+    const auto results = corvalith::analysis::analyze_static(model, {}, {1}, true);
+    if (!results) fail(results.error());
+    benchmark::DoNotOptimize(results->combination_results.size());
+  }
+}
+BENCHMARK(BM_SecondOrderTenByTen)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
