@@ -1,22 +1,13 @@
 #include "corvalith/cli/case_selection.hpp"
 
 #include <fmt/format.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include <charconv>
 
+#include "corvalith/core/unicode_text.hpp"
+
 namespace corvalith::cli {
 namespace {
-
-// Full default lower-case mapping (context-sensitive, e.g. a word-final sigma).
-std::string unicode_lower(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower(icu::Locale::getRoot());
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
 
 // An optional single "+" and one or more ASCII digits that fit in 64 bits.
 std::optional<core::Id> parse_id_text(std::string_view text) {
@@ -60,10 +51,10 @@ std::vector<core::Id> load_combination_ids(const core::Model& model) {
 }
 
 std::vector<core::Id> ids_matching_name(const IdNameList& list, std::string_view text) {
-  const std::string wanted = unicode_lower(text);
+  const std::string wanted = core::unicode_lower_case(text);
   std::vector<core::Id> ids;
   for (const auto& [id, name] : list) {
-    if (unicode_lower(name) == wanted) ids.push_back(id);
+    if (core::unicode_lower_case(name) == wanted) ids.push_back(id);
   }
   return ids;
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "catalog/catalog_data.hpp"
-#include "catalog/catalog_text.hpp"
+#include "corvalith/core/unicode_text.hpp"
 #include "corvalith/core/catalog.hpp"
 #include "corvalith/core/model_edit.hpp"
 
@@ -31,7 +31,7 @@ std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily>
   std::vector<CatalogGrade> grades = catalog_data::all_grades();
   std::erase_if(grades, [&](const CatalogGrade& grade) {
     if (family && grade.family != *family) return true;
-    return !contains_every(catalog_text::lower_case(grade.name), terms);
+    return !contains_every(unicode_lower_case(grade.name), terms);
   });
   return grades;
 }

@@ -2,29 +2,16 @@
 // mappings come from ICU so that every script is treated alike.
 
 #include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/locid.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
 
-#include "catalog/catalog_text.hpp"
 #include "corvalith/core/catalog.hpp"
+#include "corvalith/core/unicode_text.hpp"
 
 namespace corvalith::core {
 
-std::string catalog_text::lower_case(std::string_view text) {
-  icu::UnicodeString unicode =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  unicode.toLower(icu::Locale::getRoot());
-  std::string out;
-  unicode.toUTF8String(out);
-  return out;
-}
-
 namespace {
-
-using catalog_text::lower_case;
 
 // Calls `on_char(c, bytes)` for every code point; a malformed sequence arrives
 // as a negative c with its raw bytes.
@@ -62,7 +49,7 @@ std::vector<std::string> split_at_white_space(std::string_view query) {
 
 std::vector<std::string> material_query_terms(std::string_view query) {
   std::vector<std::string> terms = split_at_white_space(query);
-  for (std::string& term : terms) term = lower_case(term);
+  for (std::string& term : terms) term = unicode_lower_case(term);
   return terms;
 }
 
@@ -77,7 +64,7 @@ std::string normalize_profile_name(std::string_view text) {
       key.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
     } else {
       // One character at a time, so that no neighbour changes its mapping.
-      key.append(lower_case(bytes));
+      key.append(unicode_lower_case(bytes));
     }
   });
   return key;
