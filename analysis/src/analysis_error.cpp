@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "corvalith/core/number_text.hpp"
+#include "corvalith/core/overloaded.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -12,13 +13,6 @@ namespace {
 using core::DiagnosticCode;
 using core::EntityKind;
 using core::EntityRef;
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string equilibrium_text(const AnalysisError::EquilibriumFailed& e) {
   const LoadBalance& b = e.balance;
@@ -60,7 +54,7 @@ CodeAndSubject fem_code_and_subject(const fem::FemError& error, const std::optio
   const auto member_load = [](core::Id id) { return std::optional<EntityRef>(EntityRef{EntityKind::MemberLoad, id}); };
   using E = fem::FemError;
   return std::visit(
-      Overloaded{
+      core::Overloaded{
           [&](const E::MissingReference& v) { return CodeAndSubject{DiagnosticCode::Fem009, member(v.member)}; },
           [&](const E::Element& v) {
             DiagnosticCode code = DiagnosticCode::Fem009;
@@ -117,7 +111,7 @@ core::Id owner_of_part(const PartMap& parts, core::Id part) {
 }  // namespace
 
 std::string fmt_analysis_error(const AnalysisError& error) {
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const AnalysisError::EquilibriumFailed& e) { return equilibrium_text(e); },
                         [](const AnalysisError::ValidationFailed& e) {
                           return "model validation failed with " + std::to_string(error_count(e.diagnostics)) +
@@ -134,7 +128,7 @@ std::string fmt_analysis_error(const AnalysisError& error) {
 
 std::vector<core::Diagnostic> analysis_error_diagnostics(const AnalysisError& error) {
   return std::visit(
-      Overloaded{
+      core::Overloaded{
           [&](const AnalysisError::EquilibriumFailed& e) {
             return std::vector<core::Diagnostic>{core::Diagnostic{result_source_ref(e.source), fmt_analysis_error(error),
                                                                   core::Severity::Error, DiagnosticCode::Fem008}};

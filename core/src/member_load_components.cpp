@@ -5,18 +5,13 @@
 #include <limits>
 #include <utility>
 
+#include "corvalith/core/overloaded.hpp"
+
 namespace corvalith::core {
 namespace {
 
 // Positions closer than this to a part boundary count as on it.
 constexpr double kTolerance = 1e-9;
-
-template <class... Fs>
-struct Overloaded : Fs... {
-  using Fs::operator()...;
-};
-template <class... Fs>
-Overloaded(Fs...) -> Overloaded<Fs...>;
 
 std::pair<double, double> local_to_global(double q1, double q2, double c, double s) {
   return {c * q1 - s * q2, s * q1 + c * q2};

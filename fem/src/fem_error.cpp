@@ -6,16 +6,10 @@
 #include <type_traits>
 
 #include "corvalith/core/number_text.hpp"
+#include "corvalith/core/overloaded.hpp"
 
 namespace corvalith::fem {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // Only the first eight degrees of freedom are named; a long mechanism would drown the message.
 constexpr std::size_t listed_dofs = 8;
@@ -39,7 +33,7 @@ std::string singular_stiffness_text(const FemError::SingularStiffness& e) {
 
 std::string element_error_text(const ElementError& error) {
   return std::visit(
-      Overloaded{
+      core::Overloaded{
           [](const ElementError::NonFiniteCoordinate&) { return std::string("a node coordinate is not finite"); },
           [](const ElementError::TooShort& e) {
             return fmt::format("element length {} m is not above the minimum element length",
@@ -64,7 +58,7 @@ std::string element_error_text(const ElementError& error) {
 
 std::string solver_error_text(const SolverError& error) {
   return std::visit(
-      Overloaded{
+      core::Overloaded{
           [](const SolverError::DimensionMismatch& e) {
             return fmt::format("matrix is {}×{} but the right-hand side has {} entries", e.rows, e.columns,
                                e.rhs_length);
@@ -97,7 +91,7 @@ std::string fem_error_text(const FemError& error) {
   using core::display_id;
   using core::entity_ref_text;
   return std::visit(
-      Overloaded{
+      core::Overloaded{
           [](const FemError::MissingReference& e) {
             return fmt::format("member {} refers to {}, which does not exist", display_id(e.member),
                                entity_ref_text(e.entity));

@@ -3,16 +3,10 @@
 #include <fmt/format.h>
 
 #include "corvalith/core/number_text.hpp"
+#include "corvalith/core/overloaded.hpp"
 
 namespace corvalith::io {
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 // The number of bytes of the longest start of a well-formed sequence at `i`
 // (the whole sequence when it is complete); 0 when the lead byte starts none.
@@ -66,7 +60,7 @@ std::string lossy_utf8(std::string_view bytes) {
 std::string project_file_error_display(const ProjectFileError& error) {
   using E = ProjectFileError;
   return std::visit(
-      Overloaded{
+      core::Overloaded{
           [](const E::Read& e) { return fmt::format("cannot read {}: {}", lossy_utf8(e.path), io_error_text(e.error)); },
           [](const E::Write& e) {
             return fmt::format("cannot write {}: {}", lossy_utf8(e.path), io_error_text(e.error));

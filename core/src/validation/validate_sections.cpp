@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "corvalith/core/number_text.hpp"
+#include "corvalith/core/overloaded.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "validation/checks.hpp"
 
@@ -19,13 +20,6 @@ bool positive(double x) { return std::isfinite(x) && x > 0.0; }
 bool non_negative(double x) { return std::isfinite(x) && x >= 0.0; }
 
 std::string p(double x) { return plain_number(x); }
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::optional<std::string> tapered_i_problem(const TaperedIShape& s) {
   const double h = s.height, b = s.flange_width, tw = s.web_thickness, tf = s.flange_thickness;

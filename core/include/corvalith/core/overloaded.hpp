@@ -1,0 +1,13 @@
+#pragma once
+// Builds one visitor for std::visit out of several lambdas, one per alternative.
+
+namespace corvalith::core {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+}  // namespace corvalith::core
