@@ -9,62 +9,26 @@
 #include <cstddef>
 #include <cstdlib>
 #include <iostream>
+#include <utility>
 #include <vector>
 
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
+#include "generated_frame.hpp"
 
 namespace {
 
 using corvalith::core::Id;
 using corvalith::core::Model;
 
-constexpr double kBayWidth = 6.0;
-constexpr double kStoreyHeight = 3.5;
-
 /// A fixed-base frame of `storeys` × `bays` with ten load cases and ten combinations.
 Model frame(std::size_t storeys, std::size_t bays) {
   namespace core = corvalith::core;
-  const auto node_id = [&](std::size_t column, std::size_t level) {
-    return static_cast<Id>(level * (bays + 1) + column + 1);
-  };
-  Model model;
-  model.materials[1] = core::Material{1, "steel", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
-  model.sections[1] = core::Section{1, "column", core::GenericShape{0.02, 4e-4}, false};
-  model.sections[2] = core::Section{2, "beam", core::GenericShape{0.015, 3e-4}, false};
-  for (std::size_t level = 0; level <= storeys; ++level) {
-    for (std::size_t column = 0; column <= bays; ++column) {
-      const Id id = node_id(column, level);
-      model.nodes[id] = core::Node{id, static_cast<double>(column) * kBayWidth,
-                                   static_cast<double>(level) * kStoreyHeight, std::nullopt, {}};
-    }
-  }
-  for (std::size_t column = 0; column <= bays; ++column) {
-    model.supports[node_id(column, 0)] = core::Support{true, true, true, {}, 0.0};
-  }
-  Id member = 1;
-  std::vector<Id> beams;
-  for (std::size_t level = 1; level <= storeys; ++level) {
-    for (std::size_t column = 0; column <= bays; ++column) {
-      core::Member m;
-      m.id = member++;
-      m.start_node = node_id(column, level - 1);
-      m.end_node = node_id(column, level);
-      m.material_id = 1;
-      m.section_id = 1;
-      model.members[m.id] = m;
-    }
-    for (std::size_t column = 0; column < bays; ++column) {
-      core::Member m;
-      m.id = member++;
-      m.start_node = node_id(column, level);
-      m.end_node = node_id(column + 1, level);
-      m.material_id = 1;
-      m.section_id = 2;
-      model.members[m.id] = m;
-      beams.push_back(m.id);
-    }
-  }
+  corvalith::bench::GeneratedFrame generated =
+      corvalith::bench::generated_frame(bays, storeys, {0.02, 4e-4, 0.015, 3e-4});
+  Model& model = generated.model;
+  const std::vector<Id>& beams = generated.beams;
+  const auto node_id = [&](std::size_t column, std::size_t level) { return generated.node_id(column, level); };
   Id nodal = 1;
   Id member_load = 1;
   for (Id c = 1; c <= 10; ++c) {
@@ -94,7 +58,7 @@ Model frame(std::size_t storeys, std::size_t bays) {
     combination.factors = {{k, 1.35}, {k % 10 + 1, 1.5}};
     model.load_combinations[k] = combination;
   }
-  return model;
+  return std::move(model);
 }
 
 std::vector<Id> ids(Id count) {

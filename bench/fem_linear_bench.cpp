@@ -3,13 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "corvalith/core/model.hpp"
-#include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
+#include "generated_frame.hpp"
 #include "solvers/sparse_factor.hpp"
 
 namespace {
@@ -18,69 +20,27 @@ using namespace corvalith;
 
 // A multi-bay, multi-storey frame fixed at its base, with a horizontal load at every
 // storey and a uniform load on every beam: (bays + 1)·(storeys + 1)·3 equations.
-core::Model generated_frame(int bays, int storeys) {
-  core::Model model;
-  core::Material steel;
-  steel.id = 1;
-  steel.name = "steel";
-  steel.young_modulus = 210e9;
-  steel.poisson_ratio = 0.3;
-  steel.density = 7850.0;
-  (void)core::insert_material(model, steel);
-  core::Section section;
-  section.id = 1;
-  section.name = "generic";
-  section.shape = core::GenericShape{5e-3, 8e-5};
-  (void)core::insert_section(model, section);
-  const auto node_id = [&](int column, int level) { return static_cast<core::Id>(level * (bays + 1) + column + 1); };
-  for (int level = 0; level <= storeys; ++level) {
-    for (int column = 0; column <= bays; ++column) {
-      core::Node node;
-      node.id = node_id(column, level);
-      node.x = 6.0 * column;
-      node.y = 3.5 * level;
-      (void)core::insert_node(model, node);
-    }
-  }
-  for (int column = 0; column <= bays; ++column) {
-    core::Support fixed;
-    fixed.ux = fixed.uy = fixed.rz = true;
-    core::put_support(model, node_id(column, 0), fixed);
-  }
+core::Model loaded_frame(std::size_t bays, std::size_t storeys) {
+  bench::GeneratedFrame frame = bench::generated_frame(bays, storeys, {5e-3, 8e-5, 5e-3, 8e-5});
+  core::Model& model = frame.model;
   core::LoadCase load_case;
   load_case.id = 1;
   load_case.name = "wind and floor";
-  (void)core::insert_load_case(model, load_case);
-  core::Id member = 1;
-  for (int level = 1; level <= storeys; ++level) {
-    for (int column = 0; column <= bays; ++column) {
-      core::Member m;
-      m.id = member++;
-      m.start_node = node_id(column, level - 1);
-      m.end_node = node_id(column, level);
-      m.material_id = 1;
-      m.section_id = 1;
-      (void)core::insert_member(model, m);
-    }
-    for (int column = 0; column < bays; ++column) {
-      core::Member m;
-      m.id = member++;
-      m.start_node = node_id(column, level);
-      m.end_node = node_id(column + 1, level);
-      m.material_id = 1;
-      m.section_id = 1;
-      (void)core::insert_member(model, m);
-      (void)core::insert_member_load(
-          model, core::MemberLoad{m.id, 1, m.id, core::CoordinateSystem::Global, core::UniformLoad{0.0, -12e3}});
-    }
-    (void)core::insert_nodal_load(model, core::NodalLoad{static_cast<core::Id>(level), 1, node_id(0, level), 5e3, 0.0, 0.0});
+  model.load_cases[1] = load_case;
+  for (const core::Id beam : frame.beams) {
+    model.member_loads[beam] =
+        core::MemberLoad{beam, 1, beam, core::CoordinateSystem::Global, core::UniformLoad{0.0, -12e3}};
   }
-  return model;
+  for (std::size_t level = 1; level <= storeys; ++level) {
+    const auto id = static_cast<core::Id>(level);
+    model.nodal_loads[id] = core::NodalLoad{id, 1, frame.node_id(0, level), 5e3, 0.0, 0.0};
+  }
+  return std::move(model);
 }
 
 void prepare_factorize_solve(benchmark::State& state) {
   const auto kernel = static_cast<fem::SparseCholeskyKernel>(state.range(0));
-  const core::Model model = generated_frame(100, 340);
+  const core::Model model = loaded_frame(100, 340);
   std::size_t equations = 0;
   for (auto _ : state) {
     auto problem = fem::prepare_problem(model);

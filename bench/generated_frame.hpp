@@ -1,0 +1,75 @@
+#pragma once
+// The plane frame every benchmark generates: a grid of bays × storeys with fixed
+// bases, steel columns (section 1) and beams (section 2), and no loads yet.
+
+#include <cstddef>
+#include <vector>
+
+#include "corvalith/core/model.hpp"
+
+namespace corvalith::bench {
+
+struct FrameSections {
+  double column_area = 0.0;
+  double column_inertia = 0.0;
+  double beam_area = 0.0;
+  double beam_inertia = 0.0;
+};
+
+struct GeneratedFrame {
+  std::size_t bays = 0;
+  std::size_t storeys = 0;
+  core::Model model;
+  std::vector<core::Id> beams;  ///< in the order they were made, storey by storey
+
+  /// The node at a column line (0..=bays) and level (0..=storeys).
+  core::Id node_id(std::size_t column, std::size_t level) const {
+    return static_cast<core::Id>(level * (bays + 1) + column + 1);
+  }
+};
+
+inline constexpr double kBayWidth = 6.0;
+inline constexpr double kStoreyHeight = 3.5;
+
+/// Nodes, fixed supports and members (per storey: its columns, then its beams).
+inline GeneratedFrame generated_frame(std::size_t bays, std::size_t storeys, const FrameSections& sections) {
+  GeneratedFrame frame;
+  frame.bays = bays;
+  frame.storeys = storeys;
+  core::Model& model = frame.model;
+  model.materials[1] = core::Material{1, "steel", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
+  model.sections[1] = core::Section{1, "column", core::GenericShape{sections.column_area, sections.column_inertia}, false};
+  model.sections[2] = core::Section{2, "beam", core::GenericShape{sections.beam_area, sections.beam_inertia}, false};
+  for (std::size_t level = 0; level <= storeys; ++level) {
+    for (std::size_t column = 0; column <= bays; ++column) {
+      const core::Id id = frame.node_id(column, level);
+      model.nodes[id] = core::Node{id, static_cast<double>(column) * kBayWidth,
+                                   static_cast<double>(level) * kStoreyHeight, std::nullopt, {}};
+    }
+  }
+  for (std::size_t column = 0; column <= bays; ++column) {
+    model.supports[frame.node_id(column, 0)] = core::Support{true, true, true, {}, 0.0};
+  }
+  core::Id member = 1;
+  const auto add_member = [&](core::Id start, core::Id end, core::Id section) {
+    core::Member m;
+    m.id = member++;
+    m.start_node = start;
+    m.end_node = end;
+    m.material_id = 1;
+    m.section_id = section;
+    model.members[m.id] = m;
+    return m.id;
+  };
+  for (std::size_t level = 1; level <= storeys; ++level) {
+    for (std::size_t column = 0; column <= bays; ++column) {
+      add_member(frame.node_id(column, level - 1), frame.node_id(column, level), 1);
+    }
+    for (std::size_t column = 0; column < bays; ++column) {
+      frame.beams.push_back(add_member(frame.node_id(column, level), frame.node_id(column + 1, level), 2));
+    }
+  }
+  return frame;
+}
+
+}  // namespace corvalith::bench
