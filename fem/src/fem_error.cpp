@@ -150,9 +150,12 @@ std::string fem_error_text(const FemError& error) {
           [](const FemError::SecondOrderNotConverged& e) {
             return fmt::format(
                 "FEM011: second-order analysis did not converge in {} iterations (relative displacement change "
-                "{}, out-of-balance {})",
+                "{}, out-of-balance {}){}",
                 e.iterations, core::scientific_number(e.relative_displacement_change, 3),
-                core::scientific_number(e.relative_out_of_balance, 3));
+                core::scientific_number(e.relative_out_of_balance, 3),
+                e.tolerance_unreachable ? "; the change has stopped decreasing at the rounding floor of double "
+                                          "precision, so the tolerances cannot be reached"
+                                        : "");
           },
           [](const FemError::TangentNotPositiveDefinite& e) {
             std::string at = e.member ? fmt::format(" at member {}", display_id(*e.member)) : std::string();

@@ -19,7 +19,9 @@ double sum_of_squares(std::span<const double> v) {
   return sum;
 }
 
-double norm(std::span<const double> v) { return std::sqrt(sum_of_squares(v)); }
+double norm(std::span<const double> v) {
+  return std::sqrt(sum_of_squares(v));
+}
 
 // The solve of the iteration before, against which the next one is tested.
 struct PreviousSolve {
@@ -81,6 +83,32 @@ core::Expected<std::vector<ElementRecord>, FemError> records_with_forces(std::sp
   return out;
 }
 
+// Below valid tolerances that double precision cannot reach, the change and the
+// out-of-balance only wander about the rounding floor. Once neither has reached a new
+// low for this many tests while both are that small, the iteration stops.
+constexpr std::uint32_t kStalledTests = 20;
+constexpr double kRoundingFloor = 1e-6;
+
+class StallWatch {
+ public:
+  /// Records one unconverged test; true when the iteration can no longer make progress.
+  bool stalled(double change, double residual) {
+    if (change < best_change_ || residual < best_residual_) {
+      best_change_ = std::min(best_change_, change);
+      best_residual_ = std::min(best_residual_, residual);
+      since_ = 0;
+      return false;
+    }
+    ++since_;
+    return since_ >= kStalledTests && best_change_ <= kRoundingFloor && best_residual_ <= kRoundingFloor;
+  }
+
+ private:
+  double best_change_ = std::numeric_limits<double>::infinity();
+  double best_residual_ = std::numeric_limits<double>::infinity();
+  std::uint32_t since_ = 0;
+};
+
 }  // namespace
 
 core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<const ElementRecord> records,
@@ -120,11 +148,13 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
 
   std::vector<double> forces(records->size(), 0.0);
   std::optional<PreviousSolve> previous;
+  StallWatch watch;
   // Wide enough that counting past any u32 limit cannot wrap around.
   for (std::uint64_t k = 0;; ++k) {
     const auto iteration = static_cast<std::uint32_t>(std::min<std::uint64_t>(k, UINT32_MAX));
     if (forces.size() != records->size()) {
-      return core::unexpected(FemError{FemError::DimensionMismatch{"axial force count", records->size(), forces.size()}});
+      return core::unexpected(
+          FemError{FemError::DimensionMismatch{"axial force count", records->size(), forces.size()}});
     }
     auto current = records_with_forces(*records, forces, iteration);
     if (!current) return core::unexpected(std::move(current).error());
@@ -146,25 +176,29 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       const double d = norm(*g) + sparse_frobenius_norm(blocks->k_ff) * norm(previous->u_f);
       const double rho = d > 0.0 ? norm(r) / d : norm(r);
       if (previous->change <= settings.displacement_tolerance && rho <= settings.residual_tolerance) {
-        return SecondOrderSolution{std::move(previous->solution), std::move(previous->elements), previous->change,
-                                   rho, static_cast<std::uint32_t>(k - 1)};
+        return SecondOrderSolution{std::move(previous->solution), std::move(previous->elements), previous->change, rho,
+                                   static_cast<std::uint32_t>(k - 1)};
       }
       if (k > settings.max_iterations) {
         return core::unexpected(
-            FemError{FemError::SecondOrderNotConverged{settings.max_iterations, previous->change, rho}});
+            FemError{FemError::SecondOrderNotConverged{settings.max_iterations, previous->change, rho, false}});
+      }
+      if (watch.stalled(previous->change, rho)) {
+        return core::unexpected(FemError{
+            FemError::SecondOrderNotConverged{static_cast<std::uint32_t>(k - 1), previous->change, rho, true}});
       }
     }
 
     auto factorization = solver.factorize(blocks->k_ff);
-    if (!factorization) return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
+    if (!factorization)
+      return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
     auto u_f = (*factorization)->solve(*g);
     if (!u_f) return core::unexpected(second_order_solver_error(iteration, map, partition, u_f.error()));
 
     auto solution = recover_reactions(map, *current, std::move(loads->element_loads), partition, *blocks, *split, *u_f);
     if (!solution) return core::unexpected(std::move(solution).error());
 
-    const double change =
-        previous ? relative_change(*u_f, previous->u_f) : std::numeric_limits<double>::infinity();
+    const double change = previous ? relative_change(*u_f, previous->u_f) : std::numeric_limits<double>::infinity();
     auto next_forces = member_axial_forces(*current, *solution);
     if (!next_forces) return core::unexpected(std::move(next_forces).error());
     forces = std::move(*next_forces);

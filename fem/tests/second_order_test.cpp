@@ -93,6 +93,25 @@ TEST(SecondOrder, IterationLimit) {
   EXPECT_GT(failure->relative_displacement_change, 0.1);
 }
 
+TEST(SecondOrder, TolerancesBelowTheRoundingFloorEndTheIteration) {
+  // Valid settings that double precision cannot meet: the iteration stops once the change
+  // has stalled at the rounding floor, long before the iteration limit.
+  core::SecondOrderSettings settings;
+  settings.max_iterations = 4294967295u;
+  settings.displacement_tolerance = 1e-17;
+  settings.residual_tolerance = 1e-17;
+  core::Model model = cantilever(0.5 * kCritical, 1000.0);
+  add_nodal_load(model, 2, 3, 500.0, -0.1 * kCritical, 0.0);
+  auto result = solve_with_axial_forces(model, 1, settings, {}, solver());
+  ASSERT_FALSE(result.has_value());
+  const auto* failure = std::get_if<FemError::SecondOrderNotConverged>(&result.error().kind);
+  ASSERT_NE(failure, nullptr) << fem_error_text(result.error());
+  EXPECT_TRUE(failure->tolerance_unreachable);
+  EXPECT_LT(failure->iterations, 100u);
+  EXPECT_LE(failure->relative_displacement_change, 1e-6);
+  EXPECT_NE(fem_error_text(result.error()).find("so the tolerances cannot be reached"), std::string::npos);
+}
+
 TEST(SecondOrder, SingularWithoutAxialForceIsTheFirstOrderError) {
   core::Model model = cantilever(0.0, 1000.0);
   model.supports.clear();

@@ -195,6 +195,7 @@ struct FemError {
     std::uint32_t iterations = 0;
     double relative_displacement_change = 0.0;
     double relative_out_of_balance = 0.0;
+    bool tolerance_unreachable = false;  ///< stopped early: no progress at the rounding floor
     friend bool operator==(const SecondOrderNotConverged&, const SecondOrderNotConverged&) = default;
   };
   struct TangentNotPositiveDefinite {
