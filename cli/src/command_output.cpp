@@ -10,7 +10,7 @@
 
 namespace corvalith::cli {
 
-int emit_json_output(CommandOutput output, const std::optional<std::string>& output_path) {
+int emit_json_output(const CommandOutput& output, const std::optional<std::string>& output_path) {
   for (const std::string& line : output.messages) std::cerr << line << '\n';
   std::cerr.flush();
   if (output.document.is_null()) return output.status;

@@ -40,6 +40,7 @@ inline RunResult run_program(const std::vector<std::string>& command, const std:
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<std::string> storage = command;
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (auto& a : storage) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;

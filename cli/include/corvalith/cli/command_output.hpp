@@ -32,6 +32,6 @@ struct CommandOutput {
 /// Prints the messages to standard error, then the pretty document to standard
 /// output or atomically into the output file; returns the status (2 when the file cannot be written).
 /// A null document (a refused oversized project) is written nowhere.
-int emit_json_output(CommandOutput output, const std::optional<std::string>& output_path);
+int emit_json_output(const CommandOutput& output, const std::optional<std::string>& output_path);
 
 }  // namespace corvalith::cli
