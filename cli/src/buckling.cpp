@@ -93,10 +93,7 @@ CommandOutput run_buckling(const std::string& path, const CaseArgs& args, std::u
     return buckling_error_document(model.revision, {}, selection.error(), exit_code(ExitStatus::Unusable));
   }
 
-  const analysis::ResultSourceKind kind = selection->kind == SelectionKind::LoadCase
-                                              ? analysis::ResultSourceKind::LoadCase
-                                              : analysis::ResultSourceKind::LoadCombination;
-  const auto result = analysis::analyze_buckling(model, kind, selection->id, modes);
+  const auto result = analysis::analyze_buckling(model, selection->kind, selection->id, modes);
   if (!result) {
     return buckling_error_document(model.revision, analysis::analysis_error_diagnostics(result.error()),
                                    analysis::fmt_analysis_error(result.error()), exit_code(ExitStatus::Failed));
