@@ -52,7 +52,6 @@ TEST_F(HostileFiles, OversizedInputsAreRefusedWithoutTouchingTheOutput) {
   };
   for (const Case& c : cases) {
     auto r = run(c.args);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.input;
     EXPECT_EQ(r.err, "error: cannot read " + c.input + ": file is larger than 1 GiB\n");
     EXPECT_EQ(r.out, "");
