@@ -19,7 +19,7 @@ int run_info() {
   };
   for (const char* line : kLines) std::cout << line << '\n';
   std::cout.flush();
-  return 0;
+  return exit_code(ExitStatus::Success);
 }
 
 namespace {
@@ -41,7 +41,7 @@ struct Dispatch {
   // The drawing, report and agent front ends are not part of this build yet.
   static int not_built(const char* command) {
     std::cerr << "error: `" << command << "` is not available in this build\n";
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
 };
 
