@@ -180,7 +180,6 @@ TEST(BucklingEigenpairs, SolverFailureEndsTheCall) {
   EXPECT_TRUE(std::holds_alternative<FemError::DimensionMismatch>(pairs.error().kind));
 }
 
-
 TEST(BucklingEigenpairs, LargeSystemWithFewPositivePairsStops) {
   // Far more equations than the subspace may hold, one compressed equation: one pair.
   Pencil p = string_pencil(800);
@@ -194,27 +193,25 @@ TEST(BucklingEigenpairs, LargeSystemWithFewPositivePairsStops) {
 }
 
 TEST(BucklingEigenpairs, UnconvergedIterationStopsAtTheSubspaceBound) {
-#ifndef NDEBUG
-  GTEST_SKIP() << "hundreds of dense steps of order 400 take minutes without optimisation";
-#endif
-  // A hundred eigenvalues within 1e-6 of the largest, the rest spread below: the Ritz
-  // residuals of the cluster fall far too slowly for any subspace of bounded size.
-  const std::size_t n = 3000;
+  // Forty eigenvalues within 1e-6 of the largest, the rest spread below: the Ritz residuals
+  // of the cluster fall far too slowly for a subspace of bounded size, and the system is
+  // too large for the dense last resort.
+  const std::size_t n = 300;
   std::vector<Triplet> e;
   std::vector<Triplet> g;
   for (std::size_t i = 0; i < n; ++i) {
     e.push_back({i, i, 1.0});
     const double x = static_cast<double>(i);
-    g.push_back({i, i, i < 100 ? -(1.0 - 1e-8 * x) : -0.5 * x / static_cast<double>(n)});
+    g.push_back({i, i, i < 40 ? -(1.0 - 1e-8 * x) : -0.5 * x / static_cast<double>(n)});
   }
   const SparseMatrix k_e = matrix(n, e);
   const SparseMatrix k_g = matrix(n, g);
   auto f = factor(k_e);
-  auto pairs = buckling_eigenpairs(k_e, k_g, *f, 3);
+  auto pairs = buckling_eigenpairs(k_e, k_g, *f, 3, EigenSearchLimits{40, 100});
   ASSERT_FALSE(pairs);
   EXPECT_EQ(fem_error_text(pairs.error()),
             "numerical failure: sparse solver failure: the buckling eigen solver did not converge within a "
-            "subspace of 402 vectors");
+            "subspace of 60 vectors");
 }
 
 }  // namespace

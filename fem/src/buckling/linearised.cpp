@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "buckling/pencil_search.hpp"
 #include "corvalith/fem/eigen_solver.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/released_dofs.hpp"
@@ -161,6 +162,19 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
     solution.eigenpairs.push_back(std::move(*mode));
   }
   return solution;
+}
+
+core::Expected<std::size_t, FemError> buckling_factors_below(const PreparedProblem& problem,
+                                                             const CaseSolution& reference, double sigma) {
+  auto forces = member_axial_forces(problem.elements, reference);
+  if (!forces) return core::unexpected(std::move(forces).error());
+  auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
+  if (!released) return core::unexpected(std::move(released).error());
+  auto elastic = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map);
+  if (!elastic) return core::unexpected(std::move(elastic).error());
+  auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, *forces);
+  if (!geometric) return core::unexpected(std::move(geometric).error());
+  return factors_below(elastic->k_ff, geometric->k_ff, sigma);
 }
 
 }  // namespace corvalith::fem

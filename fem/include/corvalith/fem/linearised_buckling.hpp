@@ -46,4 +46,9 @@ struct BucklingSolution {
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
                                                            const CaseSolution& reference, std::size_t modes);
 
+/// The number of critical load factors in (0, σ) about the reference state, by a Sturm
+/// sequence count (the negative pivots of K_e + σ·K_g).
+core::Expected<std::size_t, FemError> buckling_factors_below(const PreparedProblem& problem,
+                                                             const CaseSolution& reference, double sigma);
+
 }  // namespace corvalith::fem
