@@ -12,6 +12,8 @@
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
+#include "corvalith/drawing/model_drawing.hpp"
+#include "drawing_frame.hpp"
 
 namespace corvalith::drawing::testing {
 
@@ -62,6 +64,31 @@ inline core::Model compressed_column() {
   core::Model model = portal_frame();
   model.nodal_loads[2] = core::NodalLoad{2, 1, 3, 0.0, -500e3, 0.0};
   return model;
+}
+
+/// Model (x, y) drawn at page (500 + s·x, 500 − s·y) on a 1200 × 850 page.
+inline DrawingTransform offset_transform(double scale) {
+  DrawingTransform t;
+  t.origin = {500, 500};
+  t.width = 1200;
+  t.height = 850;
+  t.scale = scale;
+  return t;
+}
+
+/// The portal frame's loads of case 1 over its M diagram and reactions, with both title lines.
+inline std::string example_drawing(double width = 1200, double height = 850) {
+  const core::Model model = portal_frame();
+  const analysis::CaseResult result = static_result(model);
+  DrawingOptions options;
+  options.project_name = "Portal frame";
+  options.title = "Load case 1 Dead";
+  options.load_case = 1;
+  options.force_diagram = InternalForce::M;
+  options.reactions = true;
+  options.width = width;
+  options.height = height;
+  return draw_model_svg(model, &result, {}, options);
 }
 
 /// The text parses as XML with an `svg` document element.

@@ -11,12 +11,7 @@ namespace {
 
 // Model (x, y) drawn at page (500 + x, 500 − y): 1 px per metre.
 DrawingTransform offset_transform() {
-  DrawingTransform t;
-  t.origin = {500, 500};
-  t.width = 1200;
-  t.height = 850;
-  t.scale = 1.0;
-  return t;
+  return testing::offset_transform(1.0);
 }
 
 // A horizontal 100 m member from (0, 0) to (100, 0) and a vertical one from node 1 up to (0, 100).

@@ -78,15 +78,7 @@ TEST(PngFidelity, AgreesWithAnIndependentRendererWhereThereIsInk) {
   const fs::path dir = fs::temp_directory_path() / ("corvalith-fidelity-" + std::to_string(::getpid()));
   fs::create_directories(dir / "cache");
 
-  const core::Model model = testing::portal_frame();
-  const analysis::CaseResult result = testing::static_result(model);
-  DrawingOptions options;
-  options.project_name = "Portal frame";
-  options.title = "Load case 1 Dead";
-  options.load_case = 1;
-  options.force_diagram = InternalForce::M;
-  options.reactions = true;
-  const std::string svg = draw_model_svg(model, &result, {}, options);
+  const std::string svg = testing::example_drawing();
   std::ofstream(dir / "drawing.svg", std::ios::binary) << svg;
 
   auto ours = render_svg_to_png(png_render_options(), svg, 1.0F);

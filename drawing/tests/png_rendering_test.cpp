@@ -19,19 +19,7 @@ extern char** environ;
 namespace corvalith::drawing {
 namespace {
 
-std::string example_drawing(double width = 1200, double height = 850) {
-  const core::Model model = testing::portal_frame();
-  const analysis::CaseResult result = testing::static_result(model);
-  DrawingOptions options;
-  options.project_name = "Portal frame";
-  options.title = "Load case 1 Dead";
-  options.load_case = 1;
-  options.force_diagram = InternalForce::M;
-  options.reactions = true;
-  options.width = width;
-  options.height = height;
-  return draw_model_svg(model, &result, {}, options);
-}
+using testing::example_drawing;
 
 std::string minimal_svg(const std::string& size, const std::string& body) {
   return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + size + ">" + body + "</svg>";

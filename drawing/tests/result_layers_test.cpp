@@ -9,12 +9,7 @@ namespace corvalith::drawing {
 namespace {
 
 DrawingTransform offset_transform() {
-  DrawingTransform t;
-  t.origin = {500, 500};
-  t.width = 1200;
-  t.height = 850;
-  t.scale = 10.0;
-  return t;
+  return testing::offset_transform(10.0);
 }
 
 // A hand-made result: one horizontal member of 10 m from (0, 0) with the given diagrams.
