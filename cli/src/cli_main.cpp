@@ -20,7 +20,7 @@ int run_info() {
   };
   for (const char* line : kLines) std::cout << line << '\n';
   std::cout.flush();
-  return 0;
+  return exit_code(ExitStatus::Success);
 }
 
 namespace {
@@ -46,7 +46,7 @@ struct Dispatch {
   // The report and agent front ends are not part of this build yet.
   static int not_built(const char* command) {
     std::cerr << "error: `" << command << "` is not available in this build\n";
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
 };
 
