@@ -1,9 +1,14 @@
 #include "corvalith/cli/cli_main.hpp"
 
-#include <iostream>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "corvalith/cli/command_line.hpp"
 #include "corvalith/cli/handlers.hpp"
+#include "memory_reserve.hpp"
+#include "standard_streams.hpp"
 
 namespace corvalith::cli {
 
@@ -17,9 +22,9 @@ int run_info() {
       "Report: full engineering report as DOCX (`export-docx`)",
       "Agents: MCP server over stdio (`mcp`)",
   };
-  for (const char* line : kLines) std::cout << line << '\n';
-  std::cout.flush();
-  return 0;
+  std::string text;
+  for (const char* line : kLines) text.append(line).append("\n");
+  return print_product(text, 0);
 }
 
 namespace {
@@ -40,7 +45,7 @@ struct Dispatch {
 
   // The drawing, report and agent front ends are not part of this build yet.
   static int not_built(const char* command) {
-    std::cerr << "error: `" << command << "` is not available in this build\n";
+    print_message_line(std::string("error: `") + command + "` is not available in this build");
     return 2;
   }
 };
@@ -48,9 +53,24 @@ struct Dispatch {
 }  // namespace
 
 int cli_main(int argc, const char* const* argv) {
-  ParseOutcome parsed = parse_command_line(argc, argv);
-  if (!parsed.cli) return parsed.exit_status;
-  return std::visit(Dispatch{}, *parsed.cli);
+  // Nothing may end the process with an abort: an exception that reaches this far
+  // is a clear message and status 2, and the run has written no output file.
+  try {
+    keep_memory_reserve();
+    ParseOutcome parsed = parse_command_line(argc, argv);
+    if (!parsed.cli) return parsed.exit_status;
+    return std::visit(Dispatch{}, *parsed.cli);
+  } catch (const std::bad_alloc&) {
+    // No allocation here: the message is a literal and standard error is unbuffered.
+    std::fputs("error: out of memory\n", stderr);
+    return 2;
+  } catch (const std::exception& e) {
+    print_message_line(std::string("error: internal error: ") + e.what());
+    return 2;
+  } catch (...) {
+    print_message_line("error: internal error");
+    return 2;
+  }
 }
 
 }  // namespace corvalith::cli
