@@ -189,6 +189,32 @@ TEST_F(HostileUse, UserTextsCannotForgeLines) {
   EXPECT_EQ(odd.out, "odd\\nname.json: valid (0 errors, 0 warnings)\n");
 }
 
+TEST_F(HostileUse, MechanismsOnSubdividedRoadsNameOnlyWhatTheProjectHas) {
+  // A beam on two rollers slides along its axis; the subdivided roads split it in four.
+  std::string beam = slurp(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/simply_supported_beam.json");
+  const std::string fixed = "\"node_id\": 1,\n      \"ux\": true";
+  ASSERT_NE(beam.find(fixed), std::string::npos);
+  beam.replace(beam.find(fixed), fixed.size(), "\"node_id\": 1,\n      \"ux\": false");
+  write("sliding.json", beam);
+  const std::string first_order =
+      "ERROR FEM002: load case 1: the stiffness matrix is singular or nearly singular (Cholesky factorization "
+      "failed). Likely an unrestrained or mechanism motion involving Ux of node 1, Ux of node 2";
+  auto linear = run({"analyze", "sliding.json"});
+  EXPECT_EQ(linear.status, 1);
+  EXPECT_EQ(linear.err, first_order + ".\n");
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"buckling", "sliding.json"}, {"analyze", "sliding.json", "--theory", "second-order"}}) {
+    auto r = run(args);
+    EXPECT_EQ(r.status, 1) << joined(args);
+    EXPECT_EQ(r.err, first_order + ", Ux of member 1 at x = 1.000 m, Ux of member 1 at x = 2.000 m, Ux of member 1 "
+                                   "at x = 3.000 m.\n")
+        << joined(args);
+    const auto diagnostic = nlohmann::json::parse(r.out)["diagnostics"][0];
+    EXPECT_EQ(diagnostic["code"], "FEM002");
+    EXPECT_EQ(diagnostic["entity"], nlohmann::json::parse(R"({"kind": "node", "id": 1})"));
+  }
+}
+
 // The generated frame of the memory tests: a grid of bays × storeys with fixed bases.
 std::string grid_frame(int bays, int storeys) {
   using nlohmann::json;
