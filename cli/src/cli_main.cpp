@@ -24,7 +24,7 @@ int run_info() {
   };
   std::string text;
   for (const char* line : kLines) text.append(line).append("\n");
-  return print_product(text, 0);
+  return print_product(text, exit_code(ExitStatus::Success));
 }
 
 namespace {
@@ -46,7 +46,7 @@ struct Dispatch {
   // The drawing, report and agent front ends are not part of this build yet.
   static int not_built(const char* command) {
     print_message_line(std::string("error: `") + command + "` is not available in this build");
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
 };
 
@@ -63,13 +63,13 @@ int cli_main(int argc, const char* const* argv) {
   } catch (const std::bad_alloc&) {
     // No allocation here: the message is a literal and standard error is unbuffered.
     std::fputs("error: out of memory\n", stderr);
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   } catch (const std::exception& e) {
     print_message_line(std::string("error: internal error: ") + e.what());
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   } catch (...) {
     print_message_line("error: internal error");
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
 }
 

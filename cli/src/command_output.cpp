@@ -1,3 +1,5 @@
+// Printing a command's messages and writing its document where it was asked for.
+
 #include "corvalith/cli/command_output.hpp"
 
 #include "corvalith/cli/atomic_writer.hpp"
@@ -7,14 +9,15 @@
 
 namespace corvalith::cli {
 
-int emit_json_output(CommandOutput output, const std::optional<std::string>& output_path) {
+int emit_json_output(const CommandOutput& output, const std::optional<std::string>& output_path) {
   for (const std::string& line : output.messages) print_message_line(line);
+  if (output.document.is_null()) return output.status;
   const std::string text = pretty_json(output.document) + "\n";
   if (!output_path) return print_product(text, output.status);
   if (auto written = write_atomically(*output_path, text); !written) {
     print_message_line("error: cannot write " + io::lossy_utf8(*output_path) + ": " +
                        io::io_error_text(written.error()));
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
   return output.status;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <iostream>
 
+#include "corvalith/cli/command_output.hpp"
 #include "corvalith/core/line_text.hpp"
 
 namespace corvalith::cli {
@@ -26,7 +27,7 @@ core::Expected<void, io::IoError> write_standard_output(std::string_view text) {
 
 int standard_output_failure(const io::IoError& error) {
   print_message_line("error: cannot write standard output: " + io::io_error_text(error));
-  return 2;
+  return exit_code(ExitStatus::Unusable);
 }
 
 int print_product(std::string_view text, int status) {

@@ -33,7 +33,7 @@ int run_validate_text(const std::string& path) {
   auto project = io::load_project(path);
   if (!project) {
     print_message_line("error: " + io::project_file_error_display(project.error()));
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
   const std::vector<core::Diagnostic> diagnostics = core::validate_model(project->model);
   const bool invalid = core::has_errors(diagnostics);
@@ -44,7 +44,7 @@ int run_validate_text(const std::string& path) {
   text += fmt::format("{}: {} ({} error{}, {} warning{})\n", core::single_line_text(io::lossy_utf8(path)),
                       invalid ? "INVALID" : "valid", counts.errors, counts.errors == 1 ? "" : "s", counts.warnings,
                       counts.warnings == 1 ? "" : "s");
-  return print_product(text, invalid ? 1 : 0);
+  return print_product(text, exit_code(invalid ? ExitStatus::Failed : ExitStatus::Success));
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ CommandOutput validation_document(const std::string& path) {
     doc["valid"] = false;
     output.document = std::move(doc);
     output.messages.push_back("error: " + text);
-    output.status = 2;
+    output.status = exit_code(ExitStatus::Unusable);
     return output;
   }
   const std::vector<core::Diagnostic> diagnostics = core::validate_model(project->model);
@@ -71,7 +71,7 @@ CommandOutput validation_document(const std::string& path) {
   doc["warnings"] = counts.warnings;
   doc["valid"] = !invalid;
   output.document = std::move(doc);
-  output.status = invalid ? 1 : 0;
+  output.status = exit_code(invalid ? ExitStatus::Failed : ExitStatus::Success);
   return output;
 }
 

@@ -206,8 +206,9 @@ TEST_F(HostileUse, MechanismsOnSubdividedRoadsNameOnlyWhatTheProjectHas) {
            {"buckling", "sliding.json"}, {"analyze", "sliding.json", "--theory", "second-order"}}) {
     auto r = run(args);
     EXPECT_EQ(r.status, 1) << joined(args);
-    EXPECT_EQ(r.err, first_order + ", Ux of member 1 at x = 1.000 m, Ux of member 1 at x = 2.000 m, Ux of member 1 "
-                                   "at x = 3.000 m.\n")
+    EXPECT_EQ(r.err, first_order +
+                         ", Ux of member 1 at x = 1.000 m, Ux of member 1 at x = 2.000 m, Ux of member 1 "
+                         "at x = 3.000 m.\n")
         << joined(args);
     const auto diagnostic = nlohmann::json::parse(r.out)["diagnostics"][0];
     EXPECT_EQ(diagnostic["code"], "FEM002");
