@@ -11,6 +11,9 @@ find_package(OpenMP REQUIRED)
 find_path(CHOLMOD_INCLUDE_DIR cholmod.h PATH_SUFFIXES suitesparse REQUIRED)
 find_library(CHOLMOD_LIBRARY cholmod REQUIRED)
 find_library(SUITESPARSECONFIG_LIBRARY suitesparseconfig REQUIRED)
+# The LAPACK that CHOLMOD runs on: the factoriser takes the BLAS buffer through it up front.
+find_library(LAPACK_LIBRARY lapack REQUIRED)
 add_library(corvalith_cholmod INTERFACE)
 target_include_directories(corvalith_cholmod SYSTEM INTERFACE ${CHOLMOD_INCLUDE_DIR})
-target_link_libraries(corvalith_cholmod INTERFACE ${CHOLMOD_LIBRARY} ${SUITESPARSECONFIG_LIBRARY} OpenMP::OpenMP_CXX)
+target_link_libraries(corvalith_cholmod INTERFACE ${CHOLMOD_LIBRARY} ${SUITESPARSECONFIG_LIBRARY} ${LAPACK_LIBRARY}
+  OpenMP::OpenMP_CXX)

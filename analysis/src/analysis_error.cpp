@@ -1,6 +1,9 @@
 #include "corvalith/analysis/analysis_error.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <type_traits>
 
@@ -28,10 +31,18 @@ std::size_t error_count(const std::vector<core::Diagnostic>& diagnostics) {
   }));
 }
 
+// A node the subdivision made is no node of the project: it is named by its member.
+std::string dof_name(const AnalysisError::Fem& e, const fem::Dof& dof) {
+  const auto point = e.subdivision_points.find(dof.node);
+  if (point == e.subdivision_points.end()) return fem::dof_text(dof);
+  return fmt::format("{} of member {} at x = {} m", fem::dof_component_text(dof.component),
+                     core::display_id(point->second.member), core::fixed_number(point->second.position, 3));
+}
+
 std::string fem_text(const AnalysisError::Fem& e) {
   std::string text;
   if (e.subject) text = result_source_text(*e.subject) + ": ";
-  return text + fem::fem_error_text(e.error);
+  return text + fem::fem_error_text(e.error, [&](const fem::Dof& dof) { return dof_name(e, dof); });
 }
 
 void erase_all(std::string& text, std::string_view what) {
@@ -45,11 +56,19 @@ struct CodeAndSubject {
   std::optional<EntityRef> subject;
 };
 
-CodeAndSubject fem_code_and_subject(const fem::FemError& error, const std::optional<ResultSource>& source) {
+CodeAndSubject fem_code_and_subject(const AnalysisError::Fem& fem_error) {
+  const fem::FemError& error = fem_error.error;
+  const std::optional<ResultSource>& source = fem_error.subject;
+  const auto& points = fem_error.subdivision_points;
   std::optional<EntityRef> source_ref;
   if (source) source_ref = result_source_ref(*source);
   const auto member = [](core::Id id) { return std::optional<EntityRef>(EntityRef{EntityKind::Member, id}); };
-  const auto node_of = [](const fem::Dof& dof) { return std::optional<EntityRef>(EntityRef{EntityKind::Node, dof.node}); };
+  // An internal node of a subdivision stands for its member.
+  const auto node_of = [&](const fem::Dof& dof) {
+    const auto point = points.find(dof.node);
+    if (point != points.end()) return std::optional<EntityRef>(EntityRef{EntityKind::Member, point->second.member});
+    return std::optional<EntityRef>(EntityRef{EntityKind::Node, dof.node});
+  };
   const auto nodal_load = [](core::Id id) { return std::optional<EntityRef>(EntityRef{EntityKind::NodalLoad, id}); };
   const auto member_load = [](core::Id id) { return std::optional<EntityRef>(EntityRef{EntityKind::MemberLoad, id}); };
   using E = fem::FemError;
@@ -88,8 +107,15 @@ CodeAndSubject fem_code_and_subject(const fem::FemError& error, const std::optio
           [&](const E::ModelChanged&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
           [&](const E::SparseAssembly&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
           [&](const E::SingularStiffness& v) {
+            // The first project node of the mechanism, else the member of its first internal point.
+            const auto in_project = std::find_if(v.dofs.begin(), v.dofs.end(),
+                                                 [&](const fem::Dof& dof) { return !points.contains(dof.node); });
             std::optional<EntityRef> subject;
-            if (!v.dofs.empty()) subject = node_of(v.dofs.front());
+            if (in_project != v.dofs.end()) {
+              subject = node_of(*in_project);
+            } else if (!v.dofs.empty()) {
+              subject = node_of(v.dofs.front());
+            }
             return CodeAndSubject{DiagnosticCode::Fem002, subject};
           },
           [&](const E::SecondOrderNotConverged&) { return CodeAndSubject{DiagnosticCode::Fem011, source_ref}; },
@@ -140,7 +166,7 @@ std::vector<core::Diagnostic> analysis_error_diagnostics(const AnalysisError& er
             erase_all(message, "FEM002: ");
             erase_all(message, "FEM011: ");
             erase_all(message, "FEM012: ");
-            const CodeAndSubject cs = fem_code_and_subject(e.error, e.subject);
+            const CodeAndSubject cs = fem_code_and_subject(e);
             return std::vector<core::Diagnostic>{
                 core::Diagnostic{cs.subject, std::move(message), core::Severity::Error, cs.code}};
           },
@@ -152,13 +178,30 @@ std::vector<core::Diagnostic> analysis_error_diagnostics(const AnalysisError& er
       error.kind);
 }
 
-AnalysisError fem_error_to_analysis_error(const ResultSource& subject, const PartMap& parts, fem::FemError error) {
+AnalysisError fem_error_to_analysis_error(const ResultSource& subject, const PartMap& parts,
+                                          const core::Model& subdivided, fem::FemError error) {
   if (auto* element = std::get_if<fem::FemError::Element>(&error.kind)) {
     element->member = owner_of_part(parts, element->member);
   } else if (auto* tangent = std::get_if<fem::FemError::TangentNotPositiveDefinite>(&error.kind)) {
     if (tangent->member) tangent->member = owner_of_part(parts, *tangent->member);
   }
-  return AnalysisError{AnalysisError::Fem{subject, std::move(error)}};
+  // Each part but the last ends at an internal node; its distance is measured from the member's start.
+  std::map<core::Id, SubdivisionPoint> points;
+  for (const auto& [member, list] : parts) {
+    const auto first = subdivided.members.find(member);
+    if (first == subdivided.members.end()) continue;
+    const auto start = subdivided.nodes.find(first->second.start_node);
+    if (start == subdivided.nodes.end()) continue;
+    for (std::size_t i = 0; i + 1 < list.size(); ++i) {
+      const auto part = subdivided.members.find(list[i]);
+      if (part == subdivided.members.end()) continue;
+      const auto end = subdivided.nodes.find(part->second.end_node);
+      if (end == subdivided.nodes.end()) continue;
+      const double distance = std::hypot(end->second.x - start->second.x, end->second.y - start->second.y);
+      points.emplace(end->first, SubdivisionPoint{member, distance});
+    }
+  }
+  return AnalysisError{AnalysisError::Fem{subject, std::move(error), std::move(points)}};
 }
 
 }  // namespace corvalith::analysis

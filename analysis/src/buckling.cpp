@@ -146,10 +146,11 @@ core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::
   if (core::has_errors(diagnostics)) {
     return unexpected(AnalysisError{AnalysisError::ValidationFailed{std::move(diagnostics)}});
   }
-  const auto fem_failure = [&](fem::FemError e) { return AnalysisError{AnalysisError::Fem{source, std::move(e)}}; };
-
   auto refined = refine_model(model, member_subdivisions);
   if (!refined) return unexpected(AnalysisError{AnalysisError::SubdivisionFailed{std::move(refined).error()}});
+  const auto fem_failure = [&](fem::FemError e) {
+    return fem_error_to_analysis_error(source, refined->parts, refined->model, std::move(e));
+  };
   const core::Model& subdivided = refined->model;
   auto problem = fem::prepare_problem(subdivided);
   if (!problem) return unexpected(fem_failure(std::move(problem).error()));

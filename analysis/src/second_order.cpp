@@ -214,7 +214,9 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
                                                     const Job& job, const fem::Imperfections& bow,
                                                     const fem::LinearSolver& solver,
                                                     const std::vector<core::Diagnostic>& warnings) {
-  const auto fem_failure = [&](fem::FemError e) { return fem_error_to_analysis_error(job.source, refined.parts, e); };
+  const auto fem_failure = [&](fem::FemError e) {
+    return fem_error_to_analysis_error(job.source, refined.parts, refined.model, e);
+  };
   auto solved = fem::solve_with_axial_forces(refined.model, job.solved_case, model.analysis.second_order, bow, solver);
   if (!solved) return unexpected(fem_failure(std::move(solved).error()));
   const fem::CaseSolution& solution = solved->solution;

@@ -7,6 +7,9 @@
 
 #include <limits>
 
+#include "analysis_models.hpp"
+#include "corvalith/analysis/refine.hpp"
+
 namespace corvalith::analysis {
 namespace {
 
@@ -168,14 +171,57 @@ TEST(AnalysisError, PartMembersAreMappedBackToTheirMembers) {
       {E{E::MissingReference{58, {EntityKind::Section, 1}}}, E{E::MissingReference{58, {EntityKind::Section, 1}}}},
   };
   for (const Row& row : rows) {
-    const AnalysisError mapped = fem_error_to_analysis_error(kCase2, parts, row.error);
+    const AnalysisError mapped = fem_error_to_analysis_error(kCase2, parts, core::Model{}, row.error);
     const auto* fem = std::get_if<AnalysisError::Fem>(&mapped.kind);
     ASSERT_NE(fem, nullptr);
     EXPECT_EQ(fem->subject, kCase2);
     EXPECT_EQ(fem->error, row.expected) << fem::fem_error_text(row.error);
   }
-  const AnalysisError mapped = fem_error_to_analysis_error(kCase2, parts, E{E::TangentNotPositiveDefinite{6, 57}});
+  const AnalysisError mapped =
+      fem_error_to_analysis_error(kCase2, parts, core::Model{}, E{E::TangentNotPositiveDefinite{6, 57}});
   EXPECT_EQ(analysis_error_diagnostics(mapped)[0].subject, (EntityRef{EntityKind::Member, 3}));
+}
+
+TEST(AnalysisError, InternalNodesOfASubdivisionAreNamedByTheirMember) {
+  core::Model model = testing::base_model();
+  testing::add_node(model, 1, 0.0, 0.0);
+  testing::add_node(model, 2, 3.0, 4.0);
+  testing::add_member(model, 1, 1, 2);
+  const auto refined = refine_model(model, 4);  // internal nodes 3, 4 and 5, 1.25 m apart
+  ASSERT_TRUE(refined.has_value());
+  using fem::Dof;
+  using fem::DofComponent;
+  const auto singular = [](std::vector<Dof> dofs) {
+    return E{E::SingularStiffness{std::move(dofs), "Cholesky factorization failed", true}};
+  };
+  const auto subject_and_text = [&](const E& error) {
+    const AnalysisError mapped = fem_error_to_analysis_error(kCase2, refined->parts, refined->model, error);
+    const std::vector<core::Diagnostic> diagnostics = analysis_error_diagnostics(mapped);
+    EXPECT_EQ(diagnostics.size(), 1u);
+    return std::pair{diagnostics.at(0).subject, diagnostics.at(0).message};
+  };
+
+  const auto [mixed_subject, mixed] = subject_and_text(
+      singular({{3, DofComponent::Ux}, {1, DofComponent::Ux}, {5, DofComponent::Uy}, {2, DofComponent::Rz}}));
+  EXPECT_EQ(mixed_subject, (EntityRef{EntityKind::Node, 1})) << "the first node the project has";
+  EXPECT_THAT(mixed, ::testing::HasSubstr("involving Ux of member 1 at x = 1.250 m, Ux of node 1, Uy of member 1 at "
+                                          "x = 3.750 m, Rz of node 2."));
+  EXPECT_THAT(mixed, ::testing::Not(::testing::HasSubstr("node 3")));
+
+  const auto [inner_subject, inner] = subject_and_text(singular({{4, DofComponent::Rz}}));
+  EXPECT_EQ(inner_subject, (EntityRef{EntityKind::Member, 1}));
+  EXPECT_THAT(inner, ::testing::HasSubstr("involving Rz of member 1 at x = 2.500 m."));
+
+  // Project nodes alone read as on the first-order road.
+  const E project_only = singular({{1, DofComponent::Ux}, {2, DofComponent::Ux}});
+  const auto [project_subject, project] = subject_and_text(project_only);
+  EXPECT_EQ(project_subject, (EntityRef{EntityKind::Node, 1}));
+  EXPECT_EQ(project, analysis_error_diagnostics(AnalysisError{AnalysisError::Fem{kCase2, project_only}})[0].message);
+
+  const auto [failure_subject, failure] = subject_and_text(
+      E{E::NumericalFailure{fem::SolverError{fem::SolverError::NonFiniteRhsEntry{0}}, Dof{5, DofComponent::Uy}}});
+  EXPECT_EQ(failure_subject, (EntityRef{EntityKind::LoadCase, 2}));
+  EXPECT_THAT(failure, ::testing::HasSubstr("numerical failure at Uy of member 1 at x = 3.750 m: "));
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 #include "corvalith/cli/cli_main.hpp"
 
-#include <iostream>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
 
 #include "corvalith/cli/command_line.hpp"
 #include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/svg_export.hpp"
+#include "memory_reserve.hpp"
+#include "standard_streams.hpp"
 
 namespace corvalith::cli {
 
@@ -18,9 +23,9 @@ int run_info() {
       "Report: full engineering report as DOCX (`export-docx`)",
       "Agents: MCP server over stdio (`mcp`)",
   };
-  for (const char* line : kLines) std::cout << line << '\n';
-  std::cout.flush();
-  return exit_code(ExitStatus::Success);
+  std::string text;
+  for (const char* line : kLines) text.append(line).append("\n");
+  return print_product(text, exit_code(ExitStatus::Success));
 }
 
 namespace {
@@ -45,7 +50,7 @@ struct Dispatch {
 
   // The report and agent front ends are not part of this build yet.
   static int not_built(const char* command) {
-    std::cerr << "error: `" << command << "` is not available in this build\n";
+    print_message_line(std::string("error: `") + command + "` is not available in this build");
     return exit_code(ExitStatus::Unusable);
   }
 };
@@ -53,9 +58,24 @@ struct Dispatch {
 }  // namespace
 
 int cli_main(int argc, const char* const* argv) {
-  ParseOutcome parsed = parse_command_line(argc, argv);
-  if (!parsed.cli) return parsed.exit_status;
-  return std::visit(Dispatch{}, *parsed.cli);
+  // Nothing may end the process with an abort: an exception that reaches this far
+  // is a clear message and status 2, and the run has written no output file.
+  try {
+    keep_memory_reserve();
+    ParseOutcome parsed = parse_command_line(argc, argv);
+    if (!parsed.cli) return parsed.exit_status;
+    return std::visit(Dispatch{}, *parsed.cli);
+  } catch (const std::bad_alloc&) {
+    // No allocation here: the message is a literal and standard error is unbuffered.
+    std::fputs("error: out of memory\n", stderr);
+    return exit_code(ExitStatus::Unusable);
+  } catch (const std::exception& e) {
+    print_message_line(std::string("error: internal error: ") + e.what());
+    return exit_code(ExitStatus::Unusable);
+  } catch (...) {
+    print_message_line("error: internal error");
+    return exit_code(ExitStatus::Unusable);
+  }
 }
 
 }  // namespace corvalith::cli

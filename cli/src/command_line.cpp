@@ -5,10 +5,12 @@
 
 #include <array>
 #include <charconv>
-#include <cstdlib>
+#include <cmath>
 #include <iostream>
+#include <vector>
 
 #include "corvalith/core/number_text.hpp"
+#include "standard_streams.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -71,16 +73,14 @@ CLI::Validator unsigned_in_range(std::uint32_t low, std::uint32_t high) {
       fmt::format("{}..={}", low, high));
 }
 
+// Plain decimal notation only: a size given as inf, nan, a hexadecimal float or a
+// magnitude beyond the double range is a slip, never a drawing request.
 std::optional<double> parse_decimal(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty() || text.front() == '+') return std::nullopt;
   double value = 0.0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  // Out-of-range magnitudes read as the infinity or zero the standard conversion gives.
-  if (ptr != text.data() + text.size()) return std::nullopt;
-  // Magnitudes beyond the range read as the infinity or zero that the standard conversion gives.
-  if (ec == std::errc::result_out_of_range) return std::strtod(std::string(text).c_str(), nullptr);
-  if (ec != std::errc()) return std::nullopt;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (ptr != text.data() + text.size() || ec != std::errc() || !std::isfinite(value)) return std::nullopt;
   return value;
 }
 
@@ -88,9 +88,33 @@ CLI::Validator decimal_value() {
   return CLI::Validator(
       [](std::string& text) -> std::string {
         if (parse_decimal(text)) return {};
-        return fmt::format("`{}` is not a number", text);
+        return fmt::format("`{}` is not a finite decimal number", text);
       },
       "NUMBER");
+}
+
+// A flag takes no value: `--json=false` would otherwise read as the flag set or cleared.
+std::optional<std::string> flag_given_a_value(const CLI::App& app, int argc, const char* const* argv) {
+  std::vector<std::string> flags;
+  const auto collect = [&](const CLI::App& command) {
+    for (const CLI::Option* option : command.get_options()) {
+      if (option->get_expected_max() != 0) continue;
+      for (const std::string& name : option->get_lnames()) flags.push_back("--" + name);
+    }
+  };
+  collect(app);
+  for (const CLI::App* sub : app.get_subcommands({})) collect(*sub);
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") break;
+    const std::size_t equals = arg.find('=');
+    if (!arg.starts_with("--") || equals == std::string_view::npos) continue;
+    const std::string_view name = arg.substr(0, equals);
+    for (const std::string& flag : flags) {
+      if (flag == name) return fmt::format("the flag `{}` takes no value", flag);
+    }
+  }
+  return std::nullopt;
 }
 
 std::uint32_t to_u32(const std::string& text) {
@@ -284,20 +308,21 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
     std::cerr << app.help();
     return {std::nullopt, 2};
   }
+  if (auto refused = flag_given_a_value(app, argc, argv)) {
+    print_message_line("error: " + *refused);
+    return {std::nullopt, 2};
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
-    return {std::nullopt, 0};
+    return {std::nullopt, print_product(app.help(), 0)};
   } catch (const CLI::CallForAllHelp&) {
-    std::cout << app.help("", CLI::AppFormatMode::All);
-    return {std::nullopt, 0};
+    return {std::nullopt, print_product(app.help("", CLI::AppFormatMode::All), 0)};
   } catch (const CLI::CallForVersion&) {
-    std::cout << "corvalith-cli 0.1.0\n";
-    return {std::nullopt, 0};
+    return {std::nullopt, print_product("corvalith-cli 0.1.0\n", 0)};
   } catch (const CLI::ParseError& e) {
     // Help requested on a subcommand arrives as CallForHelp with the subcommand's text.
-    std::cerr << "error: " << e.what() << "\n";
+    print_message_line(std::string("error: ") + e.what());
     return {std::nullopt, 2};
   }
 

@@ -1,13 +1,13 @@
 #include <fmt/format.h>
 
-#include <iostream>
-
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/core/line_text.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "standard_streams.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -32,18 +32,19 @@ Counts count_by_severity(const std::vector<core::Diagnostic>& diagnostics) {
 int run_validate_text(const std::string& path) {
   auto project = io::load_project(path);
   if (!project) {
-    std::cerr << "error: " << io::project_file_error_display(project.error()) << '\n';
+    print_message_line("error: " + io::project_file_error_display(project.error()));
     return exit_code(ExitStatus::Unusable);
   }
   const std::vector<core::Diagnostic> diagnostics = core::validate_model(project->model);
   const bool invalid = core::has_errors(diagnostics);
   const Counts counts = count_by_severity(diagnostics);
-  for (const core::Diagnostic& d : diagnostics) std::cout << core::diagnostic_display(d) << '\n';
-  std::cout << fmt::format("{}: {} ({} error{}, {} warning{})\n", io::lossy_utf8(path), invalid ? "INVALID" : "valid",
-                           counts.errors, counts.errors == 1 ? "" : "s", counts.warnings,
-                           counts.warnings == 1 ? "" : "s");
-  std::cout.flush();
-  return exit_code(invalid ? ExitStatus::Failed : ExitStatus::Success);
+  // User texts in a diagnostic or the path must not break their line.
+  std::string text;
+  for (const core::Diagnostic& d : diagnostics) text += core::single_line_text(core::diagnostic_display(d)) + '\n';
+  text += fmt::format("{}: {} ({} error{}, {} warning{})\n", core::single_line_text(io::lossy_utf8(path)),
+                      invalid ? "INVALID" : "valid", counts.errors, counts.errors == 1 ? "" : "s", counts.warnings,
+                      counts.warnings == 1 ? "" : "s");
+  return print_product(text, exit_code(invalid ? ExitStatus::Failed : ExitStatus::Success));
 }
 
 }  // namespace
@@ -78,10 +79,9 @@ int run_validate(const std::string& path, bool json) {
   if (!json) return run_validate_text(path);
   // Unlike the analysis commands, the document comes before the message lines.
   CommandOutput output = validation_document(path);
-  std::cout << pretty_json(output.document) << '\n';
-  std::cout.flush();
-  for (const std::string& line : output.messages) std::cerr << line << '\n';
-  return output.status;
+  const int status = print_product(pretty_json(output.document) + '\n', output.status);
+  for (const std::string& line : output.messages) print_message_line(line);
+  return status;
 }
 
 }  // namespace corvalith::cli

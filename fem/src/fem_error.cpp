@@ -14,7 +14,7 @@ namespace {
 // Only the first eight degrees of freedom are named; a long mechanism would drown the message.
 constexpr std::size_t listed_dofs = 8;
 
-std::string singular_stiffness_text(const FemError::SingularStiffness& e) {
+std::string singular_stiffness_text(const FemError::SingularStiffness& e, const DofNamer& name) {
   std::string head = fmt::format("FEM002: the stiffness matrix is singular or nearly singular ({})", e.message);
   if (!e.localized || e.dofs.empty()) {
     return head + ". The cause could not be localized; check supports, connectivity and possible mechanisms.";
@@ -22,7 +22,7 @@ std::string singular_stiffness_text(const FemError::SingularStiffness& e) {
   std::string listed;
   for (std::size_t i = 0; i < e.dofs.size() && i < listed_dofs; ++i) {
     if (i > 0) listed += ", ";
-    listed += dof_text(e.dofs[i]);
+    listed += name(e.dofs[i]);
   }
   std::string more;
   if (e.dofs.size() > listed_dofs) more = fmt::format(" and {} more", e.dofs.size() - listed_dofs);
@@ -87,7 +87,7 @@ std::string solver_error_text(const SolverError& error) {
       error.kind);
 }
 
-std::string fem_error_text(const FemError& error) {
+std::string fem_error_text(const FemError& error, const DofNamer& name) {
   using core::display_id;
   using core::entity_ref_text;
   return std::visit(
@@ -102,11 +102,11 @@ std::string fem_error_text(const FemError& error) {
           [](const FemError::MissingEntity& e) {
             return fmt::format("{} does not exist", entity_ref_text(e.entity));
           },
-          [](const FemError::LoadOnMissingDof& e) {
+          [&](const FemError::LoadOnMissingDof& e) {
             return fmt::format("nodal load {} acts on {}, which no element provides; the load cannot be carried",
-                               display_id(e.nodal_load), dof_text(e.dof));
+                               display_id(e.nodal_load), name(e.dof));
           },
-          [](const FemError::DofNotInMap& e) { return fmt::format("{} is missing from the DOF map", dof_text(e.dof)); },
+          [&](const FemError::DofNotInMap& e) { return fmt::format("{} is missing from the DOF map", name(e.dof)); },
           [](const FemError::DimensionMismatch& e) {
             return fmt::format("{} is {}, expected {}", e.what, e.actual, e.expected);
           },
@@ -125,11 +125,11 @@ std::string fem_error_text(const FemError& error) {
           [](const FemError::ThermalLoadNotApplicable& e) {
             return fmt::format("thermal load {} cannot act on its member: {}", display_id(e.member_load), e.reason);
           },
-          [](const FemError::PrescribedDofNotRestrained& e) {
+          [&](const FemError::PrescribedDofNotRestrained& e) {
             return fmt::format(
                 "load case {} prescribes a displacement of {}, which is not a rigidly restrained degree of "
                 "freedom of the structure",
-                display_id(e.load_case), dof_text(e.dof));
+                display_id(e.load_case), name(e.dof));
           },
           [](const FemError::MemberLoadOnMissingMember& e) {
             return fmt::format("member load {} acts on member {}, which does not exist", display_id(e.member_load),
@@ -146,7 +146,7 @@ std::string fem_error_text(const FemError& error) {
           [](const FemError::SparseAssembly& e) {
             return fmt::format("sparse matrix assembly failed: {}", e.message);
           },
-          [](const FemError::SingularStiffness& e) { return singular_stiffness_text(e); },
+          [&](const FemError::SingularStiffness& e) { return singular_stiffness_text(e, name); },
           [](const FemError::SecondOrderNotConverged& e) {
             return fmt::format(
                 "FEM011: second-order analysis did not converge in {} iterations (relative displacement change "
@@ -164,8 +164,8 @@ std::string fem_error_text(const FemError& error) {
                 "loads reach or exceed the elastic buckling load",
                 e.iteration, at);
           },
-          [](const FemError::NumericalFailure& e) {
-            std::string at = e.dof ? fmt::format(" at {}", dof_text(*e.dof)) : std::string();
+          [&](const FemError::NumericalFailure& e) {
+            std::string at = e.dof ? fmt::format(" at {}", name(*e.dof)) : std::string();
             return fmt::format("numerical failure{}: {}", at, solver_error_text(e.error));
           },
       },

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <new>
 #include <stdexcept>
 #include <vector>
 
@@ -67,9 +66,8 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
       m.column_pointers[j + 1] = m.row_indices.size();
     }
     return m;
-  } catch (const std::bad_alloc&) {
-    return core::unexpected(FemError{FemError::SparseAssembly{"OutOfMemory"}});
   } catch (const std::length_error&) {
+    // A size past the vector's limit; exhausted memory (std::bad_alloc) ends the run instead.
     return core::unexpected(FemError{FemError::SparseAssembly{"OutOfMemory"}});
   }
 }

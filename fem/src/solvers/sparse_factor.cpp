@@ -3,8 +3,12 @@
 #include <cholmod.h>
 #include <omp.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <new>
+
+#include "solvers/blas_workspace.hpp"
 
 namespace corvalith::fem {
 
@@ -30,6 +34,12 @@ SolverError solver_failure(std::string text) {
 
 const char* status_text(int status) {
   return status == CHOLMOD_TOO_LARGE ? "IndexOverflow" : "OutOfMemory";
+}
+
+// Exhausted memory inside CHOLMOD is the same event as a failed allocation anywhere
+// else: it ends the run as std::bad_alloc, never as a finding about the model.
+void throw_if_out_of_memory(const cholmod_common& c) {
+  if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
 }
 
 void configure(cholmod_common& c, SparseCholeskyKernel kernel) {
@@ -139,17 +149,31 @@ std::optional<std::vector<double>> CholmodFactor::solve(std::span<const double> 
   const std::size_t n = state_->n;
   if (n == 0) return std::vector<double>{};
   cholmod_common& c = state_->common;
-  cholmod_dense* rhs = cholmod_l_allocate_dense(n, 1, n, CHOLMOD_REAL, &c);
-  if (rhs == nullptr) return std::nullopt;
-  auto* rx = static_cast<double*>(rhs->x);
+  const cholmod_factor* f = state_->factor;
+  // The solve's work matrices are made here, in the shapes CHOLMOD asks for, and the
+  // solve reuses them: CHOLMOD's own allocation of them is not checked before use.
+  struct Dense {
+    cholmod_common& c;
+    cholmod_dense* m = nullptr;
+    ~Dense() { cholmod_l_free_dense(&m, &c); }
+  };
+  const auto make = [&](Dense& d, std::size_t rows, std::size_t columns, std::size_t leading) {
+    d.m = cholmod_l_allocate_dense(rows, columns, leading, CHOLMOD_REAL, &c);
+    throw_if_out_of_memory(c);
+    return d.m != nullptr;
+  };
+  Dense rhs{c}, x{c}, y{c}, e{c};
+  if (!make(rhs, n, 1, n) || !make(x, n, 1, n)) return std::nullopt;
+  if (f->is_super ? !make(y, n, 1, n) || !make(e, 1, std::max<std::size_t>(f->maxesize, 1), 1) : !make(y, 1, n, 1)) {
+    return std::nullopt;
+  }
+  auto* rx = static_cast<double*>(rhs.m->x);
   for (std::size_t i = 0; i < n; ++i) rx[i] = b[i];
-  cholmod_dense* sol = cholmod_l_solve(CHOLMOD_A, state_->factor, rhs, &c);
-  cholmod_l_free_dense(&rhs, &c);
-  if (sol == nullptr) return std::nullopt;
-  const auto* sx = static_cast<const double*>(sol->x);
-  std::vector<double> x(sx, sx + n);
-  cholmod_l_free_dense(&sol, &c);
-  return x;
+  const int solved = cholmod_l_solve2(CHOLMOD_A, state_->factor, rhs.m, nullptr, &x.m, nullptr, &y.m, &e.m, &c);
+  throw_if_out_of_memory(c);
+  if (!solved || x.m == nullptr) return std::nullopt;
+  const auto* sx = static_cast<const double*>(x.m->x);
+  return std::vector<double>(sx, sx + n);
 }
 
 core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const SparseMatrix& k,
@@ -165,6 +189,7 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
   configure(c, kernel);
 
   cholmod_sparse* a = upper_triangle(k, c);
+  throw_if_out_of_memory(c);
   if (a == nullptr) {
     return core::unexpected(Failure{solver_failure(std::string("symbolic factorization: ") + status_text(c.status))});
   }
@@ -173,12 +198,19 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
   if (state->factor == nullptr || c.status < CHOLMOD_OK) {
     const int status = c.status;
     cholmod_l_free_sparse(&a, &c);
+    if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     return core::unexpected(Failure{solver_failure(std::string("symbolic factorization: ") + status_text(status))});
+  }
+  // A supernodal factor runs on the BLAS library, whose buffer must be had first.
+  if (state->factor->is_super && !hold_blas_workspace()) {
+    cholmod_l_free_sparse(&a, &c);
+    throw std::bad_alloc();
   }
 
   cholmod_l_factorize(a, state->factor, &c);
   const int status = c.status;
   cholmod_l_free_sparse(&a, &c);
+  if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status == CHOLMOD_NOT_POSDEF) {
     const std::size_t minor = state->factor->minor;
     const auto* perm = static_cast<const SuiteSparse_long*>(state->factor->Perm);
@@ -186,7 +218,7 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
     const std::size_t equation = minor < state->n ? static_cast<std::size_t>(perm[minor]) : state->n;
     return core::unexpected(Failure{NotPositivePivot{equation}});
   }
-  if (status == CHOLMOD_OUT_OF_MEMORY || status == CHOLMOD_TOO_LARGE) {
+  if (status == CHOLMOD_TOO_LARGE) {
     return core::unexpected(Failure{solver_failure("out of memory for the numeric factorization")});
   }
   if (status < CHOLMOD_OK) {

@@ -35,7 +35,7 @@ class CholmodFactor {
   bool supernodal() const;
   /// The number of stored values of L.
   std::size_t value_count() const;
-  /// x with L·Lᵀ·x = b under the permutation; none when the solve's memory cannot be had.
+  /// x with L·Lᵀ·x = b under the permutation; none when CHOLMOD refuses; std::bad_alloc without memory.
   std::optional<std::vector<double>> solve(std::span<const double> b) const;
 
  private:
@@ -48,6 +48,7 @@ struct NotPositivePivot {
 };
 
 /// Orders and factorises the symmetric K (upper triangle read) with the chosen kernel.
+/// Exhausted memory, CHOLMOD's or the BLAS library's, throws std::bad_alloc as any allocation does.
 core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize(
     const SparseMatrix& k, SparseCholeskyKernel kernel);
 

@@ -20,6 +20,12 @@
 
 namespace corvalith::analysis {
 
+/// An internal node of a subdivided member: the member and the distance from its start (m).
+struct SubdivisionPoint {
+  core::Id member = 0;
+  double position = 0.0;
+};
+
 /// Why an analysis gave no result.
 struct AnalysisError {
   struct EquilibriumFailed {
@@ -32,6 +38,7 @@ struct AnalysisError {
   struct Fem {
     std::optional<ResultSource> subject;  ///< none when the model as a whole failed
     fem::FemError error;
+    std::map<core::Id, SubdivisionPoint> subdivision_points = {};  ///< internal nodes of a subdivided model
   };
   struct SubdivisionFailed {
     core::ModelError error;
@@ -49,8 +56,10 @@ std::string fmt_analysis_error(const AnalysisError& error);
 /// The diagnostics that describe the error: the validation's, or one ERROR.
 std::vector<core::Diagnostic> analysis_error_diagnostics(const AnalysisError& error);
 
-/// `Fem` with the subject, member ids of part members mapped back to their members.
-AnalysisError fem_error_to_analysis_error(const ResultSource& subject, const PartMap& parts, fem::FemError error);
+/// `Fem` of an error on the subdivided model: member ids of part members mapped back to
+/// their members, and internal nodes named by their member and position along it.
+AnalysisError fem_error_to_analysis_error(const ResultSource& subject, const PartMap& parts,
+                                          const core::Model& subdivided, fem::FemError error);
 
 }  // namespace corvalith::analysis
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -225,8 +226,12 @@ std::string element_error_text(const ElementError& error);
 /// "stiffness matrix is singular or nearly singular (…)", "relative residual 3.25e-6 exceeds …", ...
 std::string solver_error_text(const SolverError& error);
 
-/// The user's text of a finite-element error ("member 3: …", "FEM002: …", ...).
-std::string fem_error_text(const FemError& error);
+/// How a degree of freedom is named in error texts.
+using DofNamer = std::function<std::string(const Dof&)>;
+
+/// The user's text of a finite-element error ("member 3: …", "FEM002: …", ...), with the
+/// degrees of freedom named by `name` (a subdivided model names its internal points).
+std::string fem_error_text(const FemError& error, const DofNamer& name = dof_text);
 
 }  // namespace corvalith::fem
 

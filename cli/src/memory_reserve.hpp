@@ -1,0 +1,9 @@
+#pragma once
+// A reserve of memory that lets the run end cleanly after an allocation failure.
+
+namespace corvalith::cli {
+
+/// Sets aside the reserve and makes every failed allocation free it before std::bad_alloc is thrown.
+void keep_memory_reserve();
+
+}  // namespace corvalith::cli
