@@ -100,6 +100,8 @@ std::string fixed_number(double x, std::uint16_t decimals) {
   return to_chars_with_precision(x, std::chars_format::fixed, decimals);
 }
 
+std::string display_number(double x, std::uint16_t decimals) { return fix_negative_zero(fixed_number(x, decimals)); }
+
 std::string exponent_number(double x) {
   if (!std::isfinite(x)) return non_finite_text(x);
   return exponential(shortest_digits(x), false);
