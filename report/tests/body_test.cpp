@@ -24,10 +24,13 @@ TEST(XmlEscape, EntitiesControlsAndNonCharacters) {
       {std::string("x\fy\x1bz\0w", 7), "xyzw"},
       {"\x7f", "\x7f"},
       {"N\u00B7m \u03B1_cr \u2014", "N\u00B7m \u03B1_cr \u2014"},
-      {"a\xEF\xBF\xBE" "b\xEF\xBF\xBF" "c", "abc"},       // U+FFFE and U+FFFF are no XML characters
+      {"a\xEF\xBF\xBE"
+       "b\xEF\xBF\xBF"
+       "c",
+       "abc"},                                                   // U+FFFE and U+FFFF are no XML characters
       {"\xEF\xBF\xBD\xEF\xBF\xBC", "\xEF\xBF\xBD\xEF\xBF\xBC"},  // their neighbours are
-      {"\xF0\x9F\x8F\x97", "\xF0\x9F\x8F\x97"},           // outside the basic plane
-      {"a\xC3(", "a\xEF\xBF\xBD("},                       // a broken sequence becomes U+FFFD
+      {"\xF0\x9F\x8F\x97", "\xF0\x9F\x8F\x97"},                  // outside the basic plane
+      {"a\xC3(", "a\xEF\xBF\xBD("},                              // a broken sequence becomes U+FFFD
       {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // an encoded surrogate
       {"", ""},
   };

@@ -52,7 +52,8 @@ inline analysis::AnalysisResults analysed(const core::Model& model) {
 }
 
 /// The package's parts by name; fails the test when the report or the package cannot be read.
-inline std::map<std::string, std::string> report_parts(const core::Model& model, const analysis::AnalysisResults& results,
+inline std::map<std::string, std::string> report_parts(const core::Model& model,
+                                                       const analysis::AnalysisResults& results,
                                                        const ReportOptions& options,
                                                        const std::vector<analysis::BucklingResult>& buckling = {}) {
   const core::UnitSettings units;

@@ -14,12 +14,12 @@
 namespace corvalith::report {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
 using test_support::analysed;
 using test_support::cantilever;
 using test_support::report_parts;
 using test_support::tables_only;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 // The texts of the level-1 headings and of the contents entries, in order.
 std::vector<std::string> paragraphs_of_style(const std::string& document, const std::string& style) {
@@ -78,11 +78,12 @@ TEST(Report, TitlePageAndMetadata) {
   EXPECT_EQ(paragraphs_of_style(document, "Normal").front(), "Span 4 m");
   EXPECT_THAT(parts.at("word/footer1.xml"), HasSubstr(">" + title + "</w:t>"));
   EXPECT_THAT(parts.at("docProps/core.xml"),
-              HasSubstr("<dc:title>" + title + "</dc:title><dc:subject>Structural analysis report</dc:subject>"
+              HasSubstr("<dc:title>" + title +
+                        "</dc:title><dc:subject>Structural analysis report</dc:subject>"
                         "<dc:creator>J. O&apos;Neil</dc:creator><dc:description>Span 4 m</dc:description>"));
-  for (const char* row : {">Author</w:t>", ">J. O&apos;Neil</w:t>", ">Corvalith 0.1.0</w:t>",
-                          ">First-order linear elastic</w:t>", ">2 nodes, 1 members, 1 supports</w:t>",
-                          ">1 load cases and 0 load combinations</w:t>"}) {
+  for (const char* row :
+       {">Author</w:t>", ">J. O&apos;Neil</w:t>", ">Corvalith 0.1.0</w:t>", ">First-order linear elastic</w:t>",
+        ">2 nodes, 1 members, 1 supports</w:t>", ">1 load cases and 0 load combinations</w:t>"}) {
     EXPECT_THAT(document, HasSubstr(row));
   }
   // Every part is well-formed XML although the title held U+FFFF.
