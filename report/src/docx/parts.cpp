@@ -68,6 +68,18 @@ std::string simple_field(std::string_view name) {
   return out;
 }
 
+// The declaration and the unclosed start tag of a root with the prefixes w and r declared.
+std::string word_root_start(std::string_view element) {
+  std::string out = CORVALITH_XML_DECLARATION "<";
+  out += element;
+  out += " xmlns:w=\"";
+  out += kWordNamespace;
+  out += "\" xmlns:r=\"";
+  out += kRelationshipsNamespace;
+  out += '"';
+  return out;
+}
+
 void append_element(std::string& out, std::string_view name, std::string_view text) {
   out += '<';
   out += name;
@@ -107,12 +119,9 @@ std::string core_xml(const CoreProperties& properties) {
 }
 
 std::string document_xml(std::string_view body) {
-  std::string out = CORVALITH_XML_DECLARATION "<w:document xmlns:w=\"";
-  out += kWordNamespace;
-  out += "\" xmlns:r=\"";
-  out += kRelationshipsNamespace;
+  std::string out = word_root_start("w:document");
   out +=
-      "\" xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
+      " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\" "
       "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
       "xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"><w:body>";
   out += body;
@@ -124,12 +133,9 @@ std::string document_xml(std::string_view body) {
 }
 
 std::string footer_xml(std::string_view title) {
-  std::string out = CORVALITH_XML_DECLARATION "<w:ftr xmlns:w=\"";
-  out += kWordNamespace;
-  out += "\" xmlns:r=\"";
-  out += kRelationshipsNamespace;
+  std::string out = word_root_start("w:ftr");
   out +=
-      "\"><w:p><w:pPr><w:pStyle w:val=\"Note\"/><w:pBdr><w:top w:val=\"single\" w:sz=\"4\" w:space=\"4\" "
+      "><w:p><w:pPr><w:pStyle w:val=\"Note\"/><w:pBdr><w:top w:val=\"single\" w:sz=\"4\" w:space=\"4\" "
       "w:color=\"8EA9DB\"/></w:pBdr><w:tabs><w:tab w:val=\"right\" w:pos=\"9638\"/></w:tabs></w:pPr>"
       "<w:r><w:t xml:space=\"preserve\">";
   out += xml_escape(title);
