@@ -21,7 +21,7 @@ int run_info() {
   };
   for (const char* line : kLines) std::cout << line << '\n';
   std::cout.flush();
-  return 0;
+  return exit_code(ExitStatus::Success);
 }
 
 namespace {
@@ -49,7 +49,7 @@ struct Dispatch {
   // The agent front end is not part of this build yet.
   static int not_built(const char* command) {
     std::cerr << "error: `" << command << "` is not available in this build\n";
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
 };
 
