@@ -90,7 +90,8 @@ TEST_F(EndToEnd, UsageErrorsExitTwoOnStandardError) {
 }
 
 TEST_F(EndToEnd, HelpAndVersionGoToStandardOutput) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"}, {"--version"}, {"analyze", "--help"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, {"--version"}, {"analyze", "--help"}}) {
     auto r = run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out, "");
@@ -122,7 +123,8 @@ TEST_F(EndToEnd, ValidateCleanAndBrokenProjects) {
   EXPECT_EQ(json.out.back(), '\n');
 
   auto clean_json = nlohmann::json::parse(run({"validate", "frame.json", "--json"}).out);
-  EXPECT_EQ(clean_json, nlohmann::json::parse(R"({"diagnostics":[],"errors":0,"file":"frame.json","valid":true,"warnings":0})"));
+  EXPECT_EQ(clean_json,
+            nlohmann::json::parse(R"({"diagnostics":[],"errors":0,"file":"frame.json","valid":true,"warnings":0})"));
 }
 
 TEST_F(EndToEnd, UnreadableProjectsAreStatusTwo) {
@@ -175,7 +177,8 @@ TEST_F(EndToEnd, AnalyzeSelectsCasesByIdOrName) {
   EXPECT_TRUE(by_id["combination_results"].empty());
 
   write("named.json", example_with("\"name\": \"Snow\"", "\"name\": \"Schnée\""));
-  auto by_name = nlohmann::json::parse(run({"analyze", "named.json", "--case", "SCHNÉE", "--combination", "uls wind"}).out);
+  auto by_name =
+      nlohmann::json::parse(run({"analyze", "named.json", "--case", "SCHNÉE", "--combination", "uls wind"}).out);
   ASSERT_EQ(by_name["results"].size(), 1u);
   EXPECT_EQ(by_name["results"][0]["load_case_name"], "Schnée");
   ASSERT_EQ(by_name["combination_results"].size(), 1u);
@@ -244,6 +247,119 @@ TEST_F(EndToEnd, BucklingModes) {
 
   auto by_combination = nlohmann::json::parse(run({"buckling", "frame.json", "--combination", "sls"}).out);
   EXPECT_EQ(by_combination["source"]["load_combination_name"], "SLS");
+}
+
+// The text of the first `text` element holding `prefix` at its start, or empty.
+std::string svg_text_starting(const std::string& svg, const std::string& prefix) {
+  const auto at = svg.find(">" + prefix);
+  if (at == std::string::npos) return {};
+  return svg.substr(at + 1, svg.find("</text>", at) - at - 1);
+}
+
+TEST_F(EndToEnd, ExportSvgWritesTheDrawing) {
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::vector<Case> cases = {
+      {{},
+       {">Steel portal frame</text>", ">Load case 1 Dead</text>", "<g id=\"loads\">", ">Self-weight included</text>",
+        ">A</text>"},
+       {"<g id=\"diagram\">", "<g id=\"reactions\">"}},
+      {{"--case", "wind", "--diagram", "m"},
+       {">Load case 3 Wind</text>", "<g id=\"diagram\">", "<g id=\"loads\">", ">First-order linear</text>"},
+       {}},
+      {{"--combination", "1"}, {">Load combination 1 "}, {"<g id=\"loads\">", "First-order linear"}},
+      {{"--reactions"},
+       {"<g id=\"reactions\">", ">Self-weight included · Support reactions</text>"},
+       {"<g id=\"diagram\">"}},
+      {{"--diagram", "deformed", "--theory", "second-order"}, {"<g id=\"deformed\">", ">Second-order (P-Δ/P-δ), "}, {}},
+      {{"--diagram", "buckling", "--mode", "2"},
+       {"<g id=\"buckling-mode\">", ">Elastic buckling mode 2, α_cr = "},
+       {"<g id=\"loads\">"}},
+      {{"--no-labels", "--theme", "print", "--width", "240", "--height", "200"},
+       {R"(width="240.00" height="200.00")", "fill=\"#ffffff\""},
+       {">A</text>", "#fafaf8"}},
+      {{"--width", "10000", "--height", "10000"}, {R"(viewBox="0 0 10000.00 10000.00")"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"export-svg", "frame.json", "--output", "out.svg"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    fs::remove(dir_ / "out.svg");
+    const auto r = run(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    const std::string svg = slurp((dir_ / "out.svg").string());
+    EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << svg.substr(0, 80);
+    for (const auto& p : c.present) EXPECT_NE(svg.find(p), std::string::npos) << c.options.size() << ": " << p;
+    for (const auto& a : c.absent) EXPECT_EQ(svg.find(a), std::string::npos) << c.options.size() << ": " << a;
+  }
+  EXPECT_EQ(entries(), 2u);  // the project and the drawing, no temporary file
+}
+
+TEST_F(EndToEnd, ExportSvgFailures) {
+  write("inactive.json", example_with("\"active\": true,\n      \"include_self_weight\": true", "\"active\": false"));
+  const std::string invalid = slurp(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/invalid_member.json");
+  write("invalid.json", invalid);
+  write("no-case.json", slurp(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/no_active_case.json"));
+  const std::string size_error = "error: --width must be 240..=10000 px and --height must be 200..=10000 px\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // exact, or a prefix when it ends in "…"
+  };
+  const std::vector<Case> cases = {
+      {{"frame.json", "--width", "239.9"}, 2, size_error},
+      {{"frame.json", "--height", "10000.5"}, 2, size_error},
+      {{"frame.json", "--width", "nan"}, 2, size_error},
+      {{"missing.json", "--width", "100"}, 2, size_error},  // the size is checked before the file is read
+      {{"missing.json"}, 2, "error: cannot read missing.json: …"},
+      {{"frame.json", "--case", "nope"}, 2, "error: no load case matches `nope`\n"},
+      {{"frame.json", "--combination", "9"}, 2, "error: no load combination matches `9`\n"},
+      {{"no-case.json", "--diagram", "m"}, 2, "error: a result layer needs a load case or combination to analyse\n"},
+      {{"no-case.json", "--reactions"}, 2, "error: a result layer needs a load case or combination to analyse\n"},
+      {{"no-case.json", "--diagram", "buckling"}, 2, "error: a buckling mode needs a load case or combination\n"},
+      {{"frame.json", "--diagram", "buckling", "--mode", "100"},
+       1,
+       "error: mode 100 does not exist: 31 critical load factor(s) found\n"},
+      {{"invalid.json", "--diagram", "v"}, 1, "ERROR FEM…"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"export-svg"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    args.insert(args.end(), {"--output", "out.svg"});
+    const auto r = run(args);
+    EXPECT_EQ(r.status, c.status) << c.args[0] << " " << r.err;
+    if (c.err.ends_with("…")) {
+      EXPECT_TRUE(r.err.starts_with(c.err.substr(0, c.err.size() - 3))) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir_ / "out.svg")) << c.args[0];
+  }
+  // Drawing the geometry needs no analysis: an invalid model and one without active cases are drawn.
+  for (const auto& [file, title] : {std::pair{"invalid.json", "Load case 1 Dead"}, {"no-case.json", "Geometry"}}) {
+    const auto r = run({"export-svg", file, "--output", "ok.svg"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(slurp((dir_ / "ok.svg").string()).find(">" + std::string(title) + "</text>"), std::string::npos) << file;
+  }
+  // Without a case named the first active load case is taken, here case 2 after case 1 was made inactive.
+  ASSERT_EQ(run({"export-svg", "inactive.json", "--output", "first.svg"}).status, 0);
+  const std::string first = slurp((dir_ / "first.svg").string());
+  EXPECT_EQ(svg_text_starting(first, "Load case"), "Load case 2 Snow");
+}
+
+TEST_F(EndToEnd, ExportSvgIntoAMissingDirectoryWritesNothing) {
+  const std::size_t before = entries();
+  const auto r = run({"export-svg", "frame.json", "--output", "no-such-dir/out.svg"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_TRUE(r.err.starts_with("error: cannot write no-such-dir/out.svg: ")) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+  EXPECT_EQ(entries(), before);
+  EXPECT_FALSE(fs::exists(dir_ / "no-such-dir"));
 }
 
 }  // namespace

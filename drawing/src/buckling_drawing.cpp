@@ -29,9 +29,9 @@ std::string draw_buckling_mode_svg(const core::Model& model, const analysis::Buc
   texts.project_name = options.project_name;
   texts.title = options.title;
   texts.units_line = "Units: length " + std::string(core::unit_label(units.length)) + ", force " +
-                     std::string(core::unit_label(units.force)) + ". Drawing scale 1 m = " +
-                     format_svg_coordinate(transform.scale) + " px. " + std::to_string(result.member_subdivisions) +
-                     " parts per member.";
+                     std::string(core::unit_label(units.force)) +
+                     ". Drawing scale 1 m = " + format_svg_coordinate(transform.scale) + " px. " +
+                     std::to_string(result.member_subdivisions) + " parts per member.";
   texts.revision_line = "Model revision " + std::to_string(model.revision);
   if (!current) {
     texts.notes_line = "Results are out of date for this model revision and are not drawn";
@@ -39,8 +39,8 @@ std::string draw_buckling_mode_svg(const core::Model& model, const analysis::Buc
     texts.notes_line = "No critical load factor: no member is in compression";
     texts.analysis_line = "Elastic buckling";
   } else if (mode_index >= available) {
-    texts.notes_line = "Mode " + std::to_string(mode_index + 1) + " was not computed (" + std::to_string(available) +
-                       " available)";
+    texts.notes_line =
+        "Mode " + std::to_string(mode_index + 1) + " was not computed (" + std::to_string(available) + " available)";
     texts.analysis_line = "Elastic buckling";
   } else {
     const analysis::BucklingMode& mode = result.modes[mode_index];

@@ -129,10 +129,12 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
     std::vector<fem::PolynomialPoint> candidates;
     if (std::fabs(largest.value - smallest.value) <= 1e-9 * a) {
       const double middle = length / 2.0;
-      candidates.push_back({middle, fem::polynomial_value_at(diagram, middle)
-                                        .value_or(fem::polynomial_value_at_start(diagram))});
+      candidates.push_back(
+          {middle, fem::polynomial_value_at(diagram, middle).value_or(fem::polynomial_value_at_start(diagram))});
     } else {
-      candidates = {largest, smallest, {0.0, fem::polynomial_value_at_start(diagram)},
+      candidates = {largest,
+                    smallest,
+                    {0.0, fem::polynomial_value_at_start(diagram)},
                     {length, fem::polynomial_value_at_end(diagram)}};
     }
     std::vector<fem::PolynomialPoint> accepted;
@@ -141,7 +143,8 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
       if (!std::isfinite(c.value) || !(std::fabs(c.value) > 1e-9 * reference)) continue;
       bool repeated = false;
       for (const fem::PolynomialPoint& earlier : accepted) {
-        repeated = repeated || (std::fabs(earlier.x - c.x) <= x_tolerance && std::fabs(earlier.value - c.value) <= 0.001 * a);
+        repeated =
+            repeated || (std::fabs(earlier.x - c.x) <= x_tolerance && std::fabs(earlier.value - c.value) <= 0.001 * a);
       }
       if (repeated) continue;
       accepted.push_back(c);

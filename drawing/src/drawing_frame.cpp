@@ -17,7 +17,9 @@ constexpr double kTitleBand = 94.0;
 
 }  // namespace
 
-const Palette& palette_for(Theme theme) { return theme == Theme::Print ? kPrintPalette : kColorPalette; }
+const Palette& palette_for(Theme theme) {
+  return theme == Theme::Print ? kPrintPalette : kColorPalette;
+}
 
 double max_ignoring_nan(double a, double b) {
   if (std::isnan(a)) return b;
@@ -25,9 +27,13 @@ double max_ignoring_nan(double a, double b) {
   return std::max(a, b);
 }
 
-double page_width(double width) { return std::isfinite(width) ? std::clamp(width, 240.0, 100000.0) : 1200.0; }
+double page_width(double width) {
+  return std::isfinite(width) ? std::clamp(width, 240.0, 100000.0) : 1200.0;
+}
 
-double page_height(double height) { return std::isfinite(height) ? std::clamp(height, 200.0, 100000.0) : 850.0; }
+double page_height(double height) {
+  return std::isfinite(height) ? std::clamp(height, 200.0, 100000.0) : 850.0;
+}
 
 DrawingLayout drawing_layout(const core::Model& model, double width, double height, bool title_block) {
   DrawingLayout layout;
@@ -70,7 +76,9 @@ void write_document_start(SvgWriter& writer, const DrawingTransform& transform, 
   svg_rect(writer, {0.0, 0.0}, transform.width, transform.height, filled(palette.background));
 }
 
-void write_document_end(SvgWriter& writer) { writer.content += "</svg>\n"; }
+void write_document_end(SvgWriter& writer) {
+  writer.content += "</svg>\n";
+}
 
 void write_title_block(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette,
                        const TitleBlockTexts& texts) {

@@ -39,7 +39,9 @@ struct OutlineSink {
   bool open = false;
 };
 
-OutlineSink& sink_of(void* user) { return *static_cast<OutlineSink*>(user); }
+OutlineSink& sink_of(void* user) {
+  return *static_cast<OutlineSink*>(user);
+}
 
 int move_to(const FT_Vector* to, void* user) {
   OutlineSink& sink = sink_of(user);
@@ -77,8 +79,8 @@ int conic_to(const FT_Vector* control, const FT_Vector* to, void* user) {
   const double ex = static_cast<double>(to->x);
   const double ey = static_cast<double>(to->y);
   sink.steps->push_back({OutlineStep::Kind::Cubic, sink.x + 2.0 / 3.0 * (qx - sink.x),
-                         sink.y + 2.0 / 3.0 * (qy - sink.y), ex + 2.0 / 3.0 * (qx - ex), ey + 2.0 / 3.0 * (qy - ey),
-                         ex, ey});
+                         sink.y + 2.0 / 3.0 * (qy - sink.y), ex + 2.0 / 3.0 * (qx - ex), ey + 2.0 / 3.0 * (qy - ey), ex,
+                         ey});
   sink.x = ex;
   sink.y = ey;
   return 0;
@@ -91,8 +93,8 @@ std::shared_ptr<const FontDatabase> load_embedded_font_database(std::string& fam
   const std::span<const std::uint8_t> bytes = embedded_font_bytes();
   if (FT_Init_FreeType(&fonts->library) != 0) {
     fonts->error = "the font library cannot be started";
-  } else if (FT_New_Memory_Face(fonts->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0,
-                                &fonts->face) != 0) {
+  } else if (FT_New_Memory_Face(fonts->library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &fonts->face) !=
+             0) {
     fonts->error = "the embedded font cannot be read";
   } else {
     fonts->units_per_em = fonts->face->units_per_EM > 0 ? fonts->face->units_per_EM : 1000.0;
@@ -107,9 +109,13 @@ std::shared_ptr<const FontDatabase> load_embedded_font_database(std::string& fam
   return fonts;
 }
 
-const std::string& font_database_error(const FontDatabase& fonts) { return fonts.error; }
+const std::string& font_database_error(const FontDatabase& fonts) {
+  return fonts.error;
+}
 
-double font_units_per_em(const FontDatabase& fonts) { return fonts.units_per_em; }
+double font_units_per_em(const FontDatabase& fonts) {
+  return fonts.units_per_em;
+}
 
 ShapedText shape_text(const FontDatabase& fonts, std::string_view text) {
   ShapedText shaped;

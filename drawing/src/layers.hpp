@@ -21,8 +21,7 @@ void write_structure_group(SvgWriter& writer, const core::Model& model, const Dr
                            const Palette& palette, bool labels);
 
 /// Five ground strokes from points along `from`–`to`, each 5 px back along `along` and 6 px out along `away`.
-void write_support_hatching(const StrokeStyle& style, SvgWriter& writer, Point from, Point to, Point along,
-                            Point away);
+void write_support_hatching(const StrokeStyle& style, SvgWriter& writer, Point from, Point to, Point along, Point away);
 
 /// The "loads" group of one load case; may add the note "Self-weight included".
 void write_loads_group(SvgWriter& writer, const core::Model& model, core::Id load_case,
@@ -62,7 +61,7 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
 
 /// The "reactions" group: arrows and arcs of the reactions above the zero threshold.
 void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result, const core::Model& model,
-                           const DrawingTransform& transform, const core::UnitSettings& units,
-                           const Palette& palette, const ReferenceMagnitudes& references);
+                           const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
+                           const ReferenceMagnitudes& references);
 
 }  // namespace corvalith::drawing

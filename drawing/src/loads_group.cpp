@@ -15,9 +15,13 @@ namespace {
 constexpr double kLabelSize = 11.0;
 
 // The page direction of a model vector: the page's y axis points down.
-Point page(double vx, double vy) { return {vx, -vy}; }
+Point page(double vx, double vy) {
+  return {vx, -vy};
+}
 
-double magnitude(Point p) { return std::hypot(p.x, p.y); }
+double magnitude(Point p) {
+  return std::hypot(p.x, p.y);
+}
 
 // v / |v|, or the zero vector when the length is not finite and positive.
 Point unit_or_zero(Point v) {
@@ -36,8 +40,7 @@ struct LoadPainter {
     svg_arrow(writer, p - 46.0 * u, p - 4.0 * u, colour);
     const Point a = p - 50.0 * u;
     if (std::fabs(u.x) > std::fabs(u.y)) {
-      svg_text(writer, {a.x, a.y + 3.85}, colour, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start, label,
-               kLabelSize);
+      svg_text(writer, {a.x, a.y + 3.85}, colour, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start, label, kLabelSize);
     } else if (u.y > 0.0) {
       svg_text(writer, {a.x, a.y - 2.0}, colour, TextAnchor::Middle, label, kLabelSize);
     } else {
@@ -120,9 +123,7 @@ void write_distributed(const LoadPainter& paint, const MemberFrame& frame, const
   const Point ud = page(g_unit.x, g_unit.y);
 
   std::string label = frame.local ? "q (local) = " : "q = ";
-  const auto q_text = [&paint](double v) {
-    return drawing_distributed_load_text(paint.units.distributed_load, 2, v);
-  };
+  const auto q_text = [&paint](double v) { return drawing_distributed_load_text(paint.units.distributed_load, 2, v); };
   const double delta = magnitude(q1 - q2);
   if (delta <= 1e-12 * qmax) {
     label += q_text(qmax);
@@ -214,7 +215,8 @@ void write_loads_group(SvgWriter& writer, const core::Model& model, core::Id loa
     const auto direction = core::member_direction(model, load.member_id);
     if (!ends || !direction) continue;
     bool finite = true;
-    for (const core::LoadComponent& c : core::member_load_components(load.load)) finite = finite && std::isfinite(c.value);
+    for (const core::LoadComponent& c : core::member_load_components(load.load))
+      finite = finite && std::isfinite(c.value);
     if (!finite) continue;
     const double length = std::hypot(ends->second.x - ends->first.x, ends->second.y - ends->first.y);
     const auto [c, s] = *direction;

@@ -15,9 +15,12 @@ namespace {
 
 std::string_view force_letter(InternalForce force) {
   switch (force) {
-    case InternalForce::N: return "N";
-    case InternalForce::V: return "V";
-    case InternalForce::M: return "M";
+    case InternalForce::N:
+      return "N";
+    case InternalForce::V:
+      return "V";
+    case InternalForce::M:
+      return "M";
   }
   return "M";
 }
@@ -120,10 +123,10 @@ std::string draw_model_svg(const core::Model& model, const analysis::CaseResult*
                      std::string(core::unit_label(units.moment)) + ", distributed load " +
                      std::string(core::unit_label(units.distributed_load)) + ", displacement " +
                      std::string(core::unit_label(units.displacement)) + ", rotation " +
-                     std::string(core::unit_label(units.rotation)) + ". Drawing scale 1 m = " +
-                     format_svg_coordinate(transform.scale) + " px.";
-  texts.notes_line = notes.empty() ? (options.load_case ? "Geometry and loads only" : "Geometry only")
-                                   : join_notes(notes);
+                     std::string(core::unit_label(units.rotation)) +
+                     ". Drawing scale 1 m = " + format_svg_coordinate(transform.scale) + " px.";
+  texts.notes_line =
+      notes.empty() ? (options.load_case ? "Geometry and loads only" : "Geometry only") : join_notes(notes);
   texts.revision_line = "Model revision " + std::to_string(model.revision);
   if (current) {
     texts.analysis_line = current->second_order

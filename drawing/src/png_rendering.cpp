@@ -25,7 +25,9 @@ std::uint32_t pixel_side(float side) {
   return static_cast<std::uint32_t>(up);
 }
 
-void set_colour(cairo_t* cr, const SceneColour& c) { cairo_set_source_rgb(cr, c.red, c.green, c.blue); }
+void set_colour(cairo_t* cr, const SceneColour& c) {
+  cairo_set_source_rgb(cr, c.red, c.green, c.blue);
+}
 
 void apply_stroke_style(cairo_t* cr, const ScenePaint& paint) {
   cairo_set_line_width(cr, paint.stroke_width);
@@ -78,10 +80,18 @@ class TextPainter {
       cairo_scale(cr, k, -k);
       for (const OutlineStep& s : outline(g.glyph)) {
         switch (s.kind) {
-          case OutlineStep::Kind::Move: cairo_move_to(cr, s.x1, s.y1); break;
-          case OutlineStep::Kind::Line: cairo_line_to(cr, s.x1, s.y1); break;
-          case OutlineStep::Kind::Cubic: cairo_curve_to(cr, s.x1, s.y1, s.x2, s.y2, s.x3, s.y3); break;
-          case OutlineStep::Kind::Close: cairo_close_path(cr); break;
+          case OutlineStep::Kind::Move:
+            cairo_move_to(cr, s.x1, s.y1);
+            break;
+          case OutlineStep::Kind::Line:
+            cairo_line_to(cr, s.x1, s.y1);
+            break;
+          case OutlineStep::Kind::Cubic:
+            cairo_curve_to(cr, s.x1, s.y1, s.x2, s.y2, s.x3, s.y3);
+            break;
+          case OutlineStep::Kind::Close:
+            cairo_close_path(cr);
+            break;
         }
       }
       cairo_restore(cr);
@@ -131,7 +141,9 @@ void paint_shape(cairo_t* cr, const SceneShape& shape, TextPainter& text) {
       cairo_close_path(cr);
       paint_path(cr, shape.paint, true);
       break;
-    case ShapeKind::Text: text.paint(cr, shape); break;
+    case ShapeKind::Text:
+      text.paint(cr, shape);
+      break;
   }
 }
 

@@ -28,9 +28,12 @@ void fold_finite(std::optional<double> v, double& largest) {
 
 const fem::PiecewisePolynomial& diagram_of(const analysis::MemberDiagrams& d, InternalForce force) {
   switch (force) {
-    case InternalForce::N: return d.n;
-    case InternalForce::V: return d.v;
-    case InternalForce::M: return d.m;
+    case InternalForce::N:
+      return d.n;
+    case InternalForce::V:
+      return d.v;
+    case InternalForce::M:
+      return d.m;
   }
   return d.m;
 }
@@ -118,8 +121,8 @@ void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
 }
 
 void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result, const core::Model& model,
-                           const DrawingTransform& transform, const core::UnitSettings& units,
-                           const Palette& palette, const ReferenceMagnitudes& references) {
+                           const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
+                           const ReferenceMagnitudes& references) {
   constexpr double kLabelSize = 11.0;
   const std::string_view colour = palette.reaction;
   const double force_threshold = 1e-9 * references.force;
@@ -136,8 +139,7 @@ void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result
       const std::string text = drawing_force_text(units.force, 2, std::fabs(r));
       const Point g = p - 64.0 * d;
       if (d.y == 0.0) {
-        svg_text(writer, {g.x, g.y + 3.85}, colour, d.x > 0.0 ? TextAnchor::End : TextAnchor::Start, text,
-                 kLabelSize);
+        svg_text(writer, {g.x, g.y + 3.85}, colour, d.x > 0.0 ? TextAnchor::End : TextAnchor::Start, text, kLabelSize);
       } else {
         svg_text(writer, {g.x, d.y > 0.0 ? g.y - 2.0 : g.y + 11.0}, colour, TextAnchor::Middle, text, kLabelSize);
       }
@@ -145,7 +147,8 @@ void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result
     if (drawn(reaction.rx, force_threshold)) arrow(*reaction.rx, {*reaction.rx > 0.0 ? 1.0 : -1.0, 0.0});
     if (drawn(reaction.ry, force_threshold)) arrow(*reaction.ry, {0.0, *reaction.ry > 0.0 ? -1.0 : 1.0});
     if (drawn(reaction.mz, 1e-9 * references.moment)) {
-      svg_moment_arc(writer, p, *reaction.mz > 0.0, colour, drawing_moment_text(units.moment, 2, std::fabs(*reaction.mz)));
+      svg_moment_arc(writer, p, *reaction.mz > 0.0, colour,
+                     drawing_moment_text(units.moment, 2, std::fabs(*reaction.mz)));
     }
   }
   writer.content += "</g>\n";

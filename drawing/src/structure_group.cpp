@@ -13,7 +13,9 @@ namespace {
 constexpr double kReleaseMinLength = 40.0;
 constexpr double kHingeOffset = 11.0;
 
-double length_of(Point p) { return std::hypot(p.x, p.y); }
+double length_of(Point p) {
+  return std::hypot(p.x, p.y);
+}
 
 void write_member(SvgWriter& writer, const core::Member& member, Point s, Point e, const Palette& palette,
                   bool labels) {

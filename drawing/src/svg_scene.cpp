@@ -4,10 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fmt/format.h>
 
 namespace corvalith::drawing {
 namespace {
@@ -17,7 +17,9 @@ using Failure = core::Unexpected<std::string>;
 constexpr std::string_view kPaintAttributes[] = {"fill",           "stroke",          "stroke-width",
                                                  "stroke-linecap", "stroke-linejoin", "stroke-dasharray"};
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -95,23 +97,30 @@ core::Expected<void, std::string> read_paint(const pugi::xml_attribute& a, Scene
     paint.stroke_width = *w;
   } else if (name == "stroke-linecap") {
     const std::string_view v = trimmed(value);
-    if (v == "butt") paint.cap = LineCap::Butt;
-    else if (v == "round") paint.cap = LineCap::Round;
-    else if (v == "square") paint.cap = LineCap::Square;
-    else return invalid_value(a);
+    if (v == "butt")
+      paint.cap = LineCap::Butt;
+    else if (v == "round")
+      paint.cap = LineCap::Round;
+    else if (v == "square")
+      paint.cap = LineCap::Square;
+    else
+      return invalid_value(a);
   } else if (name == "stroke-linejoin") {
     const std::string_view v = trimmed(value);
-    if (v == "miter") paint.join = LineJoin::Miter;
-    else if (v == "round") paint.join = LineJoin::Round;
-    else if (v == "bevel") paint.join = LineJoin::Bevel;
-    else return invalid_value(a);
+    if (v == "miter")
+      paint.join = LineJoin::Miter;
+    else if (v == "round")
+      paint.join = LineJoin::Round;
+    else if (v == "bevel")
+      paint.join = LineJoin::Bevel;
+    else
+      return invalid_value(a);
   } else if (name == "stroke-dasharray") {
     if (trimmed(value) == "none") {
       paint.dashes.clear();
     } else {
       const auto dashes = number_list(value);
-      if (!dashes || dashes->empty() ||
-          std::any_of(dashes->begin(), dashes->end(), [](double d) { return d < 0.0; })) {
+      if (!dashes || dashes->empty() || std::any_of(dashes->begin(), dashes->end(), [](double d) { return d < 0.0; })) {
         return invalid_value(a);
       }
       paint.dashes = *dashes;
@@ -189,10 +198,14 @@ core::Expected<SceneShape, std::string> read_shape(const pugi::xml_node& node, c
       shape.font_size = *size;
     } else if (rule.kind == ShapeKind::Text && name == "text-anchor") {
       const std::string_view v = trimmed(a.value());
-      if (v == "start") shape.anchor = SceneAnchor::Start;
-      else if (v == "middle") shape.anchor = SceneAnchor::Middle;
-      else if (v == "end") shape.anchor = SceneAnchor::End;
-      else return invalid_value(a);
+      if (v == "start")
+        shape.anchor = SceneAnchor::Start;
+      else if (v == "middle")
+        shape.anchor = SceneAnchor::Middle;
+      else if (v == "end")
+        shape.anchor = SceneAnchor::End;
+      else
+        return invalid_value(a);
     } else {
       return unsupported_attribute(a, rule.name);
     }

@@ -9,7 +9,9 @@
 namespace corvalith::drawing {
 namespace {
 
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(Point p) {
+  return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
 void append_stroke_attributes(std::string& out, const StrokeStyle& style) {
   out += " fill=\"";
@@ -36,9 +38,12 @@ void append_attribute(std::string& out, std::string_view name, double value) {
 
 std::string_view anchor_word(TextAnchor anchor) {
   switch (anchor) {
-    case TextAnchor::Start: return "start";
-    case TextAnchor::Middle: return "middle";
-    case TextAnchor::End: return "end";
+    case TextAnchor::Start:
+      return "start";
+    case TextAnchor::Middle:
+      return "middle";
+    case TextAnchor::End:
+      return "end";
   }
   return "start";
 }
@@ -116,8 +121,7 @@ void svg_line(SvgWriter& writer, Point from, Point to, const StrokeStyle& style)
   out += "/>\n";
 }
 
-void svg_points(SvgWriter& writer, std::string_view element, std::span<const Point> points,
-                const StrokeStyle& style) {
+void svg_points(SvgWriter& writer, std::string_view element, std::span<const Point> points, const StrokeStyle& style) {
   if (points.size() < 2) return;
   for (const Point& p : points) {
     if (!finite(p)) {
@@ -200,11 +204,21 @@ void append_escaped_text(std::string& out, std::string_view text) {
       continue;
     }
     switch (c) {
-      case U'"': out += "&quot;"; break;
-      case U'&': out += "&amp;"; break;
-      case U'\'': out += "&apos;"; break;
-      case U'<': out += "&lt;"; break;
-      case U'>': out += "&gt;"; break;
+      case U'"':
+        out += "&quot;";
+        break;
+      case U'&':
+        out += "&amp;";
+        break;
+      case U'\'':
+        out += "&apos;";
+        break;
+      case U'<':
+        out += "&lt;";
+        break;
+      case U'>':
+        out += "&gt;";
+        break;
       default:
         if (!dropped(c)) out.append(text.substr(0, length));
     }

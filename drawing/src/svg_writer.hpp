@@ -24,9 +24,15 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
-inline Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-inline Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-inline Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
+inline Point operator+(Point a, Point b) {
+  return {a.x + b.x, a.y + b.y};
+}
+inline Point operator-(Point a, Point b) {
+  return {a.x - b.x, a.y - b.y};
+}
+inline Point operator*(double k, Point a) {
+  return {k * a.x, k * a.y};
+}
 
 /// How a shape is painted; an absent fill is written "none", an absent stroke not at all.
 struct StrokeStyle {
@@ -37,9 +43,13 @@ struct StrokeStyle {
 };
 
 /// An outline of the colour and width, without fill.
-inline StrokeStyle outline(std::string_view colour, double width) { return {colour, width, std::nullopt, false}; }
+inline StrokeStyle outline(std::string_view colour, double width) {
+  return {colour, width, std::nullopt, false};
+}
 /// A fill of the colour, without outline.
-inline StrokeStyle filled(std::string_view colour) { return {std::nullopt, 1.0, colour, false}; }
+inline StrokeStyle filled(std::string_view colour) {
+  return {std::nullopt, 1.0, colour, false};
+}
 
 enum class TextAnchor { Start, Middle, End };
 

@@ -19,8 +19,7 @@ inline std::string drawing_moment_text(core::MomentUnit unit, std::uint16_t deci
 inline std::string drawing_rotation_text(core::RotationUnit unit, std::uint16_t decimals, double value) {
   return core::format_rotation(unit, decimals, value);
 }
-inline std::string drawing_distributed_load_text(core::DistributedLoadUnit unit, std::uint16_t decimals,
-                                                 double value) {
+inline std::string drawing_distributed_load_text(core::DistributedLoadUnit unit, std::uint16_t decimals, double value) {
   return core::format_distributed_load(unit, decimals, value);
 }
 inline std::string drawing_force_text(core::ForceUnit unit, std::uint16_t decimals, double value) {

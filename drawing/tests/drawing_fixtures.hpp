@@ -45,8 +45,7 @@ inline core::Model portal_frame() {
   dead.name = "Dead";
   model.load_cases[1] = dead;
   model.nodal_loads[1] = core::NodalLoad{1, 1, 2, 10e3, 0.0, 0.0};
-  model.member_loads[1] =
-      core::MemberLoad{1, 1, 2, core::CoordinateSystem::Global, core::UniformLoad{0.0, -5e3}};
+  model.member_loads[1] = core::MemberLoad{1, 1, 2, core::CoordinateSystem::Global, core::UniformLoad{0.0, -5e3}};
   model.load_combinations[1] = core::LoadCombination{1, "ULS", "", {{1, 1.35}}, 0.0};
   return model;
 }

@@ -74,12 +74,18 @@ TEST(LoadsGroup, NodalForcesAndMoments) {
        {R"(<line x1="454.00" y1="500.00" x2="496.00" y2="500.00")",
         R"(<text x="450.00" y="503.85" font-size="11.00" fill="#b91e46" text-anchor="end">5.00 kN</text>)"},
        {}},
-      {"upward force: label below the tail", {1, 1, 1, 0.0, 2e3, 0.0},
-       {R"(<text x="500.00" y="561.00" font-size="11.00" fill="#b91e46" text-anchor="middle">2.00 kN</text>)"}, {}},
-      {"clockwise moment of −3 kN·m", {1, 1, 1, 0.0, 0.0, -3e3},
-       {R"(<polyline points="511.31,511.31 )", ">3.00 kN·m</text>"}, {"<line", "-3.00"}},
-      {"NaN force: no arrow, the moment still drawn", {1, 1, 1, std::numeric_limits<double>::quiet_NaN(), 0.0, 1e3},
-       {">1.00 kN·m</text>"}, {"<line"}},
+      {"upward force: label below the tail",
+       {1, 1, 1, 0.0, 2e3, 0.0},
+       {R"(<text x="500.00" y="561.00" font-size="11.00" fill="#b91e46" text-anchor="middle">2.00 kN</text>)"},
+       {}},
+      {"clockwise moment of −3 kN·m",
+       {1, 1, 1, 0.0, 0.0, -3e3},
+       {R"(<polyline points="511.31,511.31 )", ">3.00 kN·m</text>"},
+       {"<line", "-3.00"}},
+      {"NaN force: no arrow, the moment still drawn",
+       {1, 1, 1, std::numeric_limits<double>::quiet_NaN(), 0.0, 1e3},
+       {">1.00 kN·m</text>"},
+       {"<line"}},
       {"another load case: nothing", {1, 2, 1, 0.0, -10e3, 0.0}, {}, {"<line", "<text"}},
       {"missing node: nothing", {1, 1, 7, 0.0, -10e3, 0.0}, {}, {"<line", "<text"}},
   };
@@ -99,13 +105,13 @@ TEST(LoadsGroup, TransverseDistributedLoadsStackBackwards) {
   add_member_load(model, 2, 1, core::CoordinateSystem::Global, core::UniformLoad{0.0, -2e3});
   const std::string s = loads(model);
   // First load: tips on the member, tails 25.2 px above; the second stands 35.2 px further back.
-  expect_all(s,
-             {R"(<line x1="500.00" y1="474.80" x2="500.00" y2="500.00")",
-              R"(<line x1="500.00" y1="439.60" x2="500.00" y2="464.80")",
-              R"(<polyline points="500.00,474.80 516.67,474.80 )",
-              R"(<text x="550.00" y="466.80" font-size="11.00" fill="#b91e46" text-anchor="middle">q = 2.00 kN/m</text>)",
-              R"(<text x="550.00" y="431.60" )"},
-             "two uniform loads");
+  expect_all(
+      s,
+      {R"(<line x1="500.00" y1="474.80" x2="500.00" y2="500.00")",
+       R"(<line x1="500.00" y1="439.60" x2="500.00" y2="464.80")", R"(<polyline points="500.00,474.80 516.67,474.80 )",
+       R"(<text x="550.00" y="466.80" font-size="11.00" fill="#b91e46" text-anchor="middle">q = 2.00 kN/m</text>)",
+       R"(<text x="550.00" y="431.60" )"},
+      "two uniform loads");
 }
 
 TEST(LoadsGroup, DistributedLabels) {
@@ -115,7 +121,8 @@ TEST(LoadsGroup, DistributedLabels) {
     std::string label;
   };
   const std::vector<Case> cases = {
-      {core::CoordinateSystem::Global, core::LinearlyVaryingLoad{0, 100, 0, 2e3, 0, -2e3}, "q = 2.00 kN/m … −2.00 kN/m"},
+      {core::CoordinateSystem::Global, core::LinearlyVaryingLoad{0, 100, 0, 2e3, 0, -2e3},
+       "q = 2.00 kN/m … −2.00 kN/m"},
       {core::CoordinateSystem::Local, core::LinearlyVaryingLoad{0, 100, 0, 2e3, 0, -2e3},
        "q (local) = 2.00 kN/m … −2.00 kN/m"},
       {core::CoordinateSystem::Global, core::LinearlyVaryingLoad{0, 100, 0, 0, 0, -5e3}, "q = 0.00 kN/m … 5.00 kN/m"},
@@ -140,12 +147,13 @@ TEST(LoadsGroup, AxialLoadsRunBesideTheMember) {
   add_member_load(model, 2, 1, core::CoordinateSystem::Local, core::UniformLoad{1e3, 0.0});
   const std::string s = loads(model);
   // On the local +y side (up the page) at 14 px, then 30 px, with seven arrows of 14 px each.
-  expect_all(s,
-             {R"(<line x1="500.00" y1="486.00" x2="600.00" y2="486.00" fill="none" stroke="#b91e46" stroke-width="1.00")",
-              R"(<line x1="500.00" y1="470.00" x2="600.00" y2="470.00")",
-              R"(<line x1="500.14" y1="486.00" x2="514.14" y2="486.00")",
-              R"(<text x="550.00" y="476.00" font-size="11.00" fill="#b91e46" text-anchor="middle">q (local) = 1.00 kN/m</text>)"},
-             "axial loads");
+  expect_all(
+      s,
+      {R"(<line x1="500.00" y1="486.00" x2="600.00" y2="486.00" fill="none" stroke="#b91e46" stroke-width="1.00")",
+       R"(<line x1="500.00" y1="470.00" x2="600.00" y2="470.00")",
+       R"(<line x1="500.14" y1="486.00" x2="514.14" y2="486.00")",
+       R"(<text x="550.00" y="476.00" font-size="11.00" fill="#b91e46" text-anchor="middle">q (local) = 1.00 kN/m</text>)"},
+      "axial loads");
   EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2 + 2 * (1 + 7 * 2 + 1));
 }
 
@@ -174,7 +182,8 @@ TEST(LoadsGroup, ThermalLabels) {
       {1, 0, 10, ">ΔT(+y − −y) = 10 K</text>"},
       {1, 12.5, -5, ">ΔT = 12.5 K, ΔT(+y − −y) = -5 K</text>"},
       // Vertical member: its local +y points left, so the label sits right of it, anchored at its start.
-      {2, 20, 0, R"(<text x="512.00" y="470.00" font-size="11.00" fill="#b91e46" text-anchor="start">ΔT = 20 K</text>)"},
+      {2, 20, 0,
+       R"(<text x="512.00" y="470.00" font-size="11.00" fill="#b91e46" text-anchor="start">ΔT = 20 K</text>)"},
   };
   for (const Case& c : cases) {
     core::Model model = members_model();
@@ -210,8 +219,10 @@ TEST(LoadsGroup, SupportDisplacementsAndSelfWeight) {
   model.load_cases[1].include_self_weight = true;
   std::vector<std::string> notes;
   const std::string s = loads(model, &notes);
-  EXPECT_NE(s.find(R"(<text x="586.00" y="530.00" font-size="11.00" fill="#b91e46" text-anchor="end">Δy = -10.00 mm, Δθ = 2.00 mrad</text>)"),
-            std::string::npos)
+  EXPECT_NE(
+      s.find(
+          R"(<text x="586.00" y="530.00" font-size="11.00" fill="#b91e46" text-anchor="end">Δy = -10.00 mm, Δθ = 2.00 mrad</text>)"),
+      std::string::npos)
       << s;
   EXPECT_EQ(notes, std::vector<std::string>{"Self-weight included"});
   // Left of x = 160 px the text starts right of the node.

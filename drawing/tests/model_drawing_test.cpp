@@ -21,7 +21,9 @@ using testing::well_formed_svg;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::string notes_line(const std::string& svg) { return text_after(svg, "<text x=\"50.00\" y=\"798.00\""); }
+std::string notes_line(const std::string& svg) {
+  return text_after(svg, "<text x=\"50.00\" y=\"798.00\"");
+}
 
 TEST(DrawingPage, SizeIsClampedAndDefaulted) {
   const std::vector<std::pair<double, double>> widths = {{kNaN, 1200}, {100, 240}, {200000, 100000}, {640.5, 640.5}};
@@ -33,8 +35,10 @@ TEST(DrawingPage, SizeIsClampedAndDefaulted) {
   options.width = kNaN;
   options.height = 50;
   const std::string svg = draw_model_svg(core::Model{}, nullptr, {}, options);
-  EXPECT_NE(svg.find(R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200.00" height="200.00" viewBox="0 0 1200.00 200.00" font-family="sans-serif">)"),
-            std::string::npos);
+  EXPECT_NE(
+      svg.find(
+          R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200.00" height="200.00" viewBox="0 0 1200.00 200.00" font-family="sans-serif">)"),
+      std::string::npos);
 }
 
 TEST(DrawingPage, LayoutCentresTheModelInTheDrawingArea) {
@@ -64,25 +68,28 @@ TEST(ModelDrawing, DocumentFrameAndTitleBlock) {
   const std::string svg = draw_model_svg(portal_frame(), nullptr, {}, options);
   ASSERT_TRUE(well_formed_svg(svg));
   EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
-  EXPECT_NE(svg.find("\n<rect x=\"0.00\" y=\"0.00\" width=\"1200.00\" height=\"850.00\" fill=\"#fafaf8\"/>\n<g id=\"structure\">"),
-            std::string::npos);
+  EXPECT_NE(
+      svg.find(
+          "\n<rect x=\"0.00\" y=\"0.00\" width=\"1200.00\" height=\"850.00\" fill=\"#fafaf8\"/>\n<g id=\"structure\">"),
+      std::string::npos);
   EXPECT_TRUE(svg.ends_with("</g>\n</svg>\n"));
   const std::string block = group_text(svg, "title-block");
-  EXPECT_EQ(block,
-            "<g id=\"title-block\">\n"
-            "<rect x=\"40.00\" y=\"728.00\" width=\"1120.00\" height=\"82.00\" fill=\"none\" stroke=\"#222c38\" "
-            "stroke-width=\"1.00\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
-            "<text x=\"50.00\" y=\"748.00\" font-size=\"15.00\" fill=\"#222c38\" text-anchor=\"start\">P &amp; Q</text>\n"
-            "<text x=\"50.00\" y=\"766.00\" font-size=\"12.00\" fill=\"#222c38\" text-anchor=\"start\">Geometry</text>\n"
-            "<text x=\"50.00\" y=\"782.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"start\">Units: length m, "
-            "force kN, moment kN·m, distributed load kN/m, displacement mm, rotation mrad. Drawing scale 1 m = 116.55 "
-            "px.</text>\n"
-            "<text x=\"50.00\" y=\"798.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"start\">Geometry "
-            "only</text>\n"
-            "<text x=\"1150.00\" y=\"748.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"end\">Model revision "
-            "0</text>\n"
-            "<text x=\"1150.00\" y=\"766.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"end\"></text>\n"
-            "</g>\n");
+  EXPECT_EQ(
+      block,
+      "<g id=\"title-block\">\n"
+      "<rect x=\"40.00\" y=\"728.00\" width=\"1120.00\" height=\"82.00\" fill=\"none\" stroke=\"#222c38\" "
+      "stroke-width=\"1.00\" stroke-linecap=\"round\" stroke-linejoin=\"round\"/>\n"
+      "<text x=\"50.00\" y=\"748.00\" font-size=\"15.00\" fill=\"#222c38\" text-anchor=\"start\">P &amp; Q</text>\n"
+      "<text x=\"50.00\" y=\"766.00\" font-size=\"12.00\" fill=\"#222c38\" text-anchor=\"start\">Geometry</text>\n"
+      "<text x=\"50.00\" y=\"782.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"start\">Units: length m, "
+      "force kN, moment kN·m, distributed load kN/m, displacement mm, rotation mrad. Drawing scale 1 m = 116.55 "
+      "px.</text>\n"
+      "<text x=\"50.00\" y=\"798.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"start\">Geometry "
+      "only</text>\n"
+      "<text x=\"1150.00\" y=\"748.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"end\">Model revision "
+      "0</text>\n"
+      "<text x=\"1150.00\" y=\"766.00\" font-size=\"10.00\" fill=\"#222c38\" text-anchor=\"end\"></text>\n"
+      "</g>\n");
   options.title_block = false;
   EXPECT_EQ(draw_model_svg(portal_frame(), nullptr, {}, options).find("title-block"), std::string::npos);
 }
@@ -104,8 +111,9 @@ TEST(ModelDrawing, LayersInPaintingOrder) {
   }
   EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
   EXPECT_EQ(text_after(svg, "<text x=\"1150.00\" y=\"766.00\""), "First-order linear");
-  EXPECT_TRUE(std::regex_match(notes_line(svg),
-                               std::regex(R"(M diagram: largest \|M\| = \d+\.\d\d kN·m drawn 0\.60 m high · Deformation ×\d+)")))
+  EXPECT_TRUE(std::regex_match(
+      notes_line(svg),
+      std::regex(R"(M diagram: largest \|M\| = \d+\.\d\d kN·m drawn 0\.60 m high · Deformation ×\d+)")))
       << notes_line(svg);
 }
 
@@ -160,9 +168,12 @@ TEST(ModelDrawing, NotesLine) {
       {"scale below ten", &model, &result, small_scale, "Deformation ×0.5"},
       {"tiny scale", &model, &result, tiny_scale, "Deformation ×0.000123"},
       {"no displacement", &model, &still, deformed, "Deformation: no displacement"},
-      {"stale result", &model, &stale, everything,
-       "Results are out of date for this model revision and are not drawn"},
-      {"skipped elements: the dot and label of the NaN node", &broken, nullptr, {}, "2 element(s) with non-finite coordinates not drawn"},
+      {"stale result", &model, &stale, everything, "Results are out of date for this model revision and are not drawn"},
+      {"skipped elements: the dot and label of the NaN node",
+       &broken,
+       nullptr,
+       {},
+       "2 element(s) with non-finite coordinates not drawn"},
   };
   for (const Case& c : cases) {
     const std::string svg = draw_model_svg(*c.model, c.result, {}, c.options);

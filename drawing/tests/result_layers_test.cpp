@@ -30,7 +30,9 @@ analysis::CaseResult one_member(fem::PiecewisePolynomial n, fem::PiecewisePolyno
   return result;
 }
 
-fem::PiecewisePolynomial constant(double c) { return fem::polynomial_single_piece({c}, 10.0); }
+fem::PiecewisePolynomial constant(double c) {
+  return fem::polynomial_single_piece({c}, 10.0);
+}
 
 std::string diagram(const analysis::CaseResult& result, InternalForce force, bool* drawn = nullptr) {
   SvgWriter w;
@@ -73,15 +75,16 @@ TEST(DiagramGroup, ConstantAxialForceOnThePositiveSideWithOneLabel) {
   EXPECT_NE(s.find(R"( 600.00,490.00 600.00,500.00" fill="#7fb3e6"/>)"), std::string::npos) << s;
   EXPECT_NE(s.find(R"(" fill="none" stroke="#2a4a6a" stroke-width="1.00")"), std::string::npos);
   EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 5) << s;
-  EXPECT_NE(s.find(R"(<text x="550.00" y="480.00" font-size="10.00" fill="#222c38" text-anchor="middle">2.00 kN</text>)"),
-            std::string::npos)
+  EXPECT_NE(
+      s.find(R"(<text x="550.00" y="480.00" font-size="10.00" fill="#222c38" text-anchor="middle">2.00 kN</text>)"),
+      std::string::npos)
       << s;
 }
 
 TEST(DiagramGroup, SignChangeSplitsTheFillAtTheZeroCrossing) {
   // M(x) = 10 − 2x kN·m: positive to x = 5, negative after; positive M is drawn on the local −y side.
-  const std::string s = diagram(one_member(constant(0.0), constant(0.0), fem::polynomial_single_piece({10e3, -2e3}, 10.0)),
-                                InternalForce::M);
+  const std::string s = diagram(
+      one_member(constant(0.0), constant(0.0), fem::polynomial_single_piece({10e3, -2e3}, 10.0)), InternalForce::M);
   EXPECT_NE(s.find(R"(<polygon points="500.00,500.00 500.00,510.00 )"), std::string::npos) << s;
   EXPECT_NE(s.find(R"( 550.00,500.00 550.00,500.00" fill="#7fb3e6"/>)"), std::string::npos) << s;
   EXPECT_NE(s.find(R"(<polygon points="550.00,500.00 550.00,500.00 )"), std::string::npos) << s;
@@ -105,8 +108,9 @@ TEST(DiagramGroup, LabelsOfParabolaAndOverlaps) {
   const std::string s = diagram(one_member(constant(0.0), constant(0.0), parabola), InternalForce::M);
   EXPECT_EQ(s.find(">0.00 kN·m</text>"), std::string::npos);
   // Below the diagram point (positive M drawn down the page), moved 6 px further.
-  EXPECT_NE(s.find(R"(<text x="550.00" y="526.00" font-size="10.00" fill="#222c38" text-anchor="middle">12.50 kN·m</text>)"),
-            std::string::npos)
+  EXPECT_NE(
+      s.find(R"(<text x="550.00" y="526.00" font-size="10.00" fill="#222c38" text-anchor="middle">12.50 kN·m</text>)"),
+      std::string::npos)
       << s;
 
   // A parallel member 0.5 m above: its mid-span label would overlap the first one's and is dropped.
@@ -117,8 +121,8 @@ TEST(DiagramGroup, LabelsOfParabolaAndOverlaps) {
   const std::string both = diagram(two, InternalForce::N);
   EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2 + 2 * 2 + 1) << both;
   // An end value equal to the largest value at the same place gives one label, not two.
-  const std::string ramp = diagram(one_member(fem::polynomial_single_piece({0.0, 1e3}, 10.0), constant(0.0), constant(0.0)),
-                                   InternalForce::N);
+  const std::string ramp = diagram(
+      one_member(fem::polynomial_single_piece({0.0, 1e3}, 10.0), constant(0.0), constant(0.0)), InternalForce::N);
   EXPECT_EQ(std::count(ramp.begin(), ramp.end(), '\n'), 2 + 2 + 1) << ramp;
 }
 
@@ -129,8 +133,10 @@ TEST(DeformedShape, TwentyFivePointsScaledAndDashed) {
   write_result_layer_group(w, "deformed", r.member_results, offset_transform(), palette_for(Theme::Color), 2.0);
   const std::string& s = w.content;
   ASSERT_EQ(s.rfind("<g id=\"deformed\">\n<polyline points=\"500.00,500.00 ", 0), 0u) << s;
-  EXPECT_NE(s.find(R"( 600.00,480.00" fill="none" stroke="#cc33aa" stroke-width="1.80" stroke-linecap="round" stroke-linejoin="round" stroke-dasharray="6 4"/>)"),
-            std::string::npos)
+  EXPECT_NE(
+      s.find(
+          R"( 600.00,480.00" fill="none" stroke="#cc33aa" stroke-width="1.80" stroke-linecap="round" stroke-linejoin="round" stroke-dasharray="6 4"/>)"),
+      std::string::npos)
       << s;
   const std::string points = s.substr(s.find("points=\"") + 8, s.find("\" fill") - s.find("points=\"") - 8);
   EXPECT_EQ(std::count(points.begin(), points.end(), ','), 25);
@@ -153,10 +159,12 @@ TEST(Reactions, ArrowsTowardTheNodeAboveTheThreshold) {
   for (const std::string& p : {
            // rx = −4 kN points left: from 60 px right to 18 px right.
            std::string(R"(<line x1="560.00" y1="500.00" x2="518.00" y2="500.00" fill="none" stroke="#14823c")"),
-           std::string(R"(<text x="564.00" y="503.85" font-size="11.00" fill="#14823c" text-anchor="start">4.00 kN</text>)"),
+           std::string(
+               R"(<text x="564.00" y="503.85" font-size="11.00" fill="#14823c" text-anchor="start">4.00 kN</text>)"),
            // ry = +10 kN points up: tip 18 px below, tail 60 px below, text baseline 75 px below.
            std::string(R"(<line x1="500.00" y1="560.00" x2="500.00" y2="518.00")"),
-           std::string(R"(<text x="500.00" y="575.00" font-size="11.00" fill="#14823c" text-anchor="middle">10.00 kN</text>)"),
+           std::string(
+               R"(<text x="500.00" y="575.00" font-size="11.00" fill="#14823c" text-anchor="middle">10.00 kN</text>)"),
            std::string(">2.00 kN·m</text>"),
        }) {
     EXPECT_NE(s.find(p), std::string::npos) << p << "\n" << s;

@@ -17,8 +17,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(SvgNumbers, CoordinatesHaveTwoDecimalsAndNoNegativeZero) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {-0.0, "0.00"},   {-0.004, "0.00"}, {-0.006, "-0.01"}, {2.0, "2.00"},        {1200.0, "1200.00"},
-      {-3.5, "-3.50"},  {0.25, "0.25"},   {1e21, "1000000000000000000000.00"}, {0.125, "0.12"},
+      {-0.0, "0.00"},      {-0.004, "0.00"}, {-0.006, "-0.01"}, {2.0, "2.00"},
+      {1200.0, "1200.00"}, {-3.5, "-3.50"},  {0.25, "0.25"},    {1e21, "1000000000000000000000.00"},
+      {0.125, "0.12"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(format_svg_coordinate(value), text) << value;
   std::string out = "x=";
@@ -81,8 +82,16 @@ TEST(SvgElements, UndrawableNumbersAreCountedNotWritten) {
     std::uint64_t skipped;
   };
   const std::vector<Case> cases = {
-      {"line to infinity", [](SvgWriter& w, const StrokeStyle& s) { svg_line(w, {0, 0}, {kInf, 1}, s); }, 1},
-      {"line from NaN", [](SvgWriter& w, const StrokeStyle& s) { svg_line(w, {kNaN, 0}, {1, 1}, s); }, 1},
+      {"line to infinity",
+       [](SvgWriter& w, const StrokeStyle& s) {
+         svg_line(w, {0, 0}, {kInf, 1}, s);
+       },
+       1},
+      {"line from NaN",
+       [](SvgWriter& w, const StrokeStyle& s) {
+         svg_line(w, {kNaN, 0}, {1, 1}, s);
+       },
+       1},
       {"one-point polyline",
        [](SvgWriter& w, const StrokeStyle& s) {
          const std::vector<Point> p{{1, 1}};
@@ -95,15 +104,41 @@ TEST(SvgElements, UndrawableNumbersAreCountedNotWritten) {
          svg_points(w, "polyline", p, s);
        },
        1},
-      {"rect of width -1", [](SvgWriter& w, const StrokeStyle& s) { svg_rect(w, {0, 0}, -1, 1, s); }, 1},
-      {"rect of infinite height", [](SvgWriter& w, const StrokeStyle& s) { svg_rect(w, {0, 0}, 1, kInf, s); }, 1},
-      {"circle of radius -1", [](SvgWriter& w, const StrokeStyle& s) { svg_circle(w, {0, 0}, s, -1); }, 1},
-      {"circle at NaN", [](SvgWriter& w, const StrokeStyle& s) { svg_circle(w, {0, kNaN}, s, 1); }, 1},
-      {"text of size 0", [](SvgWriter& w, const StrokeStyle&) { svg_text(w, {0, 0}, "#000", TextAnchor::Start, "x", 0); }, 1},
+      {"rect of width -1",
+       [](SvgWriter& w, const StrokeStyle& s) {
+         svg_rect(w, {0, 0}, -1, 1, s);
+       },
+       1},
+      {"rect of infinite height",
+       [](SvgWriter& w, const StrokeStyle& s) {
+         svg_rect(w, {0, 0}, 1, kInf, s);
+       },
+       1},
+      {"circle of radius -1",
+       [](SvgWriter& w, const StrokeStyle& s) {
+         svg_circle(w, {0, 0}, s, -1);
+       },
+       1},
+      {"circle at NaN",
+       [](SvgWriter& w, const StrokeStyle& s) {
+         svg_circle(w, {0, kNaN}, s, 1);
+       },
+       1},
+      {"text of size 0",
+       [](SvgWriter& w, const StrokeStyle&) {
+         svg_text(w, {0, 0}, "#000", TextAnchor::Start, "x", 0);
+       },
+       1},
       {"text of size NaN",
-       [](SvgWriter& w, const StrokeStyle&) { svg_text(w, {0, 0}, "#000", TextAnchor::Start, "x", kNaN); }, 1},
+       [](SvgWriter& w, const StrokeStyle&) {
+         svg_text(w, {0, 0}, "#000", TextAnchor::Start, "x", kNaN);
+       },
+       1},
       {"text at infinity",
-       [](SvgWriter& w, const StrokeStyle&) { svg_text(w, {kInf, 0}, "#000", TextAnchor::Start, "x", 10); }, 1},
+       [](SvgWriter& w, const StrokeStyle&) {
+         svg_text(w, {kInf, 0}, "#000", TextAnchor::Start, "x", 10);
+       },
+       1},
   };
   for (const Case& c : cases) {
     SvgWriter w;

@@ -1,0 +1,92 @@
+// Drawing and rendering a 20-storey, 5-bay frame with its M diagram and loads:
+// the SVG text alone, and the PNG at scale 2 (as the report's figures are made).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/drawing/model_drawing.hpp"
+#include "corvalith/drawing/png_rendering.hpp"
+#include "generated_frame.hpp"
+
+namespace {
+
+namespace core = corvalith::core;
+namespace drawing = corvalith::drawing;
+
+struct LoadedFrame {
+  core::Model model;
+  corvalith::analysis::CaseResult result;
+};
+
+LoadedFrame loaded_frame() {
+  corvalith::bench::GeneratedFrame frame = corvalith::bench::generated_frame(5, 20, {0.02, 4e-4, 0.015, 3e-4});
+  core::Model& model = frame.model;
+  core::LoadCase lc;
+  lc.id = 1;
+  lc.name = "Dead and wind";
+  model.load_cases[1] = lc;
+  core::Id load = 1;
+  for (const core::Id beam : frame.beams) {
+    model.member_loads[load] =
+        core::MemberLoad{load, 1, beam, core::CoordinateSystem::Global, core::UniformLoad{0.0, -20e3}};
+    ++load;
+  }
+  for (std::size_t level = 1; level <= frame.storeys; ++level) {
+    const core::Id id = static_cast<core::Id>(level);
+    model.nodal_loads[id] = core::NodalLoad{id, 1, frame.node_id(0, level), 15e3, 0.0, 0.0};
+  }
+  auto results = corvalith::analysis::analyze_static(model, {1}, {}, false);
+  if (!results) {
+    std::cerr << corvalith::analysis::fmt_analysis_error(results.error()) << '\n';
+    std::abort();
+  }
+  return {std::move(model), results->results.at(1)};
+}
+
+drawing::DrawingOptions m_diagram() {
+  drawing::DrawingOptions options;
+  options.load_case = 1;
+  options.force_diagram = drawing::InternalForce::M;
+  options.project_name = "Benchmark frame";
+  options.title = "Load case 1 Dead and wind";
+  return options;
+}
+
+void BM_DrawModelSvg(benchmark::State& state) {
+  const LoadedFrame frame = loaded_frame();
+  const drawing::DrawingOptions options = m_diagram();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string svg = drawing::draw_model_svg(frame.model, &frame.result, {}, options);
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.counters["members"] = static_cast<double>(frame.model.members.size());
+  state.counters["svg_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_DrawModelSvg)->Unit(benchmark::kMillisecond);
+
+void BM_RenderSvgToPngScale2(benchmark::State& state) {
+  const LoadedFrame frame = loaded_frame();
+  const std::string svg = drawing::draw_model_svg(frame.model, &frame.result, {}, m_diagram());
+  const drawing::PngRenderOptions options = drawing::png_render_options();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    auto image = drawing::render_svg_to_png(options, svg, 2.0F);
+    if (!image) {
+      std::cerr << image.error() << '\n';
+      std::abort();
+    }
+    bytes = image->bytes.size();
+    benchmark::DoNotOptimize(image->bytes.data());
+  }
+  state.counters["png_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_RenderSvgToPngScale2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
