@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corvalith/cli/command_line.hpp"
+#include "corvalith/cli/docx_export.hpp"
 #include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/svg_export.hpp"
 #include "memory_reserve.hpp"
@@ -45,10 +46,12 @@ struct Dispatch {
                              c.diagram,   c.theory,      c.reactions, !c.no_labels, c.theme};
     return run_export_svg(c.path, args, c.output);
   }
-  int operator()(const ExportDocxCommand&) const { return not_built("export-docx"); }
+  int operator()(const ExportDocxCommand& c) const {
+    return run_export_docx(c.path, DocxExportArgs{c.buckling, !c.no_figures, c.theme}, c.output);
+  }
   int operator()(const McpCommand&) const { return not_built("mcp"); }
 
-  // The report and agent front ends are not part of this build yet.
+  // The agent front end is not part of this build yet.
   static int not_built(const char* command) {
     print_message_line(std::string("error: `") + command + "` is not available in this build");
     return exit_code(ExitStatus::Unusable);

@@ -100,6 +100,8 @@ std::string fixed_number(double x, std::uint16_t decimals) {
   return to_chars_with_precision(x, std::chars_format::fixed, decimals);
 }
 
+std::string display_number(double x, std::uint16_t decimals) { return fix_negative_zero(fixed_number(x, decimals)); }
+
 void append_fixed_number(std::string& out, double x, std::uint16_t decimals) {
   // Short enough for any double with a few decimals; longer requests take the general road.
   constexpr std::uint16_t kStackDecimals = 32;

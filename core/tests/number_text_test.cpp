@@ -104,6 +104,20 @@ TEST(NumberText, PlainNumberOfSingleFloat) {
   for (const auto& [value, text] : cases) EXPECT_EQ(plain_number_f32(value), text) << text;
 }
 
+TEST(NumberText, DisplayNumberDropsTheSignOfAZeroOnly) {
+  struct DisplayCase {
+    double value;
+    std::uint16_t decimals;
+    std::string text;
+  };
+  const std::vector<DisplayCase> cases = {
+      {-0.0001, 3, "0.000"}, {-0.0, 3, "0.000"},  {-0.0005, 3, "-0.001"}, {-2.5, 2, "-2.50"},
+      {0.125, 2, "0.12"},    {-0.4, 0, "0"},      {-0.6, 0, "-1"},        {kNaN, 3, "NaN"},
+      {kInf, 2, "inf"},      {-kInf, 2, "-inf"},
+  };
+  for (const DisplayCase& c : cases) EXPECT_EQ(display_number(c.value, c.decimals), c.text) << c.text;
+}
+
 TEST(NumberText, ExponentNumber) {
   const std::vector<Case> cases = {
       {1e-9, "1e-9"}, {1e-10, "1e-10"}, {1e-8, "1e-8"}, {0.5e-6, "5e-7"}, {1.5, "1.5e0"},

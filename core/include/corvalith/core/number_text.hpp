@@ -19,6 +19,9 @@ std::string whole_number(double x);
 /// Fixed-point text with exactly `decimals` decimals, correctly rounded with ties to even; a negative zero keeps its sign.
 std::string fixed_number(double x, std::uint16_t decimals);
 
+/// fixed_number without the sign of a value that rounds to zero: (-0.0001, 3) -> "0.000"; "NaN", "inf", "-inf".
+std::string display_number(double x, std::uint16_t decimals);
+
 /// Appends the text of fixed_number(x, decimals) to `out`, without a temporary string for short texts.
 void append_fixed_number(std::string& out, double x, std::uint16_t decimals);
 
