@@ -4,6 +4,7 @@
 
 #include "corvalith/cli/command_line.hpp"
 #include "corvalith/cli/handlers.hpp"
+#include "corvalith/cli/mcp/server.hpp"
 
 namespace corvalith::cli {
 
@@ -36,7 +37,7 @@ struct Dispatch {
   }
   int operator()(const ExportSvgCommand&) const { return not_built("export-svg"); }
   int operator()(const ExportDocxCommand&) const { return not_built("export-docx"); }
-  int operator()(const McpCommand&) const { return not_built("mcp"); }
+  int operator()(const McpCommand&) const { return mcp::serve_mcp(); }
 
   // The drawing, report and agent front ends are not part of this build yet.
   static int not_built(const char* command) {
