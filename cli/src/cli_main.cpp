@@ -5,6 +5,7 @@
 #include "corvalith/cli/command_line.hpp"
 #include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/mcp/server.hpp"
+#include "corvalith/cli/svg_export.hpp"
 
 namespace corvalith::cli {
 
@@ -35,11 +36,15 @@ struct Dispatch {
     return emit_json_output(run_buckling(c.path, CaseArgs{c.case_name, c.combination, std::nullopt}, c.modes),
                             c.output);
   }
-  int operator()(const ExportSvgCommand&) const { return not_built("export-svg"); }
+  int operator()(const ExportSvgCommand& c) const {
+    const SvgExportArgs args{c.case_name, c.combination, c.width,     c.height,     c.mode,
+                             c.diagram,   c.theory,      c.reactions, !c.no_labels, c.theme};
+    return run_export_svg(c.path, args, c.output);
+  }
   int operator()(const ExportDocxCommand&) const { return not_built("export-docx"); }
   int operator()(const McpCommand&) const { return mcp::serve_mcp(); }
 
-  // The drawing, report and agent front ends are not part of this build yet.
+  // The report front end is not part of this build yet.
   static int not_built(const char* command) {
     std::cerr << "error: `" << command << "` is not available in this build\n";
     return 2;

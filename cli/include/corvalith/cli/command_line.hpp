@@ -9,13 +9,12 @@
 #include <variant>
 
 #include "corvalith/core/model.hpp"
+#include "corvalith/drawing/drawing_options.hpp"
 
 namespace corvalith::cli {
 
-/// The result layer of a drawing.
-enum class DiagramKind { None, Deformed, N, V, M, Buckling };
-/// The colours of a drawing.
-enum class Theme { Color, Print };
+using drawing::DiagramKind;
+using drawing::Theme;
 
 struct InfoCommand {};
 struct ValidateCommand {
