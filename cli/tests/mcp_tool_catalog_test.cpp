@@ -35,7 +35,8 @@ TEST(McpToolCatalog, TenToolsInOrderWithTitlesHintsAndRequiredArguments) {
     const char* required;  // compact JSON, or "" for no "required" member
   };
   const char* read_only = R"({"openWorldHint":false,"readOnlyHint":true})";
-  const char* idempotent = R"({"destructiveHint":true,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":false})";
+  const char* idempotent =
+      R"({"destructiveHint":true,"idempotentHint":true,"openWorldHint":false,"readOnlyHint":false})";
   const char* not_idempotent =
       R"({"destructiveHint":true,"idempotentHint":false,"openWorldHint":false,"readOnlyHint":false})";
   const std::vector<Expected> expected = {
@@ -83,8 +84,7 @@ TEST(McpToolCatalog, PropertiesAreExactlyTheArgumentsEachToolAccepts) {
         "output"}},
       {"export_docx", {"path", "output", "buckling", "figures", "theme"}},
       {"render_preview",
-       {"path", "case", "combination", "diagram", "mode", "theory", "reactions", "labels", "theme", "width",
-        "height"}},
+       {"path", "case", "combination", "diagram", "mode", "theory", "reactions", "labels", "theme", "width", "height"}},
       {"edit_model", {"path", "operations", "create_if_missing", "dry_run"}},
   };
   for (const json& tool : listed_tools()) {
@@ -104,7 +104,8 @@ TEST(McpToolCatalog, DrawingSizesHaveFloatingMaximumsAndIntegerDefaults) {
   const json tools = listed_tools();
   const std::string svg = compact_json(tools[6]["inputSchema"]["properties"]["width"]);
   const std::string preview = compact_json(tools[8]["inputSchema"]["properties"]["height"]);
-  EXPECT_EQ(svg, R"({"default":1200,"description":"Page width (px).","maximum":10000.0,"minimum":240,"type":"number"})");
+  EXPECT_EQ(svg,
+            R"({"default":1200,"description":"Page width (px).","maximum":10000.0,"minimum":240,"type":"number"})");
   EXPECT_EQ(preview,
             R"({"default":850,"description":"Page height (px).","maximum":3000.0,"minimum":200,"type":"number"})");
   EXPECT_FALSE(tools[8]["inputSchema"]["properties"].contains("output"));

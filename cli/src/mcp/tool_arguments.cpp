@@ -27,6 +27,16 @@ ArgResult<std::optional<T>> choice_arg(const nlohmann::json& object, std::string
   return std::optional<T>{*value};
 }
 
+// A JSON integer without sign; the reader keeps every such number unsigned, and a
+// value built in the program from a signed integer counts when it is not negative.
+std::optional<std::uint64_t> plain_integer(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+  if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+    return static_cast<std::uint64_t>(value.get<std::int64_t>());
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string join_names(std::span<const std::string_view> names) {
@@ -95,10 +105,9 @@ ArgResult<double> required_number_arg(const nlohmann::json& object, std::string_
 ArgResult<std::optional<core::Id>> optional_id_arg(const nlohmann::json& object, std::string_view name) {
   const auto* value = find_argument(object, name);
   if (!value) return std::optional<core::Id>{};
-  if (!value->is_number_unsigned() || value->get<std::uint64_t>() == 0) {
-    return core::unexpected(fmt::format("`{}` must be an ID (a positive integer)", name));
-  }
-  return std::optional<core::Id>{value->get<std::uint64_t>()};
+  const auto id = plain_integer(*value);
+  if (!id || *id == 0) return core::unexpected(fmt::format("`{}` must be an ID (a positive integer)", name));
+  return std::optional<core::Id>{*id};
 }
 
 ArgResult<const nlohmann::json*> optional_array_arg(const nlohmann::json& object, std::string_view name) {
@@ -115,8 +124,9 @@ ArgResult<std::vector<core::Id>> id_list_arg(const nlohmann::json& object, std::
   if (!*array || (*array)->empty()) return core::unexpected(refusal);
   std::vector<core::Id> ids;
   for (const auto& element : **array) {
-    if (!element.is_number_unsigned() || element.get<std::uint64_t>() == 0) return core::unexpected(refusal);
-    ids.push_back(element.get<std::uint64_t>());
+    const auto id = plain_integer(element);
+    if (!id || *id == 0) return core::unexpected(refusal);
+    ids.push_back(*id);
   }
   return ids;
 }
@@ -126,9 +136,8 @@ ArgResult<std::optional<std::uint32_t>> optional_integer_in_range_arg(const nloh
                                                                       std::uint32_t max) {
   const auto* value = find_argument(object, name);
   if (!value) return std::optional<std::uint32_t>{};
-  if (value->is_number_unsigned()) {
-    const auto number = value->get<std::uint64_t>();
-    if (number >= min && number <= max) return std::optional<std::uint32_t>{static_cast<std::uint32_t>(number)};
+  if (const auto number = plain_integer(*value); number && *number >= min && *number <= max) {
+    return std::optional<std::uint32_t>{static_cast<std::uint32_t>(*number)};
   }
   return core::unexpected(fmt::format("`{}` must be an integer in {}..={}", name, min, max));
 }
