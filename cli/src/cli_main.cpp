@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "corvalith/cli/command_line.hpp"
+#include "corvalith/cli/docx_export.hpp"
 #include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/mcp/server.hpp"
 #include "corvalith/cli/svg_export.hpp"
@@ -41,14 +42,10 @@ struct Dispatch {
                              c.diagram,   c.theory,      c.reactions, !c.no_labels, c.theme};
     return run_export_svg(c.path, args, c.output);
   }
-  int operator()(const ExportDocxCommand&) const { return not_built("export-docx"); }
-  int operator()(const McpCommand&) const { return mcp::serve_mcp(); }
-
-  // The report front end is not part of this build yet.
-  static int not_built(const char* command) {
-    std::cerr << "error: `" << command << "` is not available in this build\n";
-    return 2;
+  int operator()(const ExportDocxCommand& c) const {
+    return run_export_docx(c.path, DocxExportArgs{c.buckling, !c.no_figures, c.theme}, c.output);
   }
+  int operator()(const McpCommand&) const { return mcp::serve_mcp(); }
 };
 
 }  // namespace

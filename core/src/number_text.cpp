@@ -100,6 +100,40 @@ std::string fixed_number(double x, std::uint16_t decimals) {
   return to_chars_with_precision(x, std::chars_format::fixed, decimals);
 }
 
+std::string display_number(double x, std::uint16_t decimals) { return fix_negative_zero(fixed_number(x, decimals)); }
+
+void append_fixed_number(std::string& out, double x, std::uint16_t decimals) {
+  // Short enough for any double with a few decimals; longer requests take the general road.
+  constexpr std::uint16_t kStackDecimals = 32;
+  if (!std::isfinite(x) || decimals > kStackDecimals) {
+    out += fixed_number(x, decimals);
+    return;
+  }
+  char buffer[400 + kStackDecimals];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, decimals);
+  (void)ec;
+  out.append(buffer, end);
+}
+
+std::string plain_number_f32(float x) {
+  if (!std::isfinite(x)) return non_finite_text(x);
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+  (void)ec;
+  // The same digits-and-exponent split as for doubles, then the positional form.
+  const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  ShortestDigits d;
+  d.negative = std::signbit(x);
+  const std::size_t e = text.find('e');
+  for (std::size_t i = d.negative ? 1 : 0; i < e; ++i) {
+    if (text[i] != '.') d.digits.push_back(text[i]);
+  }
+  const char* exponent_begin = text.data() + e + 1;
+  if (*exponent_begin == '+') ++exponent_begin;
+  std::from_chars(exponent_begin, text.data() + text.size(), d.exponent);
+  return positional(d, false);
+}
+
 std::string exponent_number(double x) {
   if (!std::isfinite(x)) return non_finite_text(x);
   return exponential(shortest_digits(x), false);

@@ -41,7 +41,7 @@ std::optional<Unit> from_label(const UnitTable& table, std::string_view label) {
 template <class Unit>
 std::string format_in(const UnitTable& table, Unit unit, std::uint16_t decimals, double value) {
   const UnitEntry& e = entry(table, unit);
-  std::string text = fix_negative_zero(fixed_number(value / e.factor, decimals));
+  std::string text = display_number(value / e.factor, decimals);
   text += ' ';
   text += e.label;
   return text;
@@ -88,6 +88,31 @@ std::optional<RotationUnit> rotation_unit_from_label(std::string_view label) {
 std::optional<AreaUnit> area_unit_from_label(std::string_view label) { return from_label<AreaUnit>(kArea, label); }
 std::optional<InertiaUnit> inertia_unit_from_label(std::string_view label) {
   return from_label<InertiaUnit>(kInertia, label);
+}
+
+std::string unit_number(LengthUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
+}
+std::string unit_number(ForceUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
+}
+std::string unit_number(MomentUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
+}
+std::string unit_number(DistributedLoadUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
+}
+std::string unit_number(StressUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
+}
+std::string unit_number(RotationUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
+}
+std::string unit_number(AreaUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
+}
+std::string unit_number(InertiaUnit unit, std::uint16_t decimals, double value) {
+  return display_number(value / unit_factor(unit), decimals);
 }
 
 std::string format_length(LengthUnit unit, std::uint16_t decimals, double value) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvalith::core {
@@ -77,6 +78,44 @@ TEST(NumberText, FixedNumber) {
   };
   for (const FixedCase& c : cases) EXPECT_EQ(fixed_number(c.value, c.decimals), c.text) << c.text;
   EXPECT_EQ(fixed_number(5e-324, 400).size(), 402u);
+
+  // The appending form gives the same text after what the buffer already holds, also for the longest values.
+  for (const FixedCase& c : cases) {
+    std::string out = "x=";
+    append_fixed_number(out, c.value, c.decimals);
+    EXPECT_EQ(out, "x=" + c.text) << c.text;
+  }
+  for (const double huge : {-1.7976931348623157e308, 5e-324}) {
+    std::string out;
+    append_fixed_number(out, huge, 32);
+    EXPECT_EQ(out, fixed_number(huge, 32));
+    out.clear();
+    append_fixed_number(out, huge, 400);
+    EXPECT_EQ(out, fixed_number(huge, 400));
+  }
+}
+
+TEST(NumberText, PlainNumberOfSingleFloat) {
+  const std::vector<std::pair<float, std::string>> cases = {
+      {0.1F, "0.1"},  {2.0F, "2"},       {-1.0F, "-1"},         {0.0F, "0"},
+      {-0.0F, "-0"},  {1e-7F, "0.0000001"}, {3e10F, "30000000000"}, {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(plain_number_f32(value), text) << text;
+}
+
+TEST(NumberText, DisplayNumberDropsTheSignOfAZeroOnly) {
+  struct DisplayCase {
+    double value;
+    std::uint16_t decimals;
+    std::string text;
+  };
+  const std::vector<DisplayCase> cases = {
+      {-0.0001, 3, "0.000"}, {-0.0, 3, "0.000"},  {-0.0005, 3, "-0.001"}, {-2.5, 2, "-2.50"},
+      {0.125, 2, "0.12"},    {-0.4, 0, "0"},      {-0.6, 0, "-1"},        {kNaN, 3, "NaN"},
+      {kInf, 2, "inf"},      {-kInf, 2, "-inf"},
+  };
+  for (const DisplayCase& c : cases) EXPECT_EQ(display_number(c.value, c.decimals), c.text) << c.text;
 }
 
 TEST(NumberText, ExponentNumber) {

@@ -117,5 +117,25 @@ TEST(Units, Formatters) {
   for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
 }
 
+TEST(Units, UnitNumbersHaveNoLabel) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {unit_number(LengthUnit::Millimeter, 3, 0.25), "250.000"},
+      {unit_number(LengthUnit::Meter, 3, -0.0001), "0.000"},
+      {unit_number(ForceUnit::Kilonewton, 3, 1500.0), "1.500"},
+      {unit_number(MomentUnit::KilonewtonMeter, 2, -2500.0), "-2.50"},
+      {unit_number(DistributedLoadUnit::KilonewtonPerMeter, 3, -5000.0), "-5.000"},
+      {unit_number(StressUnit::Gigapascal, 0, 2.1e11), "210"},
+      {unit_number(StressUnit::Megapascal, 0, 2.1e11), "210000"},
+      {unit_number(RotationUnit::Degree, 2, std::numbers::pi / 2.0), "90.00"},
+      {unit_number(AreaUnit::SquareCentimeter, 1, 1e-4), "1.0"},
+      {unit_number(InertiaUnit::CentimeterToFourth, 0, 8.356e-5), "8356"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
 }  // namespace
 }  // namespace corvalith::core

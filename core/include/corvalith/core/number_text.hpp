@@ -19,6 +19,15 @@ std::string whole_number(double x);
 /// Fixed-point text with exactly `decimals` decimals, correctly rounded with ties to even; a negative zero keeps its sign.
 std::string fixed_number(double x, std::uint16_t decimals);
 
+/// fixed_number without the sign of a value that rounds to zero: (-0.0001, 3) -> "0.000"; "NaN", "inf", "-inf".
+std::string display_number(double x, std::uint16_t decimals);
+
+/// Appends the text of fixed_number(x, decimals) to `out`, without a temporary string for short texts.
+void append_fixed_number(std::string& out, double x, std::uint16_t decimals);
+
+/// Shortest round-trip text of a 32-bit value in the form of plain_number: 0.1F -> "0.1", not "0.10000000149011612".
+std::string plain_number_f32(float x);
+
 /// Shortest mantissa, "e", the exponent without plus sign or leading zeros: "1e-9", "5e-7", "1.5e0".
 std::string exponent_number(double x);
 

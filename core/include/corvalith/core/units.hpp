@@ -64,6 +64,16 @@ struct UnitSettings {
   friend bool operator==(const UnitSettings&, const UnitSettings&) = default;
 };
 
+/// The SI value in the unit as display_number writes it, without the label ("12.3").
+std::string unit_number(LengthUnit unit, std::uint16_t decimals, double value);
+std::string unit_number(ForceUnit unit, std::uint16_t decimals, double value);
+std::string unit_number(MomentUnit unit, std::uint16_t decimals, double value);
+std::string unit_number(DistributedLoadUnit unit, std::uint16_t decimals, double value);
+std::string unit_number(StressUnit unit, std::uint16_t decimals, double value);
+std::string unit_number(RotationUnit unit, std::uint16_t decimals, double value);
+std::string unit_number(AreaUnit unit, std::uint16_t decimals, double value);
+std::string unit_number(InertiaUnit unit, std::uint16_t decimals, double value);
+
 /// "{value} {label}": the SI value in the unit with exactly `decimals` decimals, a negative zero without sign ("12.3 cm").
 std::string format_length(LengthUnit unit, std::uint16_t decimals, double value);
 std::string format_force(ForceUnit unit, std::uint16_t decimals, double value);

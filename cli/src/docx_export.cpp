@@ -1,0 +1,82 @@
+// The report export: every analysis the report needs, then the report writer.
+#include "corvalith/cli/docx_export.hpp"
+
+#include <algorithm>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+#include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/cli/atomic_writer.hpp"
+#include "corvalith/cli/case_selection.hpp"
+#include "corvalith/io/project_file_error.hpp"
+#include "corvalith/io/project_loader.hpp"
+#include "corvalith/report/report.hpp"
+
+namespace corvalith::cli {
+
+CommandFailure report_analysis_failure(const analysis::AnalysisError& error) {
+  // The same lines as every other export builder gives for a failed analysis.
+  return drawing_analysis_failure(error);
+}
+
+core::Expected<std::string, CommandFailure> build_docx_report(const std::string& path, const DocxExportArgs& args) {
+  auto loaded = io::load_project(path);
+  if (!loaded) return core::unexpected(command_failure(io::project_file_error_display(loaded.error()), 2));
+  const io::Project& project = *loaded;
+  const core::Model& model = project.model;
+
+  const std::vector<core::Id> cases = active_load_case_ids(model);
+  const std::vector<core::Id> combinations = load_combination_ids(model);
+  analysis::AnalysisResults static_results;
+  if (!cases.empty() || !combinations.empty()) {
+    auto analysed = analysis::analyze_static_default_order(model, cases, combinations);
+    if (!analysed) return core::unexpected(report_analysis_failure(analysed.error()));
+    static_results = std::move(analysed).value();
+  }
+
+  std::vector<analysis::BucklingResult> buckling;
+  if (args.buckling > 0) {
+    const auto modes =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(args.buckling, std::numeric_limits<std::uint32_t>::max()));
+    const auto run = [&](analysis::ResultSourceKind kind, core::Id id) -> core::Expected<void, CommandFailure> {
+      auto result = analysis::analyze_buckling(model, kind, id, modes);
+      if (!result) return core::unexpected(report_analysis_failure(result.error()));
+      buckling.push_back(std::move(result).value());
+      return {};
+    };
+    for (const core::Id id : cases) {
+      if (auto done = run(analysis::ResultSourceKind::LoadCase, id); !done) return core::unexpected(done.error());
+    }
+    for (const core::Id id : combinations) {
+      if (auto done = run(analysis::ResultSourceKind::LoadCombination, id); !done) {
+        return core::unexpected(done.error());
+      }
+    }
+  }
+
+  const report::ReportData data{model, project.units, static_results, buckling};
+  const report::ReportOptions options{project.project.name, project.project.description, project.project.author,
+                                      args.figures, args.theme};
+  auto bytes = report::render_report_docx(data, options);
+  if (!bytes) return core::unexpected(command_failure(report::report_error_display(bytes.error()), 2));
+  return std::move(bytes).value();
+}
+
+int run_export_docx(const std::string& path, const DocxExportArgs& args, const std::string& output) {
+  auto bytes = build_docx_report(path, args);
+  CommandFailure failure;
+  if (bytes) {
+    auto written = write_atomically(output, *bytes);
+    if (written) return 0;
+    failure = command_failure("cannot write " + io::lossy_utf8(output) + ": " + io::io_error_text(written.error()), 2);
+  } else {
+    failure = std::move(bytes).error();
+  }
+  for (const std::string& line : failure.lines) std::cerr << line << '\n';
+  std::cerr.flush();
+  return failure.status;
+}
+
+}  // namespace corvalith::cli

@@ -1,0 +1,169 @@
+// The internal-force diagram of every member: filled runs of one sign, the
+// outline, and value labels that do not overlap.
+#include <cmath>
+#include <vector>
+
+#include "corvalith/fem/piecewise_polynomial.hpp"
+#include "layers.hpp"
+#include "unit_text.hpp"
+
+namespace corvalith::drawing {
+namespace {
+
+constexpr std::size_t kSampleParts = 24;
+
+struct Run {
+  bool positive = true;
+  std::vector<fem::PolynomialPoint> samples;
+};
+
+// Samples split into runs of one sign, closed at the interpolated zero crossings.
+std::vector<Run> sign_runs(const std::vector<fem::PolynomialPoint>& samples) {
+  std::vector<Run> runs;
+  bool open = false;
+  for (const fem::PolynomialPoint& s : samples) {
+    if (!std::isfinite(s.x) || !std::isfinite(s.value)) {
+      open = false;
+      continue;
+    }
+    const bool positive = s.value >= 0.0;
+    if (!open) {
+      runs.push_back({positive, {s}});
+      open = true;
+    } else if (positive == runs.back().positive) {
+      runs.back().samples.push_back(s);
+    } else {
+      const fem::PolynomialPoint previous = runs.back().samples.back();
+      const double x0 = s.value == previous.value
+                            ? s.x
+                            : previous.x + (s.x - previous.x) * previous.value / (previous.value - s.value);
+      runs.back().samples.push_back({x0, 0.0});
+      runs.push_back({positive, {{x0, 0.0}, s}});
+    }
+  }
+  return runs;
+}
+
+bool worth_filling(const Run& run) {
+  if (run.samples.size() < 2) return false;
+  for (const fem::PolynomialPoint& s : run.samples) {
+    if (s.value != 0.0 && !std::isnan(s.value)) return true;
+  }
+  return false;
+}
+
+struct LabelBox {
+  double left, right, top, bottom;
+  bool overlaps(const LabelBox& o) const {
+    return std::min(right, o.right) - std::max(left, o.left) > 0.0 &&
+           std::min(bottom, o.bottom) - std::max(top, o.top) > 0.0;
+  }
+};
+
+struct Label {
+  Point at;
+  std::string text;
+};
+
+std::size_t code_points(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// One member's geometry and the mapping of its diagram values onto the page.
+struct MemberPlot {
+  const DrawingTransform& transform;
+  const analysis::MemberResult& member;
+  double k;  // model metres of ordinate per unit of value
+
+  Point axis(double x) const {
+    return transform.apply(member.start.x + x * member.cos, member.start.y + x * member.sin);
+  }
+  Point at(double x, double v) const {
+    return transform.apply(member.start.x + x * member.cos - k * v * member.sin,
+                           member.start.y + x * member.sin + k * v * member.cos);
+  }
+};
+
+}  // namespace
+
+bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, InternalForce force,
+                         const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
+                         double height, const ReferenceMagnitudes& references) {
+  const double a = largest_diagram_ordinate(result, force);
+  const double reference = force == InternalForce::M ? references.moment : references.force;
+  if (!std::isfinite(a) || a <= 1e-9 * reference) return false;
+  const double k = force == InternalForce::M ? -height / a : height / a;
+  writer.content += "<g id=\"diagram\">\n";
+
+  std::vector<Label> labels;
+  std::vector<LabelBox> boxes;
+  std::vector<Point> points;
+  for (const auto& [id, diagrams] : result.member_diagrams) {
+    const auto found = result.member_results.find(id);
+    if (found == result.member_results.end()) continue;
+    const MemberPlot plot{transform, found->second, k};
+    const fem::PiecewisePolynomial& diagram = diagram_of(diagrams, force);
+    const std::vector<fem::PolynomialPoint> samples = fem::polynomial_samples(diagram, kSampleParts);
+
+    for (const Run& run : sign_runs(samples)) {
+      if (!worth_filling(run)) continue;
+      points.clear();
+      points.push_back(plot.axis(run.samples.front().x));
+      for (const fem::PolynomialPoint& s : run.samples) points.push_back(plot.at(s.x, s.value));
+      points.push_back(plot.axis(run.samples.back().x));
+      svg_points(writer, "polygon", points, filled(run.positive ? palette.diagram_positive : palette.diagram_negative));
+    }
+    if (!samples.empty()) {
+      points.clear();
+      points.push_back(plot.axis(samples.front().x));
+      for (const fem::PolynomialPoint& s : samples) points.push_back(plot.at(s.x, s.value));
+      points.push_back(plot.axis(samples.back().x));
+      svg_points(writer, "polyline", points, outline(palette.diagram_outline, 1.0));
+    }
+
+    const double length = found->second.length;
+    const fem::PolynomialPoint largest = fem::polynomial_maximum(diagram);
+    const fem::PolynomialPoint smallest = fem::polynomial_minimum(diagram);
+    std::vector<fem::PolynomialPoint> candidates;
+    if (std::fabs(largest.value - smallest.value) <= 1e-9 * a) {
+      const double middle = length / 2.0;
+      candidates.push_back({middle, fem::polynomial_value_at(diagram, middle)
+                                        .value_or(fem::polynomial_value_at_start(diagram))});
+    } else {
+      candidates = {largest, smallest, {0.0, fem::polynomial_value_at_start(diagram)},
+                    {length, fem::polynomial_value_at_end(diagram)}};
+    }
+    std::vector<fem::PolynomialPoint> accepted;
+    const double x_tolerance = 0.001 * std::max(length, 1e-6);
+    for (const fem::PolynomialPoint& c : candidates) {
+      if (!std::isfinite(c.value) || !(std::fabs(c.value) > 1e-9 * reference)) continue;
+      bool repeated = false;
+      for (const fem::PolynomialPoint& earlier : accepted) {
+        repeated = repeated || (std::fabs(earlier.x - c.x) <= x_tolerance && std::fabs(earlier.value - c.value) <= 0.001 * a);
+      }
+      if (repeated) continue;
+      accepted.push_back(c);
+      const Point p = plot.at(c.x, c.value);
+      const Point offset = p - plot.axis(c.x);
+      const double drawn = std::hypot(offset.x, offset.y);
+      const Point u = drawn > 0.0 && std::isfinite(drawn) ? (1.0 / drawn) * offset : Point{0.0, 0.0};
+      const Point at{p.x + 10.0 * u.x, p.y + 10.0 * u.y + (u.y > 0.3 ? 6.0 : 0.0)};
+      std::string text = force == InternalForce::M ? drawing_moment_text(units.moment, 2, c.value)
+                                                   : drawing_force_text(units.force, 2, c.value);
+      const double half = 3.0 * static_cast<double>(code_points(text));
+      const LabelBox box{at.x - half, at.x + half, at.y - 10.0, at.y + 3.0};
+      bool overlapping = false;
+      for (const LabelBox& other : boxes) overlapping = overlapping || box.overlaps(other);
+      if (overlapping) continue;
+      boxes.push_back(box);
+      labels.push_back({at, std::move(text)});
+    }
+  }
+  for (const Label& label : labels) svg_text(writer, label.at, palette.text, TextAnchor::Middle, label.text, 10.0);
+  writer.content += "</g>\n";
+  return true;
+}
+
+}  // namespace corvalith::drawing

@@ -1,0 +1,47 @@
+// The two composite symbols of loads and reactions: the arrow and the moment arc.
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "svg_writer.hpp"
+
+namespace corvalith::drawing {
+namespace {
+
+constexpr double kHeadLength = 7.0;
+constexpr double kHeadHalfWidth = 3.5;
+
+// The filled triangle whose tip is `tip`, pointing along `d`.
+void arrow_head(SvgWriter& writer, Point tip, Point d, std::string_view colour) {
+  const double length = std::hypot(d.x, d.y);
+  if (!std::isfinite(length) || !(length > 0.0)) return;
+  const Point u{d.x / length, d.y / length};
+  const Point base = tip - kHeadLength * u;
+  const std::array<Point, 3> head{tip, base + kHeadHalfWidth * Point{-u.y, u.x},
+                                  base + kHeadHalfWidth * Point{u.y, -u.x}};
+  svg_points(writer, "polygon", head, filled(colour));
+}
+
+}  // namespace
+
+void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour) {
+  svg_line(writer, from, to, outline(colour, 1.5));
+  arrow_head(writer, to, to - from, colour);
+}
+
+void svg_moment_arc(SvgWriter& writer, Point centre, bool counterclockwise, std::string_view colour,
+                    std::string_view label) {
+  constexpr double kRadius = 16.0;
+  constexpr int kSteps = 18;
+  const double turn = counterclockwise ? 1.0 : -1.0;
+  std::array<Point, kSteps + 1> arc;
+  for (int i = 0; i <= kSteps; ++i) {
+    const double theta = -std::numbers::pi / 4.0 + i * turn * (3.0 * std::numbers::pi / 2.0) / kSteps;
+    arc[static_cast<std::size_t>(i)] = {centre.x + kRadius * std::cos(theta), centre.y - kRadius * std::sin(theta)};
+  }
+  svg_points(writer, "polyline", arc, outline(colour, 1.5));
+  arrow_head(writer, arc[kSteps], arc[kSteps] - arc[kSteps - 1], colour);
+  svg_text(writer, {centre.x + 20.0, centre.y - 16.0}, colour, TextAnchor::Start, label, 11.0);
+}
+
+}  // namespace corvalith::drawing

@@ -1,0 +1,101 @@
+#pragma once
+// Small models for the drawing tests, their analysed results, and checks that
+// every drawing is well-formed XML.
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/model.hpp"
+
+namespace corvalith::drawing::testing {
+
+/// A 6 m × 4 m portal frame: fixed at node 1, pinned at node 4, a horizontal
+/// force at node 2 and a downward uniform load on the beam in load case 1.
+inline core::Model portal_frame() {
+  core::Model model;
+  model.materials[1] = core::Material{1, "S355", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
+  model.sections[1] = core::Section{1, "HEA 200", core::GenericShape{5.38e-3, 3.692e-5}, false};
+  const auto node = [&](core::Id id, double x, double y) { model.nodes[id] = core::Node{id, x, y, std::nullopt, {}}; };
+  node(1, 0.0, 0.0);
+  node(2, 0.0, 4.0);
+  node(3, 6.0, 4.0);
+  node(4, 6.0, 0.0);
+  const auto member = [&](core::Id id, core::Id a, core::Id b) {
+    core::Member m;
+    m.id = id;
+    m.start_node = a;
+    m.end_node = b;
+    m.material_id = 1;
+    m.section_id = 1;
+    model.members[id] = m;
+  };
+  member(1, 1, 2);
+  member(2, 2, 3);
+  member(3, 3, 4);
+  model.supports[1] = core::Support{true, true, true, {}, 0.0};
+  model.supports[4] = core::Support{true, true, false, {}, 0.0};
+  core::LoadCase dead;
+  dead.id = 1;
+  dead.name = "Dead";
+  model.load_cases[1] = dead;
+  model.nodal_loads[1] = core::NodalLoad{1, 1, 2, 10e3, 0.0, 0.0};
+  model.member_loads[1] =
+      core::MemberLoad{1, 1, 2, core::CoordinateSystem::Global, core::UniformLoad{0.0, -5e3}};
+  model.load_combinations[1] = core::LoadCombination{1, "ULS", "", {{1, 1.35}}, 0.0};
+  return model;
+}
+
+/// The static result of load case 1 of the model.
+inline analysis::CaseResult static_result(const core::Model& model, core::Id load_case = 1) {
+  auto results = analysis::analyze_static(model, {load_case}, {}, false);
+  EXPECT_TRUE(results.has_value());
+  return results->results.at(load_case);
+}
+
+/// A column under a compressive load, which buckles.
+inline core::Model compressed_column() {
+  core::Model model = portal_frame();
+  model.nodal_loads[2] = core::NodalLoad{2, 1, 3, 0.0, -500e3, 0.0};
+  return model;
+}
+
+/// The text parses as XML with an `svg` document element.
+inline ::testing::AssertionResult well_formed_svg(const std::string& svg) {
+  pugi::xml_document document;
+  const pugi::xml_parse_result parsed = document.load_buffer(svg.data(), svg.size());
+  if (!parsed) return ::testing::AssertionFailure() << parsed.description() << " at byte " << parsed.offset;
+  if (std::string(document.document_element().name()) != "svg") return ::testing::AssertionFailure() << "no svg root";
+  return ::testing::AssertionSuccess();
+}
+
+/// The lines of the group with this id, its opening and closing lines included; empty when absent.
+inline std::string group_text(const std::string& svg, const std::string& id) {
+  const std::string open = "<g id=\"" + id + "\">\n";
+  const auto begin = svg.find(open);
+  if (begin == std::string::npos) return {};
+  const auto end = svg.find("</g>\n", begin);
+  return svg.substr(begin, end + 5 - begin);
+}
+
+/// The text of the element `<text ...>{}</text>` that follows `prefix`, or empty.
+inline std::string text_after(const std::string& svg, const std::string& prefix) {
+  const auto at = svg.find(prefix);
+  if (at == std::string::npos) return {};
+  const auto open = svg.find('>', at) + 1;
+  return svg.substr(open, svg.find("</text>", open) - open);
+}
+
+inline std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace corvalith::drawing::testing

@@ -1,0 +1,171 @@
+// The result layers: reference magnitudes, the diagram group, the deformed shape and the reactions.
+#include <gtest/gtest.h>
+
+#include "corvalith/fem/piecewise_polynomial.hpp"
+#include "drawing_fixtures.hpp"
+#include "layers.hpp"
+
+namespace corvalith::drawing {
+namespace {
+
+DrawingTransform offset_transform() {
+  DrawingTransform t;
+  t.origin = {500, 500};
+  t.width = 1200;
+  t.height = 850;
+  t.scale = 10.0;
+  return t;
+}
+
+// A hand-made result: one horizontal member of 10 m from (0, 0) with the given diagrams.
+analysis::CaseResult one_member(fem::PiecewisePolynomial n, fem::PiecewisePolynomial v, fem::PiecewisePolynomial m) {
+  analysis::CaseResult result;
+  analysis::MemberResult member;
+  member.start = {0.0, 0.0};
+  member.length = 10.0;
+  member.axial_displacement = fem::polynomial_single_piece({0.0}, 10.0);
+  member.deflection = fem::polynomial_single_piece({0.0}, 10.0);
+  result.member_results[1] = member;
+  result.member_diagrams[1] = analysis::MemberDiagrams{std::move(n), std::move(v), std::move(m), 10.0};
+  return result;
+}
+
+fem::PiecewisePolynomial constant(double c) { return fem::polynomial_single_piece({c}, 10.0); }
+
+std::string diagram(const analysis::CaseResult& result, InternalForce force, bool* drawn = nullptr) {
+  SvgWriter w;
+  const bool wrote = write_diagram_group(w, result, force, offset_transform(), core::UnitSettings{},
+                                         palette_for(Theme::Color), 1.0, result_reference_magnitudes(result));
+  if (drawn) *drawn = wrote;
+  return w.content;
+}
+
+TEST(ResultMagnitudes, ReferencesFromReactionsDiagramsAndExtent) {
+  analysis::CaseResult r = one_member(constant(-3e3), constant(2e3), fem::polynomial_single_piece({0.0, 5e3}, 10.0));
+  r.reactions[1] = analysis::NodalReaction{1e3, std::nullopt, 4e3};
+  const ReferenceMagnitudes ref = result_reference_magnitudes(r);
+  // F = 3 kN, G = 50 kN·m over Lx = 10 m: Fref = max(3, 5) kN, Mref = max(50, 30) kN·m.
+  EXPECT_DOUBLE_EQ(ref.force, 5e3);
+  EXPECT_DOUBLE_EQ(ref.moment, 50e3);
+  EXPECT_DOUBLE_EQ(largest_diagram_ordinate(r, InternalForce::M), 50e3);
+  EXPECT_DOUBLE_EQ(largest_diagram_ordinate(r, InternalForce::N), 3e3);
+
+  analysis::CaseResult empty;
+  EXPECT_DOUBLE_EQ(result_reference_magnitudes(empty).force, 0.0);
+  EXPECT_DOUBLE_EQ(largest_diagram_ordinate(empty, InternalForce::V), 0.0);
+}
+
+TEST(DiagramGroup, ZeroDiagramWritesNothing) {
+  bool drawn = true;
+  EXPECT_EQ(diagram(one_member(constant(1e3), constant(0.0), constant(0.0)), InternalForce::V, &drawn), "");
+  EXPECT_FALSE(drawn);
+  // Noise far below the references counts as zero too.
+  EXPECT_EQ(diagram(one_member(constant(1e3), constant(1e-8), constant(0.0)), InternalForce::V, &drawn), "");
+  EXPECT_FALSE(drawn);
+  diagram(one_member(constant(1e3), constant(0.0), constant(0.0)), InternalForce::N, &drawn);
+  EXPECT_TRUE(drawn);
+}
+
+TEST(DiagramGroup, ConstantAxialForceOnThePositiveSideWithOneLabel) {
+  const std::string s = diagram(one_member(constant(2e3), constant(0.0), constant(0.0)), InternalForce::N);
+  // Positive N on the local +y side: up the page by H = 1 m = 10 px.
+  EXPECT_EQ(s.rfind("<g id=\"diagram\">\n<polygon points=\"500.00,500.00 500.00,490.00 ", 0), 0u) << s;
+  EXPECT_NE(s.find(R"( 600.00,490.00 600.00,500.00" fill="#7fb3e6"/>)"), std::string::npos) << s;
+  EXPECT_NE(s.find(R"(" fill="none" stroke="#2a4a6a" stroke-width="1.00")"), std::string::npos);
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 5) << s;
+  EXPECT_NE(s.find(R"(<text x="550.00" y="480.00" font-size="10.00" fill="#222c38" text-anchor="middle">2.00 kN</text>)"),
+            std::string::npos)
+      << s;
+}
+
+TEST(DiagramGroup, SignChangeSplitsTheFillAtTheZeroCrossing) {
+  // M(x) = 10 − 2x kN·m: positive to x = 5, negative after; positive M is drawn on the local −y side.
+  const std::string s = diagram(one_member(constant(0.0), constant(0.0), fem::polynomial_single_piece({10e3, -2e3}, 10.0)),
+                                InternalForce::M);
+  EXPECT_NE(s.find(R"(<polygon points="500.00,500.00 500.00,510.00 )"), std::string::npos) << s;
+  EXPECT_NE(s.find(R"( 550.00,500.00 550.00,500.00" fill="#7fb3e6"/>)"), std::string::npos) << s;
+  EXPECT_NE(s.find(R"(<polygon points="550.00,500.00 550.00,500.00 )"), std::string::npos) << s;
+  EXPECT_NE(s.find(R"( 600.00,490.00 600.00,500.00" fill="#e69a8f"/>)"), std::string::npos) << s;
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2 + 2 + 1 + 2) << s;  // two fills, outline, labels at both ends
+  EXPECT_NE(s.find(">10.00 kN·m</text>"), std::string::npos);
+  EXPECT_NE(s.find(">-10.00 kN·m</text>"), std::string::npos);
+}
+
+TEST(DiagramGroup, JumpAcrossZeroCrossesExactlyThere) {
+  fem::PiecewisePolynomial v;
+  v.pieces = {{{5e3}, 0.0, 4.0}, {{-5e3}, 4.0, 10.0}};
+  const std::string s = diagram(one_member(constant(0.0), v, constant(0.0)), InternalForce::V);
+  EXPECT_NE(s.find(R"( 540.00,490.00 540.00,500.00 540.00,500.00" fill="#7fb3e6"/>)"), std::string::npos) << s;
+  EXPECT_NE(s.find(R"(<polygon points="540.00,500.00 540.00,500.00 540.00,510.00 )"), std::string::npos) << s;
+}
+
+TEST(DiagramGroup, LabelsOfParabolaAndOverlaps) {
+  // A simply supported beam under uniform load: one label at mid-span, none at the zero ends.
+  const auto parabola = fem::polynomial_single_piece({0.0, 5e3, -0.5e3}, 10.0);
+  const std::string s = diagram(one_member(constant(0.0), constant(0.0), parabola), InternalForce::M);
+  EXPECT_EQ(s.find(">0.00 kN·m</text>"), std::string::npos);
+  // Below the diagram point (positive M drawn down the page), moved 6 px further.
+  EXPECT_NE(s.find(R"(<text x="550.00" y="526.00" font-size="10.00" fill="#222c38" text-anchor="middle">12.50 kN·m</text>)"),
+            std::string::npos)
+      << s;
+
+  // A parallel member 0.5 m above: its mid-span label would overlap the first one's and is dropped.
+  analysis::CaseResult two = one_member(constant(3e3), constant(0.0), constant(0.0));
+  two.member_results[2] = two.member_results[1];
+  two.member_results[2].start = {0.0, 0.5};
+  two.member_diagrams[2] = two.member_diagrams[1];
+  const std::string both = diagram(two, InternalForce::N);
+  EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2 + 2 * 2 + 1) << both;
+  // An end value equal to the largest value at the same place gives one label, not two.
+  const std::string ramp = diagram(one_member(fem::polynomial_single_piece({0.0, 1e3}, 10.0), constant(0.0), constant(0.0)),
+                                   InternalForce::N);
+  EXPECT_EQ(std::count(ramp.begin(), ramp.end(), '\n'), 2 + 2 + 1) << ramp;
+}
+
+TEST(DeformedShape, TwentyFivePointsScaledAndDashed) {
+  analysis::CaseResult r = one_member(constant(0.0), constant(0.0), constant(0.0));
+  r.member_results[1].deflection = fem::polynomial_single_piece({0.0, 0.1}, 10.0);
+  SvgWriter w;
+  write_result_layer_group(w, "deformed", r.member_results, offset_transform(), palette_for(Theme::Color), 2.0);
+  const std::string& s = w.content;
+  ASSERT_EQ(s.rfind("<g id=\"deformed\">\n<polyline points=\"500.00,500.00 ", 0), 0u) << s;
+  EXPECT_NE(s.find(R"( 600.00,480.00" fill="none" stroke="#cc33aa" stroke-width="1.80" stroke-linecap="round" stroke-linejoin="round" stroke-dasharray="6 4"/>)"),
+            std::string::npos)
+      << s;
+  const std::string points = s.substr(s.find("points=\"") + 8, s.find("\" fill") - s.find("points=\"") - 8);
+  EXPECT_EQ(std::count(points.begin(), points.end(), ','), 25);
+  EXPECT_DOUBLE_EQ(largest_station_displacement(r.member_results, 0.0), 1.0);
+  EXPECT_DOUBLE_EQ(largest_station_displacement(r.member_results, 3.0), 3.0);
+  EXPECT_DOUBLE_EQ(largest_station_displacement({}, 0.0), 0.0);
+}
+
+TEST(Reactions, ArrowsTowardTheNodeAboveTheThreshold) {
+  core::Model model;
+  model.nodes[1] = core::Node{1, 0.0, 0.0, std::nullopt, {}};
+  analysis::CaseResult r;
+  r.reactions[1] = analysis::NodalReaction{-4e3, 10e3, 2e3};
+  r.reactions[2] = analysis::NodalReaction{1e3, 1e3, 1e3};  // its node does not exist
+  SvgWriter w;
+  const ReferenceMagnitudes ref{10e3, 10e3};
+  write_reactions_group(w, r, model, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color), ref);
+  const std::string& s = w.content;
+  EXPECT_EQ(s.rfind("<g id=\"reactions\">\n", 0), 0u);
+  for (const std::string& p : {
+           // rx = −4 kN points left: from 60 px right to 18 px right.
+           std::string(R"(<line x1="560.00" y1="500.00" x2="518.00" y2="500.00" fill="none" stroke="#14823c")"),
+           std::string(R"(<text x="564.00" y="503.85" font-size="11.00" fill="#14823c" text-anchor="start">4.00 kN</text>)"),
+           // ry = +10 kN points up: tip 18 px below, tail 60 px below, text baseline 75 px below.
+           std::string(R"(<line x1="500.00" y1="560.00" x2="500.00" y2="518.00")"),
+           std::string(R"(<text x="500.00" y="575.00" font-size="11.00" fill="#14823c" text-anchor="middle">10.00 kN</text>)"),
+           std::string(">2.00 kN·m</text>"),
+       }) {
+    EXPECT_NE(s.find(p), std::string::npos) << p << "\n" << s;
+  }
+  SvgWriter tiny;
+  r.reactions[1] = analysis::NodalReaction{1e-6, -1e-6, 1e-6};
+  write_reactions_group(tiny, r, model, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color), ref);
+  EXPECT_EQ(tiny.content, "<g id=\"reactions\">\n</g>\n");
+}
+
+}  // namespace
+}  // namespace corvalith::drawing
