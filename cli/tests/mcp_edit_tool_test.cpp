@@ -179,7 +179,7 @@ TEST_F(McpEdit, BuildingAFrameFromTheCatalogue) {
 TEST_F(McpEdit, OperationRefusalsCarryTheirPrefixesAndTexts) {
   struct Case {
     json operation;
-    const char* error;
+    std::string error;
     json op;
   };
   const std::string ops =
@@ -189,7 +189,7 @@ TEST_F(McpEdit, OperationRefusalsCarryTheirPrefixesAndTexts) {
   const std::vector<Case> cases = {
       {5, "every operation is an object with an `op` name", nullptr},
       {{{"op", 5}}, "every operation is an object with an `op` name", 5},
-      {{{"op", "add_node"}}, ("unknown op `add_node`; expected one of: " + ops).c_str(), "add_node"},
+      {{{"op", "add_node"}}, "unknown op `add_node`; expected one of: " + ops, "add_node"},
       {{{"op", "remove_nodes"}, {"with_loads", true}},
        "unknown argument `with_loads`; expected one of: op, nodes",
        "remove_nodes"},

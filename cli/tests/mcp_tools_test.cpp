@@ -186,7 +186,7 @@ TEST_F(McpTools, InspectListsWhatCannotBeComputed) {
 }
 
 TEST_F(McpTools, ExportSvgWritesTheFileAndNamesItAsGiven) {
-  const auto result = call("export_svg", {{"path", "frame.json"}, {"output", path("out.svg")}, {"diagram", "M"}});
+  const auto result = call("export_svg", {{"path", path("frame.json")}, {"output", path("out.svg")}, {"diagram", "M"}});
   ASSERT_FALSE(is_error(result)) << text_of(result);
   const std::string svg = read("out.svg");
   EXPECT_EQ(text_of(result), "wrote " + path("out.svg") + " (" + std::to_string(svg.size()) + " bytes)");
@@ -202,6 +202,77 @@ TEST_F(McpTools, ExportSvgReportsTheBuilderAndTheWriter) {
   const auto unwritable = call("export_svg", {{"path", path("frame.json")}, {"output", target}});
   EXPECT_TRUE(is_error(unwritable));
   EXPECT_EQ(text_of(unwritable).rfind("error: cannot write " + target + ": ", 0), 0u) << text_of(unwritable);
+}
+
+// Standard base64 without line breaks; an empty result for any other character.
+std::string decode_base64(const std::string& text) {
+  static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t buffer = 0;
+  int bits = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    const auto at = alphabet.find(c);
+    if (at == std::string::npos) return "";
+    buffer = (buffer << 6) | static_cast<std::uint32_t>(at);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((buffer >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
+
+TEST_F(McpTools, PreviewIsAPngImageThenItsCaption) {
+  const auto result = call("render_preview", {{"path", path("frame.json")}});
+  ASSERT_FALSE(is_error(result)) << result.dump().substr(0, 300);
+  const auto& content = result["content"];
+  ASSERT_EQ(content.size(), 2u);
+  EXPECT_EQ(content[0]["type"], "image");
+  EXPECT_EQ(content[0]["mimeType"], "image/png");
+  const std::string data = content[0]["data"].get<std::string>();
+  EXPECT_EQ(data.size() % 4, 0u);
+  const std::string png = decode_base64(data);
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(big_endian(png, 16), 1200u);
+  EXPECT_EQ(big_endian(png, 20), 850u);
+  EXPECT_EQ(content[1]["text"], "Drawing of " + path("frame.json") +
+                                    ", the first active load case, layer: geometry and loads, 1200\u00D7850 px PNG (" +
+                                    std::to_string(png.size()) + " bytes).");
+
+  const auto mode = call("render_preview", {{"path", path("frame.json")},
+                                            {"diagram", "Buckling"},
+                                            {"mode", 1},
+                                            {"width", 3000},
+                                            {"height", 300},
+                                            {"labels", false}});
+  ASSERT_FALSE(is_error(mode)) << mode.dump().substr(0, 300);
+  EXPECT_NE(mode["content"][1]["text"].get<std::string>().find(", layer: buckling mode 1, 3000\u00D7300 px"),
+            std::string::npos);
+
+  const auto missing = call("render_preview", {{"path", path("nope.json")}});
+  EXPECT_TRUE(is_error(missing));
+  EXPECT_EQ(missing["content"].size(), 1u);
+}
+
+TEST_F(McpTools, ExportDocxWritesTheReport) {
+  const auto result =
+      call("export_docx", {{"path", path("beam.json")}, {"output", path("r.docx")}, {"figures", false}});
+  ASSERT_FALSE(is_error(result)) << text_of(result);
+  const std::string bytes = read("r.docx");
+  EXPECT_EQ(bytes.substr(0, 2), "PK");
+  EXPECT_EQ(text_of(result), "wrote " + path("r.docx") + " (" + std::to_string(bytes.size()) + " bytes)");
+  const auto failed = call("export_docx", {{"path", path("invalid.json")}, {"output", path("bad.docx")}});
+  EXPECT_TRUE(is_error(failed));
+  EXPECT_FALSE(std::filesystem::exists(path("bad.docx")));
 }
 
 }  // namespace
