@@ -43,8 +43,10 @@ double relative_change(std::span<const double> u_f, std::span<const double> u_p)
 core::Expected<std::vector<ElementRecord>, FemError> imperfect_records(std::vector<ElementRecord> records,
                                                                        const Imperfections& imperfections) {
   for (const auto& [member, values] : imperfections) {
+    // A named copy: C++20 as clang 14 reads it does not let a lambda capture a structured binding.
+    const core::Id wanted = member;
     auto it = std::find_if(records.begin(), records.end(),
-                           [member](const ElementRecord& r) { return record_member(r) == member; });
+                           [wanted](const ElementRecord& r) { return record_member(r) == wanted; });
     if (it == records.end()) {
       return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
     }

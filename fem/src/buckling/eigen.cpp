@@ -1,3 +1,7 @@
+// The buckling eigen solver: a block Krylov search on −K_e⁻¹·K_g whose answer is only
+// returned once a Sturm sequence count confirms it, widened (and for small systems
+// replaced by a dense decomposition) until one is confirmed.
+
 #include <fmt/format.h>
 
 #include <Eigen/Dense>
@@ -10,6 +14,7 @@
 #include <optional>
 #include <utility>
 
+#include "buckling/pencil_search.hpp"
 #include "corvalith/fem/eigen_solver.hpp"
 
 namespace corvalith::fem {
@@ -23,7 +28,9 @@ double dot(const Vector& a, const Vector& b) {
   return sum;
 }
 
-FemError numerical_failure(SolverError error) { return FemError{FemError::NumericalFailure{std::move(error), std::nullopt}}; }
+FemError numerical_failure(SolverError error) {
+  return FemError{FemError::NumericalFailure{std::move(error), std::nullopt}};
+}
 
 FemError basis_failure(std::string text) {
   return numerical_failure(SolverError{SolverError::SolverFailure{std::move(text)}});
@@ -48,15 +55,11 @@ class StartVectors {
   std::uint64_t state_ = 0x9e3779b97f4a7c15ULL;
 };
 
-struct RitzPair {
-  Vector vector;
-  double value = 0.0;
-  double residual = 0.0;
-};
-
 struct RitzResult {
   std::vector<RitzPair> pairs;
   bool enough = false;
+  double spectral_radius = 0.0;
+  std::optional<std::string> gave_up;
 };
 
 class KrylovIteration {
@@ -137,10 +140,10 @@ class KrylovIteration {
       }
     }
     const Eigen::LLT<Eigen::MatrixXd> cholesky(t_e);
-    if (cholesky.info() != Eigen::Success) return core::unexpected(lost_independence());
+    if (cholesky.info() != Eigen::Success) return lost_independence();
     const Eigen::MatrixXd l = cholesky.matrixL();
     for (Eigen::Index i = 0; i < m; ++i) {
-      if (l(i, i) == 0.0) return core::unexpected(lost_independence());
+      if (l(i, i) == 0.0) return lost_independence();
     }
     const auto lower = l.triangularView<Eigen::Lower>();
     const Eigen::MatrixXd x = lower.solve(t_g);
@@ -163,6 +166,7 @@ class KrylovIteration {
                      [&](Eigen::Index a, Eigen::Index b) { return theta[a] > theta[b]; });
 
     RitzResult result;
+    result.spectral_radius = largest;
     result.enough = candidates.size() >= modes_;
     const std::size_t n = k_e_.ncols;
     const std::size_t count = std::min(modes_, candidates.size());
@@ -181,28 +185,19 @@ class KrylovIteration {
           gx[i] += zj * g_vectors_[ju][i];
         }
       }
-      const double nu = std::sqrt(std::max(dot(xv, kx), std::numeric_limits<double>::min()));
-      for (std::size_t i = 0; i < n; ++i) {
-        xv[i] /= nu;
-        kx[i] /= nu;
-        gx[i] /= nu;
-      }
-      auto w = solve(gx);
-      if (!w) return core::unexpected(std::move(w).error());
-      Vector r(n);
-      Vector q(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        r[i] = (*w)[i] - value * xv[i];
-        q[i] = gx[i] - value * kx[i];
-      }
-      const double rho = std::sqrt(std::max(dot(r, q), 0.0)) / std::fabs(value);
-      result.pairs.push_back(RitzPair{std::move(xv), value, rho});
+      auto pair = ritz_pair(std::move(xv), std::move(kx), std::move(gx), value, factor_);
+      if (!pair) return core::unexpected(std::move(pair).error());
+      result.pairs.push_back(std::move(*pair));
     }
     return result;
   }
 
  private:
-  static FemError lost_independence() { return basis_failure("the Krylov basis lost its linear independence"); }
+  static RitzResult lost_independence() {
+    RitzResult lost;
+    lost.gave_up = "the Krylov basis lost its linear independence";
+    return lost;
+  }
 
   core::Expected<double, FemError> k_norm(const Vector& v) const {
     auto kv = apply_k_e(v);
@@ -223,11 +218,8 @@ class KrylovIteration {
   std::vector<Vector> k_columns_;
 };
 
-std::vector<EigenPair> to_eigenpairs(std::vector<RitzPair> pairs) {
-  std::vector<EigenPair> result;
-  result.reserve(pairs.size());
-  for (RitzPair& p : pairs) result.push_back(EigenPair{p.value, std::move(p.vector)});
-  return result;
+PencilSearch to_search(RitzResult ritz, bool whole_space) {
+  return PencilSearch{std::move(ritz.pairs), ritz.spectral_radius, whole_space, std::move(ritz.gave_up)};
 }
 
 bool converged(const std::vector<RitzPair>& pairs) {
@@ -236,8 +228,7 @@ bool converged(const std::vector<RitzPair>& pairs) {
 
 // The subspace would otherwise grow towards the whole system with an O(m³) dense step and
 // n·m stored values per basis list; beyond this size the iteration gives up instead.
-std::size_t subspace_bound(std::size_t n, std::size_t nev) {
-  constexpr std::size_t usual_bound = 400;
+std::size_t subspace_bound(std::size_t n, std::size_t nev, std::size_t usual_bound) {
   // At most about 2 GiB for the three n-long lists of basis vectors.
   constexpr std::size_t stored_values = std::size_t{1} << 28;
   const std::size_t memory_bound = stored_values / (3 * n);
@@ -245,17 +236,50 @@ std::size_t subspace_bound(std::size_t n, std::size_t nev) {
   return std::max(needed, std::min(usual_bound, memory_bound));
 }
 
+// How many pairs each search asks for: first what the caller asked, then wider
+// searches, whose larger blocks and stricter stop reach modes the first one missed.
+std::vector<std::size_t> search_widths(std::size_t modes, std::size_t n) {
+  std::vector<std::size_t> widths{modes};
+  std::size_t wanted = std::max(2 * modes, modes + 6);
+  for (int widening = 0; widening < 3 && widths.back() < n; ++widening, wanted *= 2) {
+    widths.push_back(std::min(wanted, n));
+  }
+  return widths;
+}
+
+FemError unconfirmed(const std::string& refusal) {
+  return basis_failure(fmt::format("the lowest critical load factors could not be confirmed: {}", refusal));
+}
+
 }  // namespace
 
-core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const SparseMatrix& k_e,
-                                                                    const SparseMatrix& k_g,
-                                                                    const LinearFactorization& k_e_factor,
-                                                                    std::size_t modes) {
-  const std::size_t n = k_e.ncols;
-  if (modes == 0 || n == 0 || k_g.ncols == 0 || sparse_frobenius_norm(k_g) == 0.0) return std::vector<EigenPair>{};
+core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<double> kx, std::vector<double> gx,
+                                             double theta, const LinearFactorization& k_e_factor) {
+  const std::size_t n = x.size();
+  const double nu = std::sqrt(std::max(dot(x, kx), std::numeric_limits<double>::min()));
+  for (std::size_t i = 0; i < n; ++i) {
+    x[i] /= nu;
+    kx[i] /= nu;
+    gx[i] /= nu;
+  }
+  auto w = k_e_factor.solve(gx);
+  if (!w) return core::unexpected(numerical_failure(std::move(w).error()));
+  Vector r(n);
+  Vector q(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    r[i] = (*w)[i] - theta * x[i];
+    q[i] = gx[i] - theta * kx[i];
+  }
+  const double rho = std::sqrt(std::max(dot(r, q), 0.0)) / std::fabs(theta);
+  return RitzPair{std::move(x), theta, rho};
+}
 
+core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                     const LinearFactorization& k_e_factor, std::size_t modes,
+                                                     std::size_t max_subspace) {
+  const std::size_t n = k_e.ncols;
   const std::size_t nev = std::min(std::max<std::size_t>(modes, 3), n);
-  const std::size_t bound = subspace_bound(n, nev);
+  const std::size_t bound = subspace_bound(n, nev, max_subspace);
   KrylovIteration basis(k_e, k_g, k_e_factor, modes);
   StartVectors random;
 
@@ -272,17 +296,19 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
   for (;;) {
     auto ritz = basis.rayleigh_ritz();
     if (!ritz) return core::unexpected(std::move(ritz).error());
+    if (ritz->gave_up) return to_search(std::move(*ritz), false);
     const std::size_t p = ritz->pairs.size();
     const bool done = converged(ritz->pairs);
     stalled = (done && p == previous_count) ? stalled + 1 : 0;
     previous_count = p;
     const std::size_t m = basis.size();
     if (m >= n || (ritz->enough && done) || (!ritz->enough && m >= q && stalled >= 8)) {
-      return to_eigenpairs(std::move(ritz->pairs));
+      return to_search(std::move(*ritz), m >= n);
     }
     if (m >= bound) {
-      return core::unexpected(basis_failure(fmt::format(
-          "the buckling eigen solver did not converge within a subspace of {} vectors", m)));
+      PencilSearch outgrown;
+      outgrown.gave_up = fmt::format("the buckling eigen solver did not converge within a subspace of {} vectors", m);
+      return outgrown;
     }
 
     std::vector<std::size_t> next;
@@ -306,11 +332,43 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
       if (next.empty()) {
         auto last = basis.rayleigh_ritz();
         if (!last) return core::unexpected(std::move(last).error());
-        return to_eigenpairs(std::move(last->pairs));
+        return to_search(std::move(*last), false);
       }
     }
     block = std::move(next);
   }
+}
+
+core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                                     const LinearFactorization& k_e_factor,
+                                                                     std::size_t modes,
+                                                                     const EigenSearchLimits& limits) {
+  const std::size_t n = k_e.ncols;
+  if (modes == 0 || n == 0 || k_g.ncols == 0 || sparse_frobenius_norm(k_g) == 0.0) return std::vector<EigenPair>{};
+
+  std::optional<FemError> failure;
+  for (std::size_t wanted : search_widths(modes, n)) {
+    auto search = krylov_search(k_e, k_g, k_e_factor, wanted, limits.max_subspace);
+    if (!search) return core::unexpected(std::move(search).error());
+    if (search->gave_up) {
+      // A wider search would only need a larger subspace, or lose its independence sooner.
+      if (!failure) failure = basis_failure(std::move(*search->gave_up));
+      break;
+    }
+    auto checked = check_pairs(*search, modes, k_e, k_g);
+    if (!checked) return core::unexpected(std::move(checked).error());
+    if (checked->confirmed) return std::move(checked->pairs);
+    failure = unconfirmed(checked->refusal);
+  }
+  if (n <= limits.max_dense_order) {
+    auto search = dense_search(k_e, k_g, k_e_factor);
+    if (!search) return core::unexpected(std::move(search).error());
+    auto checked = check_pairs(*search, modes, k_e, k_g);
+    if (!checked) return core::unexpected(std::move(checked).error());
+    if (checked->confirmed) return std::move(checked->pairs);
+    failure = unconfirmed(checked->refusal);
+  }
+  return core::unexpected(std::move(*failure));
 }
 
 }  // namespace corvalith::fem

@@ -24,7 +24,9 @@ namespace {
 
 using Failure = std::variant<NotPositivePivot, SolverError>;
 
-SolverError solver_failure(std::string text) { return SolverError{SolverError::SolverFailure{std::move(text)}}; }
+SolverError solver_failure(std::string text) {
+  return SolverError{SolverError::SolverFailure{std::move(text)}};
+}
 
 const char* status_text(int status) {
   return status == CHOLMOD_TOO_LARGE ? "IndexOverflow" : "OutOfMemory";
@@ -55,14 +57,45 @@ void configure(cholmod_common& c, SparseCholeskyKernel kernel) {
   }
 }
 
+// The upper triangle of the symmetric K as a CHOLMOD matrix (stype 1), or null without memory.
+cholmod_sparse* upper_triangle(const SparseMatrix& k, cholmod_common& c) {
+  std::size_t upper = 0;
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) upper += k.row_indices[q] <= j ? 1 : 0;
+  }
+  cholmod_sparse* a = cholmod_l_allocate_sparse(k.nrows, k.ncols, upper, 1, 1, 1, CHOLMOD_REAL, &c);
+  if (a == nullptr) return nullptr;
+  auto* ap = static_cast<SuiteSparse_long*>(a->p);
+  auto* ai = static_cast<SuiteSparse_long*>(a->i);
+  auto* ax = static_cast<double*>(a->x);
+  std::size_t pos = 0;
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    ap[j] = static_cast<SuiteSparse_long>(pos);
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) {
+      if (k.row_indices[q] > j) continue;
+      ai[pos] = static_cast<SuiteSparse_long>(k.row_indices[q]);
+      ax[pos] = k.values[q];
+      ++pos;
+    }
+  }
+  ap[k.ncols] = static_cast<SuiteSparse_long>(pos);
+  return a;
+}
+
 }  // namespace
 
 CholmodFactor::CholmodFactor(std::unique_ptr<State> state) : state_(std::move(state)) {}
 CholmodFactor::~CholmodFactor() = default;
 
-std::size_t CholmodFactor::order() const { return state_->n; }
+std::size_t CholmodFactor::order() const {
+  return state_->n;
+}
 
-bool CholmodFactor::supernodal() const { return state_->factor != nullptr && state_->factor->is_super != 0; }
+bool CholmodFactor::supernodal() const {
+  return state_->factor != nullptr && state_->factor->is_super != 0;
+}
 
 std::vector<std::size_t> CholmodFactor::permutation() const {
   std::vector<std::size_t> perm(state_->n);
@@ -131,31 +164,10 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
   state->started = true;
   configure(c, kernel);
 
-  // Upper triangle only (stype 1): the symmetry test has already passed.
-  std::size_t upper = 0;
-  for (std::size_t j = 0; j < k.ncols; ++j) {
-    const ColumnRange r = sparse_column(k, j);
-    for (std::size_t q = r.first; q < r.last; ++q) upper += k.row_indices[q] <= j ? 1 : 0;
-  }
-  cholmod_sparse* a = cholmod_l_allocate_sparse(k.nrows, k.ncols, upper, 1, 1, 1, CHOLMOD_REAL, &c);
+  cholmod_sparse* a = upper_triangle(k, c);
   if (a == nullptr) {
     return core::unexpected(Failure{solver_failure(std::string("symbolic factorization: ") + status_text(c.status))});
   }
-  auto* ap = static_cast<SuiteSparse_long*>(a->p);
-  auto* ai = static_cast<SuiteSparse_long*>(a->i);
-  auto* ax = static_cast<double*>(a->x);
-  std::size_t pos = 0;
-  for (std::size_t j = 0; j < k.ncols; ++j) {
-    ap[j] = static_cast<SuiteSparse_long>(pos);
-    const ColumnRange r = sparse_column(k, j);
-    for (std::size_t q = r.first; q < r.last; ++q) {
-      if (k.row_indices[q] > j) continue;
-      ai[pos] = static_cast<SuiteSparse_long>(k.row_indices[q]);
-      ax[pos] = k.values[q];
-      ++pos;
-    }
-  }
-  ap[k.ncols] = static_cast<SuiteSparse_long>(pos);
 
   state->factor = cholmod_l_analyze(a, &c);
   if (state->factor == nullptr || c.status < CHOLMOD_OK) {
@@ -183,6 +195,43 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
   return std::make_unique<CholmodFactor>(std::move(state));
 }
 
-void init_single_threaded() { omp_set_max_active_levels(0); }
+core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k) {
+  init_single_threaded();
+  if (k.ncols == 0) return std::size_t{0};
+  CholmodFactor::State state;
+  state.n = k.ncols;
+  cholmod_common& c = state.common;
+  cholmod_l_start(&c);
+  state.started = true;
+  configure(c, SparseCholeskyKernel::Simplicial);
+  // Kept as L·D·Lᵀ: D carries the signs that count the negative eigenvalues.
+  c.final_ll = 0;
+  c.final_asis = 1;
+  cholmod_sparse* a = upper_triangle(k, c);
+  if (a == nullptr) return core::unexpected(solver_failure("out of memory for the inertia count"));
+  state.factor = cholmod_l_analyze(a, &c);
+  if (state.factor != nullptr && c.status >= CHOLMOD_OK) cholmod_l_factorize(a, state.factor, &c);
+  const int status = c.status;
+  cholmod_l_free_sparse(&a, &c);
+  if (state.factor == nullptr || status == CHOLMOD_NOT_POSDEF) {
+    return core::unexpected(solver_failure("the inertia count met a zero pivot"));
+  }
+  if (status < CHOLMOD_OK) return core::unexpected(solver_failure("the inertia count failed"));
+  const cholmod_factor* f = state.factor;
+  if (f->is_super || f->is_ll) return core::unexpected(solver_failure("the inertia count needs an LDLᵀ factor"));
+  const auto* p = static_cast<const SuiteSparse_long*>(f->p);
+  const auto* x = static_cast<const double*>(f->x);
+  std::size_t negative = 0;
+  for (std::size_t j = 0; j < state.n; ++j) {
+    const double d = x[p[j]];
+    if (!std::isfinite(d) || d == 0.0) return core::unexpected(solver_failure("the inertia count met a zero pivot"));
+    negative += d < 0.0 ? 1 : 0;
+  }
+  return negative;
+}
+
+void init_single_threaded() {
+  omp_set_max_active_levels(0);
+}
 
 }  // namespace corvalith::fem

@@ -51,4 +51,8 @@ struct NotPositivePivot {
 core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize(
     const SparseMatrix& k, SparseCholeskyKernel kernel);
 
+/// The number of negative eigenvalues of the symmetric K, from the signs of D in K = P·L·D·Lᵀ·Pᵀ;
+/// fails when a pivot is zero or not finite (K singular or too close to it).
+core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k);
+
 }  // namespace corvalith::fem

@@ -10,6 +10,9 @@
 #include "corvalith/core/number_text.hpp"
 
 namespace corvalith::io::schema_v1 {
+
+BufferedValue::BufferedValue() = default;
+
 namespace {
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

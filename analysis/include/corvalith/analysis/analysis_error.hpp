@@ -13,8 +13,10 @@
 #include "corvalith/core/model_error.hpp"
 #include "corvalith/fem/fem_error.hpp"
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace corvalith::analysis {
 
@@ -52,4 +54,6 @@ AnalysisError fem_error_to_analysis_error(const ResultSource& subject, const Par
 
 }  // namespace corvalith::analysis
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif

@@ -17,11 +17,19 @@ struct EigenPair {
   std::vector<double> vector;
 };
 
-/// At most `modes` pairs with θ > 0, θ descending, by a deterministic block Krylov iteration
-/// on −K_e⁻¹·K_g; `k_e_factor` is the factorisation of K_e.
-core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const SparseMatrix& k_e,
-                                                                    const SparseMatrix& k_g,
-                                                                    const LinearFactorization& k_e_factor,
-                                                                    std::size_t modes);
+/// How far the eigen solver may go before it gives up.
+struct EigenSearchLimits {
+  std::size_t max_subspace = 400;      ///< Krylov basis vectors, unless the wanted pairs need more
+  std::size_t max_dense_order = 1500;  ///< largest system decomposed densely when the Krylov answer is refused
+};
+
+/// The lowest `modes` pairs with θ > 0, θ descending, by a deterministic block Krylov iteration
+/// on −K_e⁻¹·K_g; `k_e_factor` is the factorisation of K_e. A Sturm sequence count confirms
+/// that no factor below the highest returned one is missing; fewer pairs only when the pencil
+/// has no more positive ones, and a numerical failure when no answer can be confirmed.
+core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                                     const LinearFactorization& k_e_factor,
+                                                                     std::size_t modes,
+                                                                     const EigenSearchLimits& limits = {});
 
 }  // namespace corvalith::fem

@@ -14,8 +14,10 @@
 
 // g++ 12 reports a false "may be used uninitialized" when a variant of these
 // records is moved after inlining; the records are always fully initialised.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 namespace corvalith::fem {
 
@@ -227,4 +229,6 @@ std::string fem_error_text(const FemError& error);
 
 }  // namespace corvalith::fem
 
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif

@@ -1,0 +1,152 @@
+// The Sturm sequence check of a buckling search: by Sylvester's law of inertia the
+// negative pivots of K_e + σ·K_g count the critical factors in (0, σ), so a search
+// that missed a lower mode, or kept a spurious one, cannot pass.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "buckling/pencil_search.hpp"
+#include "corvalith/core/number_text.hpp"
+#include "solvers/sparse_factor.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+// The residual bounds the relative error of θ: the Krylov stop asks 1e-10, and a pair whose
+// θ is small beside the spectral radius cannot get far below ε·|θ_max|/θ.
+constexpr double kResidualLimit = 1e-6;
+// Pairs with θ at or below this share of the spectral radius count as not positive.
+constexpr double kPositiveShare = 1e-10;
+
+double dot(const std::vector<double>& a, const std::vector<double>& b) {
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
+  return sum;
+}
+
+struct Candidate {
+  const RitzPair* pair = nullptr;
+  double factor = 0.0;
+};
+
+// The critical factor as the caller reports it: the Rayleigh quotient of the pencil.
+core::Expected<double, FemError> rayleigh_factor(const RitzPair& pair, const SparseMatrix& k_e,
+                                                 const SparseMatrix& k_g) {
+  auto gx = sparse_mul_vector(k_g, pair.vector);
+  if (!gx) return core::unexpected(std::move(gx).error());
+  auto ex = sparse_mul_vector(k_e, pair.vector);
+  if (!ex) return core::unexpected(std::move(ex).error());
+  return 1.0 / ((-dot(pair.vector, *gx)) / dot(pair.vector, *ex));
+}
+
+// The count at the first of a few shifts above σ that does not meet a zero pivot.
+std::optional<std::pair<double, std::size_t>> count_above(const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                          double sigma) {
+  for (double gap : std::array{1e-6, 1e-5, 1e-4}) {
+    const double shift = sigma * (1.0 + gap);
+    auto count = factors_below(k_e, k_g, shift);
+    if (count) return std::pair{shift, *count};
+  }
+  return std::nullopt;
+}
+
+std::string refusal_text(double sigma, std::size_t counted, std::size_t found) {
+  return fmt::format("a Sturm sequence count finds {} critical load factors below {} where the eigen solver found {}",
+                     counted, core::scientific_number(sigma, 6), found);
+}
+
+}  // namespace
+
+core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma) {
+  std::vector<Triplet> entries;
+  entries.reserve(k_e.values.size() + k_g.values.size());
+  for (std::size_t j = 0; j < k_e.ncols; ++j) {
+    const ColumnRange r = sparse_column(k_e, j);
+    for (std::size_t q = r.first; q < r.last; ++q) entries.push_back({k_e.row_indices[q], j, k_e.values[q]});
+  }
+  for (std::size_t j = 0; j < k_g.ncols; ++j) {
+    const ColumnRange r = sparse_column(k_g, j);
+    for (std::size_t q = r.first; q < r.last; ++q) entries.push_back({k_g.row_indices[q], j, sigma * k_g.values[q]});
+  }
+  auto shifted = sparse_from_triplets(k_e.nrows, k_e.ncols, entries);
+  if (!shifted) return core::unexpected(std::move(shifted).error());
+  auto count = negative_pivot_count(*shifted);
+  if (!count) return core::unexpected(FemError{FemError::NumericalFailure{std::move(count).error(), std::nullopt}});
+  return *count;
+}
+
+core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, std::size_t modes,
+                                                   const SparseMatrix& k_e, const SparseMatrix& k_g) {
+  std::vector<Candidate> positive;
+  for (const RitzPair& pair : search.pairs) {
+    if (!(pair.value > 0.0)) continue;
+    auto factor = rayleigh_factor(pair, k_e, k_g);
+    if (!factor) return core::unexpected(std::move(factor).error());
+    if (std::isfinite(*factor) && *factor > 0.0) positive.push_back({&pair, *factor});
+  }
+  std::stable_sort(positive.begin(), positive.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.factor < b.factor; });
+  // Only resolved factors are reported, and none above one that is not: resolved by a small
+  // residual, or else by Sturm counts that bracket the factor within a relative 1e-5.
+  const auto below = [&](double shift) {
+    return static_cast<std::size_t>(
+        std::count_if(positive.begin(), positive.end(), [shift](const Candidate& c) { return c.factor < shift; }));
+  };
+  const auto bracketed = [&](double factor) {
+    for (double shift : {factor * (1.0 - 1e-5), factor * (1.0 + 1e-5)}) {
+      auto count = factors_below(k_e, k_g, shift);
+      if (!count || *count != below(shift)) return false;
+    }
+    return true;
+  };
+  std::size_t resolved = 0;
+  while (resolved < std::min(modes, positive.size()) &&
+         (positive[resolved].pair->residual <= kResidualLimit || bracketed(positive[resolved].factor))) {
+    ++resolved;
+  }
+  const std::size_t reported = std::min(modes, resolved);
+
+  CheckedPairs checked;
+  if (reported > 0) {
+    const auto counted = count_above(k_e, k_g, positive[reported - 1].factor);
+    if (!counted) {
+      checked.refusal = "a Sturm sequence count met a zero pivot at every shift it tried";
+      return checked;
+    }
+    const auto [shift, count] = *counted;
+    const std::size_t found = below(shift);
+    if (count != found) {
+      checked.refusal = refusal_text(shift, count, found);
+      return checked;
+    }
+  }
+  if (reported < modes && reported < positive.size()) {
+    checked.refusal = fmt::format("the critical load factor near {} cannot be resolved",
+                                  core::scientific_number(positive[reported].factor, 6));
+    return checked;
+  }
+  if (reported < modes && !search.whole_space) {
+    // Fewer than asked from a partial search: no positive factor may be left below the positivity limit.
+    if (!(search.spectral_radius > 0.0)) {
+      checked.refusal = "the eigen solver saw no spectrum to check";
+      return checked;
+    }
+    const double limit = 1.0 / (kPositiveShare * search.spectral_radius);
+    auto count = factors_below(k_e, k_g, limit);
+    if (!count || *count != positive.size()) {
+      checked.refusal = count ? refusal_text(limit, *count, positive.size())
+                              : "a Sturm sequence count met a zero pivot at the positivity limit";
+      return checked;
+    }
+  }
+  checked.confirmed = true;
+  for (std::size_t i = 0; i < reported; ++i)
+    checked.pairs.push_back({positive[i].pair->value, positive[i].pair->vector});
+  return checked;
+}
+
+}  // namespace corvalith::fem
