@@ -96,6 +96,7 @@ TEST(MemberResults, HermiteShapeMatchesItsEndValues) {
 TEST(MemberResults, JoinedPartsCoverTheMember) {
   const double l = 1.0;
   std::vector<fem::PiecewisePolynomial> parts;
+  parts.reserve(4);
   for (int i = 0; i < 4; ++i) parts.push_back(fem::polynomial_single_piece({static_cast<double>(i), 1.0}, l / 4.0));
   parts[1].pieces = {{{1.0}, 0.0, 0.1}, {{2.0}, 0.1, 0.25}};
   const fem::PiecewisePolynomial joined = join_part_functions(parts, l);

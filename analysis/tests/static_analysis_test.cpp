@@ -87,7 +87,7 @@ Eigen::Matrix<double, 12, 12> portal_stiffness(double width, double height) {
         0, -12 * ei / (l * l * l), -6 * ei / (l * l), 0, 12 * ei / (l * l * l), -6 * ei / (l * l),  //
         0, 6 * ei / (l * l), 2 * ei / l, 0, -6 * ei / (l * l), 4 * ei / l;
     Eigen::Matrix<double, 6, 6> t = Eigen::Matrix<double, 6, 6>::Zero();
-    for (int e = 0; e < 2; ++e) {
+    for (Eigen::Index e = 0; e < 2; ++e) {
       t(3 * e, 3 * e) = c;
       t(3 * e, 3 * e + 1) = s;
       t(3 * e + 1, 3 * e) = -s;
@@ -118,7 +118,7 @@ TEST(StaticAnalysis, PortalFrameMatchesADenseStiffnessSolve) {
   f << 20000.0, -50000.0, 0.0, 0.0, -50000.0, 8000.0;
   const Eigen::Matrix<double, 6, 1> u = kff.ldlt().solve(f);
   const std::array<NodalDisplacement, 2> got{r.displacements.at(2), r.displacements.at(3)};
-  for (int n = 0; n < 2; ++n) {
+  for (Eigen::Index n = 0; n < 2; ++n) {
     EXPECT_LT(rel(*got[n].ux, u(3 * n)), 1e-9) << "node " << n + 2;
     EXPECT_LT(rel(*got[n].uy, u(3 * n + 1)), 1e-9) << "node " << n + 2;
     EXPECT_LT(rel(*got[n].rz, u(3 * n + 2)), 1e-9) << "node " << n + 2;

@@ -1,3 +1,5 @@
+// The analyze handler: load, select, analyse, and the document of each outcome.
+
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/cli/document_header.hpp"
@@ -8,38 +10,29 @@
 namespace corvalith::cli {
 
 CommandOutput run_analyze(const std::string& path, const CaseArgs& args, bool summary) {
-  CommandOutput output;
   auto project = io::load_project(path);
   if (!project) {
     // The project's own theory is unknown here: only an explicit request counts.
     const bool asked_second_order = args.theory == core::AnalysisOrder::SecondOrder;
-    const std::string text = io::project_file_error_display(project.error());
-    output.document = analysis_error_document(asked_second_order, std::nullopt, {}, text);
-    output.messages = error_lines({}, text);
-    output.status = 2;
-    return output;
+    return load_failure_output(analysis_document_header("failed", asked_second_order, std::nullopt, {}),
+                               project.error());
   }
   const core::Model& model = project->model;
   const bool second_order = args.theory.value_or(model.analysis.order) == core::AnalysisOrder::SecondOrder;
+  const auto failed_header = [&](const std::vector<core::Diagnostic>& diagnostics) {
+    return analysis_document_header("failed", second_order, model.revision, diagnostics);
+  };
 
   const auto selected = select_cases(model, args);
-  if (!selected) {
-    output.document = analysis_error_document(second_order, model.revision, {}, selected.error());
-    output.messages = error_lines({}, selected.error());
-    output.status = 2;
-    return output;
-  }
+  if (!selected) return failure_output(failed_header({}), {}, selected.error(), ExitStatus::Unusable);
 
-  const auto results =
-      analysis::analyze_static(model, selected->load_cases, selected->combinations, second_order);
+  const auto results = analysis::analyze_static(model, selected->load_cases, selected->combinations, second_order);
   if (!results) {
     const std::vector<core::Diagnostic> diagnostics = analysis::analysis_error_diagnostics(results.error());
-    const std::string text = analysis::fmt_analysis_error(results.error());
-    output.document = analysis_error_document(second_order, model.revision, diagnostics, text);
-    output.messages = error_lines(diagnostics, text);
-    output.status = 1;
-    return output;
+    return failure_output(failed_header(diagnostics), diagnostics, analysis::fmt_analysis_error(results.error()),
+                          ExitStatus::Failed);
   }
+  CommandOutput output;
   output.document = analysis_results_document(model, second_order, *results, summary);
   return output;
 }

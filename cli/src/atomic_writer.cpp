@@ -1,7 +1,8 @@
+// The output writer of the commands: the atomic replace with its own temporary names.
+
 #include "corvalith/cli/atomic_writer.hpp"
 
-#include <cerrno>
-
+#include "corvalith/io/atomic_replace.hpp"
 #include "corvalith/io/project_file_error.hpp"
 
 namespace corvalith::cli {
@@ -27,36 +28,14 @@ core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& 
 
 core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes,
                                                    io::FileSystem& files) {
-  const std::uint64_t pid = files.process_id();
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    const std::string temporary = temporary_output_path(target, pid, attempt);
-    auto handle = files.create_exclusive(temporary, 0666);
-    if (!handle) {
-      if (handle.error().os_error == EEXIST) continue;
-      return core::unexpected(handle.error());
-    }
-    // The clean-up's own failure is ignored: the error that stopped the write is the one reported.
-    auto fail = [&](io::IoError error) -> core::Expected<void, io::IoError> {
-      files.close(*handle);
-      (void)files.remove(temporary);
-      return core::unexpected(std::move(error));
-    };
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      auto n = files.write(*handle, bytes.substr(done));
-      if (!n) return fail(n.error());
-      if (*n == 0) return fail(io::IoError{0, "failed to write whole buffer"});
-      done += *n;
-    }
-    if (auto synced = files.sync(*handle); !synced) return fail(synced.error());
-    files.close(*handle);
-    if (auto renamed = files.rename(temporary, target.string()); !renamed) {
-      (void)files.remove(temporary);
-      return core::unexpected(renamed.error());
-    }
-    return {};
-  }
-  return core::unexpected(io::IoError{EEXIST, "could not create a temporary output file"});
+  io::ReplaceOptions options;
+  options.temporary_path = [](const std::string& resolved, std::uint64_t pid, int attempt) {
+    return temporary_output_path(resolved, pid, attempt);
+  };
+  options.attempts = kAttempts;
+  // The program's own error: no operating-system number belongs to it.
+  options.names_taken_error = io::IoError{0, "could not create a temporary output file"};
+  return io::replace_file(target.string(), bytes, files, options);
 }
 
 }  // namespace corvalith::cli

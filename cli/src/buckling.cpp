@@ -1,3 +1,5 @@
+// The buckling handler and its document.
+
 #include "corvalith/cli/buckling_document.hpp"
 
 #include "corvalith/analysis/analysis_error.hpp"
@@ -32,15 +34,9 @@ nlohmann::json source_json(const core::Model& model, const analysis::ResultSourc
 
 nlohmann::json buckling_document_header(std::string_view status, std::optional<std::uint64_t> model_revision,
                                         const std::vector<core::Diagnostic>& diagnostics) {
-  nlohmann::json doc = nlohmann::json::object();
-  doc["schema_version"] = std::uint64_t{1};
-  doc["status"] = std::string(status);
-  doc["analysis_type"] = "elastic_buckling_2d";
-  doc["model_revision"] = model_revision ? nlohmann::json(*model_revision) : nlohmann::json(nullptr);
-  doc["units"] = {{"angle", "rad"}, {"force", "N"}, {"length", "m"}, {"moment", "N*m"}};
-  doc["sign_conventions"] = "global_right_handed_xy_ccw_positive";
+  nlohmann::json doc =
+      document_header(status, "elastic_buckling_2d", model_revision, diagnostics, ForceConvention::Omitted);
   doc["note"] = kModeNote;
-  doc["diagnostics"] = diagnostics_json(diagnostics);
   doc["modes"] = nlohmann::json::array();
   return doc;
 }
@@ -48,12 +44,8 @@ nlohmann::json buckling_document_header(std::string_view status, std::optional<s
 CommandOutput buckling_error_document(std::optional<std::uint64_t> model_revision,
                                       const std::vector<core::Diagnostic>& diagnostics, const std::string& message,
                                       std::uint8_t status) {
-  CommandOutput output;
-  output.document = buckling_document_header("failed", model_revision, diagnostics);
-  output.document["error"] = message;
-  output.messages = error_lines(diagnostics, message);
-  output.status = status;
-  return output;
+  return failure_output(buckling_document_header("failed", model_revision, diagnostics), diagnostics, message,
+                        static_cast<ExitStatus>(status));
 }
 
 nlohmann::json buckling_mode_json(const std::vector<analysis::BucklingMode>& modes) {
@@ -93,19 +85,18 @@ nlohmann::json buckling_result_document(const core::Model& model, const analysis
 
 CommandOutput run_buckling(const std::string& path, const CaseArgs& args, std::uint32_t modes) {
   auto project = io::load_project(path);
-  if (!project) return buckling_error_document(std::nullopt, {}, io::project_file_error_display(project.error()), 2);
+  if (!project) return load_failure_output(buckling_document_header("failed", std::nullopt, {}), project.error());
   const core::Model& model = project->model;
 
   const auto selection = select_single_case(model, args);
-  if (!selection) return buckling_error_document(model.revision, {}, selection.error(), 2);
+  if (!selection) {
+    return buckling_error_document(model.revision, {}, selection.error(), exit_code(ExitStatus::Unusable));
+  }
 
-  const analysis::ResultSourceKind kind = selection->kind == SelectionKind::LoadCase
-                                              ? analysis::ResultSourceKind::LoadCase
-                                              : analysis::ResultSourceKind::LoadCombination;
-  const auto result = analysis::analyze_buckling(model, kind, selection->id, modes);
+  const auto result = analysis::analyze_buckling(model, selection->kind, selection->id, modes);
   if (!result) {
     return buckling_error_document(model.revision, analysis::analysis_error_diagnostics(result.error()),
-                                   analysis::fmt_analysis_error(result.error()), 1);
+                                   analysis::fmt_analysis_error(result.error()), exit_code(ExitStatus::Failed));
   }
   CommandOutput output;
   output.document = buckling_result_document(model, *result);

@@ -22,7 +22,7 @@ int run_info() {
   };
   for (const char* line : kLines) std::cout << line << '\n';
   std::cout.flush();
-  return 0;
+  return exit_code(ExitStatus::Success);
 }
 
 namespace {

@@ -1,4 +1,8 @@
+// The shared pieces of every result document: header, diagnostics, failure form.
+
 #include "corvalith/cli/document_header.hpp"
+
+#include "corvalith/io/project_loader.hpp"
 
 namespace corvalith::cli {
 
@@ -22,18 +26,50 @@ nlohmann::json diagnostics_json(const std::vector<core::Diagnostic>& diagnostics
   return array;
 }
 
-nlohmann::json analysis_document_header(std::string_view status, bool second_order,
-                                        std::optional<std::uint64_t> model_revision,
-                                        const std::vector<core::Diagnostic>& diagnostics) {
+nlohmann::json document_header(std::string_view status, nlohmann::json analysis_type,
+                               std::optional<std::uint64_t> model_revision,
+                               const std::vector<core::Diagnostic>& diagnostics, ForceConvention convention) {
   nlohmann::json doc = nlohmann::json::object();
   doc["schema_version"] = std::uint64_t{1};
   doc["status"] = std::string(status);
-  doc["analysis_type"] = second_order ? "second_order_static_2d" : "linear_static_2d";
+  doc["analysis_type"] = std::move(analysis_type);
   doc["model_revision"] = model_revision ? nlohmann::json(*model_revision) : nlohmann::json(nullptr);
   doc["units"] = {{"angle", "rad"}, {"force", "N"}, {"length", "m"}, {"moment", "N*m"}};
   doc["sign_conventions"] = "global_right_handed_xy_ccw_positive";
-  doc["internal_force_convention"] = "N_tension_positive; M_positive_compresses_local_+y; V_equals_dM_dx";
+  if (convention == ForceConvention::Included) {
+    doc["internal_force_convention"] = "N_tension_positive; M_positive_compresses_local_+y; V_equals_dM_dx";
+  }
   doc["diagnostics"] = diagnostics_json(diagnostics);
+  return doc;
+}
+
+std::string_view static_analysis_type(core::AnalysisOrder order) {
+  return order == core::AnalysisOrder::SecondOrder ? "second_order_static_2d" : "linear_static_2d";
+}
+
+CommandOutput failure_output(nlohmann::json failed_header, const std::vector<core::Diagnostic>& diagnostics,
+                             const std::string& message, ExitStatus status) {
+  CommandOutput output;
+  output.document = std::move(failed_header);
+  output.document["error"] = message;
+  output.messages = error_lines(diagnostics, message);
+  output.status = exit_code(status);
+  return output;
+}
+
+CommandOutput load_failure_output(nlohmann::json failed_header, const io::ProjectFileError& error) {
+  CommandOutput output =
+      failure_output(std::move(failed_header), {}, io::project_file_error_display(error), ExitStatus::Unusable);
+  if (io::is_oversized_project_file(error)) output.document = nullptr;
+  return output;
+}
+
+nlohmann::json analysis_document_header(std::string_view status, bool second_order,
+                                        std::optional<std::uint64_t> model_revision,
+                                        const std::vector<core::Diagnostic>& diagnostics) {
+  const auto order = second_order ? core::AnalysisOrder::SecondOrder : core::AnalysisOrder::FirstOrder;
+  nlohmann::json doc =
+      document_header(status, static_analysis_type(order), model_revision, diagnostics, ForceConvention::Included);
   doc["results"] = nlohmann::json::array();
   doc["combination_results"] = nlohmann::json::array();
   return doc;

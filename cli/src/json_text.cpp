@@ -17,7 +17,7 @@ void write_value(std::string& out, const nlohmann::json& value, int indent, int 
   auto newline = [&](int level) {
     if (!pretty) return;
     out += '\n';
-    out.append(static_cast<std::size_t>(level * indent), ' ');
+    out.append(static_cast<std::size_t>(level) * static_cast<std::size_t>(indent), ' ');
   };
   switch (value.type()) {
     case nlohmann::json::value_t::null:

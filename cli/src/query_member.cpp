@@ -1,3 +1,5 @@
+// The member query handler and its document.
+
 #include "corvalith/cli/member_query.hpp"
 
 #include <algorithm>
@@ -17,6 +19,8 @@ namespace corvalith::cli {
 namespace {
 
 constexpr std::size_t kMaxStations = 1000;
+constexpr std::uint8_t kFailed = exit_code(ExitStatus::Failed);
+constexpr std::uint8_t kUnusable = exit_code(ExitStatus::Unusable);
 
 nlohmann::json optional_value(const std::optional<double>& value) {
   return value ? json_quantity(*value) : nlohmann::json(nullptr);
@@ -33,19 +37,9 @@ nlohmann::json crossings_json(const fem::PiecewisePolynomial& f) {
 nlohmann::json member_query_document_header(std::string_view status, std::optional<core::AnalysisOrder> kind,
                                             std::optional<std::uint64_t> model_revision,
                                             const std::vector<core::Diagnostic>& diagnostics) {
-  nlohmann::json doc = nlohmann::json::object();
-  doc["schema_version"] = std::uint64_t{1};
-  doc["status"] = std::string(status);
-  if (!kind) {
-    doc["analysis_type"] = nullptr;
-  } else {
-    doc["analysis_type"] = *kind == core::AnalysisOrder::SecondOrder ? "second_order_static_2d" : "linear_static_2d";
-  }
-  doc["model_revision"] = model_revision ? nlohmann::json(*model_revision) : nlohmann::json(nullptr);
-  doc["units"] = {{"angle", "rad"}, {"force", "N"}, {"length", "m"}, {"moment", "N*m"}};
-  doc["sign_conventions"] = "global_right_handed_xy_ccw_positive";
-  doc["internal_force_convention"] = "N_tension_positive; M_positive_compresses_local_+y; V_equals_dM_dx";
-  doc["diagnostics"] = diagnostics_json(diagnostics);
+  nlohmann::json analysis_type = kind ? nlohmann::json(static_analysis_type(*kind)) : nlohmann::json(nullptr);
+  nlohmann::json doc =
+      document_header(status, std::move(analysis_type), model_revision, diagnostics, ForceConvention::Included);
   doc["stations"] = nlohmann::json::array();
   return doc;
 }
@@ -54,12 +48,8 @@ CommandOutput member_query_error_document(std::optional<core::AnalysisOrder> kin
                                           std::optional<std::uint64_t> model_revision,
                                           const std::vector<core::Diagnostic>& diagnostics,
                                           const std::string& message, std::uint8_t status) {
-  CommandOutput output;
-  output.document = member_query_document_header("failed", kind, model_revision, diagnostics);
-  output.document["error"] = message;
-  output.messages = error_lines(diagnostics, message);
-  output.status = status;
-  return output;
+  return failure_output(member_query_document_header("failed", kind, model_revision, diagnostics), diagnostics, message,
+                        static_cast<ExitStatus>(status));
 }
 
 core::Expected<double, std::string> check_station_position(double position, double length, bool normalized) {
@@ -118,18 +108,18 @@ nlohmann::json station_row_json(const std::vector<double>& positions, const anal
 CommandOutput run_query_member(const std::string& path, const MemberQueryArgs& args) {
   auto project = io::load_project(path);
   if (!project) {
-    return member_query_error_document(std::nullopt, std::nullopt, {},
-                                       io::project_file_error_display(project.error()), 2);
+    return load_failure_output(member_query_document_header("failed", std::nullopt, std::nullopt, {}), project.error());
   }
   const core::Model& model = project->model;
   const core::AnalysisOrder kind = args.cases.theory.value_or(model.analysis.order);
   const std::string member_text = core::display_id(args.member);
 
   const auto member = core::get_member(model, args.member);
-  if (!member) return member_query_error_document(kind, model.revision, {}, "no member has ID " + member_text, 2);
+  if (!member)
+    return member_query_error_document(kind, model.revision, {}, "no member has ID " + member_text, kUnusable);
 
   const auto selection = select_single_case(model, args.cases);
-  if (!selection) return member_query_error_document(kind, model.revision, {}, selection.error(), 2);
+  if (!selection) return member_query_error_document(kind, model.revision, {}, selection.error(), kUnusable);
   const bool is_case = selection->kind == SelectionKind::LoadCase;
 
   std::vector<core::Id> cases;
@@ -139,23 +129,23 @@ CommandOutput run_query_member(const std::string& path, const MemberQueryArgs& a
       analysis::analyze_static(model, cases, combinations, kind == core::AnalysisOrder::SecondOrder);
   if (!analysed) {
     return member_query_error_document(kind, model.revision, analysis::analysis_error_diagnostics(analysed.error()),
-                                       analysis::fmt_analysis_error(analysed.error()), 1);
+                                       analysis::fmt_analysis_error(analysed.error()), kFailed);
   }
 
   const auto& results = is_case ? analysed->results : analysed->combination_results;
   const auto result = results.find(selection->id);
   const std::string no_result = "the analysis gave no result for member " + member_text;
-  if (result == results.end()) return member_query_error_document(kind, model.revision, {}, no_result, 1);
+  if (result == results.end()) return member_query_error_document(kind, model.revision, {}, no_result, kFailed);
   const analysis::CaseResult& case_result = result->second;
   const auto diagrams = case_result.member_diagrams.find(args.member);
   const auto member_result = case_result.member_results.find(args.member);
   if (diagrams == case_result.member_diagrams.end() || member_result == case_result.member_results.end()) {
-    return member_query_error_document(kind, model.revision, {}, no_result, 1);
+    return member_query_error_document(kind, model.revision, {}, no_result, kFailed);
   }
 
   const double length = diagrams->second.length;
   const auto stations = station_positions(args.stations, length);
-  if (!stations) return member_query_error_document(kind, model.revision, {}, stations.error(), 2);
+  if (!stations) return member_query_error_document(kind, model.revision, {}, stations.error(), kUnusable);
 
   CommandOutput output;
   nlohmann::json& doc = output.document;

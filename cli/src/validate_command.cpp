@@ -33,7 +33,7 @@ int run_validate_text(const std::string& path) {
   auto project = io::load_project(path);
   if (!project) {
     std::cerr << "error: " << io::project_file_error_display(project.error()) << '\n';
-    return 2;
+    return exit_code(ExitStatus::Unusable);
   }
   const std::vector<core::Diagnostic> diagnostics = core::validate_model(project->model);
   const bool invalid = core::has_errors(diagnostics);
@@ -43,7 +43,7 @@ int run_validate_text(const std::string& path) {
                            counts.errors, counts.errors == 1 ? "" : "s", counts.warnings,
                            counts.warnings == 1 ? "" : "s");
   std::cout.flush();
-  return invalid ? 1 : 0;
+  return exit_code(invalid ? ExitStatus::Failed : ExitStatus::Success);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ CommandOutput validation_document(const std::string& path) {
     doc["valid"] = false;
     output.document = std::move(doc);
     output.messages.push_back("error: " + text);
-    output.status = 2;
+    output.status = exit_code(ExitStatus::Unusable);
     return output;
   }
   const std::vector<core::Diagnostic> diagnostics = core::validate_model(project->model);
@@ -70,7 +70,7 @@ CommandOutput validation_document(const std::string& path) {
   doc["warnings"] = counts.warnings;
   doc["valid"] = !invalid;
   output.document = std::move(doc);
-  output.status = invalid ? 1 : 0;
+  output.status = exit_code(invalid ? ExitStatus::Failed : ExitStatus::Success);
   return output;
 }
 

@@ -43,6 +43,22 @@ class FaultyFiles : public io::FileSystem {
     created.push_back(path);
     return real_->create_exclusive(path, mode);
   }
+  core::Expected<int, io::IoError> open_existing(const std::string& path) override {
+    return real_->open_existing(path);
+  }
+  core::Expected<int, io::IoError> open_read(const std::string& path) override { return real_->open_read(path); }
+  core::Expected<std::size_t, io::IoError> read(int handle, std::span<char> buffer) override {
+    return real_->read(handle, buffer);
+  }
+  core::Expected<void, io::IoError> set_mode(int handle, unsigned mode) override {
+    return real_->set_mode(handle, mode);
+  }
+  core::Expected<io::FileStatus, io::IoError> status(const std::string& path, bool follow_links) override {
+    return real_->status(path, follow_links);
+  }
+  core::Expected<std::string, io::IoError> read_link(const std::string& path) override {
+    return real_->read_link(path);
+  }
   core::Expected<std::size_t, io::IoError> write(int handle, std::string_view bytes) override {
     if (fault_ == Fault::Write) return core::unexpected(io::io_error_from_errno(ENOSPC));
     if (fault_ == Fault::ShortWrite) return std::size_t{0};

@@ -5,8 +5,8 @@
 namespace corvalith::cli {
 namespace {
 
-core::Model model_with_cases(std::vector<std::pair<core::Id, std::string>> cases,
-                             std::vector<std::pair<core::Id, std::string>> combinations = {}) {
+core::Model model_with_cases(const std::vector<std::pair<core::Id, std::string>>& cases,
+                             const std::vector<std::pair<core::Id, std::string>>& combinations = {}) {
   core::Model model;
   for (auto& [id, name] : cases) {
     core::LoadCase c;

@@ -28,8 +28,8 @@ inline std::string slurp(const std::string& path) {
   return s.str();
 }
 
-/// Runs the executable with the arguments in `cwd`, standard input empty.
-inline RunResult run_cli(const std::vector<std::string>& args, const std::string& cwd) {
+/// Runs a program (argv[0] its path) in `cwd`, standard input empty.
+inline RunResult run_program(const std::vector<std::string>& command, const std::string& cwd) {
   const std::string out_path = cwd + "/.stdout.capture";
   const std::string err_path = cwd + "/.stderr.capture";
   posix_spawn_file_actions_t actions;
@@ -38,14 +38,14 @@ inline RunResult run_cli(const std::vector<std::string>& args, const std::string
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> storage{CORVALITH_CLI_PATH};
-  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<std::string> storage = command;
   std::vector<char*> argv;
+  argv.reserve(storage.size() + 1);
   for (auto& a : storage) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = 0;
   RunResult result;
-  if (posix_spawn(&pid, CORVALITH_CLI_PATH, &actions, nullptr, argv.data(), environ) == 0) {
+  if (posix_spawn(&pid, storage[0].c_str(), &actions, nullptr, argv.data(), environ) == 0) {
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
@@ -56,6 +56,13 @@ inline RunResult run_cli(const std::vector<std::string>& args, const std::string
   unlink(out_path.c_str());
   unlink(err_path.c_str());
   return result;
+}
+
+/// Runs the built corvalith-cli with the arguments in `cwd`, standard input empty.
+inline RunResult run_cli(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> command{CORVALITH_CLI_PATH};
+  command.insert(command.end(), args.begin(), args.end());
+  return run_program(command, cwd);
 }
 
 }  // namespace corvalith::cli::testing

@@ -72,8 +72,8 @@ std::string member_label(const Model& model, Id member_id) {
 }
 
 std::string default_profile_name(std::string_view section_name, std::string_view material_name) {
-  const std::string section = trim_white_space(section_name);
-  const std::string material = trim_white_space(material_name);
+  std::string section = trim_white_space(section_name);
+  std::string material = trim_white_space(material_name);
   if (!section.empty() && !material.empty()) return fmt::format("{} · {}", section, material);
   if (!section.empty()) return section;
   if (!material.empty()) return material;

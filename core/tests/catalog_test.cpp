@@ -43,12 +43,14 @@ std::vector<double> shape_fields(const SectionShape& shape) {
 
 std::vector<std::string> profile_names(const std::vector<CatalogProfile>& profiles) {
   std::vector<std::string> names;
+  names.reserve(profiles.size());
   for (const CatalogProfile& p : profiles) names.emplace_back(p.name);
   return names;
 }
 
 std::vector<std::string> grade_names(const std::vector<CatalogGrade>& grades) {
   std::vector<std::string> names;
+  names.reserve(grades.size());
   for (const CatalogGrade& g : grades) names.emplace_back(g.name);
   return names;
 }

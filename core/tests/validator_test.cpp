@@ -114,6 +114,7 @@ TEST(ValidateModel, SortsFindingsOfEveryFamily) {
   model.nodes[5] = Node{5, 1.0, 1.0, std::nullopt, {}};  // FEM101 on node 5
   const std::vector<Diagnostic> list = validate_model(model);
   std::vector<std::string> keys;
+  keys.reserve(list.size());
   for (const Diagnostic& d : list) {
     keys.push_back(std::string(diagnostic_code_text(d.code)) + " " +
                    (d.subject ? entity_ref_text(*d.subject) : "-"));

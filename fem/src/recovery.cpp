@@ -63,7 +63,7 @@ core::Expected<void, FemError> check_dimensions(const DofMap& map, const DofPart
 // Reactions of inclined supports turned back to global X and Y, the others kept,
 // the whole list ordered by equation.
 core::Expected<std::vector<Reaction>, FemError> rotate_reactions(const DofMap& map, const DofPartition& partition,
-                                                                 std::vector<Reaction> reactions) {
+                                                                 const std::vector<Reaction>& reactions) {
   const std::size_t n = map.size();
   constexpr std::size_t kMissing = std::numeric_limits<std::size_t>::max();
   const auto equation_of = [&](const Reaction& r) { return map.equation(r.dof).value_or(kMissing); };
@@ -219,7 +219,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     reactions.push_back({r, map.dof_at(spring.equation)});
   }
   if (!partition.rotated.empty()) {
-    auto rotated = rotate_reactions(map, partition, std::move(reactions));
+    auto rotated = rotate_reactions(map, partition, reactions);
     if (!rotated) return core::unexpected(std::move(rotated).error());
     reactions = std::move(*rotated);
     for (const RotatedSupport& support : partition.rotated) {

@@ -220,7 +220,7 @@ TEST(FrameElementGlobal, RotationAndLocalForces) {
   EXPECT_NEAR(f(0), -2e9 / 5.0 * 1e-3, 1e-3);
 }
 
-MemberLoadFunctions functions_of(std::vector<LocalMemberLoad> loads, double length) {
+MemberLoadFunctions functions_of(const std::vector<LocalMemberLoad>& loads, double length) {
   return member_load_polynomials_ext(loads, length);
 }
 

@@ -378,7 +378,7 @@ TEST(SolverErrorToFemError, NamesTheDofOfTheReportedEquation) {
   DofPartition partition;
   partition.free = {0, 2};
   partition.constrained = {1};
-  const auto convert = [&](SolverError e) { return solver_error_to_fem_error(e, map, partition); };
+  const auto convert = [&](const SolverError& e) { return solver_error_to_fem_error(e, map, partition); };
   const FemError rhs = convert({SolverError::NonFiniteRhsEntry{1}});
   EXPECT_EQ(std::get<FemError::NumericalFailure>(rhs.kind).dof, (Dof{2, C::Rz}));
   const FemError outside = convert({SolverError::AsymmetricMatrix{2, 0}});

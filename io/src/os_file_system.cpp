@@ -1,7 +1,11 @@
-#include <cerrno>
+// The FileSystem seam on the operating system's calls.
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+
+#include <vector>
 
 #include "corvalith/io/file_system.hpp"
 
@@ -13,12 +17,38 @@ core::Expected<void, IoError> status_of(int result) {
   return {};
 }
 
+core::Expected<int, IoError> handle_of(int fd) {
+  if (fd < 0) return core::unexpected(io_error_from_errno(errno));
+  return fd;
+}
+
+FileKind kind_of(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::Regular;
+  if (S_ISDIR(mode)) return FileKind::Directory;
+  if (S_ISLNK(mode)) return FileKind::Symlink;
+  return FileKind::Special;
+}
+
 class OsFileSystem final : public FileSystem {
  public:
   core::Expected<int, IoError> create_exclusive(const std::string& path, unsigned mode) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) return core::unexpected(io_error_from_errno(errno));
-    return fd;
+    return handle_of(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
+  }
+
+  core::Expected<int, IoError> open_existing(const std::string& path) override {
+    return handle_of(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  }
+
+  core::Expected<int, IoError> open_read(const std::string& path) override {
+    return handle_of(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  }
+
+  core::Expected<std::size_t, IoError> read(int handle, std::span<char> buffer) override {
+    while (true) {
+      const ssize_t n = ::read(handle, buffer.data(), buffer.size());
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) return core::unexpected(io_error_from_errno(errno));
+    }
   }
 
   core::Expected<std::size_t, IoError> write(int handle, std::string_view bytes) override {
@@ -29,9 +59,34 @@ class OsFileSystem final : public FileSystem {
     }
   }
 
+  core::Expected<void, IoError> set_mode(int handle, unsigned mode) override {
+    return status_of(::fchmod(handle, static_cast<mode_t>(mode)));
+  }
+
   core::Expected<void, IoError> sync(int handle) override { return status_of(::fsync(handle)); }
 
   void close(int handle) override { ::close(handle); }
+
+  core::Expected<FileStatus, IoError> status(const std::string& path, bool follow_links) override {
+    struct stat info {};
+    const int result = follow_links ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (result != 0) {
+      if (errno == ENOENT) return FileStatus{};
+      return core::unexpected(io_error_from_errno(errno));
+    }
+    return FileStatus{kind_of(info.st_mode), static_cast<unsigned>(info.st_mode & 07777),
+                      static_cast<std::uint64_t>(info.st_size)};
+  }
+
+  core::Expected<std::string, IoError> read_link(const std::string& path) override {
+    std::vector<char> buffer(256);
+    while (true) {
+      const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+      if (n < 0) return core::unexpected(io_error_from_errno(errno));
+      if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(n));
+      buffer.resize(buffer.size() * 2);
+    }
+  }
 
   core::Expected<void, IoError> rename(const std::string& from, const std::string& to) override {
     return status_of(::rename(from.c_str(), to.c_str()));
@@ -54,6 +109,8 @@ class OsFileSystem final : public FileSystem {
 
 }  // namespace
 
-std::unique_ptr<FileSystem> make_os_file_system() { return std::make_unique<OsFileSystem>(); }
+std::unique_ptr<FileSystem> make_os_file_system() {
+  return std::make_unique<OsFileSystem>();
+}
 
 }  // namespace corvalith::io

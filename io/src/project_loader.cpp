@@ -1,41 +1,27 @@
+// Reading a project file within a size bound and turning it into a Project.
+
 #include "corvalith/io/project_loader.hpp"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
+#include "bounded_read.hpp"
 #include "schema_v1/project_conversion.hpp"
 #include "schema_v1/project_file_v1.hpp"
 
 namespace corvalith::io {
-namespace {
-
-core::Expected<std::string, IoError> read_whole_file(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return core::unexpected(io_error_from_errno(errno));
-  std::string bytes;
-  char buffer[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const IoError error = io_error_from_errno(errno);
-      ::close(fd);
-      return core::unexpected(error);
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
-
-}  // namespace
 
 core::Expected<Project, ProjectFileError> load_project(const std::filesystem::path& path) {
-  auto bytes = read_whole_file(path);
+  const auto files = make_os_file_system();
+  return load_project(path, *files);
+}
+
+core::Expected<Project, ProjectFileError> load_project(const std::filesystem::path& path, FileSystem& files) {
+  auto bytes = read_whole_file(path.string(), files, kProjectFileSizeLimit);
   if (!bytes) return core::unexpected(ProjectFileError{ProjectFileError::Read{path.string(), bytes.error()}});
   return parse_project(*bytes);
+}
+
+bool is_oversized_project_file(const ProjectFileError& error) {
+  const auto* read = std::get_if<ProjectFileError::Read>(&error.kind);
+  return read != nullptr && read->error == oversized_error();
 }
 
 core::Expected<Project, ProjectFileError> parse_project(std::string_view bytes) {

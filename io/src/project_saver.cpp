@@ -1,10 +1,12 @@
+// Serializing a project and saving it durably over its file.
+
 #include "corvalith/io/project_saver.hpp"
 
 #include <atomic>
-#include <cerrno>
 
 #include <fmt/format.h>
 
+#include "corvalith/io/atomic_replace.hpp"
 #include "schema_v1/json_writer.hpp"
 #include "schema_v1/project_conversion.hpp"
 #include "schema_v1/project_file_v1.hpp"
@@ -39,16 +41,6 @@ std::optional<TargetParts> split_target(const std::string& path) {
   return parts;
 }
 
-core::Expected<void, IoError> write_all(FileSystem& files, int handle, std::string_view bytes) {
-  while (!bytes.empty()) {
-    auto written = files.write(handle, bytes);
-    if (!written) return core::unexpected(std::move(written).error());
-    if (*written == 0) return core::unexpected(IoError{0, "failed to write whole buffer"});
-    bytes.remove_prefix(std::min(*written, bytes.size()));
-  }
-  return {};
-}
-
 }  // namespace
 
 core::Expected<std::string, ProjectFileError> serialize_project(const Project& project) {
@@ -63,38 +55,19 @@ core::Expected<std::string, ProjectFileError> serialize_project(const Project& p
 
 core::Expected<void, IoError> replace_file_durably(const std::filesystem::path& path, std::string_view bytes,
                                                    FileSystem& files) {
-  const auto parts = split_target(path.string());
-  if (!parts) return core::unexpected(IoError{0, "path does not name a file"});
-  const std::uint64_t pid = files.process_id();
-
-  std::string temporary;
-  int handle = -1;
-  IoError last_error;
-  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+  if (!split_target(path.string())) return core::unexpected(IoError{0, "path does not name a file"});
+  ReplaceOptions options;
+  options.temporary_path = [](const std::string& target, std::uint64_t pid, int) {
+    const auto parts = split_target(target);
     const std::uint64_t counter = temporary_name_counter.fetch_add(1);
-    temporary = parts->directory + fmt::format(".{}.{}-{}.tmp", lossy_utf8(parts->file_name), pid, counter);
-    auto created = files.create_exclusive(temporary, 0666);
-    if (created) {
-      handle = *created;
-      break;
-    }
-    last_error = created.error();
-    if (last_error.os_error != EEXIST) return core::unexpected(last_error);
-  }
-  if (handle < 0) return core::unexpected(last_error);
-
-  auto fail = [&](IoError error, bool open) -> core::Expected<void, IoError> {
-    if (open) files.close(handle);
-    (void)files.remove(temporary);
-    return core::unexpected(std::move(error));
+    const std::string name = parts ? parts->file_name : std::string("corvalith");
+    return (parts ? parts->directory : std::string()) + fmt::format(".{}.{}-{}.tmp", lossy_utf8(name), pid, counter);
   };
-  if (auto written = write_all(files, handle, bytes); !written) return fail(written.error(), true);
-  if (auto synced = files.sync(handle); !synced) return fail(synced.error(), true);
-  files.close(handle);
-  if (auto renamed = files.rename(temporary, path.string()); !renamed) return fail(renamed.error(), false);
-  // The save has succeeded with the rename; a directory that cannot be synced changes nothing.
-  (void)files.sync_directory(parts->directory.empty() ? "." : parts->directory);
-  return {};
+  options.attempts = kTemporaryNameAttempts;
+  options.sync_directory = true;
+  // A private project stays private after a save.
+  options.keep_mode = true;
+  return replace_file(path.string(), bytes, files, options);
 }
 
 core::Expected<void, ProjectFileError> save_project(const std::filesystem::path& path, const Project& project,

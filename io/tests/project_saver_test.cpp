@@ -52,6 +52,16 @@ class FaultyFileSystem final : public FileSystem {
     created.push_back(path);
     return os_->create_exclusive(path, mode);
   }
+  core::Expected<int, IoError> open_existing(const std::string& path) override { return os_->open_existing(path); }
+  core::Expected<int, IoError> open_read(const std::string& path) override { return os_->open_read(path); }
+  core::Expected<std::size_t, IoError> read(int handle, std::span<char> buffer) override {
+    return os_->read(handle, buffer);
+  }
+  core::Expected<void, IoError> set_mode(int handle, unsigned mode) override { return os_->set_mode(handle, mode); }
+  core::Expected<FileStatus, IoError> status(const std::string& path, bool follow_links) override {
+    return os_->status(path, follow_links);
+  }
+  core::Expected<std::string, IoError> read_link(const std::string& path) override { return os_->read_link(path); }
   core::Expected<std::size_t, IoError> write(int handle, std::string_view bytes) override {
     if (fail_write != 0) return core::unexpected(io_error_from_errno(fail_write));
     if (write_nothing) return std::size_t{0};
@@ -307,6 +317,32 @@ TEST(SaveProject, DropsJointThroughOfRemovedMembersAndKeepsTheProject) {
   EXPECT_TRUE(bytes.ends_with("}\n") && !bytes.ends_with("\n\n"));
   EXPECT_EQ(project.joint_through.size(), 1u);
   EXPECT_EQ(project.model.revision, revision);
+}
+
+}  // namespace
+}  // namespace corvalith::io
+
+namespace corvalith::io {
+namespace {
+
+TEST_F(SaverTest, ReplacedFileKeepsItsPermissionBits) {
+  for (const mode_t mode : {0600u, 0640u, 0664u}) {
+    ASSERT_EQ(::chmod(target_.c_str(), mode), 0);
+    FaultyFileSystem files;
+    ASSERT_TRUE(save_project(target_, small_project(), files));
+    struct stat info {};
+    ASSERT_EQ(::stat(target_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode) << std::oct << mode;
+  }
+}
+
+TEST_F(SaverTest, SymlinkedProjectIsSavedIntoTheFileItNames) {
+  fs::create_symlink("project.json", dir_ / "link.json");
+  FaultyFileSystem files;
+  ASSERT_TRUE(save_project(dir_ / "link.json", small_project(), files));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
+  EXPECT_EQ(read_file(target_), serialize_project(small_project()).value());
+  EXPECT_EQ(directory_entries(), (std::vector<std::string>{"link.json", "project.json"}));
 }
 
 }  // namespace

@@ -205,7 +205,7 @@ std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, 
     const Vector6 q = element_end_forces(e, functions);
     std::vector<double> out;
     out.reserve(6);
-    for (int end = 0; end < 2; ++end) {
+    for (Eigen::Index end = 0; end < 2; ++end) {
       const double f = q(3 * end);
       const double v = q(3 * end + 1);
       out.push_back(-(e.cos * f - e.sin * v));

@@ -146,7 +146,7 @@ Matrix6 condensed_local_stiffness(const FrameElement& element) {
 }
 
 Vector6 element_end_forces(const FrameElement& element, const MemberLoadFunctions& loads) {
-  const Vector6 q = fixed_end_forces(element, loads);
+  Vector6 q = fixed_end_forces(element, loads);
   const auto condensation = usable_condensation(element);
   if (!condensation) return q;
   const auto& kept = condensation->kept;

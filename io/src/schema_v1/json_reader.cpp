@@ -12,7 +12,6 @@
 namespace corvalith::io::schema_v1 {
 
 BufferedValue::BufferedValue() = default;
-
 namespace {
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }

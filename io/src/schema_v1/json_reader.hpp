@@ -40,10 +40,8 @@ struct JsonNumber {
 /// A JSON value held in memory with keys and elements in file order (duplicates kept).
 struct BufferedValue {
   enum class Kind { Null, Boolean, Number, String, Array, Object };
-  // User-provided, so that the vectors of the still incomplete type are only
-  // instantiated where the type is complete (clang insists on it).
+  // Defined out of line: clang needs the pair of `entries` complete before the members are initialised.
   BufferedValue();
-
   Kind kind = Kind::Null;
   bool boolean = false;
   JsonNumber number;

@@ -37,11 +37,12 @@ struct UnitsV1 {
   std::optional<std::string> inertia;
 };
 
+/// Absent keys take the model's own defaults.
 struct SecondOrderV1 {
-  std::uint32_t max_iterations = 50;
-  double displacement_tolerance = 1e-8;
-  double residual_tolerance = 1e-8;
-  std::uint32_t member_subdivisions = 4;
+  std::uint32_t max_iterations = core::SecondOrderSettings{}.max_iterations;
+  double displacement_tolerance = core::SecondOrderSettings{}.displacement_tolerance;
+  double residual_tolerance = core::SecondOrderSettings{}.residual_tolerance;
+  std::uint32_t member_subdivisions = core::SecondOrderSettings{}.member_subdivisions;
 };
 
 struct AnalysisV1 {

@@ -95,6 +95,7 @@ Read<T> read_flat_kind(const BufferedValue& content) {
   using Kind = FlatKind<T>;
   static const RecordShape shape = [] {
     std::vector<std::string_view> keys;
+    keys.reserve(Kind::fields.size());
     for (const auto& field : Kind::fields) keys.push_back(field.first);
     return kind_record_shape<Kind>(std::move(keys));
   }();

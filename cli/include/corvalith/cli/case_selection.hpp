@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvalith/analysis/results.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
 
@@ -25,7 +26,8 @@ struct CaseSet {
   std::vector<core::Id> combinations;
 };
 
-enum class SelectionKind { LoadCase, LoadCombination };
+/// A selection names a result source: the same kind the analyses use.
+using SelectionKind = analysis::ResultSourceKind;
 
 /// One load case or one load combination.
 struct CaseSelection {

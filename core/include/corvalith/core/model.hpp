@@ -209,6 +209,7 @@ struct LoadCombination {
   double sway_imperfection = 0.0;
 };
 
+/// The second-order solver settings; the initialisers are the one place of their defaults.
 struct SecondOrderSettings {
   std::uint32_t max_iterations = 50;
   double displacement_tolerance = 1e-8;

@@ -1,9 +1,10 @@
 #pragma once
-// The file operations the project saver needs, behind an interface so that a
-// test can make any step fail.
+// The file operations the loader, the project saver and the output writer
+// need, behind an interface so that a test can make any step fail.
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,16 +13,43 @@
 
 namespace corvalith::io {
 
+/// What a path names, as far as replacing it is concerned.
+enum class FileKind {
+  Missing,
+  Regular,
+  Directory,
+  Symlink,
+  Special,  ///< a device, FIFO or socket: written in place, never renamed over
+};
+
+struct FileStatus {
+  FileKind kind = FileKind::Missing;
+  unsigned mode = 0;       ///< the permission bits (07777)
+  std::uint64_t size = 0;  ///< bytes, for a regular file
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   /// Creates a new file for writing (EEXIST when it exists) and returns its handle.
   virtual core::Expected<int, IoError> create_exclusive(const std::string& path, unsigned mode) = 0;
+  /// Opens an existing file for writing without truncating or creating it.
+  virtual core::Expected<int, IoError> open_existing(const std::string& path) = 0;
+  /// Opens a file for reading.
+  virtual core::Expected<int, IoError> open_read(const std::string& path) = 0;
+  /// Reads up to the buffer's size; 0 at the end (EINTR is retried inside).
+  virtual core::Expected<std::size_t, IoError> read(int handle, std::span<char> buffer) = 0;
   /// Writes some of the bytes; returns how many were taken (EINTR is retried inside).
   virtual core::Expected<std::size_t, IoError> write(int handle, std::string_view bytes) = 0;
+  /// Sets the permission bits of an open file.
+  virtual core::Expected<void, IoError> set_mode(int handle, unsigned mode) = 0;
   /// Flushes the file's data and metadata to the device.
   virtual core::Expected<void, IoError> sync(int handle) = 0;
   virtual void close(int handle) = 0;
+  /// What the path names; a symbolic link itself unless `follow_links`. A missing path is FileKind::Missing.
+  virtual core::Expected<FileStatus, IoError> status(const std::string& path, bool follow_links) = 0;
+  /// The text of a symbolic link.
+  virtual core::Expected<std::string, IoError> read_link(const std::string& path) = 0;
   virtual core::Expected<void, IoError> rename(const std::string& from, const std::string& to) = 0;
   virtual core::Expected<void, IoError> remove(const std::string& path) = 0;
   /// Opens the directory read-only, flushes it to the device and closes it.

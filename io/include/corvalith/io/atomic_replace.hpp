@@ -1,0 +1,45 @@
+#pragma once
+// The one way files are replaced: the bytes go to a fresh temporary file beside
+// the target, are synced, and the temporary is renamed over the target, so that
+// a reader sees the old file or the whole new one. The project saver and the
+// output writer differ only in the options.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/io/file_system.hpp"
+#include "corvalith/io/io_error.hpp"
+
+namespace corvalith::io {
+
+struct ReplaceOptions {
+  /// The temporary file's path for a target (a symbolic link already followed), process id and attempt.
+  std::function<std::string(const std::string& target, std::uint64_t pid, int attempt)> temporary_path;
+  /// How many temporary names are tried while they are taken.
+  int attempts = 32;
+  /// The error when every name is taken; none reports the last EEXIST as it came.
+  std::optional<IoError> names_taken_error;
+  /// Syncs the target's directory after the rename (its failure is not reported).
+  bool sync_directory = false;
+  /// Gives the new file the permission bits of the regular file it replaces.
+  bool keep_mode = false;
+};
+
+/// Replaces the file at `target` with the bytes. A symbolic link is followed and
+/// the file it names is replaced, the link kept; a device, FIFO or socket is
+/// written in place, never renamed over. On failure the target is untouched and
+/// the temporary file removed.
+core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,
+                                           const ReplaceOptions& options);
+
+/// Writes all the bytes to an open handle, looping over short writes.
+core::Expected<void, IoError> write_all(FileSystem& files, int handle, std::string_view bytes);
+
+/// The path's directory with its final slash ("dir/"), empty for a bare file name.
+std::string directory_part(const std::string& path);
+
+}  // namespace corvalith::io

@@ -1,0 +1,110 @@
+// Replacing a file through a temporary beside it, on the FileSystem seam.
+
+#include "corvalith/io/atomic_replace.hpp"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace corvalith::io {
+namespace {
+
+// The kernel's own bound on links followed in one lookup.
+constexpr int kMaxLinkHops = 40;
+
+// The path with its last component's symbolic links followed, and what it names then.
+struct ResolvedTarget {
+  std::string path;
+  FileStatus status;
+};
+
+ResolvedTarget resolve_target(const std::string& target, FileSystem& files, IoError& error) {
+  ResolvedTarget resolved{target, {}};
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    auto status = files.status(resolved.path, false);
+    // A path that cannot even be looked at is left to the create step, which reports its error.
+    if (!status) return resolved;
+    resolved.status = *status;
+    if (status->kind != FileKind::Symlink) return resolved;
+    auto link = files.read_link(resolved.path);
+    if (!link) {
+      error = link.error();
+      return resolved;
+    }
+    resolved.path = !link->empty() && link->front() == '/' ? *link : directory_part(resolved.path) + *link;
+  }
+  error = io_error_from_errno(ELOOP);
+  return resolved;
+}
+
+core::Expected<void, IoError> write_in_place(const std::string& path, std::string_view bytes, FileSystem& files) {
+  auto handle = files.open_existing(path);
+  if (!handle) return core::unexpected(handle.error());
+  auto written = write_all(files, *handle, bytes);
+  files.close(*handle);
+  return written;
+}
+
+}  // namespace
+
+std::string directory_part(const std::string& path) {
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  const auto slash = trimmed.rfind('/');
+  return slash == std::string::npos ? std::string() : trimmed.substr(0, slash + 1);
+}
+
+core::Expected<void, IoError> write_all(FileSystem& files, int handle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    auto written = files.write(handle, bytes);
+    if (!written) return core::unexpected(std::move(written).error());
+    if (*written == 0) return core::unexpected(IoError{0, "failed to write whole buffer"});
+    bytes.remove_prefix(std::min(*written, bytes.size()));
+  }
+  return {};
+}
+
+core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,
+                                           const ReplaceOptions& options) {
+  IoError link_error;
+  const ResolvedTarget resolved = resolve_target(target, files, link_error);
+  if (!link_error.message.empty()) return core::unexpected(link_error);
+  if (resolved.status.kind == FileKind::Special) return write_in_place(resolved.path, bytes, files);
+
+  const std::uint64_t pid = files.process_id();
+  std::string temporary;
+  int handle = -1;
+  IoError last_error;
+  for (int attempt = 0; attempt < options.attempts; ++attempt) {
+    temporary = options.temporary_path(resolved.path, pid, attempt);
+    auto created = files.create_exclusive(temporary, 0666);
+    if (created) {
+      handle = *created;
+      break;
+    }
+    last_error = created.error();
+    if (last_error.os_error != EEXIST) return core::unexpected(last_error);
+  }
+  if (handle < 0) return core::unexpected(options.names_taken_error.value_or(last_error));
+
+  // The clean-up's own failure is ignored: the error that stopped the write is the one reported.
+  auto fail = [&](IoError error, bool open) -> core::Expected<void, IoError> {
+    if (open) files.close(handle);
+    (void)files.remove(temporary);
+    return core::unexpected(std::move(error));
+  };
+  if (options.keep_mode && resolved.status.kind == FileKind::Regular) {
+    if (auto moded = files.set_mode(handle, resolved.status.mode); !moded) return fail(moded.error(), true);
+  }
+  if (auto written = write_all(files, handle, bytes); !written) return fail(written.error(), true);
+  if (auto synced = files.sync(handle); !synced) return fail(synced.error(), true);
+  files.close(handle);
+  if (auto renamed = files.rename(temporary, resolved.path); !renamed) return fail(renamed.error(), false);
+  if (options.sync_directory) {
+    // The replace has succeeded with the rename; a directory that cannot be synced changes nothing.
+    const std::string directory = directory_part(resolved.path);
+    (void)files.sync_directory(directory.empty() ? "." : directory);
+  }
+  return {};
+}
+
+}  // namespace corvalith::io

@@ -1,0 +1,40 @@
+// Reading a whole file in chunks, stopping at a bound so that an endless stream cannot exhaust memory.
+
+#include "bounded_read.hpp"
+
+#include <array>
+
+namespace corvalith::io {
+
+IoError oversized_error() {
+  return IoError{0, "file is larger than 1 GiB"};
+}
+
+// Reads in bounded chunks so that an endless stream stops at the limit; a
+// regular file that is already too large is refused before any byte is read.
+core::Expected<std::string, IoError> read_whole_file(const std::string& path, FileSystem& files, std::uint64_t limit) {
+  if (auto status = files.status(path, true); status && status->kind == FileKind::Regular && status->size > limit) {
+    return core::unexpected(oversized_error());
+  }
+  auto handle = files.open_read(path);
+  if (!handle) return core::unexpected(handle.error());
+  std::string bytes;
+  std::array<char, 65536> buffer{};
+  while (true) {
+    auto n = files.read(*handle, buffer);
+    if (!n) {
+      files.close(*handle);
+      return core::unexpected(n.error());
+    }
+    if (*n == 0) break;
+    if (bytes.size() + *n > limit) {
+      files.close(*handle);
+      return core::unexpected(oversized_error());
+    }
+    bytes.append(buffer.data(), *n);
+  }
+  files.close(*handle);
+  return bytes;
+}
+
+}  // namespace corvalith::io
