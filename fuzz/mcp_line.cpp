@@ -1,7 +1,7 @@
 // The MCP server's line handler: any line gets no reply or exactly one line of
 // valid JSON-RPC, and handling a line leaves the server answering as before.
-// Tool calls run in a scratch directory; a writing tool is only run when its
-// file arguments are plain names inside it.
+// File arguments must name files inside one scratch directory, so that no tool
+// call reaches a file of the machine.
 
 #include <unistd.h>
 #include <nlohmann/json.hpp>
@@ -29,11 +29,14 @@ constexpr std::string_view kList = R"({"id":0,"method":"tools/list"})";
 std::string g_ping_reply;
 std::string g_list_reply;
 fs::path g_scratch;
+fs::path g_cwd;
 
-bool plain_name(const nlohmann::json& value) {
+constexpr std::string_view kScratch = "/tmp/corvalith-fuzz-mcp/";
+
+bool inside_scratch(const nlohmann::json& value) {
   if (!value.is_string()) return true;
   const auto& text = value.get_ref<const std::string&>();
-  return text.find('/') == std::string::npos && text != "." && text != "..";
+  return text.rfind(kScratch, 0) == 0 && text.find("..") == std::string::npos;
 }
 
 // True unless the line is a call of a tool that writes, naming a file outside the scratch directory.
@@ -45,7 +48,7 @@ bool safe_to_run(std::string_view line) {
   const auto arguments = params->find("arguments");
   if (arguments == params->end() || !arguments->is_object()) return true;
   for (const char* name : {"path", "output"}) {
-    if (const auto it = arguments->find(name); it != arguments->end() && !plain_name(*it)) return false;
+    if (const auto it = arguments->find(name); it != arguments->end() && !inside_scratch(*it)) return false;
   }
   return true;
 }
@@ -68,11 +71,11 @@ void check_reply(const std::string& reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/corvalith-fuzz-mcp-XXXXXX";
-  if (!::mkdtemp(pattern)) std::abort();
-  g_scratch = pattern;
-  fs::copy_file(fs::path(CORVALITH_SOURCE_DIR) / "examples/portal-frame.json", g_scratch / "frame.json");
-  fs::current_path(g_scratch);
+  g_scratch = fs::path(std::string(kScratch));
+  fs::create_directories(g_scratch);
+  fs::copy_file(fs::path(CORVALITH_SOURCE_DIR) / "examples/portal-frame.json", g_scratch / "frame.json",
+                fs::copy_options::overwrite_existing);
+  g_cwd = fs::current_path();
   g_ping_reply = corvalith::cli::mcp::handle_mcp_line(kPing).value();
   g_list_reply = corvalith::cli::mcp::handle_mcp_line(kList).value();
   return 0;
@@ -83,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The loop hands over single lines of valid UTF-8 only.
   if (line.find('\n') != std::string_view::npos || !corvalith::io::is_valid_utf8(line) || !safe_to_run(line)) return 0;
   if (const auto reply = corvalith::cli::mcp::handle_mcp_line(line)) check_reply(*reply);
-  require(fs::current_path() == g_scratch, "the working directory changed");
+  require(fs::current_path() == g_cwd, "the working directory changed");
   require(corvalith::cli::mcp::handle_mcp_line(kPing) == g_ping_reply, "ping answers differently after a line");
   require(corvalith::cli::mcp::handle_mcp_line(kList) == g_list_reply, "tools/list answers differently after a line");
   return 0;
