@@ -8,6 +8,7 @@
 #include "corvalith/cli/command_line.hpp"
 #include "corvalith/cli/docx_export.hpp"
 #include "corvalith/cli/handlers.hpp"
+#include "corvalith/cli/mcp/server.hpp"
 #include "corvalith/cli/svg_export.hpp"
 #include "memory_reserve.hpp"
 #include "standard_streams.hpp"
@@ -49,13 +50,7 @@ struct Dispatch {
   int operator()(const ExportDocxCommand& c) const {
     return run_export_docx(c.path, DocxExportArgs{c.buckling, !c.no_figures, c.theme}, c.output);
   }
-  int operator()(const McpCommand&) const { return not_built("mcp"); }
-
-  // The agent front end is not part of this build yet.
-  static int not_built(const char* command) {
-    print_message_line(std::string("error: `") + command + "` is not available in this build");
-    return exit_code(ExitStatus::Unusable);
-  }
+  int operator()(const McpCommand&) const { return mcp::serve_mcp(); }
 };
 
 }  // namespace

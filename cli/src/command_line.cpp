@@ -11,6 +11,7 @@
 
 #include "corvalith/core/number_text.hpp"
 #include "standard_streams.hpp"
+#include "corvalith/core/unicode_text.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -19,20 +20,11 @@ constexpr std::array<std::string_view, 6> kDiagramNames{"none", "deformed", "n",
 constexpr std::array<std::string_view, 2> kThemeNames{"color", "print"};
 constexpr std::array<std::string_view, 2> kTheoryNames{"first-order", "second-order"};
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
 template <std::size_t N>
 std::optional<std::size_t> name_index(const std::array<std::string_view, N>& names, std::string_view text,
                                       bool ignore_case) {
   for (std::size_t i = 0; i < N; ++i) {
-    if (ignore_case ? ascii_equal_ignoring_case(names[i], text) : names[i] == text) return i;
+    if (ignore_case ? core::ascii_equal_ignoring_case(names[i], text) : names[i] == text) return i;
   }
   return std::nullopt;
 }
@@ -198,6 +190,10 @@ std::optional<core::AnalysisOrder> analysis_order_from_str(std::string_view text
   if (!i) return std::nullopt;
   return *i == 0 ? core::AnalysisOrder::FirstOrder : core::AnalysisOrder::SecondOrder;
 }
+
+std::span<const std::string_view> diagram_choices() { return kDiagramNames; }
+std::span<const std::string_view> theme_choices() { return kThemeNames; }
+std::span<const std::string_view> theory_choices() { return kTheoryNames; }
 
 ParseOutcome parse_command_line(int argc, const char* const* argv) {
   CLI::App app("Corvalith 2D structural analysis (headless)", "corvalith-cli");

@@ -57,6 +57,21 @@ std::string lossy_utf8(std::string_view bytes) {
   return out;
 }
 
+bool is_valid_utf8(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    bool complete = false;
+    const std::size_t length = well_formed_prefix(bytes, i, complete);
+    if (!complete) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::string project_file_error_display(const ProjectFileError& error) {
   using E = ProjectFileError;
   return std::visit(

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -78,5 +79,10 @@ std::optional<DiagramKind> diagram_from_str(std::string_view text, bool ignore_c
 std::optional<Theme> theme_from_str(std::string_view text, bool ignore_case);
 /// Reads "first-order" or "second-order"; `ignore_case` folds ASCII letters only.
 std::optional<core::AnalysisOrder> analysis_order_from_str(std::string_view text, bool ignore_case);
+
+/// The names the readers above accept, in enumeration order.
+std::span<const std::string_view> diagram_choices();
+std::span<const std::string_view> theme_choices();
+std::span<const std::string_view> theory_choices();
 
 }  // namespace corvalith::cli

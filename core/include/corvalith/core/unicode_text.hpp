@@ -10,4 +10,7 @@ namespace corvalith::core {
 /// context-sensitive: a word-final capital sigma becomes "ς").
 std::string unicode_lower_case(std::string_view text);
 
+/// Equal in length and equal after folding the ASCII letters A to Z onto a to z.
+bool ascii_equal_ignoring_case(std::string_view a, std::string_view b);
+
 }  // namespace corvalith::core

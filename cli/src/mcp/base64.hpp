@@ -1,0 +1,13 @@
+#pragma once
+// Base64 text of binary data: the standard alphabet with "=" padding and no line breaks.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace corvalith::cli::mcp {
+
+/// The bytes in base64.
+std::string base64_encode(std::span<const std::uint8_t> bytes);
+
+}  // namespace corvalith::cli::mcp

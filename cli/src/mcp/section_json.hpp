@@ -1,0 +1,14 @@
+#pragma once
+// The one section-property object of the server, shared by the catalogue and
+// the inspect tool.
+
+#include <nlohmann/json.hpp>
+
+#include "corvalith/core/model.hpp"
+
+namespace corvalith::cli::mcp {
+
+/// {"A", "A_s", "I", "I_out_of_plane", "b", "h"} in the section's orientation; null where a value does not exist.
+nlohmann::json section_properties_json(const core::Section& section);
+
+}  // namespace corvalith::cli::mcp
