@@ -14,6 +14,8 @@
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/report/report.hpp"
 
+#include "standard_streams.hpp"
+
 namespace corvalith::cli {
 
 CommandFailure report_analysis_failure(const analysis::AnalysisError& error) {
@@ -74,8 +76,7 @@ int run_export_docx(const std::string& path, const DocxExportArgs& args, const s
   } else {
     failure = std::move(bytes).error();
   }
-  for (const std::string& line : failure.lines) std::cerr << line << '\n';
-  std::cerr.flush();
+  for (const std::string& line : failure.lines) print_message_line(line);
   return failure.status;
 }
 

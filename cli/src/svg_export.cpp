@@ -11,11 +11,14 @@
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/cli/atomic_writer.hpp"
 #include "corvalith/cli/case_selection.hpp"
+#include "corvalith/cli/command_output.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/drawing/buckling_drawing.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
+
+#include "standard_streams.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -152,14 +155,12 @@ core::Expected<std::string, CommandFailure> build_svg_drawing(const std::string&
 int run_export_svg(const std::string& path, const SvgExportArgs& args, const std::string& output) {
   auto svg = build_svg_drawing(path, args);
   if (!svg) {
-    for (const std::string& line : svg.error().lines) std::cerr << line << '\n';
-    std::cerr.flush();
+    for (const std::string& line : svg.error().lines) print_message_line(line);
     return svg.error().status;
   }
   if (auto written = write_atomically(output, *svg); !written) {
-    std::cerr << "error: cannot write " << io::lossy_utf8(output) << ": " << io::io_error_text(written.error()) << '\n';
-    std::cerr.flush();
-    return 2;
+    print_message_line("error: cannot write " + io::lossy_utf8(output) + ": " + io::io_error_text(written.error()));
+    return exit_code(ExitStatus::Unusable);
   }
   return 0;
 }

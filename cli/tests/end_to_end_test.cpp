@@ -313,7 +313,7 @@ TEST_F(EndToEnd, ExportSvgFailures) {
   const std::vector<Case> cases = {
       {{"frame.json", "--width", "239.9"}, 2, size_error},
       {{"frame.json", "--height", "10000.5"}, 2, size_error},
-      {{"frame.json", "--width", "nan"}, 2, size_error},
+      {{"frame.json", "--width", "nan"}, 2, "error: --width: `nan` is not a finite decimal number\n"},
       {{"missing.json", "--width", "100"}, 2, size_error},  // the size is checked before the file is read
       {{"missing.json"}, 2, "error: cannot read missing.json: …"},
       {{"frame.json", "--case", "nope"}, 2, "error: no load case matches `nope`\n"},

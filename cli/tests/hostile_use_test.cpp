@@ -274,7 +274,9 @@ TEST_F(HostileUse, TooLittleMemoryIsAClearErrorWithinSeconds) {
       "analyze grid.json",
       "validate grid.json",
   };
-  for (const char* limit : {"100000", "150000"}) {
+  // The program maps about 120 MB of shared libraries (drawing, report, BLAS, ICU) before
+  // main runs; below that the loader, not the program, refuses to start.
+  for (const char* limit : {"150000", "200000"}) {
     for (const std::string& command : commands) {
       auto r = shell("ulimit -v " + std::string(limit) + " && exec \"$0\" " + command + " > stdout.txt");
       const std::string what = std::string(limit) + " KiB: " + command;
