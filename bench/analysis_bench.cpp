@@ -45,8 +45,8 @@ Model frame(std::size_t storeys, std::size_t bays) {
       }
     } else {
       for (std::size_t level = 1; level <= storeys; ++level) {
-        model.nodal_loads[nodal] = core::NodalLoad{nodal, c, node_id(0, level), 2000.0 * static_cast<double>(c),
-                                                   0.0, 0.0};
+        model.nodal_loads[nodal] =
+            core::NodalLoad{nodal, c, node_id(0, level), 2000.0 * static_cast<double>(c), 0.0, 0.0};
         ++nodal;
       }
     }

@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "corvalith/core/model.hpp"
-#include "generated_frame.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
+#include "generated_frame.hpp"
 
 namespace {
 
@@ -26,8 +26,7 @@ constexpr std::size_t kStoreys = 330;
 
 /// Every column top carries 100 kN downwards.
 Model multi_storey_frame() {
-  corvalith::bench::GeneratedFrame frame =
-      corvalith::bench::generated_frame(kBays, kStoreys, {0.02, 5e-4, 0.02, 5e-4});
+  corvalith::bench::GeneratedFrame frame = corvalith::bench::generated_frame(kBays, kStoreys, {0.02, 5e-4, 0.02, 5e-4});
   Model& model = frame.model;
   corvalith::core::LoadCase load_case;
   load_case.id = 1;

@@ -38,13 +38,14 @@ inline GeneratedFrame generated_frame(std::size_t bays, std::size_t storeys, con
   frame.storeys = storeys;
   core::Model& model = frame.model;
   model.materials[1] = core::Material{1, "steel", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
-  model.sections[1] = core::Section{1, "column", core::GenericShape{sections.column_area, sections.column_inertia}, false};
+  model.sections[1] =
+      core::Section{1, "column", core::GenericShape{sections.column_area, sections.column_inertia}, false};
   model.sections[2] = core::Section{2, "beam", core::GenericShape{sections.beam_area, sections.beam_inertia}, false};
   for (std::size_t level = 0; level <= storeys; ++level) {
     for (std::size_t column = 0; column <= bays; ++column) {
       const core::Id id = frame.node_id(column, level);
-      model.nodes[id] = core::Node{id, static_cast<double>(column) * kBayWidth,
-                                   static_cast<double>(level) * kStoreyHeight, std::nullopt, {}};
+      model.nodes[id] = core::Node{
+          id, static_cast<double>(column) * kBayWidth, static_cast<double>(level) * kStoreyHeight, std::nullopt, {}};
     }
   }
   for (std::size_t column = 0; column <= bays; ++column) {

@@ -72,59 +72,82 @@ CodeAndSubject fem_code_and_subject(const AnalysisError::Fem& fem_error) {
   const auto nodal_load = [](core::Id id) { return std::optional<EntityRef>(EntityRef{EntityKind::NodalLoad, id}); };
   const auto member_load = [](core::Id id) { return std::optional<EntityRef>(EntityRef{EntityKind::MemberLoad, id}); };
   using E = fem::FemError;
-  return std::visit(
-      core::Overloaded{
-          [&](const E::MissingReference& v) { return CodeAndSubject{DiagnosticCode::Fem009, member(v.member)}; },
-          [&](const E::Element& v) {
-            DiagnosticCode code = DiagnosticCode::Fem009;
-            if (std::holds_alternative<fem::ElementError::Mechanism>(v.error.kind)) code = DiagnosticCode::Fem002;
-            if (std::holds_alternative<fem::ElementError::ReleasesLoseStiffness>(v.error.kind)) {
-              code = DiagnosticCode::Fem012;
-            }
-            return CodeAndSubject{code, member(v.member)};
-          },
-          [&](const E::MissingEntity&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
-          [&](const E::LoadOnMissingDof& v) { return CodeAndSubject{DiagnosticCode::Fem009, nodal_load(v.nodal_load)}; },
-          [&](const E::DofNotInMap&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
-          [&](const E::DimensionMismatch&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
-          [&](const E::NonFiniteNodalLoad& v) {
-            return CodeAndSubject{DiagnosticCode::Fem009, nodal_load(v.nodal_load)};
-          },
-          [&](const E::NonFiniteMemberLoad& v) {
-            return CodeAndSubject{DiagnosticCode::Fem009, member_load(v.member_load)};
-          },
-          [&](const E::MemberLoadOutOfRange& v) {
-            return CodeAndSubject{DiagnosticCode::Fem010, member_load(v.member_load)};
-          },
-          [&](const E::ThermalLoadNotApplicable& v) {
-            return CodeAndSubject{DiagnosticCode::Fem010, member_load(v.member_load)};
-          },
-          [&](const E::PrescribedDofNotRestrained& v) { return CodeAndSubject{DiagnosticCode::Fem010, node_of(v.dof)}; },
-          [&](const E::MemberLoadOnMissingMember& v) {
-            return CodeAndSubject{DiagnosticCode::Fem009, member_load(v.member_load)};
-          },
-          [&](const E::NonFiniteSelfWeight& v) { return CodeAndSubject{DiagnosticCode::Fem009, member(v.member)}; },
-          [&](const E::ModelChanged&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
-          [&](const E::SparseAssembly&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
-          [&](const E::SingularStiffness& v) {
-            // The first project node of the mechanism, else the member of its first internal point.
-            const auto in_project = std::find_if(v.dofs.begin(), v.dofs.end(),
-                                                 [&](const fem::Dof& dof) { return !points.contains(dof.node); });
-            std::optional<EntityRef> subject;
-            if (in_project != v.dofs.end()) {
-              subject = node_of(*in_project);
-            } else if (!v.dofs.empty()) {
-              subject = node_of(v.dofs.front());
-            }
-            return CodeAndSubject{DiagnosticCode::Fem002, subject};
-          },
-          [&](const E::SecondOrderNotConverged&) { return CodeAndSubject{DiagnosticCode::Fem011, source_ref}; },
-          [&](const E::TangentNotPositiveDefinite& v) {
-            return CodeAndSubject{DiagnosticCode::Fem012, v.member ? member(*v.member) : source_ref};
-          },
-          [&](const E::NumericalFailure&) { return CodeAndSubject{DiagnosticCode::Fem009, source_ref}; },
-      },
-      error.kind);
+  return std::visit(core::Overloaded{
+                        [&](const E::MissingReference& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, member(v.member)};
+                        },
+                        [&](const E::Element& v) {
+                          DiagnosticCode code = DiagnosticCode::Fem009;
+                          if (std::holds_alternative<fem::ElementError::Mechanism>(v.error.kind))
+                            code = DiagnosticCode::Fem002;
+                          if (std::holds_alternative<fem::ElementError::ReleasesLoseStiffness>(v.error.kind)) {
+                            code = DiagnosticCode::Fem012;
+                          }
+                          return CodeAndSubject{code, member(v.member)};
+                        },
+                        [&](const E::MissingEntity&) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, source_ref};
+                        },
+                        [&](const E::LoadOnMissingDof& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, nodal_load(v.nodal_load)};
+                        },
+                        [&](const E::DofNotInMap&) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, source_ref};
+                        },
+                        [&](const E::DimensionMismatch&) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, source_ref};
+                        },
+                        [&](const E::NonFiniteNodalLoad& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, nodal_load(v.nodal_load)};
+                        },
+                        [&](const E::NonFiniteMemberLoad& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, member_load(v.member_load)};
+                        },
+                        [&](const E::MemberLoadOutOfRange& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem010, member_load(v.member_load)};
+                        },
+                        [&](const E::ThermalLoadNotApplicable& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem010, member_load(v.member_load)};
+                        },
+                        [&](const E::PrescribedDofNotRestrained& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem010, node_of(v.dof)};
+                        },
+                        [&](const E::MemberLoadOnMissingMember& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, member_load(v.member_load)};
+                        },
+                        [&](const E::NonFiniteSelfWeight& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, member(v.member)};
+                        },
+                        [&](const E::ModelChanged&) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, source_ref};
+                        },
+                        [&](const E::SparseAssembly&) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, source_ref};
+                        },
+                        [&](const E::SingularStiffness& v) {
+                          // The first project node of the mechanism, else the member of its first internal point.
+                          const auto in_project = std::find_if(v.dofs.begin(), v.dofs.end(), [&](const fem::Dof& dof) {
+                            return !points.contains(dof.node);
+                          });
+                          std::optional<EntityRef> subject;
+                          if (in_project != v.dofs.end()) {
+                            subject = node_of(*in_project);
+                          } else if (!v.dofs.empty()) {
+                            subject = node_of(v.dofs.front());
+                          }
+                          return CodeAndSubject{DiagnosticCode::Fem002, subject};
+                        },
+                        [&](const E::SecondOrderNotConverged&) {
+                          return CodeAndSubject{DiagnosticCode::Fem011, source_ref};
+                        },
+                        [&](const E::TangentNotPositiveDefinite& v) {
+                          return CodeAndSubject{DiagnosticCode::Fem012, v.member ? member(*v.member) : source_ref};
+                        },
+                        [&](const E::NumericalFailure&) {
+                          return CodeAndSubject{DiagnosticCode::Fem009, source_ref};
+                        },
+                    },
+                    error.kind);
 }
 
 core::Id owner_of_part(const PartMap& parts, core::Id part) {
@@ -145,8 +168,7 @@ std::string fmt_analysis_error(const AnalysisError& error) {
                         },
                         [](const AnalysisError::Fem& e) { return fem_text(e); },
                         [](const AnalysisError::SubdivisionFailed& e) {
-                          return "the model could not be subdivided for analysis: " +
-                                 core::model_error_text(e.error);
+                          return "the model could not be subdivided for analysis: " + core::model_error_text(e.error);
                         },
                     },
                     error.kind);
@@ -156,8 +178,8 @@ std::vector<core::Diagnostic> analysis_error_diagnostics(const AnalysisError& er
   return std::visit(
       core::Overloaded{
           [&](const AnalysisError::EquilibriumFailed& e) {
-            return std::vector<core::Diagnostic>{core::Diagnostic{result_source_ref(e.source), fmt_analysis_error(error),
-                                                                  core::Severity::Error, DiagnosticCode::Fem008}};
+            return std::vector<core::Diagnostic>{core::Diagnostic{
+                result_source_ref(e.source), fmt_analysis_error(error), core::Severity::Error, DiagnosticCode::Fem008}};
           },
           [](const AnalysisError::ValidationFailed& e) { return e.diagnostics; },
           [&](const AnalysisError::Fem& e) {
@@ -171,8 +193,8 @@ std::vector<core::Diagnostic> analysis_error_diagnostics(const AnalysisError& er
                 core::Diagnostic{cs.subject, std::move(message), core::Severity::Error, cs.code}};
           },
           [&](const AnalysisError::SubdivisionFailed&) {
-            return std::vector<core::Diagnostic>{
-                core::Diagnostic{std::nullopt, fmt_analysis_error(error), core::Severity::Error, DiagnosticCode::Fem009}};
+            return std::vector<core::Diagnostic>{core::Diagnostic{std::nullopt, fmt_analysis_error(error),
+                                                                  core::Severity::Error, DiagnosticCode::Fem009}};
           },
       },
       error.kind);

@@ -62,20 +62,13 @@ core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(
     if (i + 1 == parts.size()) std::copy(d->second.begin() + 3, d->second.end(), ends.begin() + 3);
   }
   if (parts.empty()) return unexpected(missing_member(member_id));
-  return MemberResult{join_part_functions(u, length),
-                      join_part_functions(w, length),
-                      start,
-                      length,
-                      (end.x - start.x) / length,
-                      (end.y - start.y) / length,
-                      ends,
-                      axial_bar};
+  return MemberResult{join_part_functions(u, length), join_part_functions(w, length), start, length,
+                      (end.x - start.x) / length,     (end.y - start.y) / length,     ends,  axial_bar};
 }
 
 core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
                                                                  const fem::BucklingSolution& solution,
-                                                                 const core::Model& model,
-                                                                 const RefinedModel& refined,
+                                                                 const core::Model& model, const RefinedModel& refined,
                                                                  const fem::PreparedProblem& problem) {
   BucklingMode mode;
   fem::CaseSolution numbering;
@@ -96,9 +89,10 @@ core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::Buck
   return mode;
 }
 
-core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
-    const fem::BucklingSolution& solution, const core::Model& model, const RefinedModel& refined,
-    const fem::PreparedProblem& problem) {
+core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(const fem::BucklingSolution& solution,
+                                                                                const core::Model& model,
+                                                                                const RefinedModel& refined,
+                                                                                const fem::PreparedProblem& problem) {
   std::vector<BucklingMode> modes;
   modes.reserve(solution.eigenpairs.size());
   for (const fem::BucklingEigenpair& pair : solution.eigenpairs) {
@@ -140,9 +134,9 @@ core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::
                                                                     std::uint32_t member_subdivisions) {
   const ResultSource source{kind, id};
   const bool is_case = kind == ResultSourceKind::LoadCase;
-  std::vector<core::Diagnostic> diagnostics = core::validate_for_analysis(
-      model, is_case ? std::vector<core::Id>{id} : std::vector<core::Id>{},
-      is_case ? std::vector<core::Id>{} : std::vector<core::Id>{id});
+  std::vector<core::Diagnostic> diagnostics =
+      core::validate_for_analysis(model, is_case ? std::vector<core::Id>{id} : std::vector<core::Id>{},
+                                  is_case ? std::vector<core::Id>{} : std::vector<core::Id>{id});
   if (core::has_errors(diagnostics)) {
     return unexpected(AnalysisError{AnalysisError::ValidationFailed{std::move(diagnostics)}});
   }
@@ -192,8 +186,7 @@ core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::
   if (!buckling) return unexpected(fem_failure(std::move(buckling).error()));
 
   const std::vector<core::Diagnostic> warnings = warning_diagnostics(diagnostics, core::Severity::Warning);
-  auto result =
-      build_buckling_result(model, *refined, *problem, source, member_subdivisions, *buckling, warnings);
+  auto result = build_buckling_result(model, *refined, *problem, source, member_subdivisions, *buckling, warnings);
   if (!result) return unexpected(fem_failure(std::move(result).error()));
   return std::move(result).value();
 }

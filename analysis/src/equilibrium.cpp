@@ -62,9 +62,14 @@ void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id
   const auto intensity = [&](double qx, double qy) {
     Vec2 w{qx, qy};
     switch (system) {
-      case core::CoordinateSystem::Local: w = Vec2{c * qx - s * qy, s * qx + c * qy}; break;
-      case core::CoordinateSystem::Global: break;
-      case core::CoordinateSystem::GlobalProjected: w = Vec2{qx * std::fabs(s), qy * std::fabs(c)}; break;
+      case core::CoordinateSystem::Local:
+        w = Vec2{c * qx - s * qy, s * qx + c * qy};
+        break;
+      case core::CoordinateSystem::Global:
+        break;
+      case core::CoordinateSystem::GlobalProjected:
+        w = Vec2{qx * std::fabs(s), qy * std::fabs(c)};
+        break;
     }
     return Vec2{w.x * f, w.y * f};
   };
@@ -100,13 +105,11 @@ void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id
           const double ka = 2.0 * a + b;
           const double kb = a + 2.0 * b;
           mom = Vec2{sixth * (ka * ws.x + kb * we.x), sixth * (ka * ws.y + kb * we.y)};
-          increment = std::fabs(b - a) / 2.0 *
-                      (std::fabs(ws.x) + std::fabs(ws.y) + std::fabs(we.x) + std::fabs(we.y));
+          increment = std::fabs(b - a) / 2.0 * (std::fabs(ws.x) + std::fabs(ws.y) + std::fabs(we.x) + std::fabs(we.y));
         } else if constexpr (std::is_same_v<T, core::ConcentratedForceLoad>) {
           const Vec2 scaled{f * l.fx, f * l.fy};
-          r = system == core::CoordinateSystem::Local
-                  ? Vec2{c * scaled.x - s * scaled.y, s * scaled.x + c * scaled.y}
-                  : scaled;
+          r = system == core::CoordinateSystem::Local ? Vec2{c * scaled.x - s * scaled.y, s * scaled.x + c * scaled.y}
+                                                      : scaled;
           mom = Vec2{l.position * r.x, l.position * r.y};
           increment = std::fabs(r.x) + std::fabs(r.y);
         } else if constexpr (std::is_same_v<T, core::ConcentratedMomentLoad>) {
@@ -166,8 +169,7 @@ LoadBalance compute_load_balance(const core::Model& model, const std::vector<Wei
     for (const auto& [id, member] : model.members) {
       const auto stiffness = core::member_section_stiffness(model, member);
       const double rho_a = stiffness ? stiffness->mass_per_length : kNaN;
-      const core::MemberLoadKind weight =
-          core::UniformLoad{rho_a * lc.gravity[0] * f, rho_a * lc.gravity[1] * f};
+      const core::MemberLoadKind weight = core::UniformLoad{rho_a * lc.gravity[0] * f, rho_a * lc.gravity[1] * f};
       member_load_resultant(sums, model, id, weight, core::CoordinateSystem::Global, 1.0);
     }
   }

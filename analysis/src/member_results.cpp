@@ -3,11 +3,11 @@
 #include <type_traits>
 #include <variant>
 
-#include "member_record_parts.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
+#include "member_record_parts.hpp"
 
 namespace corvalith::analysis {
 
@@ -21,9 +21,15 @@ std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolut
     const fem::Dof& dof = solution.dof_map.dofs[i];
     NodalDisplacement& entry = nodes[dof.node];
     switch (dof.component) {
-      case fem::DofComponent::Ux: entry.ux = values[i]; break;
-      case fem::DofComponent::Uy: entry.uy = values[i]; break;
-      case fem::DofComponent::Rz: entry.rz = values[i]; break;
+      case fem::DofComponent::Ux:
+        entry.ux = values[i];
+        break;
+      case fem::DofComponent::Uy:
+        entry.uy = values[i];
+        break;
+      case fem::DofComponent::Rz:
+        entry.rz = values[i];
+        break;
     }
   }
   return nodes;
@@ -34,9 +40,15 @@ std::map<core::Id, NodalReaction> reactions_by_node(const fem::CaseSolution& sol
   for (const fem::Reaction& reaction : solution.reactions) {
     NodalReaction& entry = nodes[reaction.dof.node];
     switch (reaction.dof.component) {
-      case fem::DofComponent::Ux: entry.rx = reaction.value; break;
-      case fem::DofComponent::Uy: entry.ry = reaction.value; break;
-      case fem::DofComponent::Rz: entry.mz = reaction.value; break;
+      case fem::DofComponent::Ux:
+        entry.rx = reaction.value;
+        break;
+      case fem::DofComponent::Uy:
+        entry.ry = reaction.value;
+        break;
+      case fem::DofComponent::Rz:
+        entry.mz = reaction.value;
+        break;
     }
   }
   return nodes;
@@ -45,8 +57,8 @@ std::map<core::Id, NodalReaction> reactions_by_node(const fem::CaseSolution& sol
 MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynomial& n,
                                                      const fem::PiecewisePolynomial& v,
                                                      const fem::PiecewisePolynomial& m,
-                                                     const DeflectionSection& section,
-                                                     const std::array<double, 6>& d, double length) {
+                                                     const DeflectionSection& section, const std::array<double, 6>& d,
+                                                     double length) {
   MemberDisplacements out;
   const fem::PiecewisePolynomial strain =
       fem::polynomial_add_linear(fem::polynomial_scale(n, 1.0 / section.ea), section.thermal_strain, 0.0);
@@ -164,15 +176,15 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::M
     fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
     fem::PiecewisePolynomial v = fem::polynomial_add_linear(f.v, f6[1], 0.0);
     fem::PiecewisePolynomial m = fem::polynomial_add_linear(f.m, -f6[2], f6[1]);
-    DeflectionSection section{e.ea, axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain,
-                              f.thermal_curvature, axial_bar};
-    MemberDisplacements d =
-        member_deflection_from_curvature(n, v, m, section, forces.local_displacements, e.length);
+    DeflectionSection section{
+        e.ea,     axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature,
+        axial_bar};
+    MemberDisplacements d = member_deflection_from_curvature(n, v, m, section, forces.local_displacements, e.length);
 
     out.end_forces[e.member] = member_end_forces_of(forces);
     out.diagrams[e.member] = MemberDiagrams{std::move(n), std::move(v), std::move(m), e.length};
-    out.results[e.member] = MemberResult{std::move(d.u), std::move(d.w), points->first, e.length, e.cos, e.sin,
-                                         forces.local_displacements, axial_bar};
+    out.results[e.member] = MemberResult{
+        std::move(d.u), std::move(d.w), points->first, e.length, e.cos, e.sin, forces.local_displacements, axial_bar};
   }
   return out;
 }

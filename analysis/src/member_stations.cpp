@@ -24,11 +24,10 @@ std::vector<MemberStation> member_stations(const MemberResult& result, std::size
   std::vector<MemberStation> stations;
   stations.reserve(count + 1);
   for (std::size_t i = 0; i <= count; ++i) {
-    const double x = i == count ? result.length
-                                : static_cast<double>(i) * result.length / static_cast<double>(count);
+    const double x = i == count ? result.length : static_cast<double>(i) * result.length / static_cast<double>(count);
     const auto [dx, dy] = member_displacement_global_at(result, x);
-    stations.push_back(MemberStation{
-        core::Point2{result.start.x + x * result.cos, result.start.y + x * result.sin}, dx, dy, x});
+    stations.push_back(
+        MemberStation{core::Point2{result.start.x + x * result.cos, result.start.y + x * result.sin}, dx, dy, x});
   }
   return stations;
 }

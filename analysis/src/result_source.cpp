@@ -8,6 +8,8 @@ core::EntityRef result_source_ref(const ResultSource& source) {
   return core::EntityRef{kind, source.id};
 }
 
-std::string result_source_text(const ResultSource& source) { return core::entity_ref_text(result_source_ref(source)); }
+std::string result_source_text(const ResultSource& source) {
+  return core::entity_ref_text(result_source_ref(source));
+}
 
 }  // namespace corvalith::analysis

@@ -61,9 +61,12 @@ std::optional<core::MemberLoadKind> sway_companion(const core::MemberLoadKind& k
                                                    double c, double s, double phi) {
   const auto vertical = [&](double qx, double qy) {
     switch (system) {
-      case core::CoordinateSystem::Local: return qx * s + qy * c;
-      case core::CoordinateSystem::Global: return qy;
-      case core::CoordinateSystem::GlobalProjected: return qy * std::fabs(c);
+      case core::CoordinateSystem::Local:
+        return qx * s + qy * c;
+      case core::CoordinateSystem::Global:
+        return qy;
+      case core::CoordinateSystem::GlobalProjected:
+        return qy * std::fabs(c);
     }
     return qy;
   };
@@ -168,12 +171,8 @@ core::Expected<fem::Imperfections, core::ModelError> bow_imperfections(const cor
     for (std::size_t j = 0; j < list.size(); ++j) {
       const double xa = static_cast<double>(j) * l / n;
       const double xb = j + 1 == list.size() ? l : static_cast<double>(j + 1) * l / n;
-      map[list[j]] = {0.0,
-                      e0 * std::sin(kPi * xa / l),
-                      e0 * (kPi / l) * std::cos(kPi * xa / l),
-                      0.0,
-                      e0 * std::sin(kPi * xb / l),
-                      e0 * (kPi / l) * std::cos(kPi * xb / l)};
+      map[list[j]] = {0.0, e0 * std::sin(kPi * xa / l), e0 * (kPi / l) * std::cos(kPi * xa / l),
+                      0.0, e0 * std::sin(kPi * xb / l), e0 * (kPi / l) * std::cos(kPi * xb / l)};
     }
   }
   return map;
@@ -225,8 +224,7 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
 
   // The moment of the axial forces on the sway of their elements, which the
   // first-order balance of loads and reactions does not see.
-  const std::size_t count =
-      std::min({solved->elements.size(), solution.member_end_forces.size(), axial->size()});
+  const std::size_t count = std::min({solved->elements.size(), solution.member_end_forces.size(), axial->size()});
   double m2 = 0.0;
   double a2 = 0.0;
   for (std::size_t i = 0; i < count; ++i) {
@@ -241,8 +239,8 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
   balance.moment_z = balance.moment_z - m2;
   balance.second_order_moment = m2;
   balance.moment_divisor = balance.moment_divisor + a2;
-  balance.relative_moment = balance.moment_divisor > 0.0 ? std::fabs(balance.moment_z) / balance.moment_divisor
-                                                         : std::fabs(balance.moment_z);
+  balance.relative_moment =
+      balance.moment_divisor > 0.0 ? std::fabs(balance.moment_z) / balance.moment_divisor : std::fabs(balance.moment_z);
   if (!load_balance_passed(balance)) {
     return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{job.source, balance}});
   }
@@ -359,8 +357,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_second_order(const core::
   for (const Job& job : jobs) {
     auto result = solve_job(model, *refined, job, *bow, solver, warnings);
     if (!result) return unexpected(std::move(result).error());
-    auto& target =
-        job.source.kind == ResultSourceKind::LoadCase ? results.results : results.combination_results;
+    auto& target = job.source.kind == ResultSourceKind::LoadCase ? results.results : results.combination_results;
     target.insert_or_assign(job.source.id, std::move(result).value());
   }
   return results;

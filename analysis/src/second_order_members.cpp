@@ -29,8 +29,8 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
   const std::array<double, 6> imp = e.truss ? std::array<double, 6>{} : e.initial;
   const bool axial_bar = e.truss;
   const double delta = (d[4] - d[1]) + (imp[4] - imp[1]);
-  const DeflectionSection section{e.ea, axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio,
-                                  f.thermal_strain, f.thermal_curvature, axial_bar};
+  const DeflectionSection section{
+      e.ea, axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature, axial_bar};
 
   PartRecord out;
   out.n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
@@ -39,8 +39,8 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
   const MemberDisplacements first = member_deflection_from_curvature(out.n, v0, m0, section, d, e.length);
   const fem::PiecewisePolynomial w_imp = member_hermite_displacements(imp, axial_bar, e.length).w;
   // The deflection measured from the chord through the displaced ends of the part.
-  const fem::PiecewisePolynomial from_chord = fem::polynomial_add_linear(
-      fem::polynomial_combine(first.w, w_imp, 1.0), -(d[1] + imp[1]), -(delta / e.length));
+  const fem::PiecewisePolynomial from_chord =
+      fem::polynomial_add_linear(fem::polynomial_combine(first.w, w_imp, 1.0), -(d[1] + imp[1]), -(delta / e.length));
   out.m = fem::polynomial_combine(m0, from_chord, p);
   out.v = fem::polynomial_derivative(out.m);
   MemberDisplacements second = member_deflection_from_curvature(out.n, out.v, out.m, section, d, e.length);
@@ -53,9 +53,9 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
 
 }  // namespace
 
-core::Expected<MemberRecords, fem::FemError> second_order_member_results(
-    const core::Model& model, const PartMap& parts, std::span<const fem::ElementRecord> records,
-    const fem::CaseSolution& solution) {
+core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
+                                                                         std::span<const fem::ElementRecord> records,
+                                                                         const fem::CaseSolution& solution) {
   const auto forces_of = end_forces_by_member(solution);
   const auto loads = fem::loads_by_member(solution.element_loads);
   std::map<core::Id, PartRecord> kept;
@@ -101,15 +101,17 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(
     MemberEndForces forces;
     forces.local = {first.local_forces[0], first.local_forces[1], first.local_forces[2],
                     last.local_forces[3],  last.local_forces[4],  last.local_forces[5]};
-    forces.start = InternalForces{fem::polynomial_value_at_start(diagrams.n), fem::polynomial_value_at_start(diagrams.v),
-                                  fem::polynomial_value_at_start(diagrams.m)};
+    forces.start =
+        InternalForces{fem::polynomial_value_at_start(diagrams.n), fem::polynomial_value_at_start(diagrams.v),
+                       fem::polynomial_value_at_start(diagrams.m)};
     forces.end = InternalForces{fem::polynomial_value_at_end(diagrams.n), fem::polynomial_value_at_end(diagrams.v),
                                 fem::polynomial_value_at_end(diagrams.m)};
-    const std::array<double, 6> end_displacements{
-        first.local_displacements[0], first.local_displacements[1], first.local_displacements[2],
-        last.local_displacements[3],  last.local_displacements[4],  last.local_displacements[5]};
-    MemberResult result{join_part_functions(u, length), join_part_functions(w, length), start, length, c, s,
-                        end_displacements, core::is_axial_bar(model, **member)};
+    const std::array<double, 6> end_displacements{first.local_displacements[0], first.local_displacements[1],
+                                                  first.local_displacements[2], last.local_displacements[3],
+                                                  last.local_displacements[4],  last.local_displacements[5]};
+    MemberResult result{
+        join_part_functions(u, length),     join_part_functions(w, length), start, length, c, s, end_displacements,
+        core::is_axial_bar(model, **member)};
     out.end_forces[member_id] = forces;
     out.diagrams[member_id] = std::move(diagrams);
     out.results[member_id] = std::move(result);

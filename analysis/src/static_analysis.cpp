@@ -24,7 +24,9 @@ fem::FemError missing(core::EntityKind kind, core::Id id) {
 
 }  // namespace
 
-std::set<core::Id> sorted_unique_case_ids(const std::vector<core::Id>& ids) { return {ids.begin(), ids.end()}; }
+std::set<core::Id> sorted_unique_case_ids(const std::vector<core::Id>& ids) {
+  return {ids.begin(), ids.end()};
+}
 
 std::set<core::Id> combination_case_ids(const core::Model& model, const std::vector<core::Id>& combination_ids) {
   std::set<core::Id> cases;
@@ -45,12 +47,9 @@ std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagno
   return kept;
 }
 
-core::Expected<CaseResult, fem::FemError> build_case_result(const core::Model& model,
-                                                            const fem::PreparedProblem& problem,
-                                                            const ResultSource& source,
-                                                            const fem::CaseSolution& solution,
-                                                            const LoadBalance& balance,
-                                                            const std::vector<core::Diagnostic>& warnings) {
+core::Expected<CaseResult, fem::FemError> build_case_result(
+    const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
+    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings) {
   auto members = linear_member_results(model, problem.elements, solution);
   if (!members) return unexpected(std::move(members).error());
   CaseResult result;
@@ -103,8 +102,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
                                                               const std::vector<core::Id>& load_case_ids,
                                                               const std::vector<core::Id>& load_combination_ids,
                                                               bool second_order) {
-  std::vector<core::Diagnostic> diagnostics =
-      core::validate_for_analysis(model, load_case_ids, load_combination_ids);
+  std::vector<core::Diagnostic> diagnostics = core::validate_for_analysis(model, load_case_ids, load_combination_ids);
   if (core::has_errors(diagnostics)) {
     return unexpected(AnalysisError{AnalysisError::ValidationFailed{std::move(diagnostics)}});
   }

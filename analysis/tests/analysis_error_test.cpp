@@ -26,12 +26,11 @@ core::Diagnostic diagnostic(core::Severity severity, DiagnosticCode code, const 
 }
 
 TEST(AnalysisError, ValidationCountsErrorsAndKeepsEveryDiagnostic) {
-  const std::vector<core::Diagnostic> all{
-      diagnostic(core::Severity::Error, DiagnosticCode::Fem003, "a"),
-      diagnostic(core::Severity::Warning, DiagnosticCode::Fem101, "b"),
-      diagnostic(core::Severity::Error, DiagnosticCode::Fem004, "c"),
-      diagnostic(core::Severity::Error, DiagnosticCode::Fem005, "d"),
-      diagnostic(core::Severity::Warning, DiagnosticCode::Fem102, "e")};
+  const std::vector<core::Diagnostic> all{diagnostic(core::Severity::Error, DiagnosticCode::Fem003, "a"),
+                                          diagnostic(core::Severity::Warning, DiagnosticCode::Fem101, "b"),
+                                          diagnostic(core::Severity::Error, DiagnosticCode::Fem004, "c"),
+                                          diagnostic(core::Severity::Error, DiagnosticCode::Fem005, "d"),
+                                          diagnostic(core::Severity::Warning, DiagnosticCode::Fem102, "e")};
   const AnalysisError error{AnalysisError::ValidationFailed{all}};
   EXPECT_EQ(fmt_analysis_error(error), "model validation failed with 3 error(s)");
   EXPECT_EQ(analysis_error_diagnostics(error), all);
@@ -49,8 +48,8 @@ TEST(AnalysisError, EquilibriumFailureShowsItsValuesInExponentForm) {
   EXPECT_EQ(fmt_analysis_error(error), text);
   const auto diagnostics = analysis_error_diagnostics(error);
   ASSERT_EQ(diagnostics.size(), 1u);
-  EXPECT_EQ(diagnostics[0], (core::Diagnostic{EntityRef{EntityKind::LoadCombination, 4}, text,
-                                              core::Severity::Error, DiagnosticCode::Fem008}));
+  EXPECT_EQ(diagnostics[0], (core::Diagnostic{EntityRef{EntityKind::LoadCombination, 4}, text, core::Severity::Error,
+                                              DiagnosticCode::Fem008}));
   balance.relative_force = std::numeric_limits<double>::infinity();
   balance.relative_moment = 1.5;
   balance.algebraic_relative = 0.0;
@@ -62,8 +61,7 @@ TEST(AnalysisError, EquilibriumFailureShowsItsValuesInExponentForm) {
 TEST(AnalysisError, SubdivisionFailureIsOneFem009WithoutSubject) {
   const AnalysisError error{AnalysisError::SubdivisionFailed{
       core::ModelError{core::ModelErrorKind::AlreadyExists, {EntityKind::Node, 18446744073709551615u}}}};
-  const std::string text =
-      "the model could not be subdivided for analysis: node 18446744073709551615 already exists";
+  const std::string text = "the model could not be subdivided for analysis: node 18446744073709551615 already exists";
   EXPECT_EQ(fmt_analysis_error(error), text);
   EXPECT_EQ(analysis_error_diagnostics(error),
             (std::vector<core::Diagnostic>{{std::nullopt, text, core::Severity::Error, DiagnosticCode::Fem009}}));
@@ -94,8 +92,8 @@ TEST(AnalysisError, FemErrorsGetTheirCodeAndSubject) {
       {E{E::NonFiniteNodalLoad{8}}, DiagnosticCode::Fem009, nodal_load},
       {E{E::NonFiniteMemberLoad{9}}, DiagnosticCode::Fem009, member_load},
       {E{E::MemberLoadOutOfRange{9, 4.0}}, DiagnosticCode::Fem010, member_load},
-      {E{E::ThermalLoadNotApplicable{9, "a truss member cannot carry a temperature gradient"}},
-       DiagnosticCode::Fem010, member_load},
+      {E{E::ThermalLoadNotApplicable{9, "a truss member cannot carry a temperature gradient"}}, DiagnosticCode::Fem010,
+       member_load},
       {E{E::PrescribedDofNotRestrained{2, dof}}, DiagnosticCode::Fem010, node},
       {E{E::MemberLoadOnMissingMember{9, 7}}, DiagnosticCode::Fem009, member_load},
       {E{E::NonFiniteSelfWeight{7}}, DiagnosticCode::Fem009, member},

@@ -35,8 +35,8 @@ TEST(Equilibrium, SimplySupportedBeamUnderUniformLoad) {
   EXPECT_NEAR(b.moment_z, 0.0, 1e-7);
   EXPECT_EQ(b.second_order_moment, 0.0);
   // Sf = 40 kN applied + 40 kN of reactions, L = 4 m; the solution's scales count when larger.
-  EXPECT_NEAR(b.moment_divisor,
-              4.0 * std::fmax(80000.0, solution.force_scale) + std::fmax(0.0, solution.moment_scale), 1e-6);
+  EXPECT_NEAR(b.moment_divisor, 4.0 * std::fmax(80000.0, solution.force_scale) + std::fmax(0.0, solution.moment_scale),
+              1e-6);
   EXPECT_EQ(b.tolerance, 1e-8);
   EXPECT_TRUE(load_balance_passed(b));
 }
@@ -97,12 +97,13 @@ TEST(Equilibrium, MemberLoadResultantsByKindAndAxes) {
   const std::vector<Row> rows{
       {core::UniformLoad{0.0, -2000.0}, CS::GlobalProjected, 0.0, -2000.0 * c30 * 2.0, -4000.0 * c30 * c30,
        4000.0 * c30, 0.0},
-      {core::UniformLoad{0.0, -1000.0}, CS::Local, 1000.0 * s30 * 2.0, -1000.0 * c30 * 2.0, -2000.0, 2000.0 * (s30 + c30),
-       0.0},
+      {core::UniformLoad{0.0, -1000.0}, CS::Local, 1000.0 * s30 * 2.0, -1000.0 * c30 * 2.0, -2000.0,
+       2000.0 * (s30 + c30), 0.0},
       {core::PartialUniformLoad{0.5, 1.5, 100.0, 0.0}, CS::Global, 100.0, 0.0, -100.0 * 1.0 * s30, 100.0, 0.0},
       {core::LinearlyVaryingLoad{0.0, 2.0, 0.0, 0.0, 0.0, -300.0}, CS::Global, 0.0, -300.0, -300.0 * (4.0 / 3.0) * c30,
        300.0, 0.0},
-      {core::ConcentratedForceLoad{1.0, 0.0, -50.0}, CS::Local, 50.0 * s30, -50.0 * c30, -50.0, 50.0 * (s30 + c30), 0.0},
+      {core::ConcentratedForceLoad{1.0, 0.0, -50.0}, CS::Local, 50.0 * s30, -50.0 * c30, -50.0, 50.0 * (s30 + c30),
+       0.0},
       {core::ConcentratedMomentLoad{1.0, 70.0}, CS::Global, 0.0, 0.0, 70.0, 0.0, 70.0},
       {core::ThermalLoad{20.0, 5.0}, CS::Local, 0.0, 0.0, 0.0, 0.0, 0.0},
   };

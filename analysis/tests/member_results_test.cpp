@@ -15,7 +15,9 @@ namespace {
 
 using namespace testing;
 
-double at(const fem::PiecewisePolynomial& p, double x) { return fem::polynomial_value_at(p, x).value(); }
+double at(const fem::PiecewisePolynomial& p, double x) {
+  return fem::polynomial_value_at(p, x).value();
+}
 
 TEST(MemberResults, SimplySupportedBeamUnderUniformLoad) {
   const double l = 5.0, q = -8000.0;
@@ -63,8 +65,8 @@ TEST(MemberResults, TrussBarHasAStraightDeflectionAndUniformStrain) {
   EXPECT_LE(bar.deflection.pieces[0].coefficients.size(), 2u);
   const double n = at(r.member_diagrams.at(1).n, 1.0);
   EXPECT_NEAR(n, -10000.0 / std::sqrt(2.0), 1e-6);
-  EXPECT_NEAR(at(bar.axial_displacement, bar.length) - at(bar.axial_displacement, 0.0),
-              n * bar.length / (kE * kArea), 1e-15);
+  EXPECT_NEAR(at(bar.axial_displacement, bar.length) - at(bar.axial_displacement, 0.0), n * bar.length / (kE * kArea),
+              1e-15);
   EXPECT_FALSE(r.displacements.at(3).rz.has_value()) << "a truss joint has no rotation";
 }
 
@@ -136,8 +138,10 @@ TEST(MemberResults, StationsAndPositions) {
 
 TEST(MemberResults, NodeMapsFollowTheUnknowns) {
   fem::CaseSolution s;
-  s.dof_map = fem::dof_map_from_sorted({{1, fem::DofComponent::Ux}, {1, fem::DofComponent::Rz}, {2, fem::DofComponent::Uy}});
-  s.reactions = {{5.0, {1, fem::DofComponent::Ux}}, {6.0, {1, fem::DofComponent::Ux}}, {7.0, {2, fem::DofComponent::Rz}}};
+  s.dof_map =
+      fem::dof_map_from_sorted({{1, fem::DofComponent::Ux}, {1, fem::DofComponent::Rz}, {2, fem::DofComponent::Uy}});
+  s.reactions = {
+      {5.0, {1, fem::DofComponent::Ux}}, {6.0, {1, fem::DofComponent::Ux}}, {7.0, {2, fem::DofComponent::Rz}}};
   const std::vector<double> values{0.1, 0.2};
   const auto nodes = displacements_by_node(s, values);
   ASSERT_EQ(nodes.size(), 1u) << "paired up to the shorter list";

@@ -143,8 +143,8 @@ TEST(Refine, NoFreeNodeIdFails) {
   add_member(model, 1, 1, 18446744073709551615u);
   const auto refined = refine_model(model, 2);
   ASSERT_FALSE(refined.has_value());
-  EXPECT_EQ(refined.error(), (core::ModelError{core::ModelErrorKind::AlreadyExists,
-                                               {core::EntityKind::Node, 18446744073709551615u}}));
+  EXPECT_EQ(refined.error(),
+            (core::ModelError{core::ModelErrorKind::AlreadyExists, {core::EntityKind::Node, 18446744073709551615u}}));
 }
 
 }  // namespace

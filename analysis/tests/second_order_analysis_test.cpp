@@ -168,9 +168,8 @@ TEST(SecondOrderAnalysis, LargeRotationsAreWarnedAbout) {
     add_nodal_load(model, 1, 1, 2, 0.0, row.tip_rotation * 2.0 * kE * kInertia / 4.0);
     const auto outcome = analyze_static(model, {1}, {}, true);
     const CaseResult& r = ok(outcome).results.at(1);
-    const auto fem105 = std::find_if(r.warnings.begin(), r.warnings.end(), [](const core::Diagnostic& d) {
-      return d.code == core::DiagnosticCode::Fem105;
-    });
+    const auto fem105 = std::find_if(r.warnings.begin(), r.warnings.end(),
+                                     [](const core::Diagnostic& d) { return d.code == core::DiagnosticCode::Fem105; });
     ASSERT_EQ(fem105 != r.warnings.end(), row.warned);
     if (!row.warned) continue;
     EXPECT_EQ(fem105->severity, core::Severity::Warning);

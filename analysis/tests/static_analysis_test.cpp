@@ -27,7 +27,9 @@ const AnalysisResults& ok(const core::Expected<AnalysisResults, AnalysisError>& 
   return outcome.has_value() ? outcome.value() : empty;
 }
 
-double rel(double a, double b) { return std::fabs(a - b) / std::max(std::fabs(b), 1e-300); }
+double rel(double a, double b) {
+  return std::fabs(a - b) / std::max(std::fabs(b), 1e-300);
+}
 
 TEST(StaticAnalysis, TwoSpanBeamHasSupportMomentWLSquaredOverEight) {
   const double span = 6.0;
@@ -80,10 +82,10 @@ Eigen::Matrix<double, 12, 12> portal_stiffness(double width, double height) {
     const double ea = kE * kArea / l;
     const double ei = kE * kInertia;
     Eigen::Matrix<double, 6, 6> local;
-    local << ea, 0, 0, -ea, 0, 0,                                                      //
-        0, 12 * ei / (l * l * l), 6 * ei / (l * l), 0, -12 * ei / (l * l * l), 6 * ei / (l * l),  //
-        0, 6 * ei / (l * l), 4 * ei / l, 0, -6 * ei / (l * l), 2 * ei / l,                      //
-        -ea, 0, 0, ea, 0, 0,                                                                    //
+    local << ea, 0, 0, -ea, 0, 0,                                                                   //
+        0, 12 * ei / (l * l * l), 6 * ei / (l * l), 0, -12 * ei / (l * l * l), 6 * ei / (l * l),    //
+        0, 6 * ei / (l * l), 4 * ei / l, 0, -6 * ei / (l * l), 2 * ei / l,                          //
+        -ea, 0, 0, ea, 0, 0,                                                                        //
         0, -12 * ei / (l * l * l), -6 * ei / (l * l), 0, 12 * ei / (l * l * l), -6 * ei / (l * l),  //
         0, 6 * ei / (l * l), 2 * ei / l, 0, -6 * ei / (l * l), 4 * ei / l;
     Eigen::Matrix<double, 6, 6> t = Eigen::Matrix<double, 6, 6>::Zero();
@@ -162,8 +164,8 @@ TEST(StaticAnalysis, CombinationEqualsTheFactoredSumOfItsCases) {
     EXPECT_LT(rel(*reaction.mz, 1.35 * *a.reactions.at(node).mz + 1.5 * *b.reactions.at(node).mz), 1e-9);
   }
   for (const auto& [member, forces] : c.member_end_forces) {
-    EXPECT_NEAR(forces.end.m,
-                1.35 * a.member_end_forces.at(member).end.m + 1.5 * b.member_end_forces.at(member).end.m, 1e-6);
+    EXPECT_NEAR(forces.end.m, 1.35 * a.member_end_forces.at(member).end.m + 1.5 * b.member_end_forces.at(member).end.m,
+                1e-6);
   }
   EXPECT_TRUE(load_balance_passed(c.equilibrium));
   // An empty combination is the zero state, balanced against no load at all.
@@ -290,10 +292,9 @@ TEST(StaticAnalysis, CaseIdHelpers) {
   add_combination(model, 1, {{3, 0.0}, {1, 2.0}, {3, 1.0}});
   EXPECT_EQ(sorted_unique_case_ids({5, 2, 5, 1}), (std::set<core::Id>{1, 2, 5}));
   EXPECT_EQ(combination_case_ids(model, {1, 9}), (std::set<core::Id>{1, 3}));
-  const std::vector<core::Diagnostic> mixed{
-      {std::nullopt, "a", core::Severity::Warning, core::DiagnosticCode::Fem101},
-      {std::nullopt, "b", core::Severity::Error, core::DiagnosticCode::Fem003},
-      {std::nullopt, "c", core::Severity::Warning, core::DiagnosticCode::Fem103}};
+  const std::vector<core::Diagnostic> mixed{{std::nullopt, "a", core::Severity::Warning, core::DiagnosticCode::Fem101},
+                                            {std::nullopt, "b", core::Severity::Error, core::DiagnosticCode::Fem003},
+                                            {std::nullopt, "c", core::Severity::Warning, core::DiagnosticCode::Fem103}};
   const auto warnings = warning_diagnostics(mixed, core::Severity::Warning);
   ASSERT_EQ(warnings.size(), 2u);
   EXPECT_EQ(warnings[0].message, "a");

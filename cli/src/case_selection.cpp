@@ -32,9 +32,13 @@ IdNameList names_of(const Map& map) {
 
 }  // namespace
 
-IdNameList load_case_names(const core::Model& model) { return names_of(model.load_cases); }
+IdNameList load_case_names(const core::Model& model) {
+  return names_of(model.load_cases);
+}
 
-IdNameList load_combination_names(const core::Model& model) { return names_of(model.load_combinations); }
+IdNameList load_combination_names(const core::Model& model) {
+  return names_of(model.load_combinations);
+}
 
 std::vector<core::Id> active_load_case_ids(const core::Model& model) {
   std::vector<core::Id> ids;
@@ -59,8 +63,7 @@ std::vector<core::Id> ids_matching_name(const IdNameList& list, std::string_view
   return ids;
 }
 
-core::Expected<core::Id, std::string> find_case_or_combination(const IdNameList& list,
-                                                               std::string_view text,
+core::Expected<core::Id, std::string> find_case_or_combination(const IdNameList& list, std::string_view text,
                                                                std::string_view kind_word) {
   if (auto id = parse_id_text(text)) {
     for (const auto& entry : list) {
@@ -83,8 +86,7 @@ core::Expected<CaseSet, std::string> select_cases(const core::Model& model, cons
     set.load_cases.push_back(*id);
   }
   if (args.combination) {
-    auto id = find_case_or_combination(load_combination_names(model), *args.combination,
-                                       "load combination");
+    auto id = find_case_or_combination(load_combination_names(model), *args.combination, "load combination");
     if (!id) return core::unexpected(std::move(id).error());
     set.combinations.push_back(*id);
   }
@@ -97,8 +99,7 @@ core::Expected<CaseSet, std::string> select_cases(const core::Model& model, cons
   return set;
 }
 
-core::Expected<CaseSelection, std::string> select_single_case(const core::Model& model,
-                                                              const CaseArgs& args) {
+core::Expected<CaseSelection, std::string> select_single_case(const core::Model& model, const CaseArgs& args) {
   if (args.case_name || args.combination) {
     auto set = select_cases(model, args);
     if (!set) return core::unexpected(std::move(set).error());

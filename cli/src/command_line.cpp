@@ -1,7 +1,7 @@
 #include "corvalith/cli/command_line.hpp"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <array>
 #include <charconv>
@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "corvalith/core/number_text.hpp"
-#include "standard_streams.hpp"
 #include "corvalith/core/unicode_text.hpp"
+#include "standard_streams.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -152,10 +152,8 @@ CLI::App* add_subcommand(CLI::App& app, const char* name, const char* about, con
   return sub;
 }
 
-CLI::Option* add_text(CLI::App* sub, const char* name, std::string& target, const char* value_name,
-                      const char* help) {
-  return sub->add_option(name, target, help)->type_name(value_name)->multi_option_policy(
-      CLI::MultiOptionPolicy::Throw);
+CLI::Option* add_text(CLI::App* sub, const char* name, std::string& target, const char* value_name, const char* help) {
+  return sub->add_option(name, target, help)->type_name(value_name)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
 }
 
 CLI::Option* add_flag(CLI::App* sub, const char* name, bool& target, const char* help) {
@@ -191,9 +189,15 @@ std::optional<core::AnalysisOrder> analysis_order_from_str(std::string_view text
   return *i == 0 ? core::AnalysisOrder::FirstOrder : core::AnalysisOrder::SecondOrder;
 }
 
-std::span<const std::string_view> diagram_choices() { return kDiagramNames; }
-std::span<const std::string_view> theme_choices() { return kThemeNames; }
-std::span<const std::string_view> theory_choices() { return kTheoryNames; }
+std::span<const std::string_view> diagram_choices() {
+  return kDiagramNames;
+}
+std::span<const std::string_view> theme_choices() {
+  return kThemeNames;
+}
+std::span<const std::string_view> theory_choices() {
+  return kTheoryNames;
+}
 
 ParseOutcome parse_command_line(int argc, const char* const* argv) {
   CLI::App app("Corvalith 2D structural analysis (headless)", "corvalith-cli");
@@ -210,11 +214,12 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
   v.diagram = "none";
   v.theme = "color";
 
-  CLI::App* info = add_subcommand(app, "info", "Print build information and the implementation status of subsystems", nullptr);
+  CLI::App* info =
+      add_subcommand(app, "info", "Print build information and the implementation status of subsystems", nullptr);
 
-  CLI::App* validate = add_subcommand(
-      app, "validate", "Check a project file for modelling errors before analysis",
-      "Exit status: 0 = no errors (warnings allowed), 1 = validation errors, 2 = the file could not be read or parsed.");
+  CLI::App* validate = add_subcommand(app, "validate", "Check a project file for modelling errors before analysis",
+                                      "Exit status: 0 = no errors (warnings allowed), 1 = validation errors, 2 = the "
+                                      "file could not be read or parsed.");
   add_path(validate, v);
   add_flag(validate, "--json", v.json, "Print a machine-readable JSON report instead of text");
 
@@ -254,7 +259,8 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
       "Exit status: 0 = written, 1 = validation or analysis failed, 2 = the file cannot be read, the case or "
       "combination does not exist, or the output cannot be written.");
   add_path(svg, v);
-  CLI::Option* s_case = add_text(svg, "--case", v.case_name, "CASE", "Load case ID or name (default: the first active case)");
+  CLI::Option* s_case =
+      add_text(svg, "--case", v.case_name, "CASE", "Load case ID or name (default: the first active case)");
   add_text(svg, "--combination", v.combination, "COMBINATION",
            "Load combination ID or name (its result; no loads are drawn)")
       ->excludes(s_case);
@@ -329,22 +335,23 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
   if (info->parsed()) return {InfoCommand{}, 0};
   if (validate->parsed()) return {ValidateCommand{v.path, v.json}, 0};
   if (analyze->parsed()) {
-    return {AnalyzeCommand{v.path, given(analyze, "--case", v.case_name), given(analyze, "--combination", v.combination),
-                           theory(analyze), v.summary, given(analyze, "--output", v.output)},
-            0};
+    return {
+        AnalyzeCommand{v.path, given(analyze, "--case", v.case_name), given(analyze, "--combination", v.combination),
+                       theory(analyze), v.summary, given(analyze, "--output", v.output)},
+        0};
   }
   if (buckling->parsed()) {
-    return {BucklingCommand{v.path, given(buckling, "--case", v.case_name),
-                            given(buckling, "--combination", v.combination), to_u32(v.modes),
-                            given(buckling, "--output", v.output)},
-            0};
+    return {
+        BucklingCommand{v.path, given(buckling, "--case", v.case_name), given(buckling, "--combination", v.combination),
+                        to_u32(v.modes), given(buckling, "--output", v.output)},
+        0};
   }
   if (svg->parsed()) {
-    return {ExportSvgCommand{v.path, given(svg, "--case", v.case_name), given(svg, "--combination", v.combination),
-                             *diagram_from_str(v.diagram, false), to_u32(v.mode), theory(svg), v.reactions,
-                             v.no_labels, *theme_from_str(v.theme, false), *parse_decimal(v.width),
-                             *parse_decimal(v.height), v.output},
-            0};
+    return {
+        ExportSvgCommand{v.path, given(svg, "--case", v.case_name), given(svg, "--combination", v.combination),
+                         *diagram_from_str(v.diagram, false), to_u32(v.mode), theory(svg), v.reactions, v.no_labels,
+                         *theme_from_str(v.theme, false), *parse_decimal(v.width), *parse_decimal(v.height), v.output},
+        0};
   }
   if (docx->parsed()) {
     return {ExportDocxCommand{v.path, to_u32(v.buckling), v.no_figures, *theme_from_str(v.theme, false), v.output}, 0};

@@ -46,8 +46,8 @@ nlohmann::json member_query_document_header(std::string_view status, std::option
 
 CommandOutput member_query_error_document(std::optional<core::AnalysisOrder> kind,
                                           std::optional<std::uint64_t> model_revision,
-                                          const std::vector<core::Diagnostic>& diagnostics,
-                                          const std::string& message, std::uint8_t status) {
+                                          const std::vector<core::Diagnostic>& diagnostics, const std::string& message,
+                                          std::uint8_t status) {
   return failure_output(member_query_document_header("failed", kind, model_revision, diagnostics), diagnostics, message,
                         static_cast<ExitStatus>(status));
 }
@@ -125,8 +125,7 @@ CommandOutput run_query_member(const std::string& path, const MemberQueryArgs& a
   std::vector<core::Id> cases;
   std::vector<core::Id> combinations;
   (is_case ? cases : combinations).push_back(selection->id);
-  const auto analysed =
-      analysis::analyze_static(model, cases, combinations, kind == core::AnalysisOrder::SecondOrder);
+  const auto analysed = analysis::analyze_static(model, cases, combinations, kind == core::AnalysisOrder::SecondOrder);
   if (!analysed) {
     return member_query_error_document(kind, model.revision, analysis::analysis_error_diagnostics(analysed.error()),
                                        analysis::fmt_analysis_error(analysed.error()), kFailed);

@@ -45,8 +45,7 @@ std::vector<core::Diagnostic> gathered_warnings(const analysis::AnalysisResults&
 
 nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
                                          const analysis::AnalysisResults& results, bool summary) {
-  nlohmann::json doc =
-      analysis_document_header("success", second_order, model.revision, gathered_warnings(results));
+  nlohmann::json doc = analysis_document_header("success", second_order, model.revision, gathered_warnings(results));
   doc["detail"] = summary ? "summary" : "full";
   nlohmann::json case_rows = nlohmann::json::array();
   for (const auto& [id, result] : results.results) {
@@ -70,8 +69,8 @@ nlohmann::json load_case_result_json(const core::Model& model, core::Id id, cons
   return row;
 }
 
-nlohmann::json load_combination_result_json(const core::Model& model, core::Id id,
-                                            const analysis::CaseResult& result, bool summary) {
+nlohmann::json load_combination_result_json(const core::Model& model, core::Id id, const analysis::CaseResult& result,
+                                            bool summary) {
   nlohmann::json row = result_body(result, summary);
   row["load_combination_id"] = id;
   const auto combination = core::get_load_combination(model, id);
@@ -134,8 +133,7 @@ nlohmann::json member_extrema_row_json(const analysis::CaseResult& result) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& [member, diagrams] : result.member_diagrams) {
     const auto found = result.member_results.find(member);
-    const analysis::MemberResult* member_result =
-        found == result.member_results.end() ? nullptr : &found->second;
+    const analysis::MemberResult* member_result = found == result.member_results.end() ? nullptr : &found->second;
     rows.push_back(member_result_json(member, diagrams, member_result));
   }
   return rows;
@@ -158,8 +156,8 @@ nlohmann::json equilibrium_json(const analysis::LoadBalance& balance) {
   return {{"algebraic_relative", json_quantity(balance.algebraic_relative)},
           {"force_x", json_quantity(balance.force_x)},
           {"force_y", json_quantity(balance.force_y)},
-          {"moment_reference",
-           nlohmann::json::array({json_quantity(balance.moment_reference[0]), json_quantity(balance.moment_reference[1])})},
+          {"moment_reference", nlohmann::json::array({json_quantity(balance.moment_reference[0]),
+                                                      json_quantity(balance.moment_reference[1])})},
           {"moment_z", json_quantity(balance.moment_z)},
           {"relative_force", json_quantity(balance.relative_force)},
           {"relative_moment", json_quantity(balance.relative_moment)},

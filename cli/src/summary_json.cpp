@@ -112,9 +112,12 @@ nlohmann::json case_summary_json(const analysis::CaseResult& result) {
                          {"relative_moment", json_quantity(balance.relative_moment)},
                          {"tolerance", json_quantity(balance.tolerance)}};
   body["governing"] = {
-      {"m", governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.m; })},
-      {"n", governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.n; })},
-      {"v", governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.v; })}};
+      {"m",
+       governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.m; })},
+      {"n",
+       governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.n; })},
+      {"v",
+       governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.v; })}};
   body["max_displacement"] = max_displacement_json(result);
   body["max_member_deflection"] = max_member_deflection_json(result);
   body["max_reactions"] = {

@@ -20,9 +20,9 @@ const std::string kData = CORVALITH_SOURCE_DIR "/cli/tests/data/";
 // data/portal_frame.json: fixed bases at nodes 1 and 4, columns 1→2 and 3→4 of
 // 4 m, beam 2→3 of 6 m, E = 200 GPa, A = 0.01 m², I = 1e-4 m⁴, no shear deformation.
 struct PortalSolution {
-  std::array<double, 12> displacements{};              ///< ux, uy, rz of nodes 1 to 4
-  std::array<std::array<double, 6>, 3> end_forces{};   ///< local end forces of members 1 to 3
-  std::array<double, 3> beam_load{};                   ///< the uniform local qy of each member
+  std::array<double, 12> displacements{};             ///< ux, uy, rz of nodes 1 to 4
+  std::array<std::array<double, 6>, 3> end_forces{};  ///< local end forces of members 1 to 3
+  std::array<double, 3> beam_load{};                  ///< the uniform local qy of each member
   std::array<double, 3> lengths{};
 };
 
@@ -119,11 +119,12 @@ std::array<double, 3> base_reaction(const PortalSolution& s, int member, bool at
   return {c * f[o] - sn * f[o + 1], sn * f[o] + c * f[o + 1], f[o + 2]};
 }
 
-
-constexpr double kForceTolerance = 1e-4;         // N and N·m, against loads of 1e4
+constexpr double kForceTolerance = 1e-4;          // N and N·m, against loads of 1e4
 constexpr double kDisplacementTolerance = 1e-11;  // m and rad
 
-PortalSolution dead_load() { return solve_portal({}, -5000.0); }
+PortalSolution dead_load() {
+  return solve_portal({}, -5000.0);
+}
 
 PortalSolution wind_load() {
   std::array<double, 12> nodal{};
@@ -169,8 +170,7 @@ void expect_row_matches(const nlohmann::json& row, const PortalSolution& s) {
 
   const nlohmann::json& reactions = row["reactions"];
   ASSERT_EQ(reactions.size(), 2u);
-  const std::array<std::array<double, 3>, 2> expected_reactions{base_reaction(s, 0, true),
-                                                               base_reaction(s, 2, false)};
+  const std::array<std::array<double, 3>, 2> expected_reactions{base_reaction(s, 0, true), base_reaction(s, 2, false)};
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(reactions[i]["node"], i == 0 ? 1u : 4u);
     EXPECT_NEAR(reactions[i]["rx"].get<double>(), expected_reactions[i][0], kForceTolerance);
@@ -221,7 +221,7 @@ TEST(RunAnalyze, PortalFrameFullResultsAgreeWithAnIndependentCalculation) {
   EXPECT_EQ(doc["detail"], "full");
   EXPECT_EQ(doc["analysis_type"], "linear_static_2d");
   EXPECT_EQ(doc["model_revision"], 18u);  // one change per loaded entity
-  ASSERT_EQ(doc["results"].size(), 2u);  // the inactive third case is left out
+  ASSERT_EQ(doc["results"].size(), 2u);   // the inactive third case is left out
   EXPECT_EQ(doc["results"][0]["load_case_name"], "Dead");
   EXPECT_EQ(doc["results"][1]["load_case_name"], "Wind");
   {
@@ -256,8 +256,8 @@ TEST(RunAnalyze, PortalFrameSummaryGivesTheGoverningValues) {
   const double ux3 = wind.displacements[6], uy3 = wind.displacements[7];
   const bool node2 = std::hypot(ux2, uy2) >= std::hypot(ux3, uy3);
   EXPECT_EQ(row["max_displacement"]["node"], node2 ? 2u : 3u);
-  EXPECT_NEAR(row["max_displacement"]["magnitude"].get<double>(),
-              std::max(std::hypot(ux2, uy2), std::hypot(ux3, uy3)), kDisplacementTolerance);
+  EXPECT_NEAR(row["max_displacement"]["magnitude"].get<double>(), std::max(std::hypot(ux2, uy2), std::hypot(ux3, uy3)),
+              kDisplacementTolerance);
   const std::array<double, 3> r1 = base_reaction(wind, 0, true), r4 = base_reaction(wind, 2, false);
   const bool rx1 = std::fabs(r1[0]) >= std::fabs(r4[0]);
   EXPECT_EQ(row["max_reactions"]["rx"]["node"], rx1 ? 1u : 4u);
@@ -293,8 +293,7 @@ TEST(RunAnalyze, SecondOrderFromTheProjectOrTheRequest) {
   EXPECT_TRUE(project.document["results"][0]["second_order"]["iterations"].is_number_unsigned());
   CaseArgs first;
   first.theory = core::AnalysisOrder::FirstOrder;
-  EXPECT_EQ(run_analyze(kData + "second_order_beam.json", first, false).document["analysis_type"],
-            "linear_static_2d");
+  EXPECT_EQ(run_analyze(kData + "second_order_beam.json", first, false).document["analysis_type"], "linear_static_2d");
 }
 
 TEST(RunAnalyze, FailureRoads) {
@@ -314,8 +313,7 @@ TEST(RunAnalyze, FailureRoads) {
        "cannot read "},
       {"nothing to analyse", "no_active_case.json", std::nullopt, 2, "linear_static_2d", true,
        "the project has no active load case and no load combination"},
-      {"validation", "invalid_member.json", std::nullopt, 1, "linear_static_2d", true,
-       "model validation failed with "},
+      {"validation", "invalid_member.json", std::nullopt, 1, "linear_static_2d", true, "model validation failed with "},
       {"validation, second order", "invalid_member.json", second, 1, "second_order_static_2d", true,
        "model validation failed with "},
   };
@@ -336,8 +334,9 @@ TEST(RunAnalyze, FailureRoads) {
       if (test.status == 1) {
         ASSERT_FALSE(doc["diagnostics"].empty());
         ASSERT_EQ(output.messages.size(), doc["diagnostics"].size());
-        EXPECT_EQ(output.messages[0].rfind(doc["diagnostics"][0]["severity"] == "error" ? "ERROR FEM" : "WARNING FEM", 0),
-                  0u);
+        EXPECT_EQ(
+            output.messages[0].rfind(doc["diagnostics"][0]["severity"] == "error" ? "ERROR FEM" : "WARNING FEM", 0),
+            0u);
       } else {
         EXPECT_TRUE(doc["diagnostics"].empty());
         EXPECT_EQ(output.messages, std::vector<std::string>{"error: " + doc["error"].get<std::string>()});

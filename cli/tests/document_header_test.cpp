@@ -8,8 +8,8 @@ namespace corvalith::cli {
 namespace {
 
 core::Diagnostic warning_at_support(core::Id node) {
-  return core::Diagnostic{core::EntityRef{core::EntityKind::Support, node}, "a warning",
-                          core::Severity::Warning, core::DiagnosticCode::Fem101};
+  return core::Diagnostic{core::EntityRef{core::EntityKind::Support, node}, "a warning", core::Severity::Warning,
+                          core::DiagnosticCode::Fem101};
 }
 
 TEST(DiagnosticJson, EntityIsNullWithoutSubject) {

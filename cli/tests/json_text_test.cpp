@@ -10,9 +10,9 @@ namespace {
 
 TEST(JsonText, NumbersUseTheDocumentForms) {
   const std::vector<std::pair<double, std::string>> rows = {
-      {2.0, "2.0"},       {1e-8, "1e-8"},     {2.5e16, "2.5e+16"},
-      {1e-4, "0.0001"},   {-0.0, "-0.0"},     {1e15, "1000000000000000.0"},
-      {0.1, "0.1"},       {1e-5, "0.00001"},  {-1.5e-300, "-1.5e-300"},
+      {2.0, "2.0"},     {1e-8, "1e-8"},    {2.5e16, "2.5e+16"},
+      {1e-4, "0.0001"}, {-0.0, "-0.0"},    {1e15, "1000000000000000.0"},
+      {0.1, "0.1"},     {1e-5, "0.00001"}, {-1.5e-300, "-1.5e-300"},
   };
   for (const auto& [value, text] : rows) EXPECT_EQ(compact_json(value), text) << text;
   EXPECT_EQ(compact_json(json_quantity(std::numeric_limits<double>::quiet_NaN())), "null");

@@ -39,8 +39,8 @@ TEST(MemberResultJson, DeflectionFromAxisAndFromChord) {
   // Cantilever under a tip load: k·(3Lx² − x³) with L = 2; the chord runs to the tip.
   const double k = -1e-3;
   const double cantilever_x = 2.0 - 2.0 / std::sqrt(3.0);
-  const double cantilever_chord = k * (6.0 * cantilever_x * cantilever_x - std::pow(cantilever_x, 3)) +
-                                  0.008 * cantilever_x;
+  const double cantilever_chord =
+      k * (6.0 * cantilever_x * cantilever_x - std::pow(cantilever_x, 3)) + 0.008 * cantilever_x;
   // Antisymmetric shape with equal magnitudes: the maximum is reported.
   PiecewisePolynomial zigzag{{PolynomialPiece{{0.0, 1.0}, 0.0, 1.0}, PolynomialPiece{{1.0, -2.0}, 1.0, 2.0}}};
   const std::vector<DeflectionCase> cases = {

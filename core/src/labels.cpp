@@ -1,8 +1,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include <cstdint>
 #include <fmt/format.h>
+#include <cstdint>
 
 #include "corvalith/core/model_edit.hpp"
 
@@ -57,9 +57,13 @@ std::string trim_white_space(std::string_view text) {
   return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
-std::string node_display_label(const Node& node) { return label_or(node.label, 'N', node.id); }
+std::string node_display_label(const Node& node) {
+  return label_or(node.label, 'N', node.id);
+}
 
-std::string member_display_label(const Member& member) { return label_or(member.label, 'M', member.id); }
+std::string member_display_label(const Member& member) {
+  return label_or(member.label, 'M', member.id);
+}
 
 std::string node_label(const Model& model, Id node_id) {
   const auto it = model.nodes.find(node_id);

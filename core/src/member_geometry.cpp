@@ -54,6 +54,8 @@ std::optional<BoundingBox> node_bounding_box(const std::map<Id, Node>& nodes) {
   return box;
 }
 
-std::optional<BoundingBox> model_bounding_box(const Model& model) { return node_bounding_box(model.nodes); }
+std::optional<BoundingBox> model_bounding_box(const Model& model) {
+  return node_bounding_box(model.nodes);
+}
 
 }  // namespace corvalith::core

@@ -19,9 +19,12 @@ std::pair<double, double> local_to_global(double q1, double q2, double c, double
 
 std::pair<double, double> distributed_to_global(CoordinateSystem system, double q1, double q2, double c, double s) {
   switch (system) {
-    case CoordinateSystem::Local: return local_to_global(q1, q2, c, s);
-    case CoordinateSystem::Global: return {q1, q2};
-    case CoordinateSystem::GlobalProjected: return {q1 * std::fabs(s), q2 * std::fabs(c)};
+    case CoordinateSystem::Local:
+      return local_to_global(q1, q2, c, s);
+    case CoordinateSystem::Global:
+      return {q1, q2};
+    case CoordinateSystem::GlobalProjected:
+      return {q1 * std::fabs(s), q2 * std::fabs(c)};
   }
   return {q1, q2};
 }
@@ -70,59 +73,62 @@ void for_each_overlap(double start, double end, std::uint64_t parts, double part
 }  // namespace
 
 std::vector<LoadComponent> member_load_components(const MemberLoadKind& load) {
-  return std::visit(
-      Overloaded{
-          [](const UniformLoad& l) -> std::vector<LoadComponent> { return {{"qx", l.qx}, {"qy", l.qy}}; },
-          [](const PartialUniformLoad& l) -> std::vector<LoadComponent> {
-            return {{"start", l.start}, {"end", l.end}, {"qx", l.qx}, {"qy", l.qy}};
-          },
-          [](const LinearlyVaryingLoad& l) -> std::vector<LoadComponent> {
-            return {{"start", l.start},       {"end", l.end},       {"qx_start", l.qx_start},
-                    {"qy_start", l.qy_start}, {"qx_end", l.qx_end}, {"qy_end", l.qy_end}};
-          },
-          [](const ConcentratedForceLoad& l) -> std::vector<LoadComponent> {
-            return {{"position", l.position}, {"fx", l.fx}, {"fy", l.fy}};
-          },
-          [](const ThermalLoad& l) -> std::vector<LoadComponent> {
-            return {{"delta_t_uniform", l.delta_t_uniform}, {"delta_t_gradient", l.delta_t_gradient}};
-          },
-          [](const ConcentratedMomentLoad& l) -> std::vector<LoadComponent> {
-            return {{"position", l.position}, {"mz", l.mz}};
-          },
-      },
-      load);
+  return std::visit(Overloaded{
+                        [](const UniformLoad& l) -> std::vector<LoadComponent> {
+                          return {{"qx", l.qx}, {"qy", l.qy}};
+                        },
+                        [](const PartialUniformLoad& l) -> std::vector<LoadComponent> {
+                          return {{"start", l.start}, {"end", l.end}, {"qx", l.qx}, {"qy", l.qy}};
+                        },
+                        [](const LinearlyVaryingLoad& l) -> std::vector<LoadComponent> {
+                          return {{"start", l.start},       {"end", l.end},       {"qx_start", l.qx_start},
+                                  {"qy_start", l.qy_start}, {"qx_end", l.qx_end}, {"qy_end", l.qy_end}};
+                        },
+                        [](const ConcentratedForceLoad& l) -> std::vector<LoadComponent> {
+                          return {{"position", l.position}, {"fx", l.fx}, {"fy", l.fy}};
+                        },
+                        [](const ThermalLoad& l) -> std::vector<LoadComponent> {
+                          return {{"delta_t_uniform", l.delta_t_uniform}, {"delta_t_gradient", l.delta_t_gradient}};
+                        },
+                        [](const ConcentratedMomentLoad& l) -> std::vector<LoadComponent> {
+                          return {{"position", l.position}, {"mz", l.mz}};
+                        },
+                    },
+                    load);
 }
 
 GlobalMemberLoad member_load_global_components(const MemberLoad& load, double length, double c, double s) {
   const CoordinateSystem system = load.coordinate_system;
   using G = GlobalMemberLoad;
-  return std::visit(
-      Overloaded{
-          [&](const UniformLoad& l) -> G {
-            const auto [qx, qy] = distributed_to_global(system, l.qx, l.qy, c, s);
-            return {G::Distributed{0.0, 1.0, qx, qy, qx, qy}};
-          },
-          [&](const PartialUniformLoad& l) -> G {
-            const auto [qx, qy] = distributed_to_global(system, l.qx, l.qy, c, s);
-            return {G::Distributed{l.start / length, l.end / length, qx, qy, qx, qy}};
-          },
-          [&](const LinearlyVaryingLoad& l) -> G {
-            const auto [qx0, qy0] = distributed_to_global(system, l.qx_start, l.qy_start, c, s);
-            const auto [qx1, qy1] = distributed_to_global(system, l.qx_end, l.qy_end, c, s);
-            return {G::Distributed{l.start / length, l.end / length, qx0, qy0, qx1, qy1}};
-          },
-          [&](const ConcentratedForceLoad& l) -> G {
-            const auto [fx, fy] = force_to_global(system, l.fx, l.fy, c, s);
-            return {G::PointForce{l.position / length, fx, fy}};
-          },
-          [&](const ThermalLoad& l) -> G { return {G::Thermal{l.delta_t_uniform, l.delta_t_gradient}}; },
-          [&](const ConcentratedMomentLoad& l) -> G { return {G::PointMoment{l.position / length, l.mz}}; },
-      },
-      load.load);
+  return std::visit(Overloaded{
+                        [&](const UniformLoad& l) -> G {
+                          const auto [qx, qy] = distributed_to_global(system, l.qx, l.qy, c, s);
+                          return {G::Distributed{0.0, 1.0, qx, qy, qx, qy}};
+                        },
+                        [&](const PartialUniformLoad& l) -> G {
+                          const auto [qx, qy] = distributed_to_global(system, l.qx, l.qy, c, s);
+                          return {G::Distributed{l.start / length, l.end / length, qx, qy, qx, qy}};
+                        },
+                        [&](const LinearlyVaryingLoad& l) -> G {
+                          const auto [qx0, qy0] = distributed_to_global(system, l.qx_start, l.qy_start, c, s);
+                          const auto [qx1, qy1] = distributed_to_global(system, l.qx_end, l.qy_end, c, s);
+                          return {G::Distributed{l.start / length, l.end / length, qx0, qy0, qx1, qy1}};
+                        },
+                        [&](const ConcentratedForceLoad& l) -> G {
+                          const auto [fx, fy] = force_to_global(system, l.fx, l.fy, c, s);
+                          return {G::PointForce{l.position / length, fx, fy}};
+                        },
+                        [&](const ThermalLoad& l) -> G {
+                          return {G::Thermal{l.delta_t_uniform, l.delta_t_gradient}};
+                        },
+                        [&](const ConcentratedMomentLoad& l) -> G {
+                          return {G::PointMoment{l.position / length, l.mz}};
+                        },
+                    },
+                    load.load);
 }
 
-std::vector<MemberLoadPart> split_member_load(const MemberLoadKind& load, std::uint64_t parts,
-                                              double part_length) {
+std::vector<MemberLoadPart> split_member_load(const MemberLoadKind& load, std::uint64_t parts, double part_length) {
   std::vector<MemberLoadPart> result;
   if (parts == 0) return result;
   const double x = part_length;

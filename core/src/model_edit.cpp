@@ -54,15 +54,33 @@ ModelError in_use(EntityRef entity, EntityRef used_by) {
 
 }  // namespace
 
-Id next_node_id(const Model& model) { return next_id(model.nodes); }
-Id next_member_id(const Model& model) { return next_id(model.members); }
-Id next_section_id(const Model& model) { return next_id(model.sections); }
-Id next_material_id(const Model& model) { return next_id(model.materials); }
-Id next_load_case_id(const Model& model) { return next_id(model.load_cases); }
-Id next_nodal_load_id(const Model& model) { return next_id(model.nodal_loads); }
-Id next_member_load_id(const Model& model) { return next_id(model.member_loads); }
-Id next_member_profile_id(const Model& model) { return next_id(model.member_profiles); }
-Id next_load_combination_id(const Model& model) { return next_id(model.load_combinations); }
+Id next_node_id(const Model& model) {
+  return next_id(model.nodes);
+}
+Id next_member_id(const Model& model) {
+  return next_id(model.members);
+}
+Id next_section_id(const Model& model) {
+  return next_id(model.sections);
+}
+Id next_material_id(const Model& model) {
+  return next_id(model.materials);
+}
+Id next_load_case_id(const Model& model) {
+  return next_id(model.load_cases);
+}
+Id next_nodal_load_id(const Model& model) {
+  return next_id(model.nodal_loads);
+}
+Id next_member_load_id(const Model& model) {
+  return next_id(model.member_loads);
+}
+Id next_member_profile_id(const Model& model) {
+  return next_id(model.member_profiles);
+}
+Id next_load_combination_id(const Model& model) {
+  return next_id(model.load_combinations);
+}
 
 Expected<const Node*, ModelError> get_node(const Model& model, Id id) {
   return find(model.nodes, EntityKind::Node, id);

@@ -93,14 +93,18 @@ std::string plain_number(double x) {
   return positional(shortest_digits(x), false);
 }
 
-std::string whole_number(double x) { return fixed_number(x, 0); }
+std::string whole_number(double x) {
+  return fixed_number(x, 0);
+}
 
 std::string fixed_number(double x, std::uint16_t decimals) {
   if (!std::isfinite(x)) return non_finite_text(x);
   return to_chars_with_precision(x, std::chars_format::fixed, decimals);
 }
 
-std::string display_number(double x, std::uint16_t decimals) { return fix_negative_zero(fixed_number(x, decimals)); }
+std::string display_number(double x, std::uint16_t decimals) {
+  return fix_negative_zero(fixed_number(x, decimals));
+}
 
 void append_fixed_number(std::string& out, double x, std::uint16_t decimals) {
   // Short enough for any double with a few decimals; longer requests take the general road.
@@ -202,8 +206,7 @@ std::string format_significant(std::uint32_t digits, double x) {
 }
 
 std::string fix_negative_zero(std::string_view text) {
-  if (!text.empty() && text.front() == '-' &&
-      text.find_first_not_of("0.", 1) == std::string_view::npos) {
+  if (!text.empty() && text.front() == '-' && text.find_first_not_of("0.", 1) == std::string_view::npos) {
     return std::string(text.substr(1));
   }
   return std::string(text);

@@ -49,23 +49,55 @@ std::string format_in(const UnitTable& table, Unit unit, std::uint16_t decimals,
 
 }  // namespace
 
-double unit_factor(LengthUnit unit) { return entry(kLength, unit).factor; }
-double unit_factor(ForceUnit unit) { return entry(kForce, unit).factor; }
-double unit_factor(MomentUnit unit) { return entry(kMoment, unit).factor; }
-double unit_factor(DistributedLoadUnit unit) { return entry(kDistributedLoad, unit).factor; }
-double unit_factor(StressUnit unit) { return entry(kStress, unit).factor; }
-double unit_factor(RotationUnit unit) { return entry(kRotation, unit).factor; }
-double unit_factor(AreaUnit unit) { return entry(kArea, unit).factor; }
-double unit_factor(InertiaUnit unit) { return entry(kInertia, unit).factor; }
+double unit_factor(LengthUnit unit) {
+  return entry(kLength, unit).factor;
+}
+double unit_factor(ForceUnit unit) {
+  return entry(kForce, unit).factor;
+}
+double unit_factor(MomentUnit unit) {
+  return entry(kMoment, unit).factor;
+}
+double unit_factor(DistributedLoadUnit unit) {
+  return entry(kDistributedLoad, unit).factor;
+}
+double unit_factor(StressUnit unit) {
+  return entry(kStress, unit).factor;
+}
+double unit_factor(RotationUnit unit) {
+  return entry(kRotation, unit).factor;
+}
+double unit_factor(AreaUnit unit) {
+  return entry(kArea, unit).factor;
+}
+double unit_factor(InertiaUnit unit) {
+  return entry(kInertia, unit).factor;
+}
 
-std::string_view unit_label(LengthUnit unit) { return entry(kLength, unit).label; }
-std::string_view unit_label(ForceUnit unit) { return entry(kForce, unit).label; }
-std::string_view unit_label(MomentUnit unit) { return entry(kMoment, unit).label; }
-std::string_view unit_label(DistributedLoadUnit unit) { return entry(kDistributedLoad, unit).label; }
-std::string_view unit_label(StressUnit unit) { return entry(kStress, unit).label; }
-std::string_view unit_label(RotationUnit unit) { return entry(kRotation, unit).label; }
-std::string_view unit_label(AreaUnit unit) { return entry(kArea, unit).label; }
-std::string_view unit_label(InertiaUnit unit) { return entry(kInertia, unit).label; }
+std::string_view unit_label(LengthUnit unit) {
+  return entry(kLength, unit).label;
+}
+std::string_view unit_label(ForceUnit unit) {
+  return entry(kForce, unit).label;
+}
+std::string_view unit_label(MomentUnit unit) {
+  return entry(kMoment, unit).label;
+}
+std::string_view unit_label(DistributedLoadUnit unit) {
+  return entry(kDistributedLoad, unit).label;
+}
+std::string_view unit_label(StressUnit unit) {
+  return entry(kStress, unit).label;
+}
+std::string_view unit_label(RotationUnit unit) {
+  return entry(kRotation, unit).label;
+}
+std::string_view unit_label(AreaUnit unit) {
+  return entry(kArea, unit).label;
+}
+std::string_view unit_label(InertiaUnit unit) {
+  return entry(kInertia, unit).label;
+}
 
 std::optional<LengthUnit> length_unit_from_label(std::string_view label) {
   return from_label<LengthUnit>(kLength, label);
@@ -85,7 +117,9 @@ std::optional<StressUnit> stress_unit_from_label(std::string_view label) {
 std::optional<RotationUnit> rotation_unit_from_label(std::string_view label) {
   return from_label<RotationUnit>(kRotation, label);
 }
-std::optional<AreaUnit> area_unit_from_label(std::string_view label) { return from_label<AreaUnit>(kArea, label); }
+std::optional<AreaUnit> area_unit_from_label(std::string_view label) {
+  return from_label<AreaUnit>(kArea, label);
+}
 std::optional<InertiaUnit> inertia_unit_from_label(std::string_view label) {
   return from_label<InertiaUnit>(kInertia, label);
 }

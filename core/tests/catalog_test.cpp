@@ -56,7 +56,9 @@ std::vector<std::string> grade_names(const std::vector<CatalogGrade>& grades) {
 }
 
 // Tenths of a millimetre as metres, the one division the catalogue performs.
-constexpr double m(int tenths_of_mm) { return tenths_of_mm / 10000.0; }
+constexpr double m(int tenths_of_mm) {
+  return tenths_of_mm / 10000.0;
+}
 
 TEST(CatalogProfiles, FamiliesHaveTheirRowsInOrder) {
   struct Case {
@@ -197,18 +199,12 @@ TEST(CatalogProfiles, FindByName) {
     std::optional<std::string> found;
   };
   const std::vector<Case> cases = {
-      {"ipe 300", "IPE 300"},
-      {"IPE300", "IPE 300"},
-      {"Ipe 3 0 0", "IPE 300"},
-      {"  hea100\u00A0", "HEA 100"},
-      {"rhs 100x50x5", "RHS 100×50×5"},
-      {"l 150 x 100 x 10", "L 150×100×10"},
-      {"chs 48.3x4", "CHS 48.3×4"},
-      {"IPE 310", std::nullopt},
-      {"HEA 96", std::nullopt},
-      {"IPE 30", std::nullopt},
-      {"IPE 300\xff", std::nullopt},
-      {"", std::nullopt},
+      {"ipe 300", "IPE 300"},           {"IPE300", "IPE 300"},
+      {"Ipe 3 0 0", "IPE 300"},         {"  hea100\u00A0", "HEA 100"},
+      {"rhs 100x50x5", "RHS 100×50×5"}, {"l 150 x 100 x 10", "L 150×100×10"},
+      {"chs 48.3x4", "CHS 48.3×4"},     {"IPE 310", std::nullopt},
+      {"HEA 96", std::nullopt},         {"IPE 30", std::nullopt},
+      {"IPE 300\xff", std::nullopt},    {"", std::nullopt},
   };
   for (const Case& c : cases) {
     const auto found = find_catalog_profile(c.query);
@@ -230,12 +226,12 @@ TEST(CatalogProfiles, Search) {
   const std::vector<Case> cases = {
       {std::nullopt,
        "100x",
-       {"SHS 100×6.3", "SHS 100×8", "RHS 100×50×5", "RHS 150×100×6.3", "RHS 180×100×8", "RHS 200×100×8",
-        "L 100×100×10", "L 100×50×8", "L 100×65×7", "L 150×100×10", "L 200×100×10"}},
+       {"SHS 100×6.3", "SHS 100×8", "RHS 100×50×5", "RHS 150×100×6.3", "RHS 180×100×8", "RHS 200×100×8", "L 100×100×10",
+        "L 100×50×8", "L 100×65×7", "L 150×100×10", "L 200×100×10"}},
       {ProfileFamily::LEqual,
        "",
-       {"L 40×40×4", "L 50×50×5", "L 60×60×6", "L 70×70×7", "L 80×80×8", "L 90×90×9", "L 100×100×10",
-        "L 120×120×12", "L 150×150×15", "L 200×200×20"}},
+       {"L 40×40×4", "L 50×50×5", "L 60×60×6", "L 70×70×7", "L 80×80×8", "L 90×90×9", "L 100×100×10", "L 120×120×12",
+        "L 150×150×15", "L 200×200×20"}},
       {std::nullopt, "hea 3", {"HEA 300", "HEA 320", "HEA 340", "HEA 360"}},
       {ProfileFamily::Ipe, "300", {"IPE 300"}},
       {ProfileFamily::Heb, "ipe", {}},

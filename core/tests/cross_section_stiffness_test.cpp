@@ -11,8 +11,12 @@
 namespace corvalith::core {
 namespace {
 
-Material steel(Id id = 1) { return Material{id, "S235", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt}; }
-Material timber(Id id = 2) { return Material{id, "C24", 11e9, 0.35, 420.0, 5e-6, std::nullopt}; }
+Material steel(Id id = 1) {
+  return Material{id, "S235", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
+}
+Material timber(Id id = 2) {
+  return Material{id, "C24", 11e9, 0.35, 420.0, 5e-6, std::nullopt};
+}
 
 SectionPart part(SectionShape shape, double x, double y, std::optional<Id> material = std::nullopt) {
   SectionPart p;
@@ -67,9 +71,10 @@ TEST(CrossSectionStiffness, GenericSectionHasNoShearStiffnessAndNoDepth) {
 TEST(CrossSectionStiffness, BuiltUpOfOneMaterialEqualsTheWholeSection) {
   Model model;
   model.materials[1] = steel();
-  const Section built{1, "two", BuiltUpShape{{part(RectangularShape{0.1, 0.2}, 0.0, 0.1),
-                                              part(RectangularShape{0.1, 0.2}, 0.0, -0.1, Id{1})}},
-                      false};
+  const Section built{
+      1, "two",
+      BuiltUpShape{{part(RectangularShape{0.1, 0.2}, 0.0, 0.1), part(RectangularShape{0.1, 0.2}, 0.0, -0.1, Id{1})}},
+      false};
   const Section whole{2, "whole", RectangularShape{0.1, 0.4}, false};
   const auto b = section_stiffness(built, steel(), model);
   ASSERT_TRUE(b);
@@ -92,8 +97,9 @@ TEST(CrossSectionStiffness, SteelOnTimberComposite) {
   model.materials[1] = steel();
   model.materials[2] = timber();
   // A timber beam 0.1 × 0.3 with a 0.1 × 0.01 steel plate on top; the timber takes the default material.
-  const Section section{1, "composite", BuiltUpShape{{part(RectangularShape{0.1, 0.3}, 0.05, 0.15),
-                                                      part(RectangularShape{0.1, 0.01}, 0.05, 0.305, Id{1})}},
+  const Section section{1, "composite",
+                        BuiltUpShape{{part(RectangularShape{0.1, 0.3}, 0.05, 0.15),
+                                      part(RectangularShape{0.1, 0.01}, 0.05, 0.305, Id{1})}},
                         false};
   const Material default_material = timber();
   const auto parts = composite_parts(section, default_material, model);
@@ -136,9 +142,9 @@ TEST(CrossSectionStiffness, SteelOnTimberComposite) {
 
 TEST(CrossSectionStiffness, TurnedBuiltUpBendsAboutThePartsVerticalAxes) {
   Model model;
-  const Section section{1, "side by side", BuiltUpShape{{part(RectangularShape{0.1, 0.2}, -0.05, 0.0),
-                                                         part(RectangularShape{0.1, 0.2}, 0.05, 0.0)}},
-                        true};
+  const Section section{
+      1, "side by side",
+      BuiltUpShape{{part(RectangularShape{0.1, 0.2}, -0.05, 0.0), part(RectangularShape{0.1, 0.2}, 0.05, 0.0)}}, true};
   const auto s = section_stiffness(section, steel(), model);
   ASSERT_TRUE(s);
   EXPECT_DOUBLE_EQ(210e9 * 0.2 * 0.008 / 12, s->bending_stiffness);
@@ -153,10 +159,11 @@ TEST(CrossSectionStiffness, TurnedBuiltUpBendsAboutThePartsVerticalAxes) {
 TEST(CrossSectionStiffness, MissingPartMaterialIsReported) {
   Model model;
   model.materials[1] = steel();
-  const Section section{1, "bad", BuiltUpShape{{part(RectangularShape{0.1, 0.2}, 0.0, 0.0, Id{1}),
-                                                part(RectangularShape{0.1, 0.2}, 0.0, 0.2, Id{9}),
-                                                part(RectangularShape{0.1, 0.2}, 0.0, 0.4, Id{8})}},
-                      false};
+  const Section section{1, "bad",
+                        BuiltUpShape{{part(RectangularShape{0.1, 0.2}, 0.0, 0.0, Id{1}),
+                                      part(RectangularShape{0.1, 0.2}, 0.0, 0.2, Id{9}),
+                                      part(RectangularShape{0.1, 0.2}, 0.0, 0.4, Id{8})}},
+                        false};
   const auto s = section_stiffness(section, steel(), model);
   ASSERT_FALSE(s);
   EXPECT_EQ(9u, s.error());
@@ -176,8 +183,9 @@ TEST(CrossSectionStiffness, PartWithoutExpansionIsFlagged) {
     bool flagged;
   };
   for (const Case& c : {Case{"zero", 3, true}, Case{"not a number", 4, false}}) {
-    const Section section{1, "s", BuiltUpShape{{part(RectangularShape{0.1, 0.2}, 0.0, 0.0),
-                                                part(RectangularShape{0.1, 0.2}, 0.0, 0.2, c.second_material)}},
+    const Section section{1, "s",
+                          BuiltUpShape{{part(RectangularShape{0.1, 0.2}, 0.0, 0.0),
+                                        part(RectangularShape{0.1, 0.2}, 0.0, 0.2, c.second_material)}},
                           false};
     const auto s = section_stiffness(section, steel(), model);
     ASSERT_TRUE(s) << c.name;
@@ -199,9 +207,9 @@ TEST(CrossSectionStiffness, BuiltUpWithoutPartsGivesEmptySums) {
 }
 
 TEST(CrossSectionStiffness, PartWithoutShearAreaMakesTheShearStiffnessNaN) {
-  const Section section{1, "g", BuiltUpShape{{part(GenericShape{0.01, 1e-5}, 0.0, 0.0),
-                                              part(RectangularShape{0.1, 0.2}, 0.0, 0.2)}},
-                        false};
+  const Section section{
+      1, "g", BuiltUpShape{{part(GenericShape{0.01, 1e-5}, 0.0, 0.0), part(RectangularShape{0.1, 0.2}, 0.0, 0.2)}},
+      false};
   const auto s = section_stiffness(section, steel(), Model{});
   ASSERT_TRUE(s);
   ASSERT_TRUE(s->shear_stiffness);

@@ -9,10 +9,9 @@ namespace corvalith::core {
 namespace {
 
 TEST(DiagnosticCode, TextsFollowTheDeclarationOrder) {
-  const std::vector<std::string> expected = {
-      "FEM001", "FEM002", "FEM003", "FEM004", "FEM005", "FEM006", "FEM007",
-      "FEM008", "FEM009", "FEM010", "FEM011", "FEM012", "FEM101", "FEM102",
-      "FEM103", "FEM104", "FEM105", "FEM106", "FEM107"};
+  const std::vector<std::string> expected = {"FEM001", "FEM002", "FEM003", "FEM004", "FEM005", "FEM006", "FEM007",
+                                             "FEM008", "FEM009", "FEM010", "FEM011", "FEM012", "FEM101", "FEM102",
+                                             "FEM103", "FEM104", "FEM105", "FEM106", "FEM107"};
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(diagnostic_code_text(static_cast<DiagnosticCode>(i)), expected[i]) << i;
   }
@@ -21,8 +20,7 @@ TEST(DiagnosticCode, TextsFollowTheDeclarationOrder) {
 TEST(Diagnostic, DisplayIsSeverityCodeAndMessage) {
   const Diagnostic error{EntityRef{EntityKind::Member, 3}, "Member 3 references node 9, which does not exist.",
                          Severity::Error, DiagnosticCode::Fem003};
-  EXPECT_EQ(diagnostic_display(error),
-            "ERROR FEM003: Member 3 references node 9, which does not exist.");
+  EXPECT_EQ(diagnostic_display(error), "ERROR FEM003: Member 3 references node 9, which does not exist.");
   const Diagnostic warning{std::nullopt, "Node 4 is not connected to any member.", Severity::Warning,
                            DiagnosticCode::Fem101};
   EXPECT_EQ(diagnostic_display(warning), "WARNING FEM101: Node 4 is not connected to any member.");

@@ -58,31 +58,62 @@ TEST(MemberLoadGlobalComponents, CoordinateSystems) {
     GlobalMemberLoad expected;
   };
   const std::vector<Case> cases = {
-      {"local uniform on a vertical member", member_load(CoordinateSystem::Local, UniformLoad{0, -1}), 3, 0, 1,
+      {"local uniform on a vertical member",
+       member_load(CoordinateSystem::Local, UniformLoad{0, -1}),
+       3,
+       0,
+       1,
        {G::Distributed{0, 1, 1, 0, 1, 0}}},
-      {"global uniform", member_load(CoordinateSystem::Global, UniformLoad{2, -3}), 3, h, h,
+      {"global uniform",
+       member_load(CoordinateSystem::Global, UniformLoad{2, -3}),
+       3,
+       h,
+       h,
        {G::Distributed{0, 1, 2, -3, 2, -3}}},
-      {"projected uniform at 45°", member_load(CoordinateSystem::GlobalProjected, UniformLoad{0, -1}), 3, h, -h,
+      {"projected uniform at 45°",
+       member_load(CoordinateSystem::GlobalProjected, UniformLoad{0, -1}),
+       3,
+       h,
+       -h,
        {G::Distributed{0, 1, 0, -h, 0, -h}}},
-      {"projected partial", member_load(CoordinateSystem::GlobalProjected, PartialUniformLoad{1, 3, 2, 4}), 4, 0.6,
-       0.8, {G::Distributed{0.25, 0.75, 2 * 0.8, 4 * 0.6, 2 * 0.8, 4 * 0.6}}},
-      {"local linear", member_load(CoordinateSystem::Local, LinearlyVaryingLoad{0, 2, 1, 0, 0, 1}), 4, 0.6, 0.8,
+      {"projected partial",
+       member_load(CoordinateSystem::GlobalProjected, PartialUniformLoad{1, 3, 2, 4}),
+       4,
+       0.6,
+       0.8,
+       {G::Distributed{0.25, 0.75, 2 * 0.8, 4 * 0.6, 2 * 0.8, 4 * 0.6}}},
+      {"local linear",
+       member_load(CoordinateSystem::Local, LinearlyVaryingLoad{0, 2, 1, 0, 0, 1}),
+       4,
+       0.6,
+       0.8,
        {G::Distributed{0, 0.5, 0.6, 0.8, 0.6 * 0 - 0.8 * 1, 0.8 * 0 + 0.6 * 1}}},
       {"projected force stays as given",
-       member_load(CoordinateSystem::GlobalProjected, ConcentratedForceLoad{2, 3, -4}), 8, h, h,
+       member_load(CoordinateSystem::GlobalProjected, ConcentratedForceLoad{2, 3, -4}),
+       8,
+       h,
+       h,
        {G::PointForce{0.25, 3, -4}}},
-      {"local force", member_load(CoordinateSystem::Local, ConcentratedForceLoad{10, 0, -5}), 4, 0, 1,
+      {"local force",
+       member_load(CoordinateSystem::Local, ConcentratedForceLoad{10, 0, -5}),
+       4,
+       0,
+       1,
        {G::PointForce{2.5, 5, 0}}},
       {"thermal", member_load(CoordinateSystem::Local, ThermalLoad{20, -5}), 4, 0, 1, {G::Thermal{20, -5}}},
-      {"moment beyond the end", member_load(CoordinateSystem::Local, ConcentratedMomentLoad{6, 7}), 4, 0, 1,
+      {"moment beyond the end",
+       member_load(CoordinateSystem::Local, ConcentratedMomentLoad{6, 7}),
+       4,
+       0,
+       1,
        {G::PointMoment{1.5, 7}}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(member_load_global_components(c.load, c.length, c.c, c.s), c.expected) << c.name;
   }
-  const auto projected = member_load_global_components(
-      member_load(CoordinateSystem::GlobalProjected, UniformLoad{0, -1}), 3, std::cos(std::numbers::pi / 4),
-      std::sin(std::numbers::pi / 4));
+  const auto projected =
+      member_load_global_components(member_load(CoordinateSystem::GlobalProjected, UniformLoad{0, -1}), 3,
+                                    std::cos(std::numbers::pi / 4), std::sin(std::numbers::pi / 4));
   EXPECT_NEAR(std::get<G::Distributed>(projected.kind).qy_start, -std::sqrt(2.0) / 2.0, 1e-15);
 }
 
@@ -95,9 +126,11 @@ TEST(SplitMemberLoad, EachKindOverThreeParts) {
   };
   const std::vector<Case> cases = {
       {"uniform", UniformLoad{1, -2}, {{0, UniformLoad{1, -2}}, {1, UniformLoad{1, -2}}, {2, UniformLoad{1, -2}}}},
-      {"partial uniform", PartialUniformLoad{1, 5, 0, -3},
+      {"partial uniform",
+       PartialUniformLoad{1, 5, 0, -3},
        {{0, PartialUniformLoad{1, 2, 0, -3}}, {1, UniformLoad{0, -3}}, {2, PartialUniformLoad{0, 1, 0, -3}}}},
-      {"linearly varying", LinearlyVaryingLoad{0, 6, 0, -6, 6, -12},
+      {"linearly varying",
+       LinearlyVaryingLoad{0, 6, 0, -6, 6, -12},
        {{0, LinearlyVaryingLoad{0, 2, 0, -6, 2, -8}},
         {1, LinearlyVaryingLoad{0, 2, 2, -8, 4, -10}},
         {2, LinearlyVaryingLoad{0, 2, 4, -10, 6, -12}}}},
@@ -118,8 +151,8 @@ TEST(SplitMemberLoad, ConcentratedLoadsNearBoundaries) {
     double local;
   };
   const std::vector<Case> cases = {
-      {3.0, 2, 0.0}, {3.0 - 5e-10, 2, 0.0}, {3.0 - 2e-9, 1, (3.0 - 2e-9) - 1.5}, {6.0, 3, 1.5},
-      {7.0, 3, 1.5}, {-1.0, 0, 0.0},        {0.0, 0, 0.0},
+      {3.0, 2, 0.0},  {3.0 - 5e-10, 2, 0.0}, {3.0 - 2e-9, 1, (3.0 - 2e-9) - 1.5}, {6.0, 3, 1.5}, {7.0, 3, 1.5},
+      {-1.0, 0, 0.0}, {0.0, 0, 0.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.position);
@@ -145,22 +178,27 @@ TEST(SplitMemberLoad, PartialAndLinearOverFourParts) {
     Parts parts;
   };
   const std::vector<Case> cases = {
-      {"partial 1 to 4", PartialUniformLoad{1.0, 4.0, 0, -5},
+      {"partial 1 to 4",
+       PartialUniformLoad{1.0, 4.0, 0, -5},
        {{0, PartialUniformLoad{1.0, 1.5, 0, -5}}, {1, UniformLoad{0, -5}}, {2, PartialUniformLoad{0, 1.0, 0, -5}}}},
-      {"partial over the whole member", PartialUniformLoad{0, 6.0, 1, 0},
+      {"partial over the whole member",
+       PartialUniformLoad{0, 6.0, 1, 0},
        {{0, UniformLoad{1, 0}}, {1, UniformLoad{1, 0}}, {2, UniformLoad{1, 0}}, {3, UniformLoad{1, 0}}}},
       {"partial of zero extent", PartialUniformLoad{1.5, 1.5, 1, 0}, {}},
       {"partial just within tolerance", PartialUniformLoad{1.5, 1.5 + 5e-10, 1, 0}, {}},
       {"partial reversed", PartialUniformLoad{4, 2, 1, 0}, {}},
       {"partial outside the member", PartialUniformLoad{7, 9, 1, 0}, {}},
-      {"partial ending on a boundary", PartialUniformLoad{0.5, 3.0, 0, 1},
+      {"partial ending on a boundary",
+       PartialUniformLoad{0.5, 3.0, 0, 1},
        {{0, PartialUniformLoad{0.5, 1.5, 0, 1}}, {1, UniformLoad{0, 1}}}},
-      {"linear stays linear", LinearlyVaryingLoad{0, 6.0, 0, -10, 0, -20},
+      {"linear stays linear",
+       LinearlyVaryingLoad{0, 6.0, 0, -10, 0, -20},
        {{0, LinearlyVaryingLoad{0, 1.5, 0, -10, 0, -12.5}},
         {1, LinearlyVaryingLoad{0, 1.5, 0, -12.5, 0, -15}},
         {2, LinearlyVaryingLoad{0, 1.5, 0, -15, 0, -17.5}},
         {3, LinearlyVaryingLoad{0, 1.5, 0, -17.5, 0, -20}}}},
-      {"linear within one part", LinearlyVaryingLoad{0.5, 1.0, 2, 0, 4, 0},
+      {"linear within one part",
+       LinearlyVaryingLoad{0.5, 1.0, 2, 0, 4, 0},
        {{0, LinearlyVaryingLoad{0.5, 1.0, 2, 0, 4, 0}}}},
       {"linear of zero extent", LinearlyVaryingLoad{2, 2, 1, 1, 1, 1}, {}},
   };

@@ -88,8 +88,15 @@ TEST(MemberSectionStiffness, MissingReferences) {
   model.sections[5] = Section{5, "built-up", BuiltUpShape{{bad}}, false};
   const std::vector<Case> cases = {
       {"neither exists", 5, 77, {ModelErrorKind::DoesNotExist, {EntityKind::Material, 5}}, "material 5 does not exist"},
-      {"section missing", 1, 77, {ModelErrorKind::DoesNotExist, {EntityKind::Section, 77}}, "section 77 does not exist"},
-      {"part material missing", 1, 5, {ModelErrorKind::DoesNotExist, {EntityKind::Material, 9}},
+      {"section missing",
+       1,
+       77,
+       {ModelErrorKind::DoesNotExist, {EntityKind::Section, 77}},
+       "section 77 does not exist"},
+      {"part material missing",
+       1,
+       5,
+       {ModelErrorKind::DoesNotExist, {EntityKind::Material, 9}},
        "material 9 does not exist"},
   };
   for (const Case& c : cases) {

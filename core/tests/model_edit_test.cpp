@@ -260,8 +260,7 @@ TEST(ModelEdit, RemoveNodeTexts) {
   ASSERT_TRUE(insert_load_case(model, load_case));
   EXPECT_EQ(model_error_text(remove_node(model, 1).error()),
             "node 1 cannot be removed: it is used by support at node 1");
-  EXPECT_EQ(model_error_text(remove_node(model, 2).error()),
-            "node 2 cannot be removed: it is used by load case 3");
+  EXPECT_EQ(model_error_text(remove_node(model, 2).error()), "node 2 cannot be removed: it is used by load case 3");
 }
 
 TEST(ModelEdit, RemoveMemberWaitsForItsLoads) {
@@ -309,13 +308,13 @@ TEST(Labels, TrimWhiteSpace) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {" A1 ", "A1"},
       {"\t\n\r\v\fB\x20", "B"},
-      {"\u00A0\u3000C D\u2003\u0085", "C D"},   // no-break, ideographic, em space, next line
+      {"\u00A0\u3000C D\u2003\u0085", "C D"},  // no-break, ideographic, em space, next line
       {"\u2028\u2029\u1680x\u202F\u205F", "x"},
       {"   ", ""},
       {"", ""},
-      {"\u200Bz\u200B", "\u200Bz\u200B"},       // zero-width space is not White_Space
-      {"\xC2 q", "\xC2 q"},                      // a broken sequence is kept as it is
-      {" \xE3\x80", "\xE3\x80"},                 // truncated ideographic space stays
+      {"\u200Bz\u200B", "\u200Bz\u200B"},  // zero-width space is not White_Space
+      {"\xC2 q", "\xC2 q"},                // a broken sequence is kept as it is
+      {" \xE3\x80", "\xE3\x80"},           // truncated ideographic space stays
       {"é ", "é"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(trim_white_space(in), out) << in;
@@ -372,8 +371,8 @@ TEST(Geometry, LengthDirectionAndEndPoints) {
 }
 
 TEST(Geometry, HypotAvoidsOverflow) {
-  Model model = model_with_nodes({node(1, 0.0, 0.0), node(2, 3e200, 4e200), node(3, 1.7e308, 0.0),
-                                  node(4, -1.7e308, 0.0)});
+  Model model =
+      model_with_nodes({node(1, 0.0, 0.0), node(2, 3e200, 4e200), node(3, 1.7e308, 0.0), node(4, -1.7e308, 0.0)});
   ASSERT_TRUE(insert_member(model, member(1, 1, 2)));
   ASSERT_TRUE(insert_member(model, member(2, 4, 3)));
   EXPECT_EQ(*member_length(model, 1), std::hypot(3e200, 4e200));

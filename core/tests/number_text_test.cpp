@@ -41,16 +41,23 @@ TEST(NumberText, PlainNumber) {
 }
 
 TEST(NumberText, PlainNumberReadsBack) {
-  const std::vector<double> values = {5e-324, std::numeric_limits<double>::max(), 1.0 / 3.0,
-                                      -9007199254740993.0, 2.5e-300};
+  const std::vector<double> values = {5e-324, std::numeric_limits<double>::max(), 1.0 / 3.0, -9007199254740993.0,
+                                      2.5e-300};
   for (double v : values) EXPECT_EQ(std::strtod(plain_number(v).c_str(), nullptr), v) << plain_number(v);
   EXPECT_EQ(plain_number(std::numeric_limits<double>::max()).find_first_of(".e"), std::string::npos);
 }
 
 TEST(NumberText, WholeNumber) {
   const std::vector<Case> cases = {
-      {345.6, "346"}, {300.5, "300"}, {301.5, "302"}, {2.5, "2"}, {3.5, "4"},
-      {-0.4, "-0"},   {1e21, "1" + std::string(21, '0')}, {kNaN, "NaN"}, {-kInf, "-inf"},
+      {345.6, "346"},
+      {300.5, "300"},
+      {301.5, "302"},
+      {2.5, "2"},
+      {3.5, "4"},
+      {-0.4, "-0"},
+      {1e21, "1" + std::string(21, '0')},
+      {kNaN, "NaN"},
+      {-kInf, "-inf"},
   };
   for (const Case& c : cases) EXPECT_EQ(whole_number(c.value), c.text) << c.text;
 }
@@ -63,12 +70,12 @@ TEST(NumberText, FixedNumber) {
   };
   const std::vector<FixedCase> cases = {
       {1.0, 3, "1.000"},
-      {0.0005, 3, "0.001"},    // the double lies just above the tie
-      {0.125, 2, "0.12"},      // an exact tie goes to the even digit
+      {0.0005, 3, "0.001"},  // the double lies just above the tie
+      {0.125, 2, "0.12"},    // an exact tie goes to the even digit
       {0.375, 2, "0.38"},
       {2.5, 0, "2"},
       {12.3, 1, "12.3"},
-      {-1e-6, 2, "-0.00"},     // the sign stays; fix_negative_zero removes it
+      {-1e-6, 2, "-0.00"},  // the sign stays; fix_negative_zero removes it
       {-0.0, 3, "-0.000"},
       {0x1p70, 0, "1180591620717411303424"},  // exact binary value, not shortest digits
       {1e22, 2, "10000000000000000000000.00"},
@@ -97,8 +104,14 @@ TEST(NumberText, FixedNumber) {
 
 TEST(NumberText, PlainNumberOfSingleFloat) {
   const std::vector<std::pair<float, std::string>> cases = {
-      {0.1F, "0.1"},  {2.0F, "2"},       {-1.0F, "-1"},         {0.0F, "0"},
-      {-0.0F, "-0"},  {1e-7F, "0.0000001"}, {3e10F, "30000000000"}, {std::numeric_limits<float>::quiet_NaN(), "NaN"},
+      {0.1F, "0.1"},
+      {2.0F, "2"},
+      {-1.0F, "-1"},
+      {0.0F, "0"},
+      {-0.0F, "-0"},
+      {1e-7F, "0.0000001"},
+      {3e10F, "30000000000"},
+      {std::numeric_limits<float>::quiet_NaN(), "NaN"},
       {std::numeric_limits<float>::infinity(), "inf"},
   };
   for (const auto& [value, text] : cases) EXPECT_EQ(plain_number_f32(value), text) << text;
@@ -111,18 +124,16 @@ TEST(NumberText, DisplayNumberDropsTheSignOfAZeroOnly) {
     std::string text;
   };
   const std::vector<DisplayCase> cases = {
-      {-0.0001, 3, "0.000"}, {-0.0, 3, "0.000"},  {-0.0005, 3, "-0.001"}, {-2.5, 2, "-2.50"},
-      {0.125, 2, "0.12"},    {-0.4, 0, "0"},      {-0.6, 0, "-1"},        {kNaN, 3, "NaN"},
-      {kInf, 2, "inf"},      {-kInf, 2, "-inf"},
+      {-0.0001, 3, "0.000"}, {-0.0, 3, "0.000"}, {-0.0005, 3, "-0.001"}, {-2.5, 2, "-2.50"}, {0.125, 2, "0.12"},
+      {-0.4, 0, "0"},        {-0.6, 0, "-1"},    {kNaN, 3, "NaN"},       {kInf, 2, "inf"},   {-kInf, 2, "-inf"},
   };
   for (const DisplayCase& c : cases) EXPECT_EQ(display_number(c.value, c.decimals), c.text) << c.text;
 }
 
 TEST(NumberText, ExponentNumber) {
   const std::vector<Case> cases = {
-      {1e-9, "1e-9"}, {1e-10, "1e-10"}, {1e-8, "1e-8"}, {0.5e-6, "5e-7"}, {1.5, "1.5e0"},
-      {1e16, "1e16"}, {-2.5e300, "-2.5e300"}, {0.0, "0e0"}, {-0.0, "-0e0"},
-      {kNaN, "NaN"}, {kInf, "inf"}, {-kInf, "-inf"},
+      {1e-9, "1e-9"},         {1e-10, "1e-10"}, {1e-8, "1e-8"}, {0.5e-6, "5e-7"}, {1.5, "1.5e0"}, {1e16, "1e16"},
+      {-2.5e300, "-2.5e300"}, {0.0, "0e0"},     {-0.0, "-0e0"}, {kNaN, "NaN"},    {kInf, "inf"},  {-kInf, "-inf"},
   };
   for (const Case& c : cases) EXPECT_EQ(exponent_number(c.value), c.text) << c.text;
 }
@@ -134,20 +145,28 @@ TEST(NumberText, ScientificNumber) {
     std::string text;
   };
   const std::vector<SciCase> cases = {
-      {1.23e-3, 3, "1.230e-3"}, {1e-8, 0, "1e-8"},      {3.2e-13, 2, "3.20e-13"},
-      {12345.0, 2, "1.23e4"},   {9.96, 1, "1.0e1"},     {2.5, 0, "2e0"},
-      {0.0, 3, "0.000e0"},      {-1e100, 1, "-1.0e100"}, {1e-300, 0, "1e-300"},
-      {kNaN, 3, "NaN"},         {-kInf, 3, "-inf"},
+      {1.23e-3, 3, "1.230e-3"}, {1e-8, 0, "1e-8"}, {3.2e-13, 2, "3.20e-13"}, {12345.0, 2, "1.23e4"},
+      {9.96, 1, "1.0e1"},       {2.5, 0, "2e0"},   {0.0, 3, "0.000e0"},      {-1e100, 1, "-1.0e100"},
+      {1e-300, 0, "1e-300"},    {kNaN, 3, "NaN"},  {-kInf, 3, "-inf"},
   };
   for (const SciCase& c : cases) EXPECT_EQ(scientific_number(c.value, c.decimals), c.text) << c.text;
 }
 
 TEST(NumberText, ListItemNumber) {
   const std::vector<Case> cases = {
-      {0.0, "0.0"},        {-0.0, "-0.0"},       {1.5, "1.5"},       {3.0, "3.0"},
-      {0.00001, "1e-5"},   {0.0001, "0.0001"},   {1e15, "1000000000000000.0"},
-      {1e16, "1e16"},      {-1.5e16, "-1.5e16"}, {9999999999999998.0, "9999999999999998.0"},
-      {kNaN, "NaN"},       {kInf, "inf"},        {-kInf, "-inf"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {1.5, "1.5"},
+      {3.0, "3.0"},
+      {0.00001, "1e-5"},
+      {0.0001, "0.0001"},
+      {1e15, "1000000000000000.0"},
+      {1e16, "1e16"},
+      {-1.5e16, "-1.5e16"},
+      {9999999999999998.0, "9999999999999998.0"},
+      {kNaN, "NaN"},
+      {kInf, "inf"},
+      {-kInf, "-inf"},
   };
   for (const Case& c : cases) EXPECT_EQ(list_item_number(c.value), c.text) << c.text;
 }
@@ -197,24 +216,15 @@ TEST(NumberText, FormatSignificant) {
     std::string text;
   };
   const std::vector<SigCase> cases = {
-      {2, 123.4, "123"},
-      {2, 12.5, "12"},
-      {2, 13.5, "14"},
-      {2, 0.034, "0.034"},
-      {3, 12.5, "12.5"},
-      {4, 100.0, "100"},
-      {2, 1200.0, "1200"},
-      {3, -1e-20, "0"},
-      {3, 1e-20, "0"},
-      {3, 0.0, "0"},
-      {3, -0.0, "0"},
-      {3, 1e20, "100000000000000000000"},
-      {4, -2.34567, "-2.346"},
-      {4, 0.000123456, "0.0001235"},
-      {0, 5.0, "5"},
-      {4000000000u, 1.0 / 3.0, "0.333333333333333"},
-      {3, kInf, "inf"},
-      {3, -kInf, "-inf"},
+      {2, 123.4, "123"},       {2, 12.5, "12"},
+      {2, 13.5, "14"},         {2, 0.034, "0.034"},
+      {3, 12.5, "12.5"},       {4, 100.0, "100"},
+      {2, 1200.0, "1200"},     {3, -1e-20, "0"},
+      {3, 1e-20, "0"},         {3, 0.0, "0"},
+      {3, -0.0, "0"},          {3, 1e20, "100000000000000000000"},
+      {4, -2.34567, "-2.346"}, {4, 0.000123456, "0.0001235"},
+      {0, 5.0, "5"},           {4000000000u, 1.0 / 3.0, "0.333333333333333"},
+      {3, kInf, "inf"},        {3, -kInf, "-inf"},
       {3, kNaN, "NaN"},
   };
   for (const SigCase& c : cases) EXPECT_EQ(format_significant(c.digits, c.value), c.text) << c.text;
@@ -222,8 +232,8 @@ TEST(NumberText, FormatSignificant) {
 
 TEST(NumberText, FixNegativeZero) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"-0", "0"},         {"-0.00", "0.00"}, {"-0.001", "-0.001"}, {"-inf", "-inf"},
-      {"0.00", "0.00"},    {"-12", "-12"},    {"", ""},             {"-.0", ".0"},
+      {"-0", "0"},    {"-0.00", "0.00"}, {"-0.001", "-0.001"}, {"-inf", "-inf"}, {"0.00", "0.00"},
+      {"-12", "-12"}, {"", ""},          {"-.0", ".0"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(fix_negative_zero(in), out) << in;
 }

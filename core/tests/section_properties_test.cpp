@@ -42,7 +42,9 @@ Spandrel numeric_spandrel(double r) {
   return {area, offset, second - area * offset * offset};
 }
 
-double rect_own(double w, double h) { return w * h * h * h / 12.0; }
+double rect_own(double w, double h) {
+  return w * h * h * h / 12.0;
+}
 
 TEST(SectionProperties, ClosedFormulaShapes) {
   struct Case {
@@ -58,8 +60,8 @@ TEST(SectionProperties, ClosedFormulaShapes) {
       {"circle", CircularShape{d}, kPi * d * d / 4, kPi * std::pow(d, 4) / 64, kPi * std::pow(d, 4) / 64, d, d,
        0.9 * kPi * d * d / 4, 0.9 * kPi * d * d / 4},
       {"hollow rectangle", HollowRectangularShape{0.05, 0.1, 0.005}, hr_area,
-       (0.05 * 0.001 - 0.04 * std::pow(0.09, 3)) / 12, (0.1 * std::pow(0.05, 3) - 0.09 * std::pow(0.04, 3)) / 12,
-       0.05, 0.1, hr_area * 2 / 3, hr_area / 3},
+       (0.05 * 0.001 - 0.04 * std::pow(0.09, 3)) / 12, (0.1 * std::pow(0.05, 3) - 0.09 * std::pow(0.04, 3)) / 12, 0.05,
+       0.1, hr_area * 2 / 3, hr_area / 3},
       {"hollow circle", HollowCircularShape{hd, ht}, hollow_circle_area, kPi / 64 * (std::pow(hd, 4) - std::pow(hi, 4)),
        kPi / 64 * (std::pow(hd, 4) - std::pow(hi, 4)), hd, hd, 2 * hollow_circle_area / kPi,
        2 * hollow_circle_area / kPi},
@@ -108,10 +110,10 @@ TEST(SectionProperties, IProfileMatchesRectanglesMinusCutOutsPlusFillets) {
   const Spandrel s = numeric_spandrel(r);
   const double hw = h - 2 * tf;
   const double area = 2 * b * tf + tw * hw + 4 * (1 - kPi / 4) * r * r;
-  const double ih = b * h * h * h / 12 - (b - tw) * hw * hw * hw / 12 +
-                    4 * (s.own + s.area * std::pow(h / 2 - tf - s.offset, 2));
-  const double iv = 2 * tf * b * b * b / 12 + hw * tw * tw * tw / 12 +
-                    4 * (s.own + s.area * std::pow(tw / 2 + s.offset, 2));
+  const double ih =
+      b * h * h * h / 12 - (b - tw) * hw * hw * hw / 12 + 4 * (s.own + s.area * std::pow(h / 2 - tf - s.offset, 2));
+  const double iv =
+      2 * tf * b * b * b / 12 + hw * tw * tw * tw / 12 + 4 * (s.own + s.area * std::pow(tw / 2 + s.offset, 2));
 
   const SectionProperties p = section_properties(shape);
   expect_close(area, p.area, 1e-9, "area");
@@ -163,8 +165,8 @@ TEST(SectionProperties, ChannelCentroidLiesOnTheWebSide) {
   const double hw = h - 2 * tf;
   const double area = 2 * b * tf + tw * hw + 2 * s.area;
   const double cx = (2 * b * tf * b / 2 + tw * hw * tw / 2 + 2 * s.area * (tw + s.offset)) / area;
-  const double ih = b * h * h * h / 12 - (b - tw) * hw * hw * hw / 12 +
-                    2 * (s.own + s.area * std::pow(h / 2 - tf - s.offset, 2));
+  const double ih =
+      b * h * h * h / 12 - (b - tw) * hw * hw * hw / 12 + 2 * (s.own + s.area * std::pow(h / 2 - tf - s.offset, 2));
   const double iv = 2 * (rect_own(tf, b) + b * tf * std::pow(b / 2 - cx, 2)) + rect_own(hw, tw) +
                     tw * hw * std::pow(tw / 2 - cx, 2) + 2 * (s.own + s.area * std::pow(tw + s.offset - cx, 2));
 
@@ -182,7 +184,8 @@ TEST(SectionProperties, ChannelCentroidLiesOnTheWebSide) {
 }
 
 TEST(SectionProperties, ChannelWithNonFiniteAreaTakesTheAreaAsShearArea) {
-  const SectionProperties p = section_properties(ChannelShape{0.2, std::numeric_limits<double>::infinity(), 0.006, 0.011, 0.013});
+  const SectionProperties p =
+      section_properties(ChannelShape{0.2, std::numeric_limits<double>::infinity(), 0.006, 0.011, 0.013});
   EXPECT_EQ(p.area, *p.shear_area_vertical);
 }
 
@@ -272,8 +275,9 @@ TEST(SectionProperties, SlopedFlangesWithoutRadiiMatchTheirClosedIntegral) {
   const double c = h / 2 - tf - s * b / 4;
   const double top = h / 2, x0 = tw / 2, x1 = b / 2;
   const double quarter_area = x0 * top + (top - c) * (x1 - x0) - s * (x1 * x1 - x0 * x0) / 2;
-  const double quarter_ih = x0 * std::pow(top, 3) / 3 +
-                            (std::pow(top, 3) * (x1 - x0) - (std::pow(c + s * x1, 4) - std::pow(c + s * x0, 4)) / (4 * s)) / 3;
+  const double quarter_ih =
+      x0 * std::pow(top, 3) / 3 +
+      (std::pow(top, 3) * (x1 - x0) - (std::pow(c + s * x1, 4) - std::pow(c + s * x0, 4)) / (4 * s)) / 3;
   const SectionProperties p = section_properties(TaperedIShape{h, b, tw, tf, 0.0, 0.0, s});
   expect_close(4 * quarter_area, p.area, 1e-13, "area");
   expect_close(4 * quarter_ih, p.inertia_horizontal, 1e-13, "inertia_horizontal");
@@ -319,7 +323,8 @@ TEST(SectionProperties, PartOrientation) {
   const SectionProperties turned = section_part_properties(cases[0].part);
   EXPECT_EQ(rect.inertia_vertical, turned.inertia_horizontal);
   EXPECT_EQ(rect.inertia_horizontal, turned.inertia_vertical);
-  const SectionProperties hollow = section_part_properties(part(HollowRectangularShape{0.05, 0.1, 0.005}, true, false, false));
+  const SectionProperties hollow =
+      section_part_properties(part(HollowRectangularShape{0.05, 0.1, 0.005}, true, false, false));
   const SectionProperties upright = section_properties(HollowRectangularShape{0.05, 0.1, 0.005});
   EXPECT_EQ(*upright.shear_area_vertical, *hollow.shear_area_horizontal);
   EXPECT_EQ(*upright.shear_area_horizontal, *hollow.shear_area_vertical);
@@ -384,8 +389,8 @@ TEST(SectionProperties, BuiltUpOfAnIAndACoverPlate) {
   const double yi = 0.15, yp = -0.005;  // centroids relative to the bottom of the I
   const double area = i.area + plate_a;
   const double cy = (i.area * yi + plate_a * yp) / area;
-  const double ih = i.inertia_horizontal + i.area * std::pow(yi - cy, 2) + rect_own(0.2, 0.01) +
-                    plate_a * std::pow(yp - cy, 2);
+  const double ih =
+      i.inertia_horizontal + i.area * std::pow(yi - cy, 2) + rect_own(0.2, 0.01) + plate_a * std::pow(yp - cy, 2);
   const SectionProperties p =
       section_properties(BuiltUpShape{{placed(ipe, 0.0, 0.15), placed(RectangularShape{0.2, 0.01}, 0.0, -0.005)}});
   expect_close(area, p.area, 1e-14, "area");

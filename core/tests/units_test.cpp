@@ -30,14 +30,12 @@ void expect_table(const std::vector<UnitRow<Unit>>& rows, std::optional<Unit> (*
 }
 
 TEST(Units, FactorsAndLabels) {
-  expect_table<LengthUnit>({{LengthUnit::Meter, 1.0, "m"},
-                            {LengthUnit::Centimeter, 0.01, "cm"},
-                            {LengthUnit::Millimeter, 0.001, "mm"}},
-                           length_unit_from_label);
-  expect_table<ForceUnit>({{ForceUnit::Newton, 1.0, "N"},
-                           {ForceUnit::Kilonewton, 1000.0, "kN"},
-                           {ForceUnit::Meganewton, 1000000.0, "MN"}},
-                          force_unit_from_label);
+  expect_table<LengthUnit>(
+      {{LengthUnit::Meter, 1.0, "m"}, {LengthUnit::Centimeter, 0.01, "cm"}, {LengthUnit::Millimeter, 0.001, "mm"}},
+      length_unit_from_label);
+  expect_table<ForceUnit>(
+      {{ForceUnit::Newton, 1.0, "N"}, {ForceUnit::Kilonewton, 1000.0, "kN"}, {ForceUnit::Meganewton, 1000000.0, "MN"}},
+      force_unit_from_label);
   expect_table<MomentUnit>({{MomentUnit::NewtonMeter, 1.0, "N\u00B7m"},
                             {MomentUnit::KilonewtonMeter, 1000.0, "kN\u00B7m"},
                             {MomentUnit::MeganewtonMeter, 1000000.0, "MN\u00B7m"}},

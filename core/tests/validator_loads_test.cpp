@@ -62,12 +62,10 @@ TEST(MemberLoadChecks, MisfitTexts) {
       {ConcentratedForceLoad{6.000000002, 0.0, 1.0},
        "Member load 1 acts at 6.000000002 m, outside member 2 (length 6 m)."},
       {ConcentratedMomentLoad{-1.0, 1.0}, "Member load 1 acts at -1 m, outside member 2 (length 6 m)."},
-      {PartialUniformLoad{-1.0, 2.0, 0.0, 1.0},
-       "Member load 1 covers -1 m to 2 m, outside member 2 (length 6 m)."},
+      {PartialUniformLoad{-1.0, 2.0, 0.0, 1.0}, "Member load 1 covers -1 m to 2 m, outside member 2 (length 6 m)."},
       {LinearlyVaryingLoad{1.0, 7.0, 0.0, 1.0, 0.0, 1.0},
        "Member load 1 covers 1 m to 7 m, outside member 2 (length 6 m)."},
-      {PartialUniformLoad{2.0, 2.0, 0.0, 1.0},
-       "Member load 1 covers 2 m to 2 m: the end must lie beyond the start."},
+      {PartialUniformLoad{2.0, 2.0, 0.0, 1.0}, "Member load 1 covers 2 m to 2 m: the end must lie beyond the start."},
       {LinearlyVaryingLoad{3.0, 1.0, 0.0, 1.0, 0.0, 1.0},
        "Member load 1 covers 3 m to 1 m: the end must lie beyond the start."},
       {PartialUniformLoad{6.0 - 5e-10, 6.0 + 5e-10, 0.0, 1.0},
@@ -129,25 +127,33 @@ TEST(ThermalLoadChecks, Findings) {
   };
   const std::vector<Case> cases = {
       {"steel frame", [](Model&) {}, {30.0, 10.0}, {}},
-      {"gradient on a truss", [](Model& m) { m.members[2].member_type = MemberKind::Truss2d; },
+      {"gradient on a truss",
+       [](Model& m) { m.members[2].member_type = MemberKind::Truss2d; },
        {0.0, 10.0},
        {"Thermal load 1: a temperature gradient cannot act on axial bar 2, which has no bending "
         "stiffness."}},
-      {"uniform on a truss", [](Model& m) { m.members[2].member_type = MemberKind::Truss2d; },
-       {30.0, 0.0}, {}},
-      {"no expansion", [](Model& m) { m.materials[1].thermal_expansion = 0.0; }, {0.0, 0.0},
+      {"uniform on a truss", [](Model& m) { m.members[2].member_type = MemberKind::Truss2d; }, {30.0, 0.0}, {}},
+      {"no expansion",
+       [](Model& m) { m.materials[1].thermal_expansion = 0.0; },
+       {0.0, 0.0},
        {"Thermal load 1: material 1 of member 2 has no thermal expansion coefficient α."}},
-      {"no expansion, negative zero", [](Model& m) { m.materials[1].thermal_expansion = -0.0; },
+      {"no expansion, negative zero",
+       [](Model& m) { m.materials[1].thermal_expansion = -0.0; },
        {10.0, 0.0},
        {"Thermal load 1: material 1 of member 2 has no thermal expansion coefficient α."}},
       {"gradient without depth",
-       [](Model& m) { m.sections[1] = Section{1, "G", GenericShape{0.01, 1e-4}, false}; },
+       [](Model& m) {
+         m.sections[1] = Section{1, "G", GenericShape{0.01, 1e-4}, false};
+       },
        {0.0, 10.0},
        {"Thermal load 1: a temperature gradient needs the depth of section 1, which a generic "
         "section does not have."}},
-      {"overflowing strain", [](Model& m) { m.materials[1].thermal_expansion = 1e300; }, {1e10, 0.0},
+      {"overflowing strain",
+       [](Model& m) { m.materials[1].thermal_expansion = 1e300; },
+       {1e10, 0.0},
        {"Thermal load 1: imposed axial strain α·ΔT on member 2 overflows."}},
-      {"overflowing curvature", [](Model& m) { m.materials[1].thermal_expansion = 1e300; },
+      {"overflowing curvature",
+       [](Model& m) { m.materials[1].thermal_expansion = 1e300; },
        {0.0, 1e10},
        {"Thermal load 1: imposed thermal curvature α·ΔT_g/h on member 2 overflows."}},
       {"part without expansion",
@@ -167,7 +173,8 @@ TEST(ThermalLoadChecks, Findings) {
          m.materials[2] = steel2;
          m.sections[1] = Section{1, "B", BuiltUpShape{{part(2, 0.0), part(2, 0.1)}}, false};
        },
-       {20.0, 5.0}, {}},
+       {20.0, 5.0},
+       {}},
       {"a part using the member's material",
        [part](Model& m) {
          m.materials[1].thermal_expansion = 0.0;
@@ -280,8 +287,7 @@ TEST(ImperfectionChecks, BowAndSway) {
   EXPECT_THAT(messages(list, DiagnosticCode::Fem106),
               ElementsAre("Member 2 has a bow imperfection of -0.13 m, more than L/50 of its 6 m.",
                           "Member 4 is an axial bar; its bow imperfection of 0.01 m is ignored."));
-  EXPECT_THAT(messages(list, DiagnosticCode::Fem005),
-              ElementsAre("Member 3 has a non-finite bow imperfection (inf)."));
+  EXPECT_THAT(messages(list, DiagnosticCode::Fem005), ElementsAre("Member 3 has a non-finite bow imperfection (inf)."));
 
   struct Sway {
     double value;
@@ -289,12 +295,16 @@ TEST(ImperfectionChecks, BowAndSway) {
   };
   const std::vector<Sway> sways = {
       {0.499, {}},
-      {0.5, {"FEM004 load case 1 has a sway imperfection of 0.5 rad; it must be smaller than 0.5 rad in magnitude.",
-             "FEM004 load combination 1 has a sway imperfection of 0.5 rad; it must be smaller than 0.5 rad in magnitude."}},
-      {-0.5, {"FEM004 load case 1 has a sway imperfection of -0.5 rad; it must be smaller than 0.5 rad in magnitude.",
-              "FEM004 load combination 1 has a sway imperfection of -0.5 rad; it must be smaller than 0.5 rad in magnitude."}},
-      {kNan, {"FEM005 load case 1 has a non-finite sway imperfection (NaN).",
-              "FEM005 load combination 1 has a non-finite sway imperfection (NaN)."}},
+      {0.5,
+       {"FEM004 load case 1 has a sway imperfection of 0.5 rad; it must be smaller than 0.5 rad in magnitude.",
+        "FEM004 load combination 1 has a sway imperfection of 0.5 rad; it must be smaller than 0.5 rad in magnitude."}},
+      {-0.5,
+       {"FEM004 load case 1 has a sway imperfection of -0.5 rad; it must be smaller than 0.5 rad in magnitude.",
+        "FEM004 load combination 1 has a sway imperfection of -0.5 rad; it must be smaller than 0.5 rad in "
+        "magnitude."}},
+      {kNan,
+       {"FEM005 load case 1 has a non-finite sway imperfection (NaN).",
+        "FEM005 load combination 1 has a non-finite sway imperfection (NaN)."}},
   };
   for (const Sway& s : sways) {
     Model sway_model = portal_frame();

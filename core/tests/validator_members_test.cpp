@@ -15,8 +15,8 @@ namespace corvalith::core {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::frame;
+using ::testing::IsEmpty;
 using testing::messages;
 using validation::material_problems;
 using validation::section_problems;
@@ -52,9 +52,8 @@ TEST(MemberChecks, SameStartAndEndNode) {
   Model model = beam_model();
   model.members[2] = frame(2, 3, 3);  // node 3 does not exist either
   model.members[3] = frame(3, 3, 3);
-  EXPECT_THAT(messages(model, DiagnosticCode::Fem006),
-              ElementsAre("Member 2 starts and ends at the same node 3.",
-                          "Member 3 starts and ends at the same node 3."));
+  EXPECT_THAT(messages(model, DiagnosticCode::Fem006), ElementsAre("Member 2 starts and ends at the same node 3.",
+                                                                   "Member 3 starts and ends at the same node 3."));
   EXPECT_THAT(messages(model, DiagnosticCode::Fem003),
               ElementsAre("Member 2 references node 3, which does not exist.",
                           "Member 3 references node 3, which does not exist."));
@@ -95,15 +94,13 @@ TEST(MemberChecks, LengthFindings) {
 TEST(MemberChecks, Slenderness) {
   Model model = beam_model();
   model.sections[1] = testing::rectangle(1, 0.1, 0.1);  // r = 0.0289 m, L/r = 346.4
-  EXPECT_THAT(messages(model, DiagnosticCode::Fem102),
-              ElementsAre("Member 1 has slenderness L/r = 346, above 300."));
+  EXPECT_THAT(messages(model, DiagnosticCode::Fem102), ElementsAre("Member 1 has slenderness L/r = 346, above 300."));
   // A generic section with r = 1 m: exactly 300 is not above the limit.
   model.sections[1] = Section{1, "G", GenericShape{1.0, 1.0}, false};
   model.nodes[2].x = 300.0;
   EXPECT_THAT(messages(model, DiagnosticCode::Fem102), IsEmpty());
   model.nodes[2].x = 300.5;
-  EXPECT_THAT(messages(model, DiagnosticCode::Fem102),
-              ElementsAre("Member 1 has slenderness L/r = 300, above 300."));
+  EXPECT_THAT(messages(model, DiagnosticCode::Fem102), ElementsAre("Member 1 has slenderness L/r = 300, above 300."));
 }
 
 TEST(MemberChecks, RepeatedPairsNameTheFirstMember) {
@@ -126,11 +123,10 @@ TEST(MaterialChecks, EachValueRaisesItsOwnText) {
   m.poisson_ratio = 0.5;
   m.density = -1.0;
   m.thermal_expansion = kNan;
-  EXPECT_THAT(material_problems(m),
-              ElementsAre("Young's modulus E = 0 Pa; it must be finite and positive",
-                          "Poisson's ratio ν = 0.5; it must lie in (-1, 0.5)",
-                          "density ρ = -1 kg/m³; it must be finite and not negative",
-                          "thermal expansion α = NaN 1/K; it must be finite and not negative"));
+  EXPECT_THAT(material_problems(m), ElementsAre("Young's modulus E = 0 Pa; it must be finite and positive",
+                                                "Poisson's ratio ν = 0.5; it must lie in (-1, 0.5)",
+                                                "density ρ = -1 kg/m³; it must be finite and not negative",
+                                                "thermal expansion α = NaN 1/K; it must be finite and not negative"));
   Model model = beam_model();
   model.materials[1] = m;
   EXPECT_THAT(messages(model, DiagnosticCode::Fem004),
@@ -205,8 +201,7 @@ TEST(SectionChecks, ShapeGeometryTexts) {
        "hollow section b = 0.05 m, h = 0.1 m, t = 0.025 m; dimensions must be positive with 2t "
        "below both sides"},
       {HollowCircularShape{0.1, 0.005}, ""},
-      {HollowCircularShape{0.1, 0.05},
-       "tube D = 0.1 m, t = 0.05 m; dimensions must be positive with 2t < D"},
+      {HollowCircularShape{0.1, 0.05}, "tube D = 0.1 m, t = 0.05 m; dimensions must be positive with 2t < D"},
       {BuiltUpShape{}, "a built-up section with no parts"},
   };
   for (const Case& c : cases) {

@@ -12,13 +12,15 @@ namespace corvalith::core {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::frame;
+using ::testing::IsEmpty;
 using testing::messages;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
-Node node(Id id, double x, double y) { return Node{id, x, y, std::nullopt, {}}; }
+Node node(Id id, double x, double y) {
+  return Node{id, x, y, std::nullopt, {}};
+}
 
 // One frame member from node 1 to node 2, without supports.
 Model single_member() {
@@ -107,15 +109,14 @@ TEST(SupportChecks, AngleAndSpringFindingsInOrder) {
   validation::check_nodes_and_supports(model, out);
   std::vector<std::string> texts;
   for (const Diagnostic& d : out) texts.push_back(std::string(diagnostic_code_text(d.code)) + " " + d.message);
-  EXPECT_THAT(texts,
-              ElementsAre("FEM003 A support is attached to node 9, which does not exist.",
-                          "FEM005 The support at node 1 has a non-finite rotation angle (NaN).",
-                          "FEM005 The spring kx = NaN of the support at node 1 is not finite.",
-                          "FEM004 The spring ky = -1 of the support at node 1 is negative.",
-                          "FEM004 The spring krz = 5 of the support at node 1 acts on a rigidly "
-                          "restrained DOF; use either the restraint or the spring.",
-                          "FEM004 The spring kx = 1000 of the support at node 2 acts on a rigidly "
-                          "restrained DOF; use either the restraint or the spring."));
+  EXPECT_THAT(texts, ElementsAre("FEM003 A support is attached to node 9, which does not exist.",
+                                 "FEM005 The support at node 1 has a non-finite rotation angle (NaN).",
+                                 "FEM005 The spring kx = NaN of the support at node 1 is not finite.",
+                                 "FEM004 The spring ky = -1 of the support at node 1 is negative.",
+                                 "FEM004 The spring krz = 5 of the support at node 1 acts on a rigidly "
+                                 "restrained DOF; use either the restraint or the spring.",
+                                 "FEM004 The spring kx = 1000 of the support at node 2 acts on a rigidly "
+                                 "restrained DOF; use either the restraint or the spring."));
   EXPECT_EQ(out[0].subject, (EntityRef{EntityKind::Support, 9}));
 }
 
@@ -153,28 +154,68 @@ TEST(SupportDisplacementChecks, Findings) {
   };
   const std::vector<Case> cases = {
       {"all zero", restraining(false, false, false), MemberKind::Frame2d, false, 2, {0.0, -0.0, 0.0}, {}},
-      {"missing node", restraining(true, true, true), MemberKind::Frame2d, false, 9, {kNan, 0.0, 0.0},
+      {"missing node",
+       restraining(true, true, true),
+       MemberKind::Frame2d,
+       false,
+       9,
+       {kNan, 0.0, 0.0},
        {"FEM003 Load case 1 prescribes a displacement of node 9, which does not exist."}},
-      {"non-finite", restraining(true, true, true), MemberKind::Frame2d, false, 2, {kNan, 0.0, 0.00001},
+      {"non-finite",
+       restraining(true, true, true),
+       MemberKind::Frame2d,
+       false,
+       2,
+       {kNan, 0.0, 0.00001},
        {"FEM005 Load case 1 prescribes a non-finite displacement of node 2 ([NaN, 0.0, 1e-5])."}},
-      {"not restrained", restraining(false, true, false), MemberKind::Frame2d, false, 2, {0.01, -0.02, 0.0},
+      {"not restrained",
+       restraining(false, true, false),
+       MemberKind::Frame2d,
+       false,
+       2,
+       {0.01, -0.02, 0.0},
        {"FEM010 Load case 1 prescribes Δx = 0.01 at node 2, but that degree of freedom is not "
         "rigidly restrained there."}},
-      {"spring does not count", [] { Support s; s.springs.kx = 1e6; return s; }(), MemberKind::Frame2d,
-       false, 2, {0.01, 0.0, 0.0},
+      {"spring does not count",
+       [] {
+         Support s;
+         s.springs.kx = 1e6;
+         return s;
+       }(),
+       MemberKind::Frame2d,
+       false,
+       2,
+       {0.01, 0.0, 0.0},
        {"FEM010 Load case 1 prescribes Δx = 0.01 at node 2, but that degree of freedom is not "
         "rigidly restrained there."}},
-      {"truss gives no rotation", restraining(true, true, true), MemberKind::Truss2d, false, 2,
+      {"truss gives no rotation",
+       restraining(true, true, true),
+       MemberKind::Truss2d,
+       false,
+       2,
        {0.0, 0.0, 0.001},
        {"FEM010 Load case 1 prescribes Δθ = 0.001 at node 2, but no connected member provides that "
         "degree of freedom there."}},
-      {"released end gives no rotation", restraining(true, true, true), MemberKind::Frame2d, true, 2,
+      {"released end gives no rotation",
+       restraining(true, true, true),
+       MemberKind::Frame2d,
+       true,
+       2,
        {0.0, 0.0, 0.001},
        {"FEM010 Load case 1 prescribes Δθ = 0.001 at node 2, but no connected member provides that "
         "degree of freedom there."}},
-      {"truss gives translations", restraining(true, true, false), MemberKind::Truss2d, false, 2,
-       {0.01, 0.02, 0.0}, {}},
-      {"frame gives rotation", restraining(false, false, true), MemberKind::Frame2d, false, 2,
+      {"truss gives translations",
+       restraining(true, true, false),
+       MemberKind::Truss2d,
+       false,
+       2,
+       {0.01, 0.02, 0.0},
+       {}},
+      {"frame gives rotation",
+       restraining(false, false, true),
+       MemberKind::Frame2d,
+       false,
+       2,
        {0.01, 0.0, 0.001},
        {"FEM010 Load case 1 prescribes Δx = 0.01 at node 2, but that degree of freedom is not "
         "rigidly restrained there."}},

@@ -6,9 +6,12 @@ namespace corvalith::fem {
 
 std::string_view dof_component_text(DofComponent component) {
   switch (component) {
-    case DofComponent::Ux: return "Ux";
-    case DofComponent::Uy: return "Uy";
-    case DofComponent::Rz: return "Rz";
+    case DofComponent::Ux:
+      return "Ux";
+    case DofComponent::Uy:
+      return "Uy";
+    case DofComponent::Rz:
+      return "Rz";
   }
   return "Rz";
 }

@@ -35,6 +35,8 @@ DofMap build_dof_map(std::span<const ElementRecord> records) {
   return dof_map_from_sorted(std::vector<Dof>(provided.begin(), provided.end()));
 }
 
-DofMap dof_map_for_axial_forces(std::span<const ElementRecord> records) { return build_dof_map(records); }
+DofMap dof_map_for_axial_forces(std::span<const ElementRecord> records) {
+  return build_dof_map(records);
+}
 
 }  // namespace corvalith::fem

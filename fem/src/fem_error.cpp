@@ -99,9 +99,7 @@ std::string fem_error_text(const FemError& error, const DofNamer& name) {
           [](const FemError::Element& e) {
             return fmt::format("member {}: {}", display_id(e.member), element_error_text(e.error));
           },
-          [](const FemError::MissingEntity& e) {
-            return fmt::format("{} does not exist", entity_ref_text(e.entity));
-          },
+          [](const FemError::MissingEntity& e) { return fmt::format("{} does not exist", entity_ref_text(e.entity)); },
           [&](const FemError::LoadOnMissingDof& e) {
             return fmt::format("nodal load {} acts on {}, which no element provides; the load cannot be carried",
                                display_id(e.nodal_load), name(e.dof));
@@ -143,9 +141,7 @@ std::string fem_error_text(const FemError& error, const DofNamer& name) {
             return fmt::format("the model changed (revision {} -> {}) since the problem was built",
                                display_id(e.built_revision), display_id(e.current_revision));
           },
-          [](const FemError::SparseAssembly& e) {
-            return fmt::format("sparse matrix assembly failed: {}", e.message);
-          },
+          [](const FemError::SparseAssembly& e) { return fmt::format("sparse matrix assembly failed: {}", e.message); },
           [&](const FemError::SingularStiffness& e) { return singular_stiffness_text(e, name); },
           [](const FemError::SecondOrderNotConverged& e) {
             return fmt::format(

@@ -77,7 +77,8 @@ FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, 
           for (const std::size_t e : kind.diagnosis.equations) {
             if (const auto dof = dof_of(e)) dofs.push_back(*dof);
           }
-          return FemError{FemError::SingularStiffness{std::move(dofs), kind.diagnosis.message, kind.diagnosis.localized}};
+          return FemError{
+              FemError::SingularStiffness{std::move(dofs), kind.diagnosis.message, kind.diagnosis.localized}};
         } else if constexpr (std::is_same_v<K, SolverError::NonFiniteMatrixEntry> ||
                              std::is_same_v<K, SolverError::AsymmetricMatrix>) {
           return FemError{FemError::NumericalFailure{error, dof_of(kind.row)}};

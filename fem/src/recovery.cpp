@@ -89,13 +89,15 @@ core::Expected<std::vector<Reaction>, FemError> rotate_reactions(const DofMap& m
       return core::unexpected(dimension_mismatch("rotated reaction equation index", support.ux_equation, n));
     }
     const double r_x = support.cos * r_a - support.sin * r_b;
-    if (!std::isfinite(r_x)) return core::unexpected(non_finite_entry(support.ux_equation, map.dof_at(support.ux_equation)));
+    if (!std::isfinite(r_x))
+      return core::unexpected(non_finite_entry(support.ux_equation, map.dof_at(support.ux_equation)));
     result.push_back({r_x, map.dof_at(support.ux_equation)});
     if (support.uy_equation >= n) {
       return core::unexpected(dimension_mismatch("rotated reaction equation index", support.uy_equation, n));
     }
     const double r_y = support.sin * r_a + support.cos * r_b;
-    if (!std::isfinite(r_y)) return core::unexpected(non_finite_entry(support.uy_equation, map.dof_at(support.uy_equation)));
+    if (!std::isfinite(r_y))
+      return core::unexpected(non_finite_entry(support.uy_equation, map.dof_at(support.uy_equation)));
     result.push_back({r_y, map.dof_at(support.uy_equation)});
   }
   for (const Reaction& r : reactions) {
@@ -158,8 +160,8 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     const double b = -functions.m_end / l;
     const double axial = (truss.ea / l) * (u2 - u1);
     const double transverse = (truss.axial_force / l) * (v2 - v1);
-    forces.local_forces = {-axial + a, -transverse + b, 0.0, axial - a - functions.n_end,
-                           transverse - b - functions.v_end, 0.0};
+    forces.local_forces = {
+        -axial + a, -transverse + b, 0.0, axial - a - functions.n_end, transverse - b - functions.v_end, 0.0};
     forces.local_displacements = {u1, v1, 0.0, u2, v2, 0.0};
     forces.member = truss.member;
   }
@@ -177,9 +179,8 @@ double record_length(const ElementRecord& record) {
 
 core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
                                                          std::vector<ElementLoad> element_loads,
-                                                         const DofPartition& partition,
-                                                         const StiffnessBlocks& blocks, const SplitLoads& loads,
-                                                         std::span<const double> u_f) {
+                                                         const DofPartition& partition, const StiffnessBlocks& blocks,
+                                                         const SplitLoads& loads, std::span<const double> u_f) {
   if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
     return core::unexpected(std::move(checked).error());
   }

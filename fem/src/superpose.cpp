@@ -50,8 +50,8 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
     const CaseSolution& solution = term.solution.get();
     if (!std::isfinite(lambda)) return core::unexpected(non_finite_right_hand_side());
     if (!same_numbering(solution.dof_map, problem.dof_map)) {
-      return core::unexpected(FemError{
-          FemError::DimensionMismatch{"DOF map of a superposed solution", n, solution.dof_map.size()}});
+      return core::unexpected(
+          FemError{FemError::DimensionMismatch{"DOF map of a superposed solution", n, solution.dof_map.size()}});
     }
     if (solution.displacements.size() != n) {
       return core::unexpected(FemError{FemError::DimensionMismatch{"displacement vector of a superposed solution", n,
@@ -89,8 +89,8 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
     summed_moment_scale += weight * solution.moment_scale;
   }
 
-  bool finite = std::isfinite(combined_scale) && std::isfinite(summed_force_scale) &&
-                std::isfinite(summed_moment_scale);
+  bool finite =
+      std::isfinite(combined_scale) && std::isfinite(summed_force_scale) && std::isfinite(summed_moment_scale);
   for (const double v : f) finite = finite && std::isfinite(v);
   for (const ElementLoad& load : element_loads) finite = finite && member_load_is_finite(load.load);
   if (!finite) return core::unexpected(non_finite_right_hand_side());

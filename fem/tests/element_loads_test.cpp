@@ -59,8 +59,7 @@ TEST(ElementLoads, ConversionOfTheLoadKinds) {
        LocalDistributedLoad{1.0, 3.0, 1.0, 3.0, 2.0, 4.0}},
       {"force just past the end", 1, core::ConcentratedForceLoad{kLength + 5e-10, 0.0, -5.0},
        core::CoordinateSystem::Global, LocalPointForce{kLength, 0.0, -5.0}},
-      {"moment", 2, core::ConcentratedMomentLoad{1.0, 7.0}, core::CoordinateSystem::Global,
-       LocalPointMoment{1.0, 7.0}},
+      {"moment", 2, core::ConcentratedMomentLoad{1.0, 7.0}, core::CoordinateSystem::Global, LocalPointMoment{1.0, 7.0}},
       {"global uniform at 45°", 2, core::UniformLoad{0.0, -1000.0}, core::CoordinateSystem::Global,
        LocalDistributedLoad{0.0, 3.0 * std::sqrt(2.0), -r, -r, -r, -r}},
       {"projected uniform at 45°", 2, core::UniformLoad{0.0, -1000.0}, core::CoordinateSystem::GlobalProjected,
@@ -130,8 +129,10 @@ TEST(ElementLoads, RefusedLoads) {
 }
 
 TEST(ElementLoads, ThermalLoads) {
-  const std::string no_alpha = "thermal load 5 cannot act on its member: the material has no thermal expansion coefficient";
-  const std::string truss = "thermal load 5 cannot act on its member: a truss member cannot carry a temperature gradient";
+  const std::string no_alpha =
+      "thermal load 5 cannot act on its member: the material has no thermal expansion coefficient";
+  const std::string truss =
+      "thermal load 5 cannot act on its member: a truss member cannot carry a temperature gradient";
   struct Case {
     const char* name;
     bool truss_member;

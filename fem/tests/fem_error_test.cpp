@@ -12,7 +12,9 @@ namespace {
 using core::EntityKind;
 using core::EntityRef;
 
-Dof ux(core::Id node) { return Dof{node, DofComponent::Ux}; }
+Dof ux(core::Id node) {
+  return Dof{node, DofComponent::Ux};
+}
 
 struct TextCase {
   FemError error;
@@ -23,7 +25,8 @@ TEST(FemErrorText, EveryVariant) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<TextCase> cases{
-      {{FemError::MissingReference{3, EntityRef{EntityKind::Node, 9}}}, "member 3 refers to node 9, which does not exist"},
+      {{FemError::MissingReference{3, EntityRef{EntityKind::Node, 9}}},
+       "member 3 refers to node 9, which does not exist"},
       {{FemError::Element{4, ElementError{ElementError::TooShort{0.0005}}}},
        "member 4: element length 0.0005 m is not above the minimum element length"},
       {{FemError::Element{4, ElementError{ElementError::NotPositive{"EI", -2.5}}}},
@@ -100,7 +103,8 @@ std::vector<Dof> ux_of_nodes(core::Id count) {
 }
 
 TEST(FemErrorText, SingularStiffnessListsEightDofsAtMost) {
-  const std::string head = "FEM002: the stiffness matrix is singular or nearly singular (Cholesky factorization failed)";
+  const std::string head =
+      "FEM002: the stiffness matrix is singular or nearly singular (Cholesky factorization failed)";
   const std::string eight =
       "Ux of node 1, Ux of node 2, Ux of node 3, Ux of node 4, Ux of node 5, Ux of node 6, Ux of node 7, Ux of node 8";
   const std::string unlocalized =

@@ -36,8 +36,8 @@ Matrix6 closed_form(double length, double ea, double ei, double phi) {
   const double d = (4.0 + phi) * f / l;
   const double c = (2.0 - phi) * f / l;
   Matrix6 k;
-  k << x, 0, 0, -x, 0, 0, 0, a, b, 0, -a, b, 0, b, d, 0, -b, c, -x, 0, 0, x, 0, 0, 0, -a, -b, 0, a, -b, 0, b, c, 0,
-      -b, d;
+  k << x, 0, 0, -x, 0, 0, 0, a, b, 0, -a, b, 0, b, d, 0, -b, c, -x, 0, 0, x, 0, 0, 0, -a, -b, 0, a, -b, 0, b, c, 0, -b,
+      d;
   return k;
 }
 
@@ -50,7 +50,9 @@ void expect_near_matrix(const Matrix6& actual, const Matrix6& expected, double r
   }
 }
 
-ElementError::Mechanism* as_mechanism(ElementError& e) { return std::get_if<ElementError::Mechanism>(&e.kind); }
+ElementError::Mechanism* as_mechanism(ElementError& e) {
+  return std::get_if<ElementError::Mechanism>(&e.kind);
+}
 
 TEST(FrameElementStiffness, MatchesClosedFormBeamMatrices) {
   struct Case {
@@ -239,11 +241,9 @@ TEST(FrameElementFixedEndForces, HandFormulas) {
        {0.0, q * l / 2, q * l * l / 12, 0.0, q * l / 2, -q * l * l / 12}},
       {"point load",
        {LocalPointForce{a, 0.0, -p}},
-       {0.0, p * b * b * (3 * a + b) / (l * l * l), p * a * b * b / (l * l), 0.0,
-        p * a * a * (3 * b + a) / (l * l * l), -p * a * a * b / (l * l)}},
-      {"axial uniform",
-       {LocalDistributedLoad{0.0, l, q, q, 0.0, 0.0}},
-       {-q * l / 2, 0.0, 0.0, -q * l / 2, 0.0, 0.0}},
+       {0.0, p * b * b * (3 * a + b) / (l * l * l), p * a * b * b / (l * l), 0.0, p * a * a * (3 * b + a) / (l * l * l),
+        -p * a * a * b / (l * l)}},
+      {"axial uniform", {LocalDistributedLoad{0.0, l, q, q, 0.0, 0.0}}, {-q * l / 2, 0.0, 0.0, -q * l / 2, 0.0, 0.0}},
       {"thermal", {LocalThermalLoad{strain, kappa}}, {ea * strain, 0.0, kappa * ei, -ea * strain, 0.0, -kappa * ei}},
       {"end moment", {LocalPointMoment{l, 100.0}}, {0.0, 0.0, 0.0, 0.0, 0.0, -100.0}},
   };
@@ -354,9 +354,13 @@ TEST(ElementRecords, RefusedMembers) {
        element({ElementError::NonFiniteCoordinate{}})},
       {"zero modulus: EA first", [](core::Model& m) { m.materials[1].young_modulus = 0.0; },
        element({ElementError::NotPositive{"EA", 0.0}})},
-      {"negative inertia", [](core::Model& m) { m.sections[1].shape = core::GenericShape{0.01, -1e-4}; },
+      {"negative inertia",
+       [](core::Model& m) {
+         m.sections[1].shape = core::GenericShape{0.01, -1e-4};
+       },
        element({ElementError::NotPositive{"EI", testing::kE * -1e-4}})},
-      {"both shears released", [](core::Model& m) { m.members[1].releases.start_shear = m.members[1].releases.end_shear = true; },
+      {"both shears released",
+       [](core::Model& m) { m.members[1].releases.start_shear = m.members[1].releases.end_shear = true; },
        element({ElementError::Mechanism{}})},
   };
   for (const Case& c : cases) {

@@ -11,9 +11,9 @@
 
 namespace corvalith::fem::testing {
 
-inline constexpr double kE = 200e9;      // Pa
-inline constexpr double kArea = 1e-2;    // m²
-inline constexpr double kInertia = 1e-4; // m⁴
+inline constexpr double kE = 200e9;       // Pa
+inline constexpr double kArea = 1e-2;     // m²
+inline constexpr double kInertia = 1e-4;  // m⁴
 
 /// A model with material 1 (steel-like, α = 1.2e-5) and section 1 (stated A and I).
 inline core::Model base_model(double area = kArea, double inertia = kInertia) {
@@ -89,8 +89,7 @@ inline void add_nodal_load(core::Model& model, core::Id id, core::Id load_case, 
 }
 
 inline void add_member_load(core::Model& model, core::Id id, core::Id load_case, core::Id member,
-                            core::MemberLoadKind load,
-                            core::CoordinateSystem system = core::CoordinateSystem::Local) {
+                            core::MemberLoadKind load, core::CoordinateSystem system = core::CoordinateSystem::Local) {
   EXPECT_TRUE(core::insert_member_load(model, core::MemberLoad{id, load_case, member, system, load}));
 }
 
@@ -98,8 +97,8 @@ inline void add_member_load(core::Model& model, core::Id id, core::Id load_case,
 
 #include <cmath>
 #include <memory>
-#include <string>
 #include <optional>
+#include <string>
 
 #include "corvalith/fem/prepared_problem.hpp"
 

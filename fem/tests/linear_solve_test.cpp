@@ -327,9 +327,13 @@ TEST(AssembleGlobalLoads, Errors) {
     const char* text;
   };
   const std::vector<Case> cases{
-      {"moment on a truss node", {5, 1, 1, 0.0, 0.0, 2.0}, 1,
+      {"moment on a truss node",
+       {5, 1, 1, 0.0, 0.0, 2.0},
+       1,
        "nodal load 5 acts on Rz of node 1, which no element provides; the load cannot be carried"},
-      {"load on a node without elements", {6, 1, 4, 1.0, 0.0, 0.0}, 1,
+      {"load on a node without elements",
+       {6, 1, 4, 1.0, 0.0, 0.0},
+       1,
        "nodal load 6 acts on Ux of node 4, which no element provides; the load cannot be carried"},
       {"infinite force", {7, 1, 2, 0.0, INFINITY, 0.0}, 1, "nodal load 7 has a non-finite value"},
       {"missing load case", {8, 1, 2, 0.0, 0.0, 0.0}, 3, "load case 3 does not exist"},

@@ -145,8 +145,7 @@ TEST(LinearBuckling, ZeroModesAndForeignReference) {
   ASSERT_TRUE(problem.has_value());
   auto result = linear_buckling(*problem, b.reference, 1);
   ASSERT_FALSE(result.has_value());
-  EXPECT_EQ(result.error(),
-            (FemError{FemError::DimensionMismatch{"DOF map of the reference solution", 15, 9}}));
+  EXPECT_EQ(result.error(), (FemError{FemError::DimensionMismatch{"DOF map of the reference solution", 15, 9}}));
 }
 
 }  // namespace

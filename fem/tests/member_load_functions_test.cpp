@@ -9,7 +9,9 @@
 namespace corvalith::fem {
 namespace {
 
-double at(const PiecewisePolynomial& p, double x) { return polynomial_value_at(p, x).value(); }
+double at(const PiecewisePolynomial& p, double x) {
+  return polynomial_value_at(p, x).value();
+}
 
 TEST(MemberLoadFunctions, NoLoadsGiveOneZeroPieceEach) {
   const MemberLoadFunctions f = member_load_polynomials({}, 3.0);
@@ -59,12 +61,22 @@ TEST(MemberLoadFunctions, PointLoadsAndMoments) {
   const std::vector<Case> cases{
       {"force at mid-span", {LocalPointForce{1.0, 0.0, -10.0}}, {0.0, 1.0, 2.0}, 0.0, -10.0, -10.0, -10.0},
       {"force at the end", {LocalPointForce{l, 0.0, -10.0}}, {0.0, 2.0}, 0.0, 0.0, 0.0, -10.0},
-      {"force within 1e-12·L of the end", {LocalPointForce{l * (1.0 - 1e-13), 0.0, -10.0}}, {0.0, 2.0}, 0.0, 0.0,
-       0.0, -10.0},
+      {"force within 1e-12·L of the end",
+       {LocalPointForce{l * (1.0 - 1e-13), 0.0, -10.0}},
+       {0.0, 2.0},
+       0.0,
+       0.0,
+       0.0,
+       -10.0},
       {"force at the start", {LocalPointForce{0.0, 0.0, 10.0}}, {0.0, 2.0}, 10.0, 10.0, 20.0, 10.0},
       {"moment at mid-span", {LocalPointMoment{1.0, 5.0}}, {0.0, 1.0, 2.0}, 0.0, 0.0, -5.0, 0.0},
-      {"two forces 1e-13·L apart", {LocalPointForce{0.5, 0.0, 1.0}, LocalPointForce{0.5 + 2e-13, 0.0, 1.0}},
-       {0.0, 0.5, 2.0}, 2.0, 2.0, 3.0, 2.0},
+      {"two forces 1e-13·L apart",
+       {LocalPointForce{0.5, 0.0, 1.0}, LocalPointForce{0.5 + 2e-13, 0.0, 1.0}},
+       {0.0, 0.5, 2.0},
+       2.0,
+       2.0,
+       3.0,
+       2.0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -168,8 +168,8 @@ TEST(PiecewisePolynomial, DerivativeScaleAndLinearTerm) {
 }
 
 TEST(PiecewisePolynomial, CombineOnTheUnionOfDomains) {
-  const PiecewisePolynomial p = polynomial_single_piece({0.0, 1.0}, 1.0);                 // x on [0, 1]
-  const PiecewisePolynomial q{{{{1.0, 0.0, 1.0}, 0.5, 2.0}}};                             // 1 + (x − 0.5)² on [0.5, 2]
+  const PiecewisePolynomial p = polynomial_single_piece({0.0, 1.0}, 1.0);  // x on [0, 1]
+  const PiecewisePolynomial q{{{{1.0, 0.0, 1.0}, 0.5, 2.0}}};              // 1 + (x − 0.5)² on [0.5, 2]
   const PiecewisePolynomial r = polynomial_combine(p, q, 2.0);
   ASSERT_EQ(r.pieces.size(), 3u);
   EXPECT_EQ(r.pieces[0], (PolynomialPiece{{0.0, 1.0}, 0.0, 0.5}));

@@ -48,8 +48,8 @@ TEST(RecoverReactions, ChecksEveryDimension) {
   for (const Case& c : cases) {
     StiffnessBlocks blocks = problem->blocks;
     if (c.wrong_block) blocks.k_cf.ncols = 2;
-    const auto solution = recover_reactions(problem->dof_map, problem->elements, {}, problem->partition, blocks,
-                                            c.loads, c.u_f);
+    const auto solution =
+        recover_reactions(problem->dof_map, problem->elements, {}, problem->partition, blocks, c.loads, c.u_f);
     ASSERT_FALSE(solution);
     EXPECT_EQ(fem_error_text(solution.error()), c.text);
   }

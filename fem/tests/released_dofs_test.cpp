@@ -62,8 +62,8 @@ TEST(ReleasedDofPartition, WithoutReleasesTheElasticBlocksMatchTheCondensedOnes)
   ASSERT_TRUE(k_e);
   ASSERT_TRUE(k);
   const double scale = sparse_frobenius_norm(k->k_ff);
-  for (const auto& [a, b] : {std::pair{&k_e->k_ff, &k->k_ff}, std::pair{&k_e->k_fc, &k->k_fc},
-                             std::pair{&k_e->k_cc, &k->k_cc}}) {
+  for (const auto& [a, b] :
+       {std::pair{&k_e->k_ff, &k->k_ff}, std::pair{&k_e->k_fc, &k->k_fc}, std::pair{&k_e->k_cc, &k->k_cc}}) {
     ASSERT_EQ(a->nrows, b->nrows);
     ASSERT_EQ(a->ncols, b->ncols);
     for (std::size_t i = 0; i < a->nrows; ++i) {

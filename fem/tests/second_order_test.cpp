@@ -19,7 +19,9 @@ constexpr double kEI = kE * kInertia;
 constexpr double kHeight = 4.0;
 const double kCritical = std::numbers::pi * std::numbers::pi * kEI / (4.0 * kHeight * kHeight);
 
-SparseCholeskySolver solver() { return {1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto}; }
+SparseCholeskySolver solver() {
+  return {1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto};
+}
 
 core::Model cantilever(double axial, double lateral) {
   core::Model model = column_model(kHeight, 4);

@@ -147,10 +147,12 @@ TEST(SparseCholesky, RefusesBadInputInOrder) {
       {"asymmetric beyond the tolerance",
        matrix(3, {{0, 0, 1e3}, {1, 1, 1}, {2, 2, 1}, {1, 2, 1.0}, {2, 1, 1.0 + 2e-7}}),
        {SolverError::AsymmetricMatrix{1, 2}}},
-      {"entry stored on one side only", matrix(3, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {2, 0, 0.5}}),
+      {"entry stored on one side only",
+       matrix(3, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {2, 0, 0.5}}),
        {SolverError::AsymmetricMatrix{0, 2}}},
       {"asymmetry before a zero diagonal", matrix(2, {{0, 0, 1}, {1, 0, 0.5}}), {SolverError::AsymmetricMatrix{0, 1}}},
-      {"zero and missing diagonals", matrix(4, {{0, 0, 1}, {1, 1, 0.0}, {3, 3, 1e-25}}),
+      {"zero and missing diagonals",
+       matrix(4, {{0, 0, 1}, {1, 1, 0.0}, {3, 3, 1e-25}}),
        {SolverError::Singular{SingularDiagnosis{{1, 2, 3}, "zero stiffness on a degree of freedom", true}}}},
   };
   for (const Case& c : cases) EXPECT_EQ(factor_error(c.k), c.expected) << c.name;
@@ -247,7 +249,8 @@ TEST(SparseCholesky, Descriptions) {
   auto f = program_solver().factorize(spring_chain(2, 1.0));
   ASSERT_TRUE(f);
   const std::string text = (*f)->description();
-  for (const char* field : {"SparseCholeskyFactorization", "k:", "norm:", "symbolic:", "values:", "residual_tolerance:"}) {
+  for (const char* field :
+       {"SparseCholeskyFactorization", "k:", "norm:", "symbolic:", "values:", "residual_tolerance:"}) {
     EXPECT_NE(text.find(field), std::string::npos) << field;
   }
 }

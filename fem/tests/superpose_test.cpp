@@ -67,12 +67,14 @@ Solved solve_all() {
 void expect_same_state(const CaseSolution& actual, const CaseSolution& expected) {
   ASSERT_EQ(actual.displacements.size(), expected.displacements.size());
   for (std::size_t i = 0; i < expected.displacements.size(); ++i) {
-    EXPECT_NEAR(actual.displacements[i], expected.displacements[i], 1e-10 * std::abs(expected.displacements[i]) + 1e-15);
+    EXPECT_NEAR(actual.displacements[i], expected.displacements[i],
+                1e-10 * std::abs(expected.displacements[i]) + 1e-15);
   }
   ASSERT_EQ(actual.reactions.size(), expected.reactions.size());
   for (std::size_t i = 0; i < expected.reactions.size(); ++i) {
     EXPECT_EQ(actual.reactions[i].dof, expected.reactions[i].dof);
-    EXPECT_NEAR(actual.reactions[i].value, expected.reactions[i].value, 1e-8 * std::abs(expected.reactions[i].value) + 1e-6);
+    EXPECT_NEAR(actual.reactions[i].value, expected.reactions[i].value,
+                1e-8 * std::abs(expected.reactions[i].value) + 1e-6);
   }
   ASSERT_EQ(actual.member_end_forces.size(), expected.member_end_forces.size());
   for (std::size_t m = 0; m < expected.member_end_forces.size(); ++m) {

@@ -15,14 +15,28 @@ std::size_t well_formed_prefix(std::string_view s, std::size_t i, bool& complete
   std::size_t need = 0;
   unsigned char low = 0x80;
   unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) need = 1;
-  else if (lead == 0xE0) { need = 2; low = 0xA0; }
-  else if (lead == 0xED) { need = 2; high = 0x9F; }
-  else if (lead >= 0xE1 && lead <= 0xEF) need = 2;
-  else if (lead == 0xF0) { need = 3; low = 0x90; }
-  else if (lead == 0xF4) { need = 3; high = 0x8F; }
-  else if (lead >= 0xF1 && lead <= 0xF3) need = 3;
-  else { complete = false; return 0; }
+  if (lead >= 0xC2 && lead <= 0xDF)
+    need = 1;
+  else if (lead == 0xE0) {
+    need = 2;
+    low = 0xA0;
+  } else if (lead == 0xED) {
+    need = 2;
+    high = 0x9F;
+  } else if (lead >= 0xE1 && lead <= 0xEF)
+    need = 2;
+  else if (lead == 0xF0) {
+    need = 3;
+    low = 0x90;
+  } else if (lead == 0xF4) {
+    need = 3;
+    high = 0x8F;
+  } else if (lead >= 0xF1 && lead <= 0xF3)
+    need = 3;
+  else {
+    complete = false;
+    return 0;
+  }
   std::size_t k = 1;
   for (; k <= need && i + k < s.size(); ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
@@ -76,7 +90,9 @@ std::string project_file_error_display(const ProjectFileError& error) {
   using E = ProjectFileError;
   return std::visit(
       core::Overloaded{
-          [](const E::Read& e) { return fmt::format("cannot read {}: {}", lossy_utf8(e.path), io_error_text(e.error)); },
+          [](const E::Read& e) {
+            return fmt::format("cannot read {}: {}", lossy_utf8(e.path), io_error_text(e.error));
+          },
           [](const E::Write& e) {
             return fmt::format("cannot write {}: {}", lossy_utf8(e.path), io_error_text(e.error));
           },
@@ -94,8 +110,8 @@ std::string project_file_error_display(const ProjectFileError& error) {
             return fmt::format("invalid `display_color` `{}` for section {}: expected `#rrggbb`", e.value, e.section);
           },
           [](const E::NonFiniteValue& e) {
-            return fmt::format("cannot save {}: `{}` is {}, which JSON cannot represent", core::entity_ref_text(e.entity),
-                               e.field, core::plain_number(e.value));
+            return fmt::format("cannot save {}: `{}` is {}, which JSON cannot represent",
+                               core::entity_ref_text(e.entity), e.field, core::plain_number(e.value));
           },
           [](const E::NonFiniteAnalysisSetting& e) {
             return fmt::format("cannot save the analysis settings: `{}` is {}, which JSON cannot represent", e.field,

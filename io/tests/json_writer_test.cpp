@@ -9,10 +9,9 @@ namespace {
 
 TEST(PrettyWriter, NumberForms) {
   const std::vector<std::pair<double, std::string>> cases = {
-      {0.1, "0.1"},          {1e-8, "1e-8"},   {0.00001, "0.00001"},
-      {100.0, "100.0"},      {1e15, "1000000000000000.0"}, {1e16, "1e+16"},
-      {-0.0, "-0.0"},        {0.0, "0.0"},     {2.5e-7, "2.5e-7"},
-      {2.5e20, "2.5e+20"},   {-1.5, "-1.5"},
+      {0.1, "0.1"},    {1e-8, "1e-8"}, {0.00001, "0.00001"}, {100.0, "100.0"},   {1e15, "1000000000000000.0"},
+      {1e16, "1e+16"}, {-0.0, "-0.0"}, {0.0, "0.0"},         {2.5e-7, "2.5e-7"}, {2.5e20, "2.5e+20"},
+      {-1.5, "-1.5"},
   };
   for (const auto& [value, text] : cases) {
     PrettyWriter writer;
@@ -45,8 +44,9 @@ TEST(PrettyWriter, LayoutOfNestedValues) {
   w.end_object();
   w.end_array();
   w.end_object();
-  EXPECT_EQ(w.text(),
-            "{\n  \"a\": 1,\n  \"empty\": {},\n  \"list\": [\n    true,\n    [],\n    {\n      \"k\": \"v\"\n    }\n  ]\n}");
+  EXPECT_EQ(
+      w.text(),
+      "{\n  \"a\": 1,\n  \"empty\": {},\n  \"list\": [\n    true,\n    [],\n    {\n      \"k\": \"v\"\n    }\n  ]\n}");
 }
 
 }  // namespace

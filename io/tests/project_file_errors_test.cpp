@@ -64,7 +64,9 @@ const std::string kShapeTypes =
 const std::string kMember = R"({"id":1,"type":"frame2d","start_node":1,"end_node":2,"material_id":1,"section_id":1)";
 const std::string kSupport = R"({"node_id":1,"ux":true,"uy":true,"rz":true)";
 
-std::string section_with_shape(const std::string& shape) { return R"([{"id":1,"name":"S","shape":)" + shape + "}]"; }
+std::string section_with_shape(const std::string& shape) {
+  return R"([{"id":1,"name":"S","shape":)" + shape + "}]";
+}
 std::string member_load_with(const std::string& load) {
   return R"([{"id":1,"load_case_id":1,"member_id":1,"coordinate_system":"local","load":)" + load + "}]";
 }
@@ -80,10 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlacedCase{"nodes", R"([{"id":"1","x":0,"y":0}])", R"("1")", R"(invalid type: string "1", expected u64)"},
         PlacedCase{"nodes", R"([{"id":18446744073709551616,"x":0,"y":0}])", "616",
                    "invalid type: floating point `1.8446744073709552e+19`, expected u64"},
-        PlacedCase{"nodes", R"([{"id":1,"x":"0.3","y":0}])", R"("0.3")",
-                   R"(invalid type: string "0.3", expected f64)"},
-        PlacedCase{"nodes", R"([{"id":1,"x":0,"y":0,"metadata":null}])", "null",
-                   "invalid type: null, expected a map"},
+        PlacedCase{"nodes", R"([{"id":1,"x":"0.3","y":0}])", R"("0.3")", R"(invalid type: string "0.3", expected f64)"},
+        PlacedCase{"nodes", R"([{"id":1,"x":0,"y":0,"metadata":null}])", "null", "invalid type: null, expected a map"},
         PlacedCase{"nodes", R"([{"id":1,"x":0,"y":0,"metadata":{"a":1}}])", R"("a":1)",
                    "invalid type: integer `1`, expected a string"},
         PlacedCase{"nodes", R"([[1,0]])", "[[1,0]", "invalid length 2, expected struct NodeV1 with 6 elements"},
@@ -133,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ...and right after the shape when more of the section follows.
         PlacedCase{"sections", R"([{"id":1,"name":"S","shape":{"type":"circular","radius":1} ,"rotated_90":true}])",
                    R"("radius":1} )", "unknown field `radius`, expected `diameter`"},
-        PlacedCase{"sections", section_with_shape(R"({"type":"tapered_i","height":1,"flange_width":1,)"
-                                                  R"("web_thickness":1,"flange_thickness":1,"root_radius":1,)"
-                                                  R"("toe_radius":1})"),
+        PlacedCase{"sections",
+                   section_with_shape(R"({"type":"tapered_i","height":1,"flange_width":1,)"
+                                      R"("web_thickness":1,"flange_thickness":1,"root_radius":1,)"
+                                      R"("toe_radius":1})"),
                    R"("toe_radius":1}})", "missing field `flange_slope`"},
         PlacedCase{"sections", section_with_shape(R"({"type":"rectangular","width":"0.3","height":1})"),
                    R"("height":1}})", R"(invalid type: string "0.3", expected f64)"},
@@ -147,12 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid length 2, expected 1 element in sequence"},
         PlacedCase{"sections", section_with_shape(R"(["built_up"])"), R"(["built_up"]})",
                    "invalid length 0, expected struct variant ShapeV1::BuiltUp with 1 element"},
-        PlacedCase{"sections", R"([[1,"S"]])", R"([[1,"S"])", "invalid length 2, expected struct SectionV1 with 5 elements"},
+        PlacedCase{"sections", R"([[1,"S"]])", R"([[1,"S"])",
+                   "invalid length 2, expected struct SectionV1 with 5 elements"},
         PlacedCase{"sections", section_with_shape(R"({"type":"built_up","parts":[[]]})"), R"([[]]}})",
                    "invalid length 1, expected struct SectionPartV1 with 8 elements"},
-        PlacedCase{"sections",
-                   section_with_shape(R"({"type":"built_up","parts":[{"shape":{"type":12},"offset_x":0,"offset_y":0}]})"),
-                   R"(0}]}})", "invalid value: integer `12`, expected variant index 0 <= i < 12"},
+        PlacedCase{
+            "sections",
+            section_with_shape(R"({"type":"built_up","parts":[{"shape":{"type":12},"offset_x":0,"offset_y":0}]})"),
+            R"(0}]}})", "invalid value: integer `12`, expected variant index 0 <= i < 12"},
         PlacedCase{"sections",
                    section_with_shape(R"({"type":"built_up","parts":[{"shape":{"type":0,"width":1,"height":1,)"
                                       R"("bogus":1},"offset_x":0,"offset_y":0}]})"),
@@ -183,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid length 2, expected struct variant MemberLoadKindV1::ConcentratedForce with 3 elements"},
         PlacedCase{"member_loads", member_load_with(R"(null)"), "null",
                    "invalid type: null, expected internally tagged enum MemberLoadKindV1"},
-        PlacedCase{"member_loads", R"([{"id":1,"load_case_id":1,"member_id":1,"load":{"type":"uniform","qx":1,"qy":2}}])",
+        PlacedCase{"member_loads",
+                   R"([{"id":1,"load_case_id":1,"member_id":1,"load":{"type":"uniform","qx":1,"qy":2}}])",
                    R"("qy":2}})", "missing field `coordinate_system`"},
         PlacedCase{"load_combinations", R"([{"id":1,"name":"C"}])", R"("C"})", "missing field `factors`"}));
 
@@ -222,7 +226,9 @@ TEST(PlacedRefusalKeys, MisspeltKeyInWriterLayout) {
             "column 9");
 }
 
-TEST(PlacedRefusalFixture, MinimalFileLoads) { EXPECT_EQ(load_error(minimal_file()), "loaded"); }
+TEST(PlacedRefusalFixture, MinimalFileLoads) {
+  EXPECT_EQ(load_error(minimal_file()), "loaded");
+}
 
 struct WholeCase {
   std::string text;
@@ -231,7 +237,9 @@ struct WholeCase {
 
 class WholeFileRefusal : public ::testing::TestWithParam<WholeCase> {};
 
-TEST_P(WholeFileRefusal, GivesExactText) { EXPECT_EQ(load_error(GetParam().text), GetParam().error); }
+TEST_P(WholeFileRefusal, GivesExactText) {
+  EXPECT_EQ(load_error(GetParam().text), GetParam().error);
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   text.replace(text.find(from), from.size(), to);
@@ -262,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         WholeCase{R"({"format_version":1,"a":[)", "invalid project file: EOF while parsing a list at line 1 column 25"},
         WholeCase{R"({"format_version":1,"a":)", "invalid project file: EOF while parsing a value at line 1 column 24"},
         WholeCase{R"({"format_version":1)", "invalid project file: EOF while parsing an object at line 1 column 19"},
-        WholeCase{R"({"format_version":1,"a":"x)", "invalid project file: EOF while parsing a string at line 1 column 26"},
+        WholeCase{R"({"format_version":1,"a":"x)",
+                  "invalid project file: EOF while parsing a string at line 1 column 26"},
         WholeCase{R"({"format_version":01})", "invalid project file: invalid number at line 1 column 20"},
         WholeCase{R"({"format_version":1,"a":-x})", "invalid project file: invalid number at line 1 column 26"},
         WholeCase{R"({"format_version":1,"a":1.e5})", "invalid project file: invalid number at line 1 column 27"},
@@ -302,12 +311,15 @@ INSTANTIATE_TEST_SUITE_P(
                   "invalid project file: missing or non-integer `format_version`"},
         WholeCase{R"({"format_version":1,"format_version":1})",
                   "invalid project file: duplicate field `format_version` at line 1 column 36"},
-        WholeCase{"5", "invalid project file: invalid type: integer `5`, expected struct VersionProbe at line 1 column 1"},
-        WholeCase{"[]", "invalid project file: invalid length 0, expected struct VersionProbe with 1 element at line 1 "
-                        "column 2"},
+        WholeCase{"5",
+                  "invalid project file: invalid type: integer `5`, expected struct VersionProbe at line 1 column 1"},
+        WholeCase{"[]",
+                  "invalid project file: invalid length 0, expected struct VersionProbe with 1 element at line 1 "
+                  "column 2"},
         WholeCase{"[1,2]", "invalid project file: trailing characters at line 1 column 4"},
-        WholeCase{"[1]", "invalid project file: invalid length 1, expected struct ProjectFileV1 with 15 elements at "
-                         "line 1 column 3"},
+        WholeCase{"[1]",
+                  "invalid project file: invalid length 1, expected struct ProjectFileV1 with 15 elements at "
+                  "line 1 column 3"},
         WholeCase{std::string(127, '[') + std::string(127, ']'),
                   "invalid project file: missing or non-integer `format_version`"}));
 
@@ -354,9 +366,8 @@ TEST(DanglingReferences, LoadWithoutComplaint) {
   const std::string text =
       with_value("members", R"([{"id":1,"type":"truss2d","start_node":8,"end_node":9,"material_id":5,)"
                             R"("section_id":6,"profile_id":7}])");
-  const std::string with_loads = replaced(
-      replaced(text, R"("nodal_loads":[])", R"("nodal_loads":[[1,99,98,0,0,0]])"), R"("nodes":[])",
-      R"("nodes":[{"id":1,"x":0,"y":0,"joint_through":42}])");
+  const std::string with_loads = replaced(replaced(text, R"("nodal_loads":[])", R"("nodal_loads":[[1,99,98,0,0,0]])"),
+                                          R"("nodes":[])", R"("nodes":[{"id":1,"x":0,"y":0,"joint_through":42}])");
   auto project = parse_project(with_loads);
   ASSERT_TRUE(project) << project_file_error_display(project.error());
   EXPECT_EQ(project->joint_through.at(1), 42u);

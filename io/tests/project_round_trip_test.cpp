@@ -144,7 +144,7 @@ struct CanonicalCase {
   std::string extra_units;
   std::string key;
   std::string value;
-  std::string expected;  ///< must appear in the compact saved text
+  std::string expected;     ///< must appear in the compact saved text
   std::string absent = "";  ///< must not appear
 };
 
@@ -173,11 +173,11 @@ INSTANTIATE_TEST_SUITE_P(
                       R"([{"id":1,"x":0,"y":0,"label":"","metadata":{"b":"2","a":"1","b":"3"}}])",
                       R"({"id":1,"x":0.0,"y":0.0,"label":"","metadata":{"a":"1","b":"3"}})"},
         CanonicalCase{"joint through a missing member is dropped", "", "nodes",
-                      R"([{"id":1,"x":0,"y":0,"joint_through":7}])", R"({"id":1,"x":0.0,"y":0.0})",
-                      "joint_through"},
-        CanonicalCase{"member in array form, one-key enumeration", "", "members",
-                      R"([[1,{"truss2d":null},1,2,1,1,"euler_bernoulli",{"start":[],"end":[]},0]])",
-                      R"("members":[{"id":1,"type":"truss2d","start_node":1,"end_node":2,"material_id":1,"section_id":1}])"},
+                      R"([{"id":1,"x":0,"y":0,"joint_through":7}])", R"({"id":1,"x":0.0,"y":0.0})", "joint_through"},
+        CanonicalCase{
+            "member in array form, one-key enumeration", "", "members",
+            R"([[1,{"truss2d":null},1,2,1,1,"euler_bernoulli",{"start":[],"end":[]},0]])",
+            R"("members":[{"id":1,"type":"truss2d","start_node":1,"end_node":2,"material_id":1,"section_id":1}])"},
         CanonicalCase{"releases in kind order, each once", "", "members",
                       "[" + kMember + R"(,"releases":{"start":["moment","axial","moment"]},"bow_imperfection":-0.0}])",
                       R"("releases":{"start":["axial","moment"]},"bow_imperfection":-0.0})"},
@@ -186,8 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "releases"},
         CanonicalCase{"springs all zero are dropped", "", "supports", R"([[3,true,true,false,[0,0,0],0]])",
                       R"("supports":[{"node_id":3,"ux":true,"uy":true,"rz":false}])"},
-        CanonicalCase{"a negative-zero spring keeps all three", "", "supports",
-                      R"([[3,true,true,false,[0,0,-0.0]]])", R"("springs":[0.0,0.0,-0.0]})"},
+        CanonicalCase{"a negative-zero spring keeps all three", "", "supports", R"([[3,true,true,false,[0,0,-0.0]]])",
+                      R"("springs":[0.0,0.0,-0.0]})"},
         CanonicalCase{"material without thermal expansion", "", "materials",
                       R"([{"id":1,"name":"M","young_modulus":2e11,"poisson_ratio":0.3,"density":7850}])",
                       R"({"id":1,"name":"M","young_modulus":200000000000.0,"poisson_ratio":0.3,"density":7850.0})",
@@ -257,9 +257,10 @@ TEST(ProjectInfo, EscapesAreDecodedInKeysAndWrittenBackInTheWritersForm) {
 TEST(Revision, CountsEntitiesAndNonDefaultSettingsOnly) {
   const std::string entities = file_with("", "nodes", R"([[1,0,0],[2,1,0]])");
   EXPECT_EQ(parse_project(entities)->model.revision, 2u);
-  const std::string defaults_in_full = file_with(
-      "", "analysis", R"({"order":"first_order","second_order":{"max_iterations":50,"displacement_tolerance":1e-8,)"
-                      R"("residual_tolerance":1e-8,"member_subdivisions":4}})");
+  const std::string defaults_in_full =
+      file_with("", "analysis",
+                R"({"order":"first_order","second_order":{"max_iterations":50,"displacement_tolerance":1e-8,)"
+                R"("residual_tolerance":1e-8,"member_subdivisions":4}})");
   EXPECT_EQ(parse_project(defaults_in_full)->model.revision, 0u);
   EXPECT_EQ(parse_project(file_with("", "analysis", R"({"order":"second_order"})"))->model.revision, 1u);
 }

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
@@ -30,9 +30,9 @@ std::string read_file(const fs::path& path) {
 // The operating system's files, with one step made to fail on demand.
 class FaultyFileSystem final : public FileSystem {
  public:
-  int fail_create = 0;       ///< errno for every create
-  int taken_names = 0;       ///< this many creates report EEXIST first
-  int fail_write = 0;        ///< errno for writes
+  int fail_create = 0;  ///< errno for every create
+  int taken_names = 0;  ///< this many creates report EEXIST first
+  int fail_write = 0;   ///< errno for writes
   bool write_nothing = false;
   int fail_sync = 0;
   int fail_rename = 0;
@@ -276,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(
         NonFiniteCase{"shape dimension",
                       [](Project& p) {
                         (void)core::insert_section(
-                            p.model, core::Section{4, "T", core::TaperedIShape{0.2, 0.1, 0.01, 0.01, 0.0, 0.0, kInf}, false});
+                            p.model,
+                            core::Section{4, "T", core::TaperedIShape{0.2, 0.1, 0.01, 0.01, 0.0, 0.0, kInf}, false});
                       },
                       "cannot save section 4: `flange_slope` is inf, which JSON cannot represent"},
         NonFiniteCase{"support displacement",

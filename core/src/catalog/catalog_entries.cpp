@@ -15,7 +15,9 @@ using catalog_data::StoredProfile;
 
 // Tenths of a millimetre are the finest stored step: rounding to them first
 // makes every length the one correctly rounded quotient n / 10000.
-double metres(double millimetres) { return std::round(millimetres * 10.0) / 10000.0; }
+double metres(double millimetres) {
+  return std::round(millimetres * 10.0) / 10000.0;
+}
 
 // The numbers of a name such as "RHS 100×50×5": the text after the first blank,
 // split at "×". The names are fixed, so they always parse.
@@ -44,8 +46,7 @@ SectionShape shape_of(ProfileFamily family, const StoredProfile& row) {
       return IProfileShape{metres(v[0]), metres(v[1]), metres(v[2]), metres(v[3]), metres(v[4])};
     case ProfileFamily::Ipn:
       // The slope of the flange faces is a fixed 14 %, not a stored length.
-      return TaperedIShape{metres(v[0]), metres(v[1]), metres(v[2]), metres(v[3]),
-                           metres(v[4]), metres(v[5]), 0.14};
+      return TaperedIShape{metres(v[0]), metres(v[1]), metres(v[2]), metres(v[3]), metres(v[4]), metres(v[5]), 0.14};
     case ProfileFamily::Upe:
       return ChannelShape{metres(v[0]), metres(v[1]), metres(v[2]), metres(v[3]), metres(v[4])};
     case ProfileFamily::Chs: {
@@ -79,27 +80,42 @@ void append_family(std::vector<CatalogProfile>& out, ProfileFamily family) {
 
 std::string_view material_family_name(MaterialFamily family) {
   switch (family) {
-    case MaterialFamily::Steel: return "steel";
-    case MaterialFamily::Concrete: return "concrete";
-    case MaterialFamily::Timber: return "timber";
-    case MaterialFamily::Aluminium: return "aluminium";
-    case MaterialFamily::Masonry: return "masonry";
+    case MaterialFamily::Steel:
+      return "steel";
+    case MaterialFamily::Concrete:
+      return "concrete";
+    case MaterialFamily::Timber:
+      return "timber";
+    case MaterialFamily::Aluminium:
+      return "aluminium";
+    case MaterialFamily::Masonry:
+      return "masonry";
   }
   return {};
 }
 
 std::string_view profile_family_name(ProfileFamily family) {
   switch (family) {
-    case ProfileFamily::Ipe: return "IPE";
-    case ProfileFamily::Hea: return "HEA";
-    case ProfileFamily::Heb: return "HEB";
-    case ProfileFamily::Ipn: return "IPN";
-    case ProfileFamily::Upe: return "UPE";
-    case ProfileFamily::Chs: return "CHS";
-    case ProfileFamily::Shs: return "SHS";
-    case ProfileFamily::Rhs: return "RHS";
-    case ProfileFamily::LEqual: return "L-equal";
-    case ProfileFamily::LUnequal: return "L-unequal";
+    case ProfileFamily::Ipe:
+      return "IPE";
+    case ProfileFamily::Hea:
+      return "HEA";
+    case ProfileFamily::Heb:
+      return "HEB";
+    case ProfileFamily::Ipn:
+      return "IPN";
+    case ProfileFamily::Upe:
+      return "UPE";
+    case ProfileFamily::Chs:
+      return "CHS";
+    case ProfileFamily::Shs:
+      return "SHS";
+    case ProfileFamily::Rhs:
+      return "RHS";
+    case ProfileFamily::LEqual:
+      return "L-equal";
+    case ProfileFamily::LUnequal:
+      return "L-unequal";
   }
   return {};
 }
@@ -108,8 +124,8 @@ std::vector<CatalogGrade> catalog_data::all_grades() {
   std::vector<CatalogGrade> grades;
   for (const StoredGrade& row : stored_grades()) {
     // Multiplied, not written as decimals: 10 × 1e-6 is one ulp below 1e-5.
-    grades.push_back(CatalogGrade{row.name, row.note, row.young_modulus_gpa * 1e9, row.poisson_ratio,
-                                  row.density, row.thermal_expansion_micro * 1e-6, row.family});
+    grades.push_back(CatalogGrade{row.name, row.note, row.young_modulus_gpa * 1e9, row.poisson_ratio, row.density,
+                                  row.thermal_expansion_micro * 1e-6, row.family});
   }
   return grades;
 }

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "catalog/catalog_data.hpp"
-#include "corvalith/core/unicode_text.hpp"
 #include "corvalith/core/catalog.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/unicode_text.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -16,7 +16,9 @@ bool contains_every(std::string_view text, const std::vector<std::string>& terms
                      [&](const std::string& term) { return text.find(term) != std::string_view::npos; });
 }
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -25,8 +27,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily> family,
-                                                   std::string_view query) {
+std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily> family, std::string_view query) {
   const std::vector<std::string> terms = material_query_terms(query);
   std::vector<CatalogGrade> grades = catalog_data::all_grades();
   std::erase_if(grades, [&](const CatalogGrade& grade) {
@@ -44,8 +45,7 @@ std::optional<CatalogGrade> find_catalog_material(std::string_view name) {
   return std::nullopt;
 }
 
-std::vector<CatalogProfile> search_catalog_profiles(std::optional<ProfileFamily> family,
-                                                    std::string_view query) {
+std::vector<CatalogProfile> search_catalog_profiles(std::optional<ProfileFamily> family, std::string_view query) {
   const std::vector<std::string> terms = profile_query_terms(query);
   std::vector<CatalogProfile> profiles = family ? catalog_profiles_of_family(*family) : all_catalog_profiles();
   std::erase_if(profiles, [&](const CatalogProfile& profile) {

@@ -28,7 +28,9 @@ void for_each_code_point(std::string_view text, F&& on_char) {
   }
 }
 
-bool is_white_space(UChar32 c) { return c >= 0 && u_isUWhiteSpace(c); }
+bool is_white_space(UChar32 c) {
+  return c >= 0 && u_isUWhiteSpace(c);
+}
 
 std::vector<std::string> split_at_white_space(std::string_view query) {
   std::vector<std::string> terms;

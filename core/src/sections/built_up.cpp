@@ -46,7 +46,9 @@ SectionPoint centroid_of(const SectionPart& part, const SectionProperties& p) {
 
 }  // namespace
 
-PartBounds section_part_bounds(const SectionPart& part) { return bounds_of(part, section_part_properties(part)); }
+PartBounds section_part_bounds(const SectionPart& part) {
+  return bounds_of(part, section_part_properties(part));
+}
 
 SectionPoint section_part_centroid(const SectionPart& part) {
   return centroid_of(part, section_part_properties(part));

@@ -8,7 +8,9 @@
 namespace corvalith::core::sections {
 namespace {
 
-double cube(double v) { return v * v * v; }
+double cube(double v) {
+  return v * v * v;
+}
 
 }  // namespace
 

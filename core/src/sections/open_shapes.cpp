@@ -13,7 +13,9 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double cube(double v) { return v * v * v; }
+double cube(double v) {
+  return v * v * v;
+}
 
 ElementaryPart rectangle(double width, double height, double x, double y) {
   return ElementaryPart{width * height, x, y, width * cube(height) / 12.0, height * cube(width) / 12.0};
@@ -21,7 +23,9 @@ ElementaryPart rectangle(double width, double height, double x, double y) {
 
 // The region between an r × r square and the quarter circle that fills a
 // re-entrant corner. `offset` is the distance of its centroid from both faces.
-double spandrel_offset(double r) { return r * 0.5752220392306207 / 2.5752220392306207; }
+double spandrel_offset(double r) {
+  return r * 0.5752220392306207 / 2.5752220392306207;
+}
 
 // A zero radius keeps the piece in its list position with nothing in it, so
 // every kind always has the same number of pieces.
@@ -33,8 +37,8 @@ ElementaryPart spandrel(double r, double x, double y) {
   const double a = 4.0 * r / 9.42477796076938;
   const double quarter = ((r * pi) * r) * 0.25;
   const double r4 = (r * r) * (r * r);
-  const double own = r4 / 3.0 - ((pi * r4 * 0.0625 - (a * a) * quarter) + quarter * ((r - a) * (r - a))) -
-                     area * (w * w);
+  const double own =
+      r4 / 3.0 - ((pi * r4 * 0.0625 - (a * a) * quarter) + quarter * ((r - a) * (r - a))) - area * (w * w);
   return ElementaryPart{area, x, y, own, own};
 }
 
@@ -47,9 +51,12 @@ std::vector<ElementaryPart> i_profile_parts(const IProfileShape& s) {
   const double right = b / 2.0 + tw / 2.0 + w;
   const double low = tf + w;
   const double high = (h - tf) - w;
-  return {rectangle(b, tf, b / 2.0, tf / 2.0),     rectangle(b, tf, b / 2.0, h - tf / 2.0),
-          rectangle(tw, hw, b / 2.0, h / 2.0),     spandrel(r, left, low),
-          spandrel(r, left, high),                 spandrel(r, right, low),
+  return {rectangle(b, tf, b / 2.0, tf / 2.0),
+          rectangle(b, tf, b / 2.0, h - tf / 2.0),
+          rectangle(tw, hw, b / 2.0, h / 2.0),
+          spandrel(r, left, low),
+          spandrel(r, left, high),
+          spandrel(r, right, low),
           spandrel(r, right, high)};
 }
 
@@ -59,8 +66,7 @@ std::vector<ElementaryPart> channel_parts(const ChannelShape& s) {
   const double hw = h - 2.0 * tf;
   const double w = spandrel_offset(r);
   return {rectangle(b, tf, b / 2.0, tf / 2.0), rectangle(b, tf, b / 2.0, h - tf / 2.0),
-          rectangle(tw, hw, tw / 2.0, h / 2.0), spandrel(r, tw + w, tf + w),
-          spandrel(r, tw + w, (h - tf) - w)};
+          rectangle(tw, hw, tw / 2.0, h / 2.0), spandrel(r, tw + w, tf + w), spandrel(r, tw + w, (h - tf) - w)};
 }
 
 std::vector<ElementaryPart> t_section_parts(const TSectionShape& s) {
@@ -84,8 +90,7 @@ std::vector<ElementaryPart> asymmetric_i_parts(const AsymmetricIShape& s) {
   const double h = s.height, tt = s.top_flange_thickness, tb = s.bottom_flange_thickness;
   const double hw = (h - tt) - tb;
   const double mid = asymmetric_i_width(s) / 2.0;
-  return {rectangle(s.bottom_flange_width, tb, mid, tb / 2.0),
-          rectangle(s.top_flange_width, tt, mid, h - tt / 2.0),
+  return {rectangle(s.bottom_flange_width, tb, mid, tb / 2.0), rectangle(s.top_flange_width, tt, mid, h - tt / 2.0),
           rectangle(s.web_thickness, hw, mid, hw * 0.5 + tb)};
 }
 
@@ -101,12 +106,18 @@ std::optional<std::vector<ElementaryPart>> shape_elementary_parts(const SectionS
   return std::visit(
       [](const auto& s) -> std::optional<std::vector<ElementaryPart>> {
         using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, IProfileShape>) return i_profile_parts(s);
-        else if constexpr (std::is_same_v<S, ChannelShape>) return channel_parts(s);
-        else if constexpr (std::is_same_v<S, TSectionShape>) return t_section_parts(s);
-        else if constexpr (std::is_same_v<S, AngleShape>) return angle_parts(s);
-        else if constexpr (std::is_same_v<S, AsymmetricIShape>) return asymmetric_i_parts(s);
-        else return std::nullopt;
+        if constexpr (std::is_same_v<S, IProfileShape>)
+          return i_profile_parts(s);
+        else if constexpr (std::is_same_v<S, ChannelShape>)
+          return channel_parts(s);
+        else if constexpr (std::is_same_v<S, TSectionShape>)
+          return t_section_parts(s);
+        else if constexpr (std::is_same_v<S, AngleShape>)
+          return angle_parts(s);
+        else if constexpr (std::is_same_v<S, AsymmetricIShape>)
+          return asymmetric_i_parts(s);
+        else
+          return std::nullopt;
       },
       shape);
 }

@@ -10,19 +10,29 @@ SectionProperties section_properties(const SectionShape& shape) {
   return std::visit(
       [&shape](const auto& s) -> SectionProperties {
         using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, RectangularShape>) return sections::rectangular_properties(s);
-        else if constexpr (std::is_same_v<S, CircularShape>) return sections::circular_properties(s);
-        else if constexpr (std::is_same_v<S, GenericShape>) return sections::generic_properties(s);
-        else if constexpr (std::is_same_v<S, HollowRectangularShape>) return sections::hollow_rectangular_properties(s);
-        else if constexpr (std::is_same_v<S, HollowCircularShape>) return sections::hollow_circular_properties(s);
-        else if constexpr (std::is_same_v<S, TaperedIShape>) return sections::tapered_i_shape_properties(s);
-        else if constexpr (std::is_same_v<S, BuiltUpShape>) return built_up_properties(s.parts);
-        else return sections::open_shape_properties(shape, *shape_elementary_parts(shape));
+        if constexpr (std::is_same_v<S, RectangularShape>)
+          return sections::rectangular_properties(s);
+        else if constexpr (std::is_same_v<S, CircularShape>)
+          return sections::circular_properties(s);
+        else if constexpr (std::is_same_v<S, GenericShape>)
+          return sections::generic_properties(s);
+        else if constexpr (std::is_same_v<S, HollowRectangularShape>)
+          return sections::hollow_rectangular_properties(s);
+        else if constexpr (std::is_same_v<S, HollowCircularShape>)
+          return sections::hollow_circular_properties(s);
+        else if constexpr (std::is_same_v<S, TaperedIShape>)
+          return sections::tapered_i_shape_properties(s);
+        else if constexpr (std::is_same_v<S, BuiltUpShape>)
+          return built_up_properties(s.parts);
+        else
+          return sections::open_shape_properties(shape, *shape_elementary_parts(shape));
       },
       shape);
 }
 
-double section_area(const Section& section) { return section_properties(section.shape).area; }
+double section_area(const Section& section) {
+  return section_properties(section.shape).area;
+}
 
 std::optional<double> section_width(const Section& section) {
   const SectionProperties p = section_properties(section.shape);

@@ -12,13 +12,11 @@ namespace {
 
 // Nodes and weights of the 10-point Gauss–Legendre rule mapped to [0, 1].
 constexpr std::array<double, 10> kNodes{
-    0.013046735741414128, 0.06746831665550773, 0.16029521585048778, 0.2833023029353764,
-    0.4255628305091844,   0.5744371694908156,  0.7166976970646236,  0.8397047841495122,
-    0.9325316833444923,   0.9869532642585859};
+    0.013046735741414128, 0.06746831665550773, 0.16029521585048778, 0.2833023029353764, 0.4255628305091844,
+    0.5744371694908156,   0.7166976970646236,  0.8397047841495122,  0.9325316833444923, 0.9869532642585859};
 constexpr std::array<double, 10> kWeights{
-    0.03333567215434405, 0.0747256745752903,  0.109543181257991,  0.13463335965499815,
-    0.14776211235737646, 0.14776211235737646, 0.13463335965499815, 0.109543181257991,
-    0.0747256745752903,  0.03333567215434405};
+    0.03333567215434405, 0.0747256745752903,  0.109543181257991, 0.13463335965499815, 0.14776211235737646,
+    0.14776211235737646, 0.13463335965499815, 0.109543181257991, 0.0747256745752903,  0.03333567215434405};
 
 struct OutlinePoint {
   double x, y, dy;  // position and dy/dt at one parameter value
@@ -88,8 +86,8 @@ SectionProperties tapered_i_shape_properties(const TaperedIShape& s) {
   p.inertia_vertical = integrals.inertia_vertical;
   p.geometry = SectionGeometry{b, h, b / 2.0, h / 2.0};
   p.shear_area_vertical = (std::isnan(candidate) || std::isnan(web)) ? std::numeric_limits<double>::quiet_NaN()
-                          : candidate < web                           ? web
-                                                                      : candidate;
+                          : candidate < web                          ? web
+                                                                     : candidate;
   p.shear_area_horizontal = area - web;
   return p;
 }

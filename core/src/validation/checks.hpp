@@ -20,8 +20,7 @@ using Diagnostics = std::vector<Diagnostic>;
 inline constexpr double kLengthTolerance = 1e-9;
 
 /// Appends a diagnostic with the given subject, code and message; the severity follows the code.
-void report(Diagnostics& out, std::optional<EntityRef> subject, DiagnosticCode code,
-            std::string message);
+void report(Diagnostics& out, std::optional<EntityRef> subject, DiagnosticCode code, std::string message);
 
 /// A frame member releasing exactly the two end moments.
 bool pinned_at_both_ends(const Member& member);
@@ -40,9 +39,9 @@ std::optional<std::string> section_problems(const Section& section);
 /// The first problem of a shape's dimensions.
 std::optional<std::string> shape_geometry_problem(const SectionShape& shape);
 /// Dimensions of an I (fillet factor 2) or a channel (1).
-std::optional<std::string> i_profile_geometry_problem(double height, double flange_width,
-                                                      double web_thickness, double flange_thickness,
-                                                      double root_radius, double fillet_factor);
+std::optional<std::string> i_profile_geometry_problem(double height, double flange_width, double web_thickness,
+                                                      double flange_thickness, double root_radius,
+                                                      double fillet_factor);
 /// The first problem among the parts of a built-up shape.
 std::optional<std::string> built_up_parts_problem(const std::vector<SectionPart>& parts);
 /// The first problem of each section, else a zero inertia a frame member needs.
@@ -70,8 +69,7 @@ void check_member_loads(const Model& model, Diagnostics& out);
 /// Whether a load of this kind lies on a member of length L (1e-9 m slack).
 bool member_load_fits(const MemberLoadKind& load, double length);
 /// "name = value" for every value that is not finite, in the given order.
-std::vector<std::string> member_load_values_text(
-    const std::vector<std::pair<std::string, double>>& values);
+std::vector<std::string> member_load_values_text(const std::vector<std::pair<std::string, double>>& values);
 /// Empty combinations and missing, non-finite or repeated factors.
 void check_load_combinations(const Model& model, Diagnostics& out);
 /// The second-order settings, whatever the analysis order.

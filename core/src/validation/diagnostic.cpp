@@ -8,40 +8,61 @@ namespace corvalith::core {
 
 std::string_view severity_word(Severity severity) {
   switch (severity) {
-    case Severity::Error: return "ERROR";
-    case Severity::Warning: return "WARNING";
+    case Severity::Error:
+      return "ERROR";
+    case Severity::Warning:
+      return "WARNING";
   }
   return "ERROR";
 }
 
 std::string_view diagnostic_code_text(DiagnosticCode code) {
   switch (code) {
-    case DiagnosticCode::Fem001: return "FEM001";
-    case DiagnosticCode::Fem002: return "FEM002";
-    case DiagnosticCode::Fem003: return "FEM003";
-    case DiagnosticCode::Fem004: return "FEM004";
-    case DiagnosticCode::Fem005: return "FEM005";
-    case DiagnosticCode::Fem006: return "FEM006";
-    case DiagnosticCode::Fem007: return "FEM007";
-    case DiagnosticCode::Fem008: return "FEM008";
-    case DiagnosticCode::Fem009: return "FEM009";
-    case DiagnosticCode::Fem010: return "FEM010";
-    case DiagnosticCode::Fem011: return "FEM011";
-    case DiagnosticCode::Fem012: return "FEM012";
-    case DiagnosticCode::Fem101: return "FEM101";
-    case DiagnosticCode::Fem102: return "FEM102";
-    case DiagnosticCode::Fem103: return "FEM103";
-    case DiagnosticCode::Fem104: return "FEM104";
-    case DiagnosticCode::Fem105: return "FEM105";
-    case DiagnosticCode::Fem106: return "FEM106";
-    case DiagnosticCode::Fem107: return "FEM107";
+    case DiagnosticCode::Fem001:
+      return "FEM001";
+    case DiagnosticCode::Fem002:
+      return "FEM002";
+    case DiagnosticCode::Fem003:
+      return "FEM003";
+    case DiagnosticCode::Fem004:
+      return "FEM004";
+    case DiagnosticCode::Fem005:
+      return "FEM005";
+    case DiagnosticCode::Fem006:
+      return "FEM006";
+    case DiagnosticCode::Fem007:
+      return "FEM007";
+    case DiagnosticCode::Fem008:
+      return "FEM008";
+    case DiagnosticCode::Fem009:
+      return "FEM009";
+    case DiagnosticCode::Fem010:
+      return "FEM010";
+    case DiagnosticCode::Fem011:
+      return "FEM011";
+    case DiagnosticCode::Fem012:
+      return "FEM012";
+    case DiagnosticCode::Fem101:
+      return "FEM101";
+    case DiagnosticCode::Fem102:
+      return "FEM102";
+    case DiagnosticCode::Fem103:
+      return "FEM103";
+    case DiagnosticCode::Fem104:
+      return "FEM104";
+    case DiagnosticCode::Fem105:
+      return "FEM105";
+    case DiagnosticCode::Fem106:
+      return "FEM106";
+    case DiagnosticCode::Fem107:
+      return "FEM107";
   }
   return "FEM009";
 }
 
 std::string diagnostic_display(const Diagnostic& diagnostic) {
-  return fmt::format("{} {}: {}", severity_word(diagnostic.severity),
-                     diagnostic_code_text(diagnostic.code), diagnostic.message);
+  return fmt::format("{} {}: {}", severity_word(diagnostic.severity), diagnostic_code_text(diagnostic.code),
+                     diagnostic.message);
 }
 
 namespace {

@@ -19,7 +19,9 @@ namespace corvalith::core::validation {
 
 namespace {
 
-std::string p(double x) { return plain_number(x); }
+std::string p(double x) {
+  return plain_number(x);
+}
 
 // The member's length when both nodes exist and the distance is finite.
 std::optional<double> known_length(const Model& model, Id member_id) {
@@ -31,18 +33,17 @@ std::optional<double> known_length(const Model& model, Id member_id) {
 // Why a load that does not fit its member of length L lies outside it.
 std::string misfit_text(const MemberLoad& load, double length) {
   const auto outside_point = [&](double position) {
-    return fmt::format("Member load {} acts at {} m, outside member {} (length {} m).", load.id,
-                       p(position), load.member_id, p(length));
+    return fmt::format("Member load {} acts at {} m, outside member {} (length {} m).", load.id, p(position),
+                       load.member_id, p(length));
   };
   const auto outside_span = [&](double a, double b) {
     if (a < -kLengthTolerance || b > length + kLengthTolerance || b < -kLengthTolerance ||
         a > length + kLengthTolerance) {
-      return fmt::format("Member load {} covers {} m to {} m, outside member {} (length {} m).",
-                         load.id, p(a), p(b), load.member_id, p(length));
+      return fmt::format("Member load {} covers {} m to {} m, outside member {} (length {} m).", load.id, p(a), p(b),
+                         load.member_id, p(length));
     }
     if (b <= a) {
-      return fmt::format("Member load {} covers {} m to {} m: the end must lie beyond the start.",
-                         load.id, p(a), p(b));
+      return fmt::format("Member load {} covers {} m to {} m: the end must lie beyond the start.", load.id, p(a), p(b));
     }
     return fmt::format(
         "Member load {} covers {} m to {} m: the loaded length on member {} is too short (must "
@@ -62,22 +63,20 @@ bool zero_expansion(const Model& model, Id material_id) {
 }
 
 // The first thermal finding of a load on an existing member, if any.
-std::optional<std::string> thermal_problem(const Model& model, const MemberLoad& load,
-                                           const ThermalLoad& thermal, const Member& member) {
+std::optional<std::string> thermal_problem(const Model& model, const MemberLoad& load, const ThermalLoad& thermal,
+                                           const Member& member) {
   const Section* section = nullptr;
   if (const auto it = model.sections.find(member.section_id); it != model.sections.end()) {
     section = &it->second;
   }
   const auto* built_up = section ? std::get_if<BuiltUpShape>(&section->shape) : nullptr;
   // A built-up section whose parts all name their materials never uses the member's.
-  const bool parts_own_materials =
-      built_up && !built_up->parts.empty() &&
-      std::all_of(built_up->parts.begin(), built_up->parts.end(),
-                  [](const SectionPart& part) { return part.material_id.has_value(); });
+  const bool parts_own_materials = built_up && !built_up->parts.empty() &&
+                                   std::all_of(built_up->parts.begin(), built_up->parts.end(),
+                                               [](const SectionPart& part) { return part.material_id.has_value(); });
   if (!parts_own_materials && zero_expansion(model, member.material_id)) {
-    return fmt::format(
-        "Thermal load {}: material {} of member {} has no thermal expansion coefficient α.", load.id,
-        member.material_id, member.id);
+    return fmt::format("Thermal load {}: material {} of member {} has no thermal expansion coefficient α.", load.id,
+                       member.material_id, member.id);
   }
   if (built_up) {
     for (std::size_t i = 0; i < built_up->parts.size(); ++i) {
@@ -128,14 +127,12 @@ std::optional<std::string> thermal_problem(const Model& model, const MemberLoad&
     curvature = composite.curvature_per_uniform * uniform + composite.curvature_per_gradient * gradient;
   }
   if (!std::isfinite(strain)) {
-    return fmt::format("Thermal load {}: imposed axial strain α·ΔT on member {} overflows.", load.id,
-                       member.id);
+    return fmt::format("Thermal load {}: imposed axial strain α·ΔT on member {} overflows.", load.id, member.id);
   }
   const double bending = stiffness->bending_stiffness;
   if (!std::isfinite(curvature) && std::isfinite(bending) && bending > 0.0) {
-    return fmt::format(
-        "Thermal load {}: imposed thermal curvature α·ΔT_g/h on member {} overflows.", load.id,
-        member.id);
+    return fmt::format("Thermal load {}: imposed thermal curvature α·ΔT_g/h on member {} overflows.", load.id,
+                       member.id);
   }
   return std::nullopt;
 }
@@ -159,8 +156,7 @@ bool member_load_fits(const MemberLoadKind& load, double length) {
   return true;
 }
 
-std::vector<std::string> member_load_values_text(
-    const std::vector<std::pair<std::string, double>>& values) {
+std::vector<std::string> member_load_values_text(const std::vector<std::pair<std::string, double>>& values) {
   std::vector<std::string> texts;
   for (const auto& [name, value] : values) {
     if (!std::isfinite(value)) texts.push_back(fmt::format("{} = {}", name, p(value)));
@@ -174,13 +170,11 @@ void check_member_loads(const Model& model, Diagnostics& out) {
     const auto member = model.members.find(load.member_id);
     if (member == model.members.end()) {
       report(out, subject, DiagnosticCode::Fem003,
-             fmt::format("Member load {} acts on member {}, which does not exist.", id,
-                         load.member_id));
+             fmt::format("Member load {} acts on member {}, which does not exist.", id, load.member_id));
     }
     if (!model.load_cases.contains(load.load_case_id)) {
       report(out, subject, DiagnosticCode::Fem003,
-             fmt::format("Member load {} belongs to load case {}, which does not exist.", id,
-                         load.load_case_id));
+             fmt::format("Member load {} belongs to load case {}, which does not exist.", id, load.load_case_id));
     }
     std::vector<std::pair<std::string, double>> values;
     for (const auto& [name, value] : member_load_components(load.load)) {
@@ -215,13 +209,12 @@ void check_nodal_loads_and_load_cases(const Model& model, Diagnostics& out) {
     }
     if (!model.load_cases.contains(load.load_case_id)) {
       report(out, subject, DiagnosticCode::Fem003,
-             fmt::format("Nodal load {} belongs to load case {}, which does not exist.", id,
-                         load.load_case_id));
+             fmt::format("Nodal load {} belongs to load case {}, which does not exist.", id, load.load_case_id));
     }
     if (!std::isfinite(load.fx) || !std::isfinite(load.fy) || !std::isfinite(load.mz)) {
       report(out, subject, DiagnosticCode::Fem005,
-             fmt::format("Nodal load {} has a non-finite value (Fx = {} N, Fy = {} N, Mz = {} N·m).",
-                         id, p(load.fx), p(load.fy), p(load.mz)));
+             fmt::format("Nodal load {} has a non-finite value (Fx = {} N, Fy = {} N, Mz = {} N·m).", id, p(load.fx),
+                         p(load.fy), p(load.mz)));
     }
   }
 
@@ -261,13 +254,12 @@ void check_load_combinations(const Model& model, Diagnostics& out) {
     for (const CombinationFactor& factor : combination.factors) {
       if (!model.load_cases.contains(factor.load_case_id)) {
         report(out, subject, DiagnosticCode::Fem003,
-               fmt::format("{} uses load case {}, which does not exist.", label,
-                           factor.load_case_id));
+               fmt::format("{} uses load case {}, which does not exist.", label, factor.load_case_id));
       }
       if (!std::isfinite(factor.factor)) {
         report(out, subject, DiagnosticCode::Fem005,
-               fmt::format("{} has a non-finite factor {} for load case {}.", label,
-                           p(factor.factor), factor.load_case_id));
+               fmt::format("{} has a non-finite factor {} for load case {}.", label, p(factor.factor),
+                           factor.load_case_id));
       }
       if (!seen.insert(factor.load_case_id).second) {
         report(out, subject, DiagnosticCode::Fem006,

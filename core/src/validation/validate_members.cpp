@@ -21,9 +21,13 @@ namespace {
 
 constexpr double kSlendernessLimit = 300.0;
 
-bool positive(double x) { return std::isfinite(x) && x > 0.0; }
+bool positive(double x) {
+  return std::isfinite(x) && x > 0.0;
+}
 
-EntityRef member_ref(const Member& m) { return {EntityKind::Member, m.id}; }
+EntityRef member_ref(const Member& m) {
+  return {EntityKind::Member, m.id};
+}
 
 // Length findings need both nodes with finite coordinates; at most one applies.
 void check_member_length(const Model& model, const Member& m, Diagnostics& out) {
@@ -38,14 +42,13 @@ void check_member_length(const Model& model, const Member& m, Diagnostics& out) 
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   if (!std::isfinite(length)) {
     report(out, member_ref(m), DiagnosticCode::Fem005,
-           fmt::format("Member {} has non-finite length (end-node coordinates are too far apart).",
-                       m.id));
+           fmt::format("Member {} has non-finite length (end-node coordinates are too far apart).", m.id));
     return;
   }
   if (length <= kLengthTolerance) {
     report(out, member_ref(m), DiagnosticCode::Fem001,
-           fmt::format("Member {} has length {} m, at or below the zero-length tolerance of {} m.",
-                       m.id, plain_number(length), exponent_number(kLengthTolerance)));
+           fmt::format("Member {} has length {} m, at or below the zero-length tolerance of {} m.", m.id,
+                       plain_number(length), exponent_number(kLengthTolerance)));
     return;
   }
   const auto section = model.sections.find(m.section_id);
@@ -56,8 +59,8 @@ void check_member_length(const Model& model, const Member& m, Diagnostics& out) 
   const double slenderness = length / std::sqrt(inertia / area);
   if (slenderness > kSlendernessLimit) {
     report(out, member_ref(m), DiagnosticCode::Fem102,
-           fmt::format("Member {} has slenderness L/r = {}, above {}.", m.id,
-                       whole_number(slenderness), plain_number(kSlendernessLimit)));
+           fmt::format("Member {} has slenderness L/r = {}, above {}.", m.id, whole_number(slenderness),
+                       plain_number(kSlendernessLimit)));
   }
 }
 
@@ -75,8 +78,7 @@ const char* mechanism_reason(const EndReleases& r) {
 
 void check_member_reference(Diagnostics& out, const Member& member, const EntityRef& reference) {
   report(out, member_ref(member), DiagnosticCode::Fem003,
-         fmt::format("Member {} references {}, which does not exist.", member.id,
-                     entity_ref_text(reference)));
+         fmt::format("Member {} references {}, which does not exist.", member.id, entity_ref_text(reference)));
 }
 
 void check_members_first_pass(const Model& model, Diagnostics& out) {
@@ -101,13 +103,12 @@ void check_members_first_pass(const Model& model, Diagnostics& out) {
       continue;
     }
     check_member_length(model, m, out);
-    const std::pair<Id, Id> pair{std::min(m.start_node, m.end_node),
-                                 std::max(m.start_node, m.end_node)};
+    const std::pair<Id, Id> pair{std::min(m.start_node, m.end_node), std::max(m.start_node, m.end_node)};
     const auto [it, inserted] = first_with_pair.emplace(pair, id);
     if (!inserted) {
       report(out, member_ref(m), DiagnosticCode::Fem104,
-             fmt::format("Member {} connects the same nodes ({}, {}) as member {}.", id,
-                         pair.first, pair.second, it->second));
+             fmt::format("Member {} connects the same nodes ({}, {}) as member {}.", id, pair.first, pair.second,
+                         it->second));
     }
   }
 }

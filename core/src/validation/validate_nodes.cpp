@@ -15,20 +15,20 @@ namespace corvalith::core::validation {
 
 namespace {
 
-std::string p(double x) { return plain_number(x); }
+std::string p(double x) {
+  return plain_number(x);
+}
 
 bool holds_node(const Support& s) {
   const auto holding = [](double k) { return std::isfinite(k) && k > 0.0; };
-  return s.ux || s.uy || s.rz || holding(s.springs.kx) || holding(s.springs.ky) ||
-         holding(s.springs.krz);
+  return s.ux || s.uy || s.rz || holding(s.springs.kx) || holding(s.springs.ky) || holding(s.springs.krz);
 }
 
 void check_support_values(Id node_id, const Support& support, Diagnostics& out) {
   const EntityRef subject{EntityKind::Support, node_id};
   if (!std::isfinite(support.angle)) {
     report(out, subject, DiagnosticCode::Fem005,
-           fmt::format("The support at node {} has a non-finite rotation angle ({}).", node_id,
-                       p(support.angle)));
+           fmt::format("The support at node {} has a non-finite rotation angle ({}).", node_id, p(support.angle)));
   }
   struct Spring {
     const char* name;
@@ -51,8 +51,8 @@ void check_support_values(Id node_id, const Support& support, Diagnostics& out) 
     }
     if (problem) {
       report(out, subject, code,
-             fmt::format("The spring {} = {} of the support at node {} {}.", spring.name,
-                         p(spring.value), node_id, problem));
+             fmt::format("The spring {} = {} of the support at node {} {}.", spring.name, p(spring.value), node_id,
+                         problem));
     }
   }
 }
@@ -60,8 +60,7 @@ void check_support_values(Id node_id, const Support& support, Diagnostics& out) 
 // Every connected part of the structure needs a support that holds one of its nodes.
 void check_structure(const Model& model, Diagnostics& out) {
   if (model.members.empty()) {
-    report(out, std::nullopt, DiagnosticCode::Fem007,
-           "The model has no members, so there is no structure to analyse.");
+    report(out, std::nullopt, DiagnosticCode::Fem007, "The model has no members, so there is no structure to analyse.");
     return;
   }
   std::map<Id, std::vector<Id>> adjacency;
@@ -112,8 +111,7 @@ bool provided_by_structure(const Model& model, Id node, int component) {
       continue;
     }
     if (m.member_type != MemberKind::Frame2d) continue;
-    if ((m.start_node == node && !m.releases.start_moment) ||
-        (m.end_node == node && !m.releases.end_moment)) {
+    if ((m.start_node == node && !m.releases.start_moment) || (m.end_node == node && !m.releases.end_moment)) {
       return true;
     }
   }
@@ -141,8 +139,7 @@ void check_nodes_and_supports(const Model& model, Diagnostics& out) {
   for (const auto& [id, node] : model.nodes) {
     if (!std::isfinite(node.x) || !std::isfinite(node.y)) {
       report(out, EntityRef{EntityKind::Node, id}, DiagnosticCode::Fem005,
-             fmt::format("Node {} has a non-finite coordinate (x = {}, y = {}).", id, p(node.x),
-                         p(node.y)));
+             fmt::format("Node {} has a non-finite coordinate (x = {}, y = {}).", id, p(node.x), p(node.y)));
     }
   }
   for (const auto& [node_id, support] : model.supports) {
@@ -168,16 +165,16 @@ void check_support_displacements(const Model& model, Diagnostics& out) {
     const EntityRef subject{EntityKind::LoadCase, case_id};
     for (const auto& [node_id, d] : load_case.support_displacements) {
       if (!model.nodes.contains(node_id)) {
-        report(out, subject, DiagnosticCode::Fem003,
-               fmt::format("Load case {} prescribes a displacement of node {}, which does not exist.",
-                           case_id, node_id));
+        report(
+            out, subject, DiagnosticCode::Fem003,
+            fmt::format("Load case {} prescribes a displacement of node {}, which does not exist.", case_id, node_id));
         continue;
       }
       const double values[] = {d.ux, d.uy, d.rz};
       if (!std::isfinite(d.ux) || !std::isfinite(d.uy) || !std::isfinite(d.rz)) {
         report(out, subject, DiagnosticCode::Fem005,
-               fmt::format("Load case {} prescribes a non-finite displacement of node {} ({}).",
-                           case_id, node_id, number_list(values)));
+               fmt::format("Load case {} prescribes a non-finite displacement of node {} ({}).", case_id, node_id,
+                           number_list(values)));
         continue;
       }
       const Support* support = nullptr;
@@ -195,8 +192,8 @@ void check_support_displacements(const Model& model, Diagnostics& out) {
         }
         if (reason) {
           report(out, subject, DiagnosticCode::Fem010,
-                 fmt::format("Load case {} prescribes {} = {} at node {}, but {}.", case_id,
-                             kNames[component], p(value), node_id, reason));
+                 fmt::format("Load case {} prescribes {} = {} at node {}, but {}.", case_id, kNames[component],
+                             p(value), node_id, reason));
         }
       }
     }

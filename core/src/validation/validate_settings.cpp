@@ -19,7 +19,9 @@ constexpr double kBowRatioLimit = 0.02;
 constexpr double kSwayLimit = 0.5;
 constexpr std::uint32_t kMaxSubdivisions = 100;
 
-std::string p(double x) { return plain_number(x); }
+std::string p(double x) {
+  return plain_number(x);
+}
 
 void check_tolerance(const char* name, double value, Diagnostics& out) {
   if (!std::isfinite(value)) {
@@ -27,16 +29,14 @@ void check_tolerance(const char* name, double value, Diagnostics& out) {
            fmt::format("The second-order {} is {}; it must be a finite number.", name, p(value)));
   } else if (!(value > 0.0 && value < 1.0)) {
     report(out, std::nullopt, DiagnosticCode::Fem004,
-           fmt::format("The second-order {} is {}; it must lie between 0 and 1 (exclusive).", name,
-                       p(value)));
+           fmt::format("The second-order {} is {}; it must lie between 0 and 1 (exclusive).", name, p(value)));
   }
 }
 
 void check_sway(const EntityRef& subject, double sway, Diagnostics& out) {
   if (!std::isfinite(sway)) {
     report(out, subject, DiagnosticCode::Fem005,
-           fmt::format("{} has a non-finite sway imperfection ({}).", entity_ref_text(subject),
-                       p(sway)));
+           fmt::format("{} has a non-finite sway imperfection ({}).", entity_ref_text(subject), p(sway)));
   } else if (std::fabs(sway) >= kSwayLimit) {
     report(out, subject, DiagnosticCode::Fem004,
            fmt::format("{} has a sway imperfection of {} rad; it must be smaller than {} rad in "
@@ -74,16 +74,15 @@ void check_imperfections(const Model& model, Diagnostics& out) {
     }
     if (bow != 0.0 && is_axial_bar(model, m)) {
       report(out, subject, DiagnosticCode::Fem106,
-             fmt::format("Member {} is an axial bar; its bow imperfection of {} m is ignored.", id,
-                         p(bow)));
+             fmt::format("Member {} is an axial bar; its bow imperfection of {} m is ignored.", id, p(bow)));
       continue;
     }
     const auto length = member_length(model, id);
     if (!length || !std::isfinite(*length) || !(*length > 0.0)) continue;
     if (std::fabs(bow) / *length > kBowRatioLimit) {
-      report(out, subject, DiagnosticCode::Fem106,
-             fmt::format("Member {} has a bow imperfection of {} m, more than L/50 of its {} m.", id,
-                         p(bow), p(*length)));
+      report(
+          out, subject, DiagnosticCode::Fem106,
+          fmt::format("Member {} has a bow imperfection of {} m, more than L/50 of its {} m.", id, p(bow), p(*length)));
     }
   }
   for (const auto& [id, load_case] : model.load_cases) {
@@ -99,13 +98,11 @@ void check_member_profiles(const Model& model, Diagnostics& out) {
     const EntityRef subject{EntityKind::MemberProfile, id};
     if (!model.sections.contains(profile.section_id)) {
       report(out, subject, DiagnosticCode::Fem003,
-             fmt::format("Member profile {} refers to section {}, which does not exist.", id,
-                         profile.section_id));
+             fmt::format("Member profile {} refers to section {}, which does not exist.", id, profile.section_id));
     }
     if (!model.materials.contains(profile.material_id)) {
       report(out, subject, DiagnosticCode::Fem003,
-             fmt::format("Member profile {} refers to material {}, which does not exist.", id,
-                         profile.material_id));
+             fmt::format("Member profile {} refers to material {}, which does not exist.", id, profile.material_id));
     }
   }
   for (const auto& [id, m] : model.members) {
@@ -114,8 +111,7 @@ void check_member_profiles(const Model& model, Diagnostics& out) {
     const auto profile = model.member_profiles.find(*m.profile_id);
     if (profile == model.member_profiles.end()) {
       report(out, subject, DiagnosticCode::Fem003,
-             fmt::format("Member {} refers to member profile {}, which does not exist.", id,
-                         *m.profile_id));
+             fmt::format("Member {} refers to member profile {}, which does not exist.", id, *m.profile_id));
       continue;
     }
     const MemberProfile& pr = profile->second;
@@ -133,8 +129,7 @@ void check_member_profiles(const Model& model, Diagnostics& out) {
       const std::optional<Id>& material = built_up->parts[i].material_id;
       if (material && !model.materials.contains(*material)) {
         report(out, EntityRef{EntityKind::Section, id}, DiagnosticCode::Fem003,
-               fmt::format("Part {} of section {} refers to material {}, which does not exist.",
-                           i + 1, id, *material));
+               fmt::format("Part {} of section {} refers to material {}, which does not exist.", i + 1, id, *material));
       }
     }
   }

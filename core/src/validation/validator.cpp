@@ -27,8 +27,7 @@ std::vector<Diagnostic> validate_model(const Model& model) {
   return out;
 }
 
-std::vector<Diagnostic> validate_for_analysis(const Model& model,
-                                              const std::vector<std::uint64_t>& load_case_ids,
+std::vector<Diagnostic> validate_for_analysis(const Model& model, const std::vector<std::uint64_t>& load_case_ids,
                                               const std::vector<std::uint64_t>& load_combination_ids) {
   std::vector<Diagnostic> out = validate_model(model);
   for (const std::uint64_t id : load_case_ids) {
@@ -38,9 +37,8 @@ std::vector<Diagnostic> validate_for_analysis(const Model& model,
   }
   for (const std::uint64_t id : load_combination_ids) {
     if (model.load_combinations.contains(id)) continue;
-    validation::report(
-        out, EntityRef{EntityKind::LoadCombination, id}, DiagnosticCode::Fem006,
-        fmt::format("Load combination {} was requested for analysis but does not exist.", id));
+    validation::report(out, EntityRef{EntityKind::LoadCombination, id}, DiagnosticCode::Fem006,
+                       fmt::format("Load combination {} was requested for analysis but does not exist.", id));
   }
   sort_diagnostics(out);
   return out;

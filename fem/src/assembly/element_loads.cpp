@@ -44,7 +44,9 @@ struct Pair {
   double y = 0.0;
 };
 
-Pair rotated(Pair p, const Geometry& g) { return {p.x * g.c + p.y * g.s, -p.x * g.s + p.y * g.c}; }
+Pair rotated(Pair p, const Geometry& g) {
+  return {p.x * g.c + p.y * g.s, -p.x * g.s + p.y * g.c};
+}
 
 Pair distributed_to_local(Pair q, core::CoordinateSystem system, const Geometry& g) {
   switch (system) {
@@ -62,7 +64,9 @@ Pair force_to_local(Pair f, core::CoordinateSystem system, const Geometry& g) {
   return system == core::CoordinateSystem::Local ? f : rotated(f, g);
 }
 
-FemError out_of_range(core::Id load, double length) { return FemError{FemError::MemberLoadOutOfRange{load, length}}; }
+FemError out_of_range(core::Id load, double length) {
+  return FemError{FemError::MemberLoadOutOfRange{load, length}};
+}
 
 FemError thermal_refused(core::Id load, const char* reason) {
   return FemError{FemError::ThermalLoadNotApplicable{load, reason}};
@@ -91,8 +95,8 @@ core::Expected<LocalMemberLoad, FemError> thermal(const core::Model& model, cons
   const auto* composite = std::get_if<core::CompositeThermal>(&stiffness->thermal);
   const auto* homogeneous = std::get_if<core::SingleMaterialThermal>(&stiffness->thermal);
   if (std::holds_alternative<TrussRecord>(record) && gradient != 0.0) {
-    const bool no_expansion = composite != nullptr ? composite->part_without_expansion
-                                                   : homogeneous->thermal_expansion == 0.0;
+    const bool no_expansion =
+        composite != nullptr ? composite->part_without_expansion : homogeneous->thermal_expansion == 0.0;
     return core::unexpected(thermal_refused(load.id, no_expansion ? kNoExpansion : kTrussGradient));
   }
   LocalThermalLoad local;
@@ -220,8 +224,8 @@ std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, 
   const double f2 = -f1 - functions.n_end;
   const double v1 = -functions.m_end / length;
   const double v2 = functions.m_end / length - functions.v_end;
-  return {-(truss.cos * f1 - truss.sin * v1), -(truss.sin * f1 + truss.cos * v1),
-          -(truss.cos * f2 - truss.sin * v2), -(truss.sin * f2 + truss.cos * v2)};
+  return {-(truss.cos * f1 - truss.sin * v1), -(truss.sin * f1 + truss.cos * v1), -(truss.cos * f2 - truss.sin * v2),
+          -(truss.sin * f2 + truss.cos * v2)};
 }
 
 std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const ElementLoad> loads) {

@@ -7,8 +7,7 @@
 namespace corvalith::fem {
 
 core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
-                                                            std::span<const ElementRecord> records,
-                                                            const DofMap& map) {
+                                                            std::span<const ElementRecord> records, const DofMap& map) {
   if (!core::get_load_case(model, load_case_id)) {
     return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::LoadCase, load_case_id}}});
   }

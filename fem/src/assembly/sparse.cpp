@@ -20,7 +20,7 @@ ColumnRange sparse_column(const SparseMatrix& matrix, std::size_t column) {
 }
 
 core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, std::size_t ncols,
-                                                           std::span<const Triplet> triplets) {
+                                                            std::span<const Triplet> triplets) {
   for (const Triplet& t : triplets) {
     if (t.row >= nrows || t.column >= ncols) {
       return core::unexpected(FemError{FemError::SparseAssembly{
@@ -82,8 +82,7 @@ double sparse_entry(const SparseMatrix& matrix, std::size_t row, std::size_t col
   return matrix.values[static_cast<std::size_t>(it - matrix.row_indices.begin())];
 }
 
-core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix,
-                                                               std::span<const double> x) {
+core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix, std::span<const double> x) {
   if (x.size() != matrix.ncols) {
     return core::unexpected(
         FemError{FemError::DimensionMismatch{"vector multiplied by a sparse matrix", matrix.ncols, x.size()}});

@@ -19,7 +19,9 @@ double dot(std::span<const double> a, std::span<const double> b) {
   return sum;
 }
 
-double norm(std::span<const double> v) { return std::sqrt(dot(v, v)); }
+double norm(std::span<const double> v) {
+  return std::sqrt(dot(v, v));
+}
 
 FemError non_finite_mode() {
   return FemError{FemError::NumericalFailure{SolverError{SolverError::NonFiniteSolutionEntry{0}}, std::nullopt}};
@@ -34,7 +36,9 @@ std::vector<double> full_extended(const ReleasedDofPartition& released, std::spa
   return full;
 }
 
-double sign_of(double x) { return x < 0.0 ? -1.0 : 1.0; }
+double sign_of(double x) {
+  return x < 0.0 ? -1.0 : 1.0;
+}
 
 // Scales the mode so that its largest nodal translation is 1 with its larger
 // component positive; a mode without translations by its largest rotation.
@@ -118,8 +122,8 @@ core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const Rele
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
                                                            const CaseSolution& reference, std::size_t modes) {
   if (!(reference.dof_map.dofs == problem.dof_map.dofs && reference.dof_map.index == problem.dof_map.index)) {
-    return core::unexpected(FemError{FemError::DimensionMismatch{
-        "DOF map of the reference solution", problem.dof_map.size(), reference.dof_map.size()}});
+    return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
+                                                                 problem.dof_map.size(), reference.dof_map.size()}});
   }
   if (auto factorization = cached_factorization(problem); !factorization) {
     return core::unexpected(std::move(factorization).error());

@@ -64,7 +64,7 @@ class RotatingSink final : public EntrySink {
 };
 
 /// Passes every entry of every record's global stiffness to the sink; DofNotInMap on a missing Dof.
-core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records,
-                                                          const DofMap& map, EntrySink& sink);
+core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
+                                                          EntrySink& sink);
 
 }  // namespace corvalith::fem

@@ -89,8 +89,8 @@ Mat4 truss_global_stiffness(const TrussRecord& truss) {
   return mat4_mul(mat4_mul(t_transposed, k), t);
 }
 
-core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records,
-                                                          const DofMap& map, EntrySink& sink) {
+core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
+                                                          EntrySink& sink) {
   for (const ElementRecord& record : records) {
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
       std::array<std::size_t, 6> local{};
@@ -107,7 +107,8 @@ core::Expected<void, FemError> assemble_element_stiffness(std::span<const Elemen
       const Matrix6 k = element_global_stiffness(frame->element);
       for (std::size_t r = 0; r < count; ++r) {
         for (std::size_t c = 0; c < count; ++c) {
-          sink.add(equations[r], equations[c], k(static_cast<Eigen::Index>(local[r]), static_cast<Eigen::Index>(local[c])));
+          sink.add(equations[r], equations[c],
+                   k(static_cast<Eigen::Index>(local[r]), static_cast<Eigen::Index>(local[c])));
         }
       }
     } else {
@@ -127,8 +128,8 @@ core::Expected<void, FemError> assemble_element_stiffness(std::span<const Elemen
   return {};
 }
 
-core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records,
-                                                            const DofMap& map, const DofPartition& partition) {
+core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records, const DofMap& map,
+                                                            const DofPartition& partition) {
   if (partition.size() != map.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map.size(), partition.size()}});
   }
@@ -145,8 +146,7 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const Elem
   return direct.build();
 }
 
-core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks,
-                                                             std::span<const double> f_f,
+core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,
                                                              std::span<const double> u_c) {
   if (f_f.size() != blocks.k_fc.nrows) {
     return core::unexpected(

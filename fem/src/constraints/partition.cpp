@@ -10,24 +10,32 @@ namespace {
 
 bool restrains(const core::Support& support, DofComponent component) {
   switch (component) {
-    case DofComponent::Ux: return support.ux;
-    case DofComponent::Uy: return support.uy;
-    case DofComponent::Rz: return support.rz;
+    case DofComponent::Ux:
+      return support.ux;
+    case DofComponent::Uy:
+      return support.uy;
+    case DofComponent::Rz:
+      return support.rz;
   }
   return false;
 }
 
 double spring_of(const core::Support& support, DofComponent component) {
   switch (component) {
-    case DofComponent::Ux: return support.springs.kx;
-    case DofComponent::Uy: return support.springs.ky;
-    case DofComponent::Rz: return support.springs.krz;
+    case DofComponent::Ux:
+      return support.springs.kx;
+    case DofComponent::Uy:
+      return support.springs.ky;
+    case DofComponent::Rz:
+      return support.springs.krz;
   }
   return 0.0;
 }
 
 // A NaN compares unequal to zero, so it counts as set.
-bool is_set(double value) { return !(value == 0.0); }
+bool is_set(double value) {
+  return !(value == 0.0);
+}
 
 }  // namespace
 
@@ -63,8 +71,8 @@ DofPartition extend_partition(const DofPartition& partition, std::size_t k) {
 }
 
 core::Expected<std::vector<double>, FemError> partition_load_case(const DofPartition& partition,
-                                                                  const core::Model& model,
-                                                                  core::Id load_case_id, const DofMap& map) {
+                                                                  const core::Model& model, core::Id load_case_id,
+                                                                  const DofMap& map) {
   const auto load_case = core::get_load_case(model, load_case_id);
   if (!load_case) {
     return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::LoadCase, load_case_id}}});

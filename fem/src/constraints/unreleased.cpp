@@ -41,8 +41,8 @@ Eigen::MatrixXd local_matrix(const ElementRecord& record, LocalKind kind, double
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     FrameElement element = frame->element;
     element.axial_force = kind == LocalKind::Elastic ? 0.0 : p;
-    const Matrix6 k = kind == LocalKind::Elastic ? frame_element_stiffness(element)
-                                                 : frame_geometric_stiffness(element);
+    const Matrix6 k =
+        kind == LocalKind::Elastic ? frame_element_stiffness(element) : frame_geometric_stiffness(element);
     return Eigen::MatrixXd(k);
   }
   const auto& truss = std::get<TrussRecord>(record);
@@ -158,15 +158,14 @@ core::Expected<ElementExtendedMap, FemError> element_extended_map(const Released
     columns.push_back(std::move(column));
     result.equations.push_back(*equation);
   }
-  const auto first = std::lower_bound(
-      released.released.begin(), released.released.end(), element_index,
-      [](const ReleasedDof& entry, std::size_t index) { return entry.element < index; });
+  const auto first =
+      std::lower_bound(released.released.begin(), released.released.end(), element_index,
+                       [](const ReleasedDof& entry, std::size_t index) { return entry.element < index; });
   for (auto it = first; it != released.released.end() && it->element == element_index; ++it) {
     Eigen::VectorXd column = Eigen::VectorXd::Zero(rows);
     column(static_cast<Eigen::Index>(it->local)) = 1.0;
     columns.push_back(std::move(column));
-    result.equations.push_back(released.nodal_equations +
-                               static_cast<std::size_t>(it - released.released.begin()));
+    result.equations.push_back(released.nodal_equations + static_cast<std::size_t>(it - released.released.begin()));
   }
   result.b = Eigen::MatrixXd(rows, static_cast<Eigen::Index>(columns.size()));
   for (std::size_t c = 0; c < columns.size(); ++c) result.b.col(static_cast<Eigen::Index>(c)) = columns[c];
@@ -180,9 +179,11 @@ core::Expected<StiffnessBlocks, FemError> hinge_constraint_blocks(const Released
   return extended_blocks(released, with_springs, records, map, LocalKind::Elastic, {});
 }
 
-core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(
-    const ReleasedDofPartition& released, bool with_springs, std::span<const ElementRecord> records,
-    const DofMap& map, std::span<const double> axial_forces) {
+core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(const ReleasedDofPartition& released,
+                                                                              bool with_springs,
+                                                                              std::span<const ElementRecord> records,
+                                                                              const DofMap& map,
+                                                                              std::span<const double> axial_forces) {
   if (axial_forces.size() != records.size()) {
     return core::unexpected(
         FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}});
@@ -191,8 +192,8 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(
 }
 
 core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPartition& released,
-                                                             std::span<const ElementRecord> records,
-                                                             const DofMap& map, std::span<const double> axial_forces) {
+                                                             std::span<const ElementRecord> records, const DofMap& map,
+                                                             std::span<const double> axial_forces) {
   if (axial_forces.size() != records.size()) {
     return core::unexpected(
         FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}});
@@ -218,8 +219,8 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
                                                                  std::size_t element_index, const DofMap& map,
                                                                  std::span<const double> x) {
   if (x.size() != released.partition.size()) {
-    return core::unexpected(FemError{
-        FemError::DimensionMismatch{"extended displacement vector", released.partition.size(), x.size()}});
+    return core::unexpected(
+        FemError{FemError::DimensionMismatch{"extended displacement vector", released.partition.size(), x.size()}});
   }
   if (element_index >= records.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"element index", records.size(), element_index}});

@@ -12,7 +12,9 @@ namespace {
 
 constexpr double kMinimumLength = 1e-9;
 
-bool finite_positive(double x) { return std::isfinite(x) && x > 0.0; }
+bool finite_positive(double x) {
+  return std::isfinite(x) && x > 0.0;
+}
 
 FemError element_failure(core::Id member, ElementError error) {
   return FemError{FemError::Element{member, std::move(error)}};
@@ -50,12 +52,8 @@ GeometricTerms geometric_terms(const FrameElement& element) {
 
 Matrix6 bending_pattern(double x, double a, double b, double d, double c) {
   Matrix6 k;
-  k << x, 0, 0, -x, 0, 0,
-       0, a, b, 0, -a, b,
-       0, b, d, 0, -b, c,
-       -x, 0, 0, x, 0, 0,
-       0, -a, -b, 0, a, -b,
-       0, b, c, 0, -b, d;
+  k << x, 0, 0, -x, 0, 0, 0, a, b, 0, -a, b, 0, b, d, 0, -b, c, -x, 0, 0, x, 0, 0, 0, -a, -b, 0, a, -b, 0, b, c, 0, -b,
+      d;
   return k;
 }
 
@@ -84,7 +82,8 @@ core::Id record_member(const ElementRecord& record) {
 core::Expected<ElementRecord, FemError> member_element_record(const core::Model& model, const core::Member& member) {
   const auto start = core::get_node(model, member.start_node);
   if (!start) {
-    return core::unexpected(FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.start_node}}});
+    return core::unexpected(
+        FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.start_node}}});
   }
   const auto end = core::get_node(model, member.end_node);
   if (!end) {
@@ -144,8 +143,8 @@ core::Expected<ElementRecord, FemError> member_element_record(const core::Model&
   return ElementRecord{frame};
 }
 
-core::Expected<std::vector<ElementRecord>, FemError> element_records(
-    const core::Model& model, const std::map<core::Id, core::Member>& members) {
+core::Expected<std::vector<ElementRecord>, FemError> element_records(const core::Model& model,
+                                                                     const std::map<core::Id, core::Member>& members) {
   std::vector<ElementRecord> records;
   records.reserve(members.size());
   for (const auto& [id, member] : members) {

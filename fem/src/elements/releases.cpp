@@ -76,7 +76,9 @@ std::optional<ReleaseCondensation> usable_condensation(const FrameElement& eleme
   return std::move(*condensation);
 }
 
-ElementError mechanism() { return ElementError{ElementError::Mechanism{}}; }
+ElementError mechanism() {
+  return ElementError{ElementError::Mechanism{}};
+}
 
 }  // namespace
 
@@ -173,8 +175,8 @@ Vector6 element_local_displacements(const FrameElement& element, const Vector6& 
   for (std::size_t i = 0; i < released.size(); ++i) {
     double product = 0.0;
     for (std::size_t j = 0; j < kept.size(); ++j) {
-      product += k_rk(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) *
-                 local(static_cast<Eigen::Index>(kept[j]));
+      product +=
+          k_rk(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j)) * local(static_cast<Eigen::Index>(kept[j]));
     }
     rhs(static_cast<Eigen::Index>(i), 0) = product + q(static_cast<Eigen::Index>(released[i]));
   }

@@ -10,7 +10,9 @@ namespace {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
-double piece_value(const PolynomialPiece& piece, double x) { return coefficients_value_at(piece.coefficients, x - piece.start); }
+double piece_value(const PolynomialPiece& piece, double x) {
+  return coefficients_value_at(piece.coefficients, x - piece.start);
+}
 
 // Maximum and minimum share one walk; `better` says when a candidate replaces the best.
 template <class Better>
@@ -18,7 +20,8 @@ PolynomialPoint extreme(const PiecewisePolynomial& p, Better better) {
   PolynomialPoint best{nan, nan};
   for (const PolynomialPiece& piece : p.pieces) {
     std::vector<double> candidates{piece.start, piece.end};
-    for (double r : derivative_roots(piece.coefficients, piece.end - piece.start)) candidates.push_back(piece.start + r);
+    for (double r : derivative_roots(piece.coefficients, piece.end - piece.start))
+      candidates.push_back(piece.start + r);
     for (double x : candidates) {
       const double value = piece.coefficients.empty() ? 0.0 : piece_value(piece, x);
       if (std::isnan(best.value) || better(value, best.value)) best = {x, value};
@@ -92,8 +95,7 @@ std::vector<PolynomialPoint> polynomial_samples(const PiecewisePolynomial& p, st
   const double count = static_cast<double>(n);
   for (const PolynomialPiece& piece : p.pieces) {
     for (std::size_t j = 0; j <= n; ++j) {
-      const double x =
-          j < n ? piece.start + (piece.end - piece.start) * (static_cast<double>(j) / count) : piece.end;
+      const double x = j < n ? piece.start + (piece.end - piece.start) * (static_cast<double>(j) / count) : piece.end;
       samples.push_back({x, piece_value(piece, x)});
     }
   }
@@ -144,7 +146,8 @@ PiecewisePolynomial polynomial_derivative(const PiecewisePolynomial& p) {
     if (piece.coefficients.size() < 2) {
       d.push_back(0.0);
     } else {
-      for (std::size_t i = 1; i < piece.coefficients.size(); ++i) d.push_back(static_cast<double>(i) * piece.coefficients[i]);
+      for (std::size_t i = 1; i < piece.coefficients.size(); ++i)
+        d.push_back(static_cast<double>(i) * piece.coefficients[i]);
     }
     result.pieces.push_back({std::move(d), piece.start, piece.end});
   }

@@ -77,7 +77,9 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   double residual_tolerance_;
 };
 
-SolverError singular(SingularDiagnosis diagnosis) { return SolverError{SolverError::Singular{std::move(diagnosis)}}; }
+SolverError singular(SingularDiagnosis diagnosis) {
+  return SolverError{SolverError::Singular{std::move(diagnosis)}};
+}
 
 }  // namespace
 
@@ -108,8 +110,8 @@ std::string SparseCholeskySolver::description() const {
       "SparseCholeskySolver {{ symmetry_tolerance: {}, zero_diagonal_tolerance: {}, pivot_ratio_tolerance: {}, "
       "residual_tolerance: {}, max_eigen_diagnosis_size: {}, kernel: {} }}",
       core::exponent_number(symmetry_tolerance), core::exponent_number(zero_diagonal_tolerance),
-      core::exponent_number(pivot_ratio_tolerance), core::exponent_number(residual_tolerance),
-      max_eigen_diagnosis_size, sparse_cholesky_kernel_text(kernel));
+      core::exponent_number(pivot_ratio_tolerance), core::exponent_number(residual_tolerance), max_eigen_diagnosis_size,
+      sparse_cholesky_kernel_text(kernel));
 }
 
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholeskySolver::factorize(
@@ -155,15 +157,16 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
     if (0.0 <= diagonal[i] && diagonal[i] <= zero_bound) zero_diagonals.push_back(i);
   }
   if (!zero_diagonals.empty()) {
-    return core::unexpected(singular(SingularDiagnosis{std::move(zero_diagonals), "zero stiffness on a degree of freedom", true}));
+    return core::unexpected(
+        singular(SingularDiagnosis{std::move(zero_diagonals), "zero stiffness on a degree of freedom", true}));
   }
 
   auto factored = cholmod_factorize(k, kernel);
   if (!factored) {
     auto& failure = factored.error();
     if (const auto* pivot = std::get_if<NotPositivePivot>(&failure)) {
-      return core::unexpected(singular(
-          singular_diagnosis(k, "Cholesky factorization failed", max_eigen_diagnosis_size, pivot->equation)));
+      return core::unexpected(
+          singular(singular_diagnosis(k, "Cholesky factorization failed", max_eigen_diagnosis_size, pivot->equation)));
     }
     return core::unexpected(std::get<SolverError>(std::move(failure)));
   }
@@ -176,8 +179,8 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
     const std::size_t p = permutation[j];
     const double l = pivots[j];
     if (!std::isfinite(l) || l * l < pivot_ratio_tolerance * diagonal[p]) {
-      return core::unexpected(singular(
-          singular_diagnosis(k, "near-zero pivot during factorization", max_eigen_diagnosis_size, p)));
+      return core::unexpected(
+          singular(singular_diagnosis(k, "near-zero pivot during factorization", max_eigen_diagnosis_size, p)));
     }
   }
 

@@ -14,8 +14,12 @@ namespace corvalith::io::schema_v1 {
 BufferedValue::BufferedValue() = default;
 namespace {
 
-bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_white_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -54,12 +58,10 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
   };
   if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
   if (lead == 0xE0) return continuation(1, 0xA0) && continuation(2) ? 3 : 0;
-  if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
-    return continuation(1) && continuation(2) ? 3 : 0;
+  if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) return continuation(1) && continuation(2) ? 3 : 0;
   if (lead == 0xED) return continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
   if (lead == 0xF0) return continuation(1, 0x90) && continuation(2) && continuation(3) ? 4 : 0;
-  if (lead >= 0xF1 && lead <= 0xF3)
-    return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
+  if (lead >= 0xF1 && lead <= 0xF3) return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
   if (lead == 0xF4) return continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
   return 0;
 }
@@ -78,8 +80,10 @@ bool magnitude_overflows(std::string_view text) {
   if (i < text.size() && text[i] == '.') {
     for (++i; i < text.size() && is_digit(text[i]); ++i) {
       if (!seen_significant) {
-        if (text[i] == '0') ++leading_fraction_zeros;
-        else seen_significant = true;
+        if (text[i] == '0')
+          ++leading_fraction_zeros;
+        else
+          seen_significant = true;
       }
     }
   }
@@ -102,17 +106,24 @@ std::string quoted_for_message(std::string_view text) {
   std::string out = "\"";
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\r') out += "\\r";
-    else if (c < 0x20 || c == 0x7F) out += fmt::format("\\u{{{:x}}}", c);
+    if (c == '"')
+      out += "\\\"";
+    else if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\r')
+      out += "\\r";
+    else if (c < 0x20 || c == 0x7F)
+      out += fmt::format("\\u{{{:x}}}", c);
     else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
              static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
       out += fmt::format("\\u{{{:x}}}", static_cast<unsigned char>(text[i + 1]));
       ++i;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   out += '"';
   return out;
@@ -122,35 +133,49 @@ std::string quoted_for_message(std::string_view text) {
 
 double JsonNumber::as_double() const {
   switch (kind) {
-    case Kind::Unsigned: return static_cast<double>(unsigned_value);
-    case Kind::Negative: return static_cast<double>(negative_value);
-    case Kind::Float: return float_value;
+    case Kind::Unsigned:
+      return static_cast<double>(unsigned_value);
+    case Kind::Negative:
+      return static_cast<double>(negative_value);
+    case Kind::Float:
+      return float_value;
   }
   return float_value;
 }
 
 std::string describe_number(const JsonNumber& number) {
   switch (number.kind) {
-    case JsonNumber::Kind::Unsigned: return fmt::format("integer `{}`", number.unsigned_value);
-    case JsonNumber::Kind::Negative: return fmt::format("integer `{}`", number.negative_value);
-    case JsonNumber::Kind::Float: break;
+    case JsonNumber::Kind::Unsigned:
+      return fmt::format("integer `{}`", number.unsigned_value);
+    case JsonNumber::Kind::Negative:
+      return fmt::format("integer `{}`", number.negative_value);
+    case JsonNumber::Kind::Float:
+      break;
   }
   return fmt::format("floating point `{}`", core::json_number(number.float_value));
 }
 
 std::string describe_value(const BufferedValue& value) {
   switch (value.kind) {
-    case BufferedValue::Kind::Null: return "null";
-    case BufferedValue::Kind::Boolean: return fmt::format("boolean `{}`", value.boolean ? "true" : "false");
-    case BufferedValue::Kind::Number: return describe_number(value.number);
-    case BufferedValue::Kind::String: return "string " + quoted_for_message(value.text);
-    case BufferedValue::Kind::Array: return "sequence";
-    case BufferedValue::Kind::Object: return "map";
+    case BufferedValue::Kind::Null:
+      return "null";
+    case BufferedValue::Kind::Boolean:
+      return fmt::format("boolean `{}`", value.boolean ? "true" : "false");
+    case BufferedValue::Kind::Number:
+      return describe_number(value.number);
+    case BufferedValue::Kind::String:
+      return "string " + quoted_for_message(value.text);
+    case BufferedValue::Kind::Array:
+      return "sequence";
+    case BufferedValue::Kind::Object:
+      return "map";
   }
   return "null";
 }
 
-ReadFailure content_error(std::string message) { return ReadFailure{std::move(message), std::nullopt}; }
+ReadFailure content_error(std::string message) {
+  return ReadFailure{std::move(message), std::nullopt};
+}
 
 ReadFailure invalid_type(const BufferedValue& met, std::string_view expected) {
   return content_error(fmt::format("invalid type: {}, expected {}", describe_value(met), expected));
@@ -312,14 +337,30 @@ Read<std::string> JsonReader::string_body() {
       if (index_ >= text_.size()) return eof();
       const char e = text_[index_];
       switch (e) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '/': out += '/'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '"':
+          out += '"';
+          break;
+        case '\\':
+          out += '\\';
+          break;
+        case '/':
+          out += '/';
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
         case 'u': {
           ++index_;
           auto code = hex4();
@@ -349,7 +390,8 @@ Read<std::string> JsonReader::string_body() {
           append_utf8(out, value);
           continue;
         }
-        default: return core::unexpected(error_at_next("invalid escape"));
+        default:
+          return core::unexpected(error_at_next("invalid escape"));
       }
       ++index_;
       continue;
@@ -415,8 +457,8 @@ Read<JsonNumber> JsonReader::number() {
       }
       if (value != 0 && value <= kNegativeLimit) {
         number.kind = JsonNumber::Kind::Negative;
-        number.negative_value = value == kNegativeLimit ? std::numeric_limits<std::int64_t>::min()
-                                                        : -static_cast<std::int64_t>(value);
+        number.negative_value =
+            value == kNegativeLimit ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(value);
         return number;
       }
     }

@@ -11,16 +11,32 @@ std::string json_string_literal(std::string_view text) {
   for (const char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case 0x08: out += "\\b"; break;
-      case 0x09: out += "\\t"; break;
-      case 0x0A: out += "\\n"; break;
-      case 0x0C: out += "\\f"; break;
-      case 0x0D: out += "\\r"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case 0x08:
+        out += "\\b";
+        break;
+      case 0x09:
+        out += "\\t";
+        break;
+      case 0x0A:
+        out += "\\n";
+        break;
+      case 0x0C:
+        out += "\\f";
+        break;
+      case 0x0D:
+        out += "\\r";
+        break;
       default:
-        if (c < 0x20) out += fmt::format("\\u{:04x}", c);
-        else out += ch;
+        if (c < 0x20)
+          out += fmt::format("\\u{:04x}", c);
+        else
+          out += ch;
     }
   }
   out += '"';
@@ -57,10 +73,18 @@ void PrettyWriter::close(char bracket) {
   out_ += bracket;
 }
 
-void PrettyWriter::begin_object() { open('{', true); }
-void PrettyWriter::end_object() { close('}'); }
-void PrettyWriter::begin_array() { open('[', false); }
-void PrettyWriter::end_array() { close(']'); }
+void PrettyWriter::begin_object() {
+  open('{', true);
+}
+void PrettyWriter::end_object() {
+  close('}');
+}
+void PrettyWriter::begin_array() {
+  open('[', false);
+}
+void PrettyWriter::end_array() {
+  close(']');
+}
 
 void PrettyWriter::key(std::string_view name) {
   before_value();

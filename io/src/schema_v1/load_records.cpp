@@ -10,48 +10,46 @@ namespace {
 const std::vector<std::string_view> kLoadCategories{"dead", "live", "snow", "wind", "custom"};
 const std::vector<std::string_view> kCoordinateSystems{"local", "global", "global_projected"};
 // In the order of MemberLoadKindV1's alternatives.
-const std::vector<std::string_view> kLoadKindTags{"uniform", "partial_uniform", "linearly_varying",
-                                                  "concentrated_force", "concentrated_moment", "thermal"};
+const std::vector<std::string_view> kLoadKindTags{
+    "uniform", "partial_uniform", "linearly_varying", "concentrated_force", "concentrated_moment", "thermal"};
 
 const RecordShape& load_case_shape() {
-  static const RecordShape shape = record_shape(
-      "struct LoadCaseV1",
-      {"id", "name", "description", "category", "active", "include_self_weight", "gravity",
-       "support_displacements", "sway_imperfection"},
-      {true, true, false, false, true, false, false, false, false});
+  static const RecordShape shape =
+      record_shape("struct LoadCaseV1",
+                   {"id", "name", "description", "category", "active", "include_self_weight", "gravity",
+                    "support_displacements", "sway_imperfection"},
+                   {true, true, false, false, true, false, false, false, false});
   return shape;
 }
 
 const RecordShape& support_displacement_shape() {
-  static const RecordShape shape = record_shape("struct SupportDisplacementV1", {"node_id", "ux", "uy", "rz"},
-                                                {true, true, true, true});
+  static const RecordShape shape =
+      record_shape("struct SupportDisplacementV1", {"node_id", "ux", "uy", "rz"}, {true, true, true, true});
   return shape;
 }
 
 const RecordShape& nodal_load_shape() {
-  static const RecordShape shape = record_shape("struct NodalLoadV1",
-                                                {"id", "load_case_id", "node_id", "fx", "fy", "mz"},
-                                                {true, true, true, true, true, true});
+  static const RecordShape shape = record_shape(
+      "struct NodalLoadV1", {"id", "load_case_id", "node_id", "fx", "fy", "mz"}, {true, true, true, true, true, true});
   return shape;
 }
 
 const RecordShape& member_load_shape() {
-  static const RecordShape shape = record_shape(
-      "struct MemberLoadV1", {"id", "load_case_id", "member_id", "coordinate_system", "load"},
-      {true, true, true, true, true});
+  static const RecordShape shape =
+      record_shape("struct MemberLoadV1", {"id", "load_case_id", "member_id", "coordinate_system", "load"},
+                   {true, true, true, true, true});
   return shape;
 }
 
 const RecordShape& load_combination_shape() {
-  static const RecordShape shape = record_shape(
-      "struct LoadCombinationV1", {"id", "name", "description", "factors", "sway_imperfection"},
-      {true, true, false, true, false});
+  static const RecordShape shape =
+      record_shape("struct LoadCombinationV1", {"id", "name", "description", "factors", "sway_imperfection"},
+                   {true, true, false, true, false});
   return shape;
 }
 
 const RecordShape& combination_factor_shape() {
-  static const RecordShape shape =
-      record_shape("struct CombinationFactorV1", {"load_case_id", "factor"}, {true, true});
+  static const RecordShape shape = record_shape("struct CombinationFactorV1", {"load_case_id", "factor"}, {true, true});
   return shape;
 }
 
@@ -89,10 +87,14 @@ Read<SupportDisplacementV1> read_support_displacement_v1(JsonReader& reader) {
   SupportDisplacementV1 d;
   auto ok = read_record(reader, support_displacement_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u64(r), d.node_id);
-      case 1: return assign(read_f64(r), d.ux);
-      case 2: return assign(read_f64(r), d.uy);
-      default: return assign(read_f64(r), d.rz);
+      case 0:
+        return assign(read_u64(r), d.node_id);
+      case 1:
+        return assign(read_f64(r), d.ux);
+      case 2:
+        return assign(read_f64(r), d.uy);
+      default:
+        return assign(read_f64(r), d.rz);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());
@@ -116,12 +118,18 @@ Read<LoadCaseV1> read_load_case_v1(JsonReader& reader) {
   LoadCaseV1 c;
   auto ok = read_record(reader, load_case_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u64(r), c.id);
-      case 1: return assign(read_string(r), c.name);
-      case 2: return assign(read_string(r), c.description);
-      case 3: return assign(read_optional<core::LoadCategory>(r, read_load_category_v1), c.category);
-      case 4: return assign(read_bool(r), c.active);
-      case 5: return assign(read_bool(r), c.include_self_weight);
+      case 0:
+        return assign(read_u64(r), c.id);
+      case 1:
+        return assign(read_string(r), c.name);
+      case 2:
+        return assign(read_string(r), c.description);
+      case 3:
+        return assign(read_optional<core::LoadCategory>(r, read_load_category_v1), c.category);
+      case 4:
+        return assign(read_bool(r), c.active);
+      case 5:
+        return assign(read_bool(r), c.include_self_weight);
       case 6: {
         auto gravity = read_optional<std::vector<double>>(r, [](JsonReader& rr) { return read_number_array(rr, 2); });
         if (!gravity) return core::unexpected(std::move(gravity).error());
@@ -130,7 +138,8 @@ Read<LoadCaseV1> read_load_case_v1(JsonReader& reader) {
       }
       case 7:
         return assign(read_vector<SupportDisplacementV1>(r, read_support_displacement_v1), c.support_displacements);
-      default: return assign(read_f64(r), c.sway_imperfection);
+      default:
+        return assign(read_f64(r), c.sway_imperfection);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());
@@ -185,12 +194,18 @@ Read<NodalLoadV1> read_nodal_load_v1(JsonReader& reader) {
   NodalLoadV1 l;
   auto ok = read_record(reader, nodal_load_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u64(r), l.id);
-      case 1: return assign(read_u64(r), l.load_case_id);
-      case 2: return assign(read_u64(r), l.node_id);
-      case 3: return assign(read_f64(r), l.fx);
-      case 4: return assign(read_f64(r), l.fy);
-      default: return assign(read_f64(r), l.mz);
+      case 0:
+        return assign(read_u64(r), l.id);
+      case 1:
+        return assign(read_u64(r), l.load_case_id);
+      case 2:
+        return assign(read_u64(r), l.node_id);
+      case 3:
+        return assign(read_f64(r), l.fx);
+      case 4:
+        return assign(read_f64(r), l.fy);
+      default:
+        return assign(read_f64(r), l.mz);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());
@@ -224,7 +239,8 @@ Read<MemberLoadKindV1> read_member_load_kind_v1(JsonReader& reader) {
   using Reader = Read<MemberLoadKindV1> (*)(const BufferedValue&);
   static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Reader, sizeof...(I)>{&read_kind<I>...};
-  }(std::make_index_sequence<std::variant_size_v<MemberLoadKindV1>>{});
+  }
+  (std::make_index_sequence<std::variant_size_v<MemberLoadKindV1>>{});
   return readers[tagged->kind](tagged->content);
 }
 
@@ -236,11 +252,16 @@ Read<MemberLoadV1> read_member_load_v1(JsonReader& reader) {
   MemberLoadV1 l;
   auto ok = read_record(reader, member_load_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u64(r), l.id);
-      case 1: return assign(read_u64(r), l.load_case_id);
-      case 2: return assign(read_u64(r), l.member_id);
-      case 3: return assign(read_coordinate_system_v1(r), l.coordinate_system);
-      default: return assign(read_member_load_kind_v1(r), l.load);
+      case 0:
+        return assign(read_u64(r), l.id);
+      case 1:
+        return assign(read_u64(r), l.load_case_id);
+      case 2:
+        return assign(read_u64(r), l.member_id);
+      case 3:
+        return assign(read_coordinate_system_v1(r), l.coordinate_system);
+      default:
+        return assign(read_member_load_kind_v1(r), l.load);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());
@@ -289,11 +310,16 @@ Read<LoadCombinationV1> read_load_combination_v1(JsonReader& reader) {
   LoadCombinationV1 c;
   auto ok = read_record(reader, load_combination_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u64(r), c.id);
-      case 1: return assign(read_string(r), c.name);
-      case 2: return assign(read_string(r), c.description);
-      case 3: return assign(read_vector<CombinationFactorV1>(r, read_combination_factor_v1), c.factors);
-      default: return assign(read_f64(r), c.sway_imperfection);
+      case 0:
+        return assign(read_u64(r), c.id);
+      case 1:
+        return assign(read_string(r), c.name);
+      case 2:
+        return assign(read_string(r), c.description);
+      case 3:
+        return assign(read_vector<CombinationFactorV1>(r, read_combination_factor_v1), c.factors);
+      default:
+        return assign(read_f64(r), c.sway_imperfection);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());

@@ -14,9 +14,8 @@ const std::vector<std::string_view> kPinnedResults{"deflection", "moment", "shea
 const RecordShape& project_file_shape() {
   static const RecordShape shape = record_shape(
       "struct ProjectFileV1",
-      {"format_version", "project", "units", "materials", "sections", "member_profiles", "nodes", "members",
-       "supports", "load_cases", "nodal_loads", "member_loads", "load_combinations", "analysis",
-       "pinned_results"},
+      {"format_version", "project", "units", "materials", "sections", "member_profiles", "nodes", "members", "supports",
+       "load_cases", "nodal_loads", "member_loads", "load_combinations", "analysis", "pinned_results"},
       {true, true, true, true, true, false, true, true, true, true, true, false, false, false, false});
   return shape;
 }
@@ -28,11 +27,10 @@ const RecordShape& project_shape() {
 }
 
 const RecordShape& units_shape() {
-  static const RecordShape shape = record_shape(
-      "struct UnitsV1",
-      {"length", "section_dimension", "force", "moment", "distributed_load", "stress", "displacement",
-       "rotation", "area", "inertia"},
-      {true, true, true, true, true, true, true, true, false, false});
+  static const RecordShape shape = record_shape("struct UnitsV1",
+                                                {"length", "section_dimension", "force", "moment", "distributed_load",
+                                                 "stress", "displacement", "rotation", "area", "inertia"},
+                                                {true, true, true, true, true, true, true, true, false, false});
   return shape;
 }
 
@@ -43,8 +41,7 @@ const RecordShape& analysis_shape() {
 
 const RecordShape& second_order_shape() {
   static const RecordShape shape = record_shape(
-      "struct SecondOrderV1",
-      {"max_iterations", "displacement_tolerance", "residual_tolerance", "member_subdivisions"},
+      "struct SecondOrderV1", {"max_iterations", "displacement_tolerance", "residual_tolerance", "member_subdivisions"},
       {false, false, false, false});
   return shape;
 }
@@ -98,9 +95,12 @@ Read<ProjectV1> read_project_v1(JsonReader& reader) {
   ProjectV1 p;
   auto ok = read_record(reader, project_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_string(r), p.name);
-      case 1: return assign(read_optional_string(r), p.description);
-      default: return assign(read_optional_string(r), p.author);
+      case 0:
+        return assign(read_string(r), p.name);
+      case 1:
+        return assign(read_optional_string(r), p.description);
+      default:
+        return assign(read_optional_string(r), p.author);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());
@@ -124,9 +124,8 @@ void write_project_v1(PrettyWriter& w, const ProjectV1& p) {
 
 Read<UnitsV1> read_units_v1(JsonReader& reader) {
   UnitsV1 u;
-  std::string* const required[] = {&u.length,           &u.section_dimension, &u.force,
-                                   &u.moment,           &u.distributed_load,  &u.stress,
-                                   &u.displacement,     &u.rotation};
+  std::string* const required[] = {&u.length, &u.section_dimension, &u.force,   &u.moment, &u.distributed_load,
+                                   &u.stress, &u.displacement,      &u.rotation};
   auto ok = read_record(reader, units_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     if (i < 8) return assign(read_string(r), *required[i]);
     return assign(read_optional_string(r), i == 8 ? u.area : u.inertia);
@@ -137,8 +136,8 @@ Read<UnitsV1> read_units_v1(JsonReader& reader) {
 
 void write_units_v1(PrettyWriter& w, const UnitsV1& u) {
   const auto& keys = units_shape().keys;
-  const std::string* const required[] = {&u.length,       &u.section_dimension, &u.force,   &u.moment,
-                                         &u.distributed_load, &u.stress,        &u.displacement, &u.rotation};
+  const std::string* const required[] = {&u.length, &u.section_dimension, &u.force,   &u.moment, &u.distributed_load,
+                                         &u.stress, &u.displacement,      &u.rotation};
   w.begin_object();
   for (std::size_t i = 0; i < 8; ++i) {
     w.key(keys[i]);
@@ -159,10 +158,14 @@ Read<SecondOrderV1> read_second_order_v1(JsonReader& reader) {
   SecondOrderV1 s;
   auto ok = read_record(reader, second_order_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u32(r), s.max_iterations);
-      case 1: return assign(read_f64(r), s.displacement_tolerance);
-      case 2: return assign(read_f64(r), s.residual_tolerance);
-      default: return assign(read_u32(r), s.member_subdivisions);
+      case 0:
+        return assign(read_u32(r), s.max_iterations);
+      case 1:
+        return assign(read_f64(r), s.displacement_tolerance);
+      case 2:
+        return assign(read_f64(r), s.residual_tolerance);
+      default:
+        return assign(read_u32(r), s.member_subdivisions);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());
@@ -205,20 +208,34 @@ Read<ProjectFileV1> read_project_file_v1(JsonReader& reader) {
   ProjectFileV1 f;
   auto ok = read_record(reader, project_file_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u32(r), f.format_version);
-      case 1: return assign(read_project_v1(r), f.project);
-      case 2: return assign(read_units_v1(r), f.units);
-      case 3: return assign(read_material_v1_list(r), f.materials);
-      case 4: return assign(read_section_v1_list(r), f.sections);
-      case 5: return assign(read_member_profile_v1_list(r), f.member_profiles);
-      case 6: return assign(read_node_v1_list(r), f.nodes);
-      case 7: return assign(read_member_v1_list(r), f.members);
-      case 8: return assign(read_support_v1_list(r), f.supports);
-      case 9: return assign(read_load_case_v1_list(r), f.load_cases);
-      case 10: return assign(read_nodal_load_v1_list(r), f.nodal_loads);
-      case 11: return assign(read_member_load_v1_list(r), f.member_loads);
-      case 12: return assign(read_load_combination_v1_list(r), f.load_combinations);
-      case 13: return assign(read_optional<AnalysisV1>(r, read_analysis_v1), f.analysis);
+      case 0:
+        return assign(read_u32(r), f.format_version);
+      case 1:
+        return assign(read_project_v1(r), f.project);
+      case 2:
+        return assign(read_units_v1(r), f.units);
+      case 3:
+        return assign(read_material_v1_list(r), f.materials);
+      case 4:
+        return assign(read_section_v1_list(r), f.sections);
+      case 5:
+        return assign(read_member_profile_v1_list(r), f.member_profiles);
+      case 6:
+        return assign(read_node_v1_list(r), f.nodes);
+      case 7:
+        return assign(read_member_v1_list(r), f.members);
+      case 8:
+        return assign(read_support_v1_list(r), f.supports);
+      case 9:
+        return assign(read_load_case_v1_list(r), f.load_cases);
+      case 10:
+        return assign(read_nodal_load_v1_list(r), f.nodal_loads);
+      case 11:
+        return assign(read_member_load_v1_list(r), f.member_loads);
+      case 12:
+        return assign(read_load_combination_v1_list(r), f.load_combinations);
+      case 13:
+        return assign(read_optional<AnalysisV1>(r, read_analysis_v1), f.analysis);
       default:
         return read_list(r, [&](JsonReader& rr) -> ReadStatus {
           auto kind = read_pinned_result_v1(rr);

@@ -173,7 +173,7 @@ core::Expected<core::SectionShape, Error> shape_from_v1(core::Id section, ShapeV
 }
 
 core::Expected<std::vector<core::SectionPart>, Error> section_parts_from_v1(core::Id section,
-                                                                           std::vector<SectionPartV1> parts) {
+                                                                            std::vector<SectionPartV1> parts) {
   std::vector<core::SectionPart> out;
   std::uint64_t number = 0;
   for (auto& p : parts) {
@@ -229,12 +229,12 @@ core::Expected<std::map<core::Id, core::SupportDisplacement>, Error> support_dis
 
 core::Expected<Project, Error> project_file_from_v1(ProjectFileV1 file) {
   Project project;
-  project.project = ProjectInfo{std::move(file.project.name), std::move(file.project.description),
-                                std::move(file.project.author)};
+  project.project =
+      ProjectInfo{std::move(file.project.name), std::move(file.project.description), std::move(file.project.author)};
   core::Model& model = project.model;
   for (auto& m : file.materials) {
-    core::Material material{m.id, std::move(m.name), m.young_modulus, m.poisson_ratio, m.density,
-                            m.thermal_expansion, std::move(m.description)};
+    core::Material material{m.id,      std::move(m.name),   m.young_modulus,         m.poisson_ratio,
+                            m.density, m.thermal_expansion, std::move(m.description)};
     if (auto ok = model_status(core::insert_material(model, std::move(material))); !ok) {
       return core::unexpected(std::move(ok).error());
     }

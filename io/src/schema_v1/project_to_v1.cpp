@@ -28,14 +28,16 @@ class FiniteCheck {
   core::EntityRef entity_;
 };
 
-#define CORVALITH_CHECK(expression)                                  \
-  do {                                                               \
-    if (auto status_ = (expression); !status_) {                     \
-      return core::unexpected(std::move(status_).error());           \
-    }                                                                \
+#define CORVALITH_CHECK(expression)                        \
+  do {                                                     \
+    if (auto status_ = (expression); !status_) {           \
+      return core::unexpected(std::move(status_).error()); \
+    }                                                      \
   } while (false)
 
-bool bits_equal(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
+bool bits_equal(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
 
 Converted<MaterialV1> material_to_v1(const core::Material& m) {
   const FiniteCheck check({core::EntityKind::Material, m.id});
@@ -53,7 +55,7 @@ Converted<SectionPartV1> section_part_to_v1(const FiniteCheck& check, const core
   if (!shape) return core::unexpected(std::move(shape).error());
   CORVALITH_CHECK(check("offset_x", part.offset_x));
   CORVALITH_CHECK(check("offset_y", part.offset_y));
-  return SectionPartV1{part.label,     std::move(*shape), part.offset_x, part.offset_y,
+  return SectionPartV1{part.label,      std::move(*shape), part.offset_x,  part.offset_y,
                        part.rotated_90, part.flipped_y,    part.flipped_x, part.material_id};
 }
 
@@ -212,9 +214,9 @@ Converted<std::optional<AnalysisV1>> check_analysis_settings_finite(const core::
   if (!std::isfinite(s.second_order.residual_tolerance)) {
     return refuse("analysis.second_order.residual_tolerance", s.second_order.residual_tolerance);
   }
-  return std::optional<AnalysisV1>{AnalysisV1{
-      s.order, SecondOrderV1{s.second_order.max_iterations, s.second_order.displacement_tolerance,
-                             s.second_order.residual_tolerance, s.second_order.member_subdivisions}}};
+  return std::optional<AnalysisV1>{
+      AnalysisV1{s.order, SecondOrderV1{s.second_order.max_iterations, s.second_order.displacement_tolerance,
+                                        s.second_order.residual_tolerance, s.second_order.member_subdivisions}}};
 }
 
 std::optional<std::string> unit_text_unless(std::string_view label, std::string_view omitted) {
@@ -239,36 +241,37 @@ core::Expected<ProjectFileV1, Error> project_file_to_v1(const Project& project) 
   const core::UnitSettings& u = project.units;
   ProjectFileV1 file;
   file.project = ProjectV1{project.project.name, project.project.description, project.project.author};
-  file.units = UnitsV1{std::string(core::unit_label(u.length)),
-                       std::string(core::unit_label(u.section_dimension)),
-                       std::string(core::unit_label(u.force)),
-                       std::string(core::unit_label(u.moment)),
-                       std::string(core::unit_label(u.distributed_load)),
-                       std::string(core::unit_label(u.stress)),
-                       std::string(core::unit_label(u.displacement)),
-                       std::string(core::unit_label(u.rotation)),
-                       unit_text_unless(core::unit_label(u.area), core::unit_label(core::AreaUnit::SquareCentimeter)),
-                       unit_text_unless(core::unit_label(u.inertia),
-                                        core::unit_label(core::InertiaUnit::CentimeterToFourth))};
-  CORVALITH_CHECK(convert_all(model.materials, [](core::Id, const auto& m) { return material_to_v1(m); },
-                              file.materials));
-  CORVALITH_CHECK(convert_all(model.sections, [&](core::Id, const auto& s) { return section_to_v1(project, s); },
-                              file.sections));
+  file.units =
+      UnitsV1{std::string(core::unit_label(u.length)),
+              std::string(core::unit_label(u.section_dimension)),
+              std::string(core::unit_label(u.force)),
+              std::string(core::unit_label(u.moment)),
+              std::string(core::unit_label(u.distributed_load)),
+              std::string(core::unit_label(u.stress)),
+              std::string(core::unit_label(u.displacement)),
+              std::string(core::unit_label(u.rotation)),
+              unit_text_unless(core::unit_label(u.area), core::unit_label(core::AreaUnit::SquareCentimeter)),
+              unit_text_unless(core::unit_label(u.inertia), core::unit_label(core::InertiaUnit::CentimeterToFourth))};
+  CORVALITH_CHECK(convert_all(
+      model.materials, [](core::Id, const auto& m) { return material_to_v1(m); }, file.materials));
+  CORVALITH_CHECK(convert_all(
+      model.sections, [&](core::Id, const auto& s) { return section_to_v1(project, s); }, file.sections));
   for (const auto& [id, profile] : model.member_profiles) file.member_profiles.push_back(member_profile_to_v1(profile));
-  CORVALITH_CHECK(convert_all(model.nodes, [&](core::Id, const auto& n) { return node_to_v1(project, n); },
-                              file.nodes));
-  CORVALITH_CHECK(convert_all(model.members, [](core::Id, const auto& m) { return member_to_v1(m); }, file.members));
-  CORVALITH_CHECK(convert_all(model.supports, [](core::Id node, const auto& s) { return support_to_v1(node, s); },
-                              file.supports));
-  CORVALITH_CHECK(convert_all(model.load_cases, [](core::Id, const auto& c) { return load_case_to_v1(c); },
-                              file.load_cases));
-  CORVALITH_CHECK(convert_all(model.nodal_loads, [](core::Id, const auto& l) { return nodal_load_to_v1(l); },
-                              file.nodal_loads));
-  CORVALITH_CHECK(convert_all(model.member_loads, [](core::Id, const auto& l) { return member_load_to_v1(l); },
-                              file.member_loads));
-  CORVALITH_CHECK(convert_all(model.load_combinations,
-                              [](core::Id, const auto& c) { return load_combination_to_v1(c); },
-                              file.load_combinations));
+  CORVALITH_CHECK(convert_all(
+      model.nodes, [&](core::Id, const auto& n) { return node_to_v1(project, n); }, file.nodes));
+  CORVALITH_CHECK(convert_all(
+      model.members, [](core::Id, const auto& m) { return member_to_v1(m); }, file.members));
+  CORVALITH_CHECK(convert_all(
+      model.supports, [](core::Id node, const auto& s) { return support_to_v1(node, s); }, file.supports));
+  CORVALITH_CHECK(convert_all(
+      model.load_cases, [](core::Id, const auto& c) { return load_case_to_v1(c); }, file.load_cases));
+  CORVALITH_CHECK(convert_all(
+      model.nodal_loads, [](core::Id, const auto& l) { return nodal_load_to_v1(l); }, file.nodal_loads));
+  CORVALITH_CHECK(convert_all(
+      model.member_loads, [](core::Id, const auto& l) { return member_load_to_v1(l); }, file.member_loads));
+  CORVALITH_CHECK(convert_all(
+      model.load_combinations, [](core::Id, const auto& c) { return load_combination_to_v1(c); },
+      file.load_combinations));
   auto analysis = check_analysis_settings_finite(model.analysis);
   if (!analysis) return core::unexpected(std::move(analysis).error());
   file.analysis = std::move(*analysis);

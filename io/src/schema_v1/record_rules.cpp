@@ -7,19 +7,25 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-bool starts_scalar_number(char c) { return c == '-' || (c >= '0' && c <= '9'); }
+bool starts_scalar_number(char c) {
+  return c == '-' || (c >= '0' && c <= '9');
+}
 
-ReadFailure eof_value(const JsonReader& reader) { return reader.error_at_next("EOF while parsing a value"); }
+ReadFailure eof_value(const JsonReader& reader) {
+  return reader.error_at_next("EOF while parsing a value");
+}
 
 // The integer readers share the range rule: negative and too large values are
 // invalid values, fractions and exponents invalid types.
 Read<std::uint64_t> integer_from(const JsonNumber& number, std::uint64_t maximum, std::string_view name) {
   if (number.kind == JsonNumber::Kind::Unsigned) {
     if (number.unsigned_value <= maximum) return number.unsigned_value;
-    return core::unexpected(content_error(fmt::format("invalid value: {}, expected {}", describe_number(number), name)));
+    return core::unexpected(
+        content_error(fmt::format("invalid value: {}, expected {}", describe_number(number), name)));
   }
   if (number.kind == JsonNumber::Kind::Negative) {
-    return core::unexpected(content_error(fmt::format("invalid value: {}, expected {}", describe_number(number), name)));
+    return core::unexpected(
+        content_error(fmt::format("invalid value: {}, expected {}", describe_number(number), name)));
   }
   BufferedValue met;
   met.kind = BufferedValue::Kind::Number;

@@ -23,21 +23,19 @@ inline constexpr std::string_view kF64Name = "f64";
 
 /// What the generic record reader needs to know of one record.
 struct RecordShape {
-  std::string_view expecting;          ///< "struct NodeV1": the invalid-type text
-  std::vector<std::string_view> keys;  ///< declared order
-  std::vector<bool> required;          ///< per key
-  std::string too_short;               ///< "struct NodeV1 with 6 elements"
-  bool skip_undeclared = false;        ///< only the version probe passes over other keys
-  std::vector<bool> required_in_array; ///< when not empty, overrides `required` for the array form
+  std::string_view expecting;           ///< "struct NodeV1": the invalid-type text
+  std::vector<std::string_view> keys;   ///< declared order
+  std::vector<bool> required;           ///< per key
+  std::string too_short;                ///< "struct NodeV1 with 6 elements"
+  bool skip_undeclared = false;         ///< only the version probe passes over other keys
+  std::vector<bool> required_in_array;  ///< when not empty, overrides `required` for the array form
 };
 
 /// A record with the usual texts derived from its name ("NodeV1").
-RecordShape record_shape(std::string_view name, std::vector<std::string_view> keys,
-                         std::vector<bool> required);
+RecordShape record_shape(std::string_view name, std::vector<std::string_view> keys, std::vector<bool> required);
 
 /// The key's index, or the undeclared-key error listing `keys`.
-core::Expected<std::size_t, ReadFailure> field_id(const std::vector<std::string_view>& keys,
-                                                  std::string_view key);
+core::Expected<std::size_t, ReadFailure> field_id(const std::vector<std::string_view>& keys, std::string_view key);
 
 using FieldReader = std::function<ReadStatus(JsonReader&, std::size_t)>;
 using BufferedFieldReader = std::function<ReadStatus(const BufferedValue&, std::size_t)>;

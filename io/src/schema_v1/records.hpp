@@ -113,10 +113,10 @@ struct BuiltUpV1 {
 };
 
 /// The shape kinds in the file's declared order (which differs from the model's).
-using ShapeV1 = std::variant<core::RectangularShape, core::CircularShape, core::GenericShape,
-                             core::IProfileShape, core::TaperedIShape, core::ChannelShape,
-                             core::TSectionShape, core::AngleShape, core::AsymmetricIShape,
-                             core::HollowRectangularShape, core::HollowCircularShape, BuiltUpV1>;
+using ShapeV1 =
+    std::variant<core::RectangularShape, core::CircularShape, core::GenericShape, core::IProfileShape,
+                 core::TaperedIShape, core::ChannelShape, core::TSectionShape, core::AngleShape, core::AsymmetricIShape,
+                 core::HollowRectangularShape, core::HollowCircularShape, BuiltUpV1>;
 
 struct SectionPartV1 {
   std::optional<std::string> label;
@@ -167,8 +167,7 @@ struct NodalLoadV1 {
 
 /// The member-load kinds in the file's declared order (which differs from the model's).
 using MemberLoadKindV1 = std::variant<core::UniformLoad, core::PartialUniformLoad, core::LinearlyVaryingLoad,
-                                      core::ConcentratedForceLoad, core::ConcentratedMomentLoad,
-                                      core::ThermalLoad>;
+                                      core::ConcentratedForceLoad, core::ConcentratedMomentLoad, core::ThermalLoad>;
 
 struct MemberLoadV1 {
   Id id = 0;

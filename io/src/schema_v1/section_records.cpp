@@ -10,20 +10,20 @@ constexpr std::string_view kShapeExpecting = "internally tagged enum ShapeV1";
 
 // In the order of ShapeV1's alternatives.
 const std::vector<std::string_view> kShapeTags{
-    "rectangular", "circular", "generic", "i_profile", "tapered_i", "channel", "t_section",
-    "angle", "asymmetric_i", "hollow_rectangular", "hollow_circular", "built_up"};
+    "rectangular", "circular", "generic",      "i_profile",          "tapered_i",       "channel",
+    "t_section",   "angle",    "asymmetric_i", "hollow_rectangular", "hollow_circular", "built_up"};
 
 const RecordShape& section_shape() {
-  static const RecordShape shape = record_shape("struct SectionV1", {"id", "name", "shape", "rotated_90", "display_color"},
-                                                {true, true, true, false, false});
+  static const RecordShape shape = record_shape(
+      "struct SectionV1", {"id", "name", "shape", "rotated_90", "display_color"}, {true, true, true, false, false});
   return shape;
 }
 
 const RecordShape& part_shape() {
-  static const RecordShape shape = record_shape(
-      "struct SectionPartV1",
-      {"label", "shape", "offset_x", "offset_y", "rotated_90", "flipped_y", "flipped_x", "material_id"},
-      {false, true, true, true, false, false, false, false});
+  static const RecordShape shape =
+      record_shape("struct SectionPartV1",
+                   {"label", "shape", "offset_x", "offset_y", "rotated_90", "flipped_y", "flipped_x", "material_id"},
+                   {false, true, true, true, false, false, false, false});
   return shape;
 }
 
@@ -57,7 +57,8 @@ Read<ShapeV1> read_shape_content(const TaggedContent& tagged) {
   using Reader = Read<ShapeV1> (*)(const BufferedValue&);
   static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Reader, sizeof...(I)>{&read_kind<I>...};
-  }(std::make_index_sequence<std::variant_size_v<ShapeV1>>{});
+  }
+  (std::make_index_sequence<std::variant_size_v<ShapeV1>>{});
   return readers[tagged.kind](tagged.content);
 }
 
@@ -102,12 +103,18 @@ Read<SectionPartV1> read_section_part_v1(const BufferedValue& value) {
       case 0:
         if (buffered_is_null(item)) return {};
         return assign(buffered_string(item), part.label);
-      case 1: return assign(read_buffered_shape_v1(item), part.shape);
-      case 2: return assign(buffered_f64(item), part.offset_x);
-      case 3: return assign(buffered_f64(item), part.offset_y);
-      case 4: return assign(buffered_bool(item), part.rotated_90);
-      case 5: return assign(buffered_bool(item), part.flipped_y);
-      case 6: return assign(buffered_bool(item), part.flipped_x);
+      case 1:
+        return assign(read_buffered_shape_v1(item), part.shape);
+      case 2:
+        return assign(buffered_f64(item), part.offset_x);
+      case 3:
+        return assign(buffered_f64(item), part.offset_y);
+      case 4:
+        return assign(buffered_bool(item), part.rotated_90);
+      case 5:
+        return assign(buffered_bool(item), part.flipped_y);
+      case 6:
+        return assign(buffered_bool(item), part.flipped_x);
       default:
         if (buffered_is_null(item)) return {};
         return assign(buffered_u64(item), part.material_id);
@@ -163,11 +170,16 @@ Read<SectionV1> read_section_v1(JsonReader& reader) {
   SectionV1 section;
   auto ok = read_record(reader, section_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
     switch (i) {
-      case 0: return assign(read_u64(r), section.id);
-      case 1: return assign(read_string(r), section.name);
-      case 2: return assign(read_shape_v1(r), section.shape);
-      case 3: return assign(read_bool(r), section.rotated_90);
-      default: return assign(read_optional<std::string>(r, read_string), section.display_color);
+      case 0:
+        return assign(read_u64(r), section.id);
+      case 1:
+        return assign(read_string(r), section.name);
+      case 2:
+        return assign(read_shape_v1(r), section.shape);
+      case 3:
+        return assign(read_bool(r), section.rotated_90);
+      default:
+        return assign(read_optional<std::string>(r, read_string), section.display_color);
     }
   });
   if (!ok) return core::unexpected(std::move(ok).error());

@@ -7,8 +7,7 @@ core::Expected<std::size_t, ReadFailure> tag_index(const std::vector<std::string
   for (std::size_t i = 0; i < tags.size(); ++i) {
     if (tags[i] == text) return i;
   }
-  return core::unexpected(
-      content_error(fmt::format("unknown variant `{}`, expected {}", text, expected_names(tags))));
+  return core::unexpected(content_error(fmt::format("unknown variant `{}`, expected {}", text, expected_names(tags))));
 }
 
 Read<std::size_t> read_tag(JsonReader& reader, const std::vector<std::string_view>& tags) {
@@ -27,8 +26,8 @@ Read<std::size_t> buffered_tag(const BufferedValue& value, const std::vector<std
   if (value.kind == BufferedValue::Kind::String) return tag_index(tags, value.text);
   if (value.kind == BufferedValue::Kind::Number && value.number.kind == JsonNumber::Kind::Unsigned) {
     if (value.number.unsigned_value < tags.size()) return static_cast<std::size_t>(value.number.unsigned_value);
-    return core::unexpected(content_error(fmt::format("invalid value: {}, expected variant index 0 <= i < {}",
-                                                      describe_value(value), tags.size())));
+    return core::unexpected(content_error(
+        fmt::format("invalid value: {}, expected variant index 0 <= i < {}", describe_value(value), tags.size())));
   }
   return core::unexpected(invalid_type(value, "variant identifier"));
 }
@@ -92,8 +91,10 @@ Read<TaggedContent> read_tagged(JsonReader& reader, const std::vector<std::strin
   if (!ok) {
     auto failure = std::move(ok).error();
     if (!failure.position) {
-      if (object) reader.close_failed_object();
-      else reader.close_failed_array();
+      if (object)
+        reader.close_failed_object();
+      else
+        reader.close_failed_array();
       failure = reader.place(std::move(failure));
     }
     return core::unexpected(std::move(failure));

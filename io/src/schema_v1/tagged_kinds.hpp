@@ -21,17 +21,17 @@ namespace corvalith::io::schema_v1 {
 template <class T>
 struct FlatKind;
 
-#define CORVALITH_FLAT_KIND(TYPE, UNION, TEXT, NAME, ...)                           \
-  template <>                                                                      \
-  struct FlatKind<TYPE> {                                                          \
-    using Type = TYPE;                                                             \
-    static constexpr std::string_view text = TEXT;                                 \
-    static constexpr std::string_view name = UNION "::" NAME;                      \
+#define CORVALITH_FLAT_KIND(TYPE, UNION, TEXT, NAME, ...)                                                     \
+  template <>                                                                                                 \
+  struct FlatKind<TYPE> {                                                                                     \
+    using Type = TYPE;                                                                                        \
+    static constexpr std::string_view text = TEXT;                                                            \
+    static constexpr std::string_view name = UNION "::" NAME;                                                 \
     static constexpr auto fields = std::to_array<std::pair<std::string_view, double TYPE::*>>({__VA_ARGS__}); \
   }
 
-CORVALITH_FLAT_KIND(core::RectangularShape, "ShapeV1", "rectangular", "Rectangular",
-                    {"width", &Type::width}, {"height", &Type::height});
+CORVALITH_FLAT_KIND(core::RectangularShape, "ShapeV1", "rectangular", "Rectangular", {"width", &Type::width},
+                    {"height", &Type::height});
 CORVALITH_FLAT_KIND(core::CircularShape, "ShapeV1", "circular", "Circular", {"diameter", &Type::diameter});
 CORVALITH_FLAT_KIND(core::GenericShape, "ShapeV1", "generic", "Generic", {"area", &Type::area},
                     {"inertia", &Type::inertia});
@@ -48,8 +48,8 @@ CORVALITH_FLAT_KIND(core::ChannelShape, "ShapeV1", "channel", "Channel", {"heigh
 CORVALITH_FLAT_KIND(core::TSectionShape, "ShapeV1", "t_section", "TSection", {"height", &Type::height},
                     {"flange_width", &Type::flange_width}, {"web_thickness", &Type::web_thickness},
                     {"flange_thickness", &Type::flange_thickness});
-CORVALITH_FLAT_KIND(core::AngleShape, "ShapeV1", "angle", "Angle", {"height", &Type::height},
-                    {"width", &Type::width}, {"thickness", &Type::thickness}, {"root_radius", &Type::root_radius});
+CORVALITH_FLAT_KIND(core::AngleShape, "ShapeV1", "angle", "Angle", {"height", &Type::height}, {"width", &Type::width},
+                    {"thickness", &Type::thickness}, {"root_radius", &Type::root_radius});
 CORVALITH_FLAT_KIND(core::AsymmetricIShape, "ShapeV1", "asymmetric_i", "AsymmetricI", {"height", &Type::height},
                     {"top_flange_width", &Type::top_flange_width},
                     {"top_flange_thickness", &Type::top_flange_thickness},
@@ -61,8 +61,7 @@ CORVALITH_FLAT_KIND(core::HollowRectangularShape, "ShapeV1", "hollow_rectangular
 CORVALITH_FLAT_KIND(core::HollowCircularShape, "ShapeV1", "hollow_circular", "HollowCircular",
                     {"diameter", &Type::diameter}, {"thickness", &Type::thickness});
 
-CORVALITH_FLAT_KIND(core::UniformLoad, "MemberLoadKindV1", "uniform", "Uniform", {"qx", &Type::qx},
-                    {"qy", &Type::qy});
+CORVALITH_FLAT_KIND(core::UniformLoad, "MemberLoadKindV1", "uniform", "Uniform", {"qx", &Type::qx}, {"qy", &Type::qy});
 CORVALITH_FLAT_KIND(core::PartialUniformLoad, "MemberLoadKindV1", "partial_uniform", "PartialUniform",
                     {"start", &Type::start}, {"end", &Type::end}, {"qx", &Type::qx}, {"qy", &Type::qy});
 CORVALITH_FLAT_KIND(core::LinearlyVaryingLoad, "MemberLoadKindV1", "linearly_varying", "LinearlyVarying",
@@ -70,8 +69,8 @@ CORVALITH_FLAT_KIND(core::LinearlyVaryingLoad, "MemberLoadKindV1", "linearly_var
                     {"qy_start", &Type::qy_start}, {"qx_end", &Type::qx_end}, {"qy_end", &Type::qy_end});
 CORVALITH_FLAT_KIND(core::ConcentratedForceLoad, "MemberLoadKindV1", "concentrated_force", "ConcentratedForce",
                     {"position", &Type::position}, {"fx", &Type::fx}, {"fy", &Type::fy});
-CORVALITH_FLAT_KIND(core::ConcentratedMomentLoad, "MemberLoadKindV1", "concentrated_moment",
-                    "ConcentratedMoment", {"position", &Type::position}, {"mz", &Type::mz});
+CORVALITH_FLAT_KIND(core::ConcentratedMomentLoad, "MemberLoadKindV1", "concentrated_moment", "ConcentratedMoment",
+                    {"position", &Type::position}, {"mz", &Type::mz});
 CORVALITH_FLAT_KIND(core::ThermalLoad, "MemberLoadKindV1", "thermal", "Thermal",
                     {"delta_t_uniform", &Type::delta_t_uniform}, {"delta_t_gradient", &Type::delta_t_gradient});
 

@@ -40,8 +40,7 @@ struct FactoredSolution {
 
 /// Solves every case of the factor list in list order (a repeated case twice).
 core::Expected<std::vector<FactoredSolution>, fem::FemError> solve_combination_cases(
-    const std::vector<core::CombinationFactor>& factors, const fem::PreparedProblem& problem,
-    const core::Model& model);
+    const std::vector<core::CombinationFactor>& factors, const fem::PreparedProblem& problem, const core::Model& model);
 
 /// The solved entries as superposition terms, in the same order.
 std::vector<fem::SuperposeTerm> cases_with_factors(const std::vector<FactoredSolution>& solved);
@@ -53,20 +52,20 @@ core::Expected<BucklingResult, fem::FemError> build_buckling_result(
     const std::vector<core::Diagnostic>& warnings);
 
 /// One mode per eigenpair, in order.
-core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
-    const fem::BucklingSolution& solution, const core::Model& model, const RefinedModel& refined,
-    const fem::PreparedProblem& problem);
+core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(const fem::BucklingSolution& solution,
+                                                                                const core::Model& model,
+                                                                                const RefinedModel& refined,
+                                                                                const fem::PreparedProblem& problem);
 
 /// One eigenpair expressed on the model's own nodes and members.
 core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
                                                                  const fem::BucklingSolution& solution,
-                                                                 const core::Model& model,
-                                                                 const RefinedModel& refined,
+                                                                 const core::Model& model, const RefinedModel& refined,
                                                                  const fem::PreparedProblem& problem);
 
 /// The mode shape of one member from the end displacements of its parts.
 core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(
-    const core::Model& model, const fem::PreparedProblem& problem, core::Id member,
-    const std::vector<core::Id>& parts, const std::map<core::Id, std::array<double, 6>>& end_displacements);
+    const core::Model& model, const fem::PreparedProblem& problem, core::Id member, const std::vector<core::Id>& parts,
+    const std::map<core::Id, std::array<double, 6>>& end_displacements);
 
 }  // namespace corvalith::analysis

@@ -57,9 +57,9 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::M
                                                                    const fem::CaseSolution& solution);
 
 /// Second-order records of the parts, joined back onto the members of the user's model.
-core::Expected<MemberRecords, fem::FemError> second_order_member_results(
-    const core::Model& model, const PartMap& parts, std::span<const fem::ElementRecord> records,
-    const fem::CaseSolution& solution);
+core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
+                                                                         std::span<const fem::ElementRecord> records,
+                                                                         const fem::CaseSolution& solution);
 
 /// u and w integrated forward from the start values with the diagrams N, V and M.
 MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynomial& n,

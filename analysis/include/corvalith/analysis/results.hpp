@@ -41,11 +41,11 @@ inline constexpr double kEquilibriumTolerance = 1e-8;
 /// The global balance of applied loads and reactions of one solution.
 struct LoadBalance {
   std::array<double, 2> moment_reference{0.0, 0.0};  ///< x, y of the moment point (m)
-  double force_x = 0.0;              ///< N; zero at equilibrium
-  double force_y = 0.0;              ///< N
-  double moment_z = 0.0;             ///< N·m about the reference point, counterclockwise
-  double second_order_moment = 0.0;  ///< N·m; 0 in first order
-  double moment_divisor = 0.0;       ///< N·m; not written into documents
+  double force_x = 0.0;                              ///< N; zero at equilibrium
+  double force_y = 0.0;                              ///< N
+  double moment_z = 0.0;                             ///< N·m about the reference point, counterclockwise
+  double second_order_moment = 0.0;                  ///< N·m; 0 in first order
+  double moment_divisor = 0.0;                       ///< N·m; not written into documents
   double relative_force = 0.0;
   double relative_moment = 0.0;
   double algebraic_relative = 0.0;

@@ -39,12 +39,9 @@ std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagno
                                                   core::Severity severity);
 
 /// The first-order result of a checked solution.
-core::Expected<CaseResult, fem::FemError> build_case_result(const core::Model& model,
-                                                            const fem::PreparedProblem& problem,
-                                                            const ResultSource& source,
-                                                            const fem::CaseSolution& solution,
-                                                            const LoadBalance& balance,
-                                                            const std::vector<core::Diagnostic>& warnings);
+core::Expected<CaseResult, fem::FemError> build_case_result(
+    const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
+    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings);
 
 /// The superposed, checked result of one combination from the stored case solutions.
 core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& model,

@@ -50,13 +50,11 @@ std::vector<core::Id> load_combination_ids(const core::Model& model);
 std::vector<core::Id> ids_matching_name(const IdNameList& list, std::string_view text);
 
 /// The id a text names (an existing id wins, then names); else the message.
-core::Expected<core::Id, std::string> find_case_or_combination(const IdNameList& list,
-                                                               std::string_view text,
+core::Expected<core::Id, std::string> find_case_or_combination(const IdNameList& list, std::string_view text,
                                                                std::string_view kind_word);
 /// The named case and/or combination, or every active case and every combination.
 core::Expected<CaseSet, std::string> select_cases(const core::Model& model, const CaseArgs& args);
 /// The one case or combination named, or the first active load case.
-core::Expected<CaseSelection, std::string> select_single_case(const core::Model& model,
-                                                              const CaseArgs& args);
+core::Expected<CaseSelection, std::string> select_single_case(const core::Model& model, const CaseArgs& args);
 
 }  // namespace corvalith::cli

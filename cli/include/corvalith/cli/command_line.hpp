@@ -60,8 +60,8 @@ struct ExportDocxCommand {
 struct McpCommand {};
 
 /// The parsed command line: exactly one subcommand with its values.
-using Cli = std::variant<InfoCommand, ValidateCommand, AnalyzeCommand, BucklingCommand,
-                         ExportSvgCommand, ExportDocxCommand, McpCommand>;
+using Cli = std::variant<InfoCommand, ValidateCommand, AnalyzeCommand, BucklingCommand, ExportSvgCommand,
+                         ExportDocxCommand, McpCommand>;
 
 /// A parse either yields the command, or ends with the status to exit with
 /// (0 after --help or --version, 2 after a usage error), its text already printed.

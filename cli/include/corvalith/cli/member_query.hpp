@@ -51,8 +51,8 @@ nlohmann::json member_query_document_header(std::string_view status, std::option
 /// The failure document with `error`, the message lines of the failure and the given status.
 CommandOutput member_query_error_document(std::optional<core::AnalysisOrder> kind,
                                           std::optional<std::uint64_t> model_revision,
-                                          const std::vector<core::Diagnostic>& diagnostics,
-                                          const std::string& message, std::uint8_t status);
+                                          const std::vector<core::Diagnostic>& diagnostics, const std::string& message,
+                                          std::uint8_t status);
 
 /// The station positions in m along a member of the given length, or the refusal text.
 core::Expected<std::vector<double>, std::string> station_positions(const StationRequest& request, double length);

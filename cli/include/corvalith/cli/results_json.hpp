@@ -25,8 +25,8 @@ nlohmann::json load_case_result_json(const core::Model& model, core::Id id, cons
                                      bool summary);
 
 /// A `combination_results` row: the body plus id, name and `factors` (both null when unknown).
-nlohmann::json load_combination_result_json(const core::Model& model, core::Id id,
-                                            const analysis::CaseResult& result, bool summary);
+nlohmann::json load_combination_result_json(const core::Model& model, core::Id id, const analysis::CaseResult& result,
+                                            bool summary);
 
 /// {factor, load_case_id}.
 nlohmann::json combination_factor_json(const core::CombinationFactor& factor);

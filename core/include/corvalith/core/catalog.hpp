@@ -19,7 +19,7 @@ enum class ProfileFamily { Ipe, Hea, Heb, Ipn, Upe, Chs, Shs, Rhs, LEqual, LUneq
 struct CatalogGrade {
   std::string_view name;
   std::string_view note;
-  double young_modulus = 0.0;      ///< Pa
+  double young_modulus = 0.0;  ///< Pa
   double poisson_ratio = 0.0;
   double density = 0.0;            ///< kg/m³
   double thermal_expansion = 0.0;  ///< 1/K
@@ -39,8 +39,7 @@ std::string_view material_family_name(MaterialFamily family);
 std::string_view profile_family_name(ProfileFamily family);
 
 /// The grades of the family (all when none) whose lower-cased name contains every query term.
-std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily> family,
-                                                   std::string_view query);
+std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily> family, std::string_view query);
 /// The first grade whose name equals the trimmed text, ASCII letters folded.
 std::optional<CatalogGrade> find_catalog_material(std::string_view name);
 
@@ -49,8 +48,7 @@ std::vector<CatalogProfile> catalog_profiles_of_family(ProfileFamily family);
 /// All 167 profiles, family after family in family order.
 std::vector<CatalogProfile> all_catalog_profiles();
 /// The profiles of the family (all when none) whose normalised name contains every term.
-std::vector<CatalogProfile> search_catalog_profiles(std::optional<ProfileFamily> family,
-                                                    std::string_view query);
+std::vector<CatalogProfile> search_catalog_profiles(std::optional<ProfileFamily> family, std::string_view query);
 /// The first profile whose normalised name equals the normalised text.
 std::optional<CatalogProfile> find_catalog_profile(std::string_view name);
 

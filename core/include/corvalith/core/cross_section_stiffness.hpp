@@ -21,11 +21,11 @@ struct SingleMaterialThermal {
 
 /// Thermal data of a built-up section, E-weighted about its elastic centre.
 struct CompositeThermal {
-  bool part_without_expansion = false;    ///< some part's α is exactly 0
-  double mean_expansion = 0.0;            ///< axial strain per uniform K
+  bool part_without_expansion = false;     ///< some part's α is exactly 0
+  double mean_expansion = 0.0;             ///< axial strain per uniform K
   double axial_strain_per_gradient = 0.0;  ///< axial strain per K across the depth
-  double curvature_per_uniform = 0.0;     ///< 1/(K·m)
-  double curvature_per_gradient = 0.0;    ///< 1/(K·m)
+  double curvature_per_uniform = 0.0;      ///< 1/(K·m)
+  double curvature_per_gradient = 0.0;     ///< 1/(K·m)
 };
 
 using SectionThermal = std::variant<SingleMaterialThermal, CompositeThermal>;

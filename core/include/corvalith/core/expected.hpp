@@ -34,18 +34,36 @@ class Expected {
   bool has_value() const { return state_.index() == 0; }
   explicit operator bool() const { return has_value(); }
 
-  T& value() & { assert(has_value()); return std::get<0>(state_); }
-  const T& value() const& { assert(has_value()); return std::get<0>(state_); }
-  T&& value() && { assert(has_value()); return std::get<0>(std::move(state_)); }
+  T& value() & {
+    assert(has_value());
+    return std::get<0>(state_);
+  }
+  const T& value() const& {
+    assert(has_value());
+    return std::get<0>(state_);
+  }
+  T&& value() && {
+    assert(has_value());
+    return std::get<0>(std::move(state_));
+  }
   T& operator*() & { return value(); }
   const T& operator*() const& { return value(); }
   T&& operator*() && { return std::move(*this).value(); }
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
 
-  E& error() & { assert(!has_value()); return std::get<1>(state_); }
-  const E& error() const& { assert(!has_value()); return std::get<1>(state_); }
-  E&& error() && { assert(!has_value()); return std::get<1>(std::move(state_)); }
+  E& error() & {
+    assert(!has_value());
+    return std::get<1>(state_);
+  }
+  const E& error() const& {
+    assert(!has_value());
+    return std::get<1>(state_);
+  }
+  E&& error() && {
+    assert(!has_value());
+    return std::get<1>(std::move(state_));
+  }
 
  private:
   std::variant<T, E> state_;
@@ -63,9 +81,18 @@ class Expected<void, E> {
   explicit operator bool() const { return has_value(); }
   void value() const { assert(has_value()); }
 
-  E& error() & { assert(error_); return *error_; }
-  const E& error() const& { assert(error_); return *error_; }
-  E&& error() && { assert(error_); return std::move(*error_); }
+  E& error() & {
+    assert(error_);
+    return *error_;
+  }
+  const E& error() const& {
+    assert(error_);
+    return *error_;
+  }
+  E&& error() && {
+    assert(error_);
+    return std::move(*error_);
+  }
 
  private:
   std::optional<E> error_;

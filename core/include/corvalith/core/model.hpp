@@ -66,41 +66,79 @@ struct Material {
 };
 
 // The twelve section shape kinds; lengths in m.
-struct RectangularShape { double width = 0.0; double height = 0.0; };
-struct CircularShape { double diameter = 0.0; };
+struct RectangularShape {
+  double width = 0.0;
+  double height = 0.0;
+};
+struct CircularShape {
+  double diameter = 0.0;
+};
 /// Stated properties without geometry: area in m², inertia in m⁴.
-struct GenericShape { double area = 0.0; double inertia = 0.0; };
+struct GenericShape {
+  double area = 0.0;
+  double inertia = 0.0;
+};
 struct IProfileShape {
-  double height = 0.0; double flange_width = 0.0; double web_thickness = 0.0;
-  double flange_thickness = 0.0; double root_radius = 0.0;
+  double height = 0.0;
+  double flange_width = 0.0;
+  double web_thickness = 0.0;
+  double flange_thickness = 0.0;
+  double root_radius = 0.0;
 };
 struct TaperedIShape {
-  double height = 0.0; double flange_width = 0.0; double web_thickness = 0.0;
-  double flange_thickness = 0.0; double root_radius = 0.0; double toe_radius = 0.0;
+  double height = 0.0;
+  double flange_width = 0.0;
+  double web_thickness = 0.0;
+  double flange_thickness = 0.0;
+  double root_radius = 0.0;
+  double toe_radius = 0.0;
   double flange_slope = 0.0;  ///< dimensionless slope
 };
 struct ChannelShape {
-  double height = 0.0; double flange_width = 0.0; double web_thickness = 0.0;
-  double flange_thickness = 0.0; double root_radius = 0.0;
+  double height = 0.0;
+  double flange_width = 0.0;
+  double web_thickness = 0.0;
+  double flange_thickness = 0.0;
+  double root_radius = 0.0;
 };
 struct AsymmetricIShape {
-  double height = 0.0; double top_flange_width = 0.0; double top_flange_thickness = 0.0;
-  double bottom_flange_width = 0.0; double bottom_flange_thickness = 0.0; double web_thickness = 0.0;
+  double height = 0.0;
+  double top_flange_width = 0.0;
+  double top_flange_thickness = 0.0;
+  double bottom_flange_width = 0.0;
+  double bottom_flange_thickness = 0.0;
+  double web_thickness = 0.0;
 };
 struct TSectionShape {
-  double height = 0.0; double flange_width = 0.0; double web_thickness = 0.0; double flange_thickness = 0.0;
+  double height = 0.0;
+  double flange_width = 0.0;
+  double web_thickness = 0.0;
+  double flange_thickness = 0.0;
 };
-struct AngleShape { double height = 0.0; double width = 0.0; double thickness = 0.0; double root_radius = 0.0; };
-struct HollowRectangularShape { double width = 0.0; double height = 0.0; double thickness = 0.0; };
-struct HollowCircularShape { double diameter = 0.0; double thickness = 0.0; };
+struct AngleShape {
+  double height = 0.0;
+  double width = 0.0;
+  double thickness = 0.0;
+  double root_radius = 0.0;
+};
+struct HollowRectangularShape {
+  double width = 0.0;
+  double height = 0.0;
+  double thickness = 0.0;
+};
+struct HollowCircularShape {
+  double diameter = 0.0;
+  double thickness = 0.0;
+};
 struct SectionPart;
-struct BuiltUpShape { std::vector<SectionPart> parts; };
+struct BuiltUpShape {
+  std::vector<SectionPart> parts;
+};
 
 /// The alternatives keep the declared kind order: index() is the kind number.
-using SectionShape = std::variant<RectangularShape, CircularShape, GenericShape, IProfileShape,
-                                  TaperedIShape, ChannelShape, AsymmetricIShape, TSectionShape,
-                                  AngleShape, HollowRectangularShape, HollowCircularShape,
-                                  BuiltUpShape>;
+using SectionShape = std::variant<RectangularShape, CircularShape, GenericShape, IProfileShape, TaperedIShape,
+                                  ChannelShape, AsymmetricIShape, TSectionShape, AngleShape, HollowRectangularShape,
+                                  HollowCircularShape, BuiltUpShape>;
 
 /// One part of a built-up section, placed by the centre of its oriented bounding box.
 struct SectionPart {
@@ -174,19 +212,41 @@ struct NodalLoad {
 };
 
 // The six member-load kinds; positions measured from the start node in m.
-struct UniformLoad { double qx = 0.0; double qy = 0.0; };
-struct PartialUniformLoad { double start = 0.0; double end = 0.0; double qx = 0.0; double qy = 0.0; };
-struct LinearlyVaryingLoad {
-  double start = 0.0; double end = 0.0;
-  double qx_start = 0.0; double qy_start = 0.0; double qx_end = 0.0; double qy_end = 0.0;
+struct UniformLoad {
+  double qx = 0.0;
+  double qy = 0.0;
 };
-struct ConcentratedForceLoad { double position = 0.0; double fx = 0.0; double fy = 0.0; };
-struct ThermalLoad { double delta_t_uniform = 0.0; double delta_t_gradient = 0.0; };
-struct ConcentratedMomentLoad { double position = 0.0; double mz = 0.0; };
+struct PartialUniformLoad {
+  double start = 0.0;
+  double end = 0.0;
+  double qx = 0.0;
+  double qy = 0.0;
+};
+struct LinearlyVaryingLoad {
+  double start = 0.0;
+  double end = 0.0;
+  double qx_start = 0.0;
+  double qy_start = 0.0;
+  double qx_end = 0.0;
+  double qy_end = 0.0;
+};
+struct ConcentratedForceLoad {
+  double position = 0.0;
+  double fx = 0.0;
+  double fy = 0.0;
+};
+struct ThermalLoad {
+  double delta_t_uniform = 0.0;
+  double delta_t_gradient = 0.0;
+};
+struct ConcentratedMomentLoad {
+  double position = 0.0;
+  double mz = 0.0;
+};
 
 /// The alternatives keep the declared kind order: index() is the kind number.
-using MemberLoadKind = std::variant<UniformLoad, PartialUniformLoad, LinearlyVaryingLoad,
-                                    ConcentratedForceLoad, ThermalLoad, ConcentratedMomentLoad>;
+using MemberLoadKind = std::variant<UniformLoad, PartialUniformLoad, LinearlyVaryingLoad, ConcentratedForceLoad,
+                                    ThermalLoad, ConcentratedMomentLoad>;
 
 struct MemberLoad {
   Id id = 0;

@@ -74,7 +74,8 @@ std::string unit_number(RotationUnit unit, std::uint16_t decimals, double value)
 std::string unit_number(AreaUnit unit, std::uint16_t decimals, double value);
 std::string unit_number(InertiaUnit unit, std::uint16_t decimals, double value);
 
-/// "{value} {label}": the SI value in the unit with exactly `decimals` decimals, a negative zero without sign ("12.3 cm").
+/// "{value} {label}": the SI value in the unit with exactly `decimals` decimals, a negative zero without sign ("12.3
+/// cm").
 std::string format_length(LengthUnit unit, std::uint16_t decimals, double value);
 std::string format_force(ForceUnit unit, std::uint16_t decimals, double value);
 std::string format_moment(MomentUnit unit, std::uint16_t decimals, double value);

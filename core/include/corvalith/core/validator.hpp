@@ -14,8 +14,7 @@ namespace corvalith::core {
 std::vector<Diagnostic> validate_model(const Model& model);
 
 /// validate_model plus one FEM006 per requested load case or combination that does not exist.
-std::vector<Diagnostic> validate_for_analysis(const Model& model,
-                                              const std::vector<std::uint64_t>& load_case_ids,
+std::vector<Diagnostic> validate_for_analysis(const Model& model, const std::vector<std::uint64_t>& load_case_ids,
                                               const std::vector<std::uint64_t>& load_combination_ids);
 
 }  // namespace corvalith::core

@@ -33,12 +33,11 @@ Mat4 mat4_mul(const Mat4& a, const Mat4& b);
 Mat4 truss_global_stiffness(const TrussRecord& truss);
 
 /// Assembles the partitioned stiffness of the records; springs act on free equations.
-core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records,
-                                                            const DofMap& map, const DofPartition& partition);
+core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records, const DofMap& map,
+                                                            const DofPartition& partition);
 
 /// F_f − K_fc·u_c, the right-hand side of the free equations.
-core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks,
-                                                             std::span<const double> f_f,
+core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,
                                                              std::span<const double> u_c);
 
 }  // namespace corvalith::fem

@@ -14,8 +14,8 @@
 namespace corvalith::fem {
 
 struct DofMap {
-  std::vector<Dof> dofs;                 ///< strictly ascending; position = equation number
-  std::map<Dof, std::size_t> index;      ///< exactly the entries of `dofs`
+  std::vector<Dof> dofs;             ///< strictly ascending; position = equation number
+  std::map<Dof, std::size_t> index;  ///< exactly the entries of `dofs`
 
   /// The number of equations.
   std::size_t size() const { return dofs.size(); }

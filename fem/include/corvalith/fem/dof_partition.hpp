@@ -56,8 +56,8 @@ DofPartition extend_partition(const DofPartition& partition, std::size_t k);
 
 /// The prescribed displacements of a load case on the constrained equations.
 core::Expected<std::vector<double>, FemError> partition_load_case(const DofPartition& partition,
-                                                                  const core::Model& model,
-                                                                  core::Id load_case_id, const DofMap& map);
+                                                                  const core::Model& model, core::Id load_case_id,
+                                                                  const DofMap& map);
 
 /// Splits F (one entry per equation, global axes) into its free and constrained parts.
 core::Expected<SplitLoads, FemError> split_load_vector(std::span<const double> f, const DofPartition& partition,

@@ -49,9 +49,7 @@ struct ElementError {
     friend bool operator==(const NotPositive&, const NotPositive&) = default;
   };
 
-  std::variant<NonFiniteCoordinate, TooShort, Mechanism, NonFiniteAxialForce, ReleasesLoseStiffness,
-               NotPositive>
-      kind;
+  std::variant<NonFiniteCoordinate, TooShort, Mechanism, NonFiniteAxialForce, ReleasesLoseStiffness, NotPositive> kind;
 
   friend bool operator==(const ElementError&, const ElementError&) = default;
 };
@@ -212,9 +210,8 @@ struct FemError {
 
   std::variant<MissingReference, Element, MissingEntity, LoadOnMissingDof, DofNotInMap, DimensionMismatch,
                NonFiniteNodalLoad, NonFiniteMemberLoad, MemberLoadOutOfRange, ThermalLoadNotApplicable,
-               PrescribedDofNotRestrained, MemberLoadOnMissingMember, NonFiniteSelfWeight, ModelChanged,
-               SparseAssembly, SingularStiffness, SecondOrderNotConverged, TangentNotPositiveDefinite,
-               NumericalFailure>
+               PrescribedDofNotRestrained, MemberLoadOnMissingMember, NonFiniteSelfWeight, ModelChanged, SparseAssembly,
+               SingularStiffness, SecondOrderNotConverged, TangentNotPositiveDefinite, NumericalFailure>
       kind;
 
   friend bool operator==(const FemError&, const FemError&) = default;

@@ -30,13 +30,13 @@ using SmallMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 
 
 /// A beam element; a plain value that the operations below take and return.
 struct FrameElement {
-  double length = 0.0;             ///< m, above 1e-9
-  double cos = 1.0;                ///< direction of local x
+  double length = 0.0;  ///< m, above 1e-9
+  double cos = 1.0;     ///< direction of local x
   double sin = 0.0;
-  double ea = 0.0;                 ///< N
-  double ei = 0.0;                 ///< N·m²
-  double shear_flexibility = 0.0;  ///< E·I/(G·A_s) in m²; exactly 0 for Euler–Bernoulli
-  double axial_force = 0.0;        ///< N, tension positive
+  double ea = 0.0;                                ///< N
+  double ei = 0.0;                                ///< N·m²
+  double shear_flexibility = 0.0;                 ///< E·I/(G·A_s) in m²; exactly 0 for Euler–Bernoulli
+  double axial_force = 0.0;                       ///< N, tension positive
   std::array<double, 6> initial_displacements{};  ///< local, m and rad
   std::array<bool, 6> releases{};                 ///< in local DOF order
   friend bool operator==(const FrameElement&, const FrameElement&) = default;
@@ -79,8 +79,8 @@ struct ReleaseCondensation {
 core::Expected<std::vector<ElementRecord>, FemError> element_properties(const core::Model& model);
 
 /// The records of the given members, in their order, up to the first failure.
-core::Expected<std::vector<ElementRecord>, FemError> element_records(
-    const core::Model& model, const std::map<core::Id, core::Member>& members);
+core::Expected<std::vector<ElementRecord>, FemError> element_records(const core::Model& model,
+                                                                     const std::map<core::Id, core::Member>& members);
 
 /// The record of one member.
 core::Expected<ElementRecord, FemError> member_element_record(const core::Model& model, const core::Member& member);

@@ -33,8 +33,7 @@ class LinearSolver {
   /// A text naming the settings and their values, for diagnostics.
   virtual std::string description() const = 0;
   /// Checks and factorises K; the factorisation owns a copy of K.
-  virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(
-      const SparseMatrix& k) const = 0;
+  virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const = 0;
 };
 
 }  // namespace corvalith::fem

@@ -70,8 +70,7 @@ PiecewisePolynomial polynomial_scale(const PiecewisePolynomial& p, double factor
 PiecewisePolynomial polynomial_add_linear(const PiecewisePolynomial& p, double a, double b);
 
 /// p + factor·q on the union of both domains, absent functions counting as zero.
-PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const PiecewisePolynomial& q,
-                                       double factor);
+PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const PiecewisePolynomial& q, double factor);
 
 /// Horner's value of the coefficient list at t (0 for an empty list).
 double coefficients_value_at(const std::vector<double>& coefficients, double t);

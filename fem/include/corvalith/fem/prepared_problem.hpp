@@ -34,9 +34,9 @@ struct PreparedProblem {
   DofMap dof_map;
   std::vector<ElementRecord> elements;  ///< one per member, ascending member id
   DofPartition partition;
-  StiffnessBlocks blocks;               ///< in the axes of inclined supports
+  StiffnessBlocks blocks;  ///< in the axes of inclined supports
   std::unique_ptr<LinearSolver> solver;
-  std::uint64_t revision = 0;           ///< the model revision the problem was built from
+  std::uint64_t revision = 0;  ///< the model revision the problem was built from
   std::unique_ptr<FactorizationCell> factorization = std::make_unique<FactorizationCell>();
 };
 
@@ -61,8 +61,7 @@ core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& pr
 
 /// The nodal loads and the equivalent nodal loads of the element loads of one case.
 core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
-                                                            std::span<const ElementRecord> records,
-                                                            const DofMap& map);
+                                                            std::span<const ElementRecord> records, const DofMap& map);
 
 /// The finite-element error of a solver failure of the free system, naming its Dofs.
 FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition);

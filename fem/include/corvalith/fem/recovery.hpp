@@ -53,9 +53,8 @@ struct CaseSolution {
 /// Builds the solution from the free displacements u_f; takes over the element loads.
 core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
                                                          std::vector<ElementLoad> element_loads,
-                                                         const DofPartition& partition,
-                                                         const StiffnessBlocks& blocks, const SplitLoads& loads,
-                                                         std::span<const double> u_f);
+                                                         const DofPartition& partition, const StiffnessBlocks& blocks,
+                                                         const SplitLoads& loads, std::span<const double> u_f);
 
 /// ‖K_ff·u_f − (F_f − K_fc·u_c)‖ / max(s, ‖F_f − K_fc·u_c‖ + ‖K_ff‖·‖u_f‖).
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,

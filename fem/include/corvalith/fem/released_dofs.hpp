@@ -39,8 +39,7 @@ struct ElementExtendedMap {
 
 /// Numbers the released end DOFs after the map's equations.
 core::Expected<ReleasedDofPartition, FemError> released_dof_partition(std::span<const ElementRecord> records,
-                                                                      const DofMap& map,
-                                                                      const DofPartition& partition);
+                                                                      const DofMap& map, const DofPartition& partition);
 
 /// The map from an element's extended unknowns to its local end displacements.
 core::Expected<ElementExtendedMap, FemError> element_extended_map(const ReleasedDofPartition& released,
@@ -54,14 +53,16 @@ core::Expected<StiffnessBlocks, FemError> hinge_constraint_blocks(const Released
                                                                   const DofMap& map);
 
 /// The geometric stiffness of the given axial forces (one per record, tension positive).
-core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(
-    const ReleasedDofPartition& released, bool with_springs, std::span<const ElementRecord> records,
-    const DofMap& map, std::span<const double> axial_forces);
+core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(const ReleasedDofPartition& released,
+                                                                              bool with_springs,
+                                                                              std::span<const ElementRecord> records,
+                                                                              const DofMap& map,
+                                                                              std::span<const double> axial_forces);
 
 /// Checks the axial forces (count, finiteness) and returns their geometric stiffness without springs.
 core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPartition& released,
-                                                             std::span<const ElementRecord> records,
-                                                             const DofMap& map, std::span<const double> axial_forces);
+                                                             std::span<const ElementRecord> records, const DofMap& map,
+                                                             std::span<const double> axial_forces);
 
 /// The six local end displacements of one element from a vector of the extended system.
 core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedDofPartition& released,

@@ -25,9 +25,8 @@ class SparseCholeskySolver final : public LinearSolver {
  public:
   /// Settings in field order: symmetry, zero-diagonal, pivot-ratio and residual tolerances,
   /// the largest order that gets the dense eigen diagnosis, and the kernel.
-  SparseCholeskySolver(double symmetry_tolerance, double zero_diagonal_tolerance,
-                       double pivot_ratio_tolerance, double residual_tolerance,
-                       std::size_t max_eigen_diagnosis_size, SparseCholeskyKernel kernel);
+  SparseCholeskySolver(double symmetry_tolerance, double zero_diagonal_tolerance, double pivot_ratio_tolerance,
+                       double residual_tolerance, std::size_t max_eigen_diagnosis_size, SparseCholeskyKernel kernel);
 
   double symmetry_tolerance;
   double zero_diagonal_tolerance;
@@ -39,8 +38,7 @@ class SparseCholeskySolver final : public LinearSolver {
   /// "SparseCholeskySolver { symmetry_tolerance: 1e-10, ... }".
   std::string description() const override;
   /// Checks, orders and factorises K; a singular K fails with its diagnosis.
-  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(
-      const SparseMatrix& k) const override;
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const override;
 };
 
 /// Keeps the sparse kernels on the calling thread; called by every factorisation, and safe

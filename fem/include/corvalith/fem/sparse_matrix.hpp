@@ -52,14 +52,13 @@ ColumnRange sparse_column(const SparseMatrix& matrix, std::size_t column);
 
 /// Builds the matrix, summing triplets at the same position; SparseAssembly on a bad entry.
 core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, std::size_t ncols,
-                                                           std::span<const Triplet> triplets);
+                                                            std::span<const Triplet> triplets);
 
 /// The value at (row, column), 0 when not stored or when the position lies outside the matrix.
 double sparse_entry(const SparseMatrix& matrix, std::size_t row, std::size_t column);
 
 /// y = A·x; DimensionMismatch when x has not ncols entries.
-core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix,
-                                                               std::span<const double> x);
+core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix, std::span<const double> x);
 
 /// √(Σ v²) over the stored values, column by column.
 double sparse_frobenius_norm(const SparseMatrix& matrix);

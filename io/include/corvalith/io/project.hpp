@@ -35,7 +35,7 @@ struct Rgb {
 struct Project {
   ProjectInfo project;
   core::Model model;
-  std::map<core::Id, Rgb> section_colors;  ///< by section id
+  std::map<core::Id, Rgb> section_colors;      ///< by section id
   std::map<core::Id, core::Id> joint_through;  ///< node id to member id, unchecked
   std::set<PinnedResult> pinned_results;
   core::UnitSettings units;
