@@ -213,7 +213,7 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
                                                     const Job& job, const fem::Imperfections& bow,
                                                     const fem::LinearSolver& solver,
                                                     const std::vector<core::Diagnostic>& warnings) {
-  const auto fem_failure = [&](fem::FemError e) {
+  const auto fem_failure = [&](const fem::FemError& e) {
     return fem_error_to_analysis_error(job.source, refined.parts, refined.model, e);
   };
   auto solved = fem::solve_with_axial_forces(refined.model, job.solved_case, model.analysis.second_order, bow, solver);
@@ -335,6 +335,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_second_order(const core::
   if (!refined) return unexpected(subdivision_failed(std::move(refined).error()));
 
   std::vector<Job> jobs;
+  jobs.reserve(load_case_ids.size() + load_combination_ids.size());
   for (const core::Id c : load_case_ids) jobs.push_back(Job{{ResultSourceKind::LoadCase, c}, c});
   for (const core::Id combination : load_combination_ids) {
     auto k = combination_as_load_case(*refined, combination);

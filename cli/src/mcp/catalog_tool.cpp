@@ -72,6 +72,7 @@ json entry_list(const std::vector<Match>& matches, std::uint32_t limit, ToJson t
 
 std::string all_family_names() {
   std::vector<std::string_view> names;
+  names.reserve(std::size(kMaterialFamilies) + std::size(kProfileFamilies));
   for (const auto family : kMaterialFamilies) names.push_back(core::material_family_name(family));
   for (const auto family : kProfileFamilies) names.push_back(core::profile_family_name(family));
   return join_names(names);

@@ -14,7 +14,7 @@
 namespace corvalith::cli::mcp {
 namespace {
 
-constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kReadChunk = std::size_t{64} * 1024;
 
 // Writes all bytes; false with errno set when the descriptor refuses them.
 bool write_all(int fd, std::string_view bytes) {

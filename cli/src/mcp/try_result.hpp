@@ -7,6 +7,8 @@
 #include "corvalith/core/expected.hpp"
 
 /// Evaluates an Expected; on failure returns its error from the enclosing function, else binds the value.
+/// `var` names a declaration, which cannot stand in parentheses.
+// NOLINTNEXTLINE(bugprone-macro-parentheses)
 #define CORVALITH_TRY(var, expr)                                                              \
   auto var##_checked = (expr);                                                                \
   if (!var##_checked) return ::corvalith::core::unexpected(std::move(var##_checked).error()); \
