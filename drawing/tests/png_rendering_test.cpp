@@ -115,6 +115,7 @@ TEST(PngRendering, SameBytesWithoutFontConfiguration) {
   env.push_back("FONTCONFIG_FILE=" + empty_config);
   env.push_back("CORVALITH_PNG_TARGET=" + target);
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   std::string self = std::filesystem::read_symlink("/proc/self/exe").string();

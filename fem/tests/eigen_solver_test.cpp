@@ -164,7 +164,8 @@ TEST(BucklingEigenpairs, BitForBitReproducible) {
   for (std::size_t i = 0; i < first->size(); ++i) {
     const EigenPair& a = (*first)[i];
     const EigenPair& b = (*second)[i];
-    EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);
+    // Bit for bit on purpose: the same seed must give the very same numbers.
+    EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
     ASSERT_EQ(a.vector.size(), b.vector.size());
     EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
   }

@@ -15,6 +15,8 @@
 #include "docx/parts.hpp"
 #include "package_reader.hpp"
 
+// The expected parts are long XML texts split over adjacent literals on purpose.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 namespace corvalith::report {
 namespace {
 
@@ -258,3 +260,4 @@ TEST(DocxPackage, AnArchiveErrorIsAWriteError) {
 
 }  // namespace
 }  // namespace corvalith::report
+// NOLINTEND(bugprone-suspicious-missing-comma)

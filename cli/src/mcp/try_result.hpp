@@ -8,11 +8,12 @@
 
 /// Evaluates an Expected; on failure returns its error from the enclosing function, else binds the value.
 /// `var` names a declaration, which cannot stand in parentheses.
-// NOLINTNEXTLINE(bugprone-macro-parentheses)
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define CORVALITH_TRY(var, expr)                                                              \
   auto var##_checked = (expr);                                                                \
   if (!var##_checked) return ::corvalith::core::unexpected(std::move(var##_checked).error()); \
   auto var = std::move(*var##_checked)
+// NOLINTEND(bugprone-macro-parentheses)
 
 /// The same for an Expected<void, ...>.
 #define CORVALITH_TRY_VOID(expr)                                                      \

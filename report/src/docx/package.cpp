@@ -105,7 +105,7 @@ core::Expected<std::string, ReportError> write_zip_archive(const std::vector<Pac
     if (auto added = add_package_part(archive.get(), entry); !added) return core::unexpected(std::move(added).error());
   }
   if (zip_close(archive.get()) != 0) return core::unexpected(archive_error(archive.get()));
-  archive.release();  // closed: zip_close freed it
+  (void)archive.release();  // closed: zip_close freed it
   return read_source(source.get());
 }
 
