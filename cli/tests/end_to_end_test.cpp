@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "example_folder_test.hpp"
 #include "process_runner.hpp"
 
 namespace corvalith::cli {
@@ -15,34 +16,12 @@ namespace fs = std::filesystem;
 using testing::run_cli;
 using testing::slurp;
 
-class EndToEnd : public ::testing::Test {
+class EndToEnd : public testing::ExampleFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvalith-e2e-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    example_ = slurp(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json");
-    write("frame.json", example_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-  // The example with one piece of text replaced.
-  std::string example_with(const std::string& from, const std::string& to) const {
-    std::string text = example_;
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    return text;
-  }
-  testing::RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
+  EndToEnd() : ExampleFolderTest("corvalith-e2e-") {}
   std::size_t entries() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
   }
-
-  fs::path dir_;
-  std::string example_;
 };
 
 TEST_F(EndToEnd, InfoPrintsSevenLines) {

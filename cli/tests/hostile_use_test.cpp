@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "example_folder_test.hpp"
 #include "process_runner.hpp"
 
 namespace corvalith::cli {
@@ -26,27 +27,9 @@ std::string joined(const std::vector<std::string>& args) {
   return text;
 }
 
-class HostileUse : public ::testing::Test {
+class HostileUse : public testing::ExampleFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvalith-hostile-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    example_ = slurp(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json");
-    write("frame.json", example_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-  std::string example_with(const std::string& from, const std::string& to) const {
-    std::string text = example_;
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    text.replace(at, from.size(), to);
-    return text;
-  }
-  testing::RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
+  HostileUse() : ExampleFolderTest("corvalith-hostile-") {}
 
   // Runs a shell line in the test directory with "$0" standing for the program; standard
   // error goes to a file read back. A hung program is stopped and shows as status 124.
@@ -60,9 +43,6 @@ class HostileUse : public ::testing::Test {
     fs::remove(dir_ / ".stderr.capture");
     return result;
   }
-
-  fs::path dir_;
-  std::string example_;
 };
 
 TEST_F(HostileUse, StandardOutputThatCannotBeWrittenIsStatusTwo) {
