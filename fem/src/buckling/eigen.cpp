@@ -356,6 +356,8 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
       if (!failure) failure = basis_failure(std::move(*search->gave_up));
       break;
     }
+    auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
+    if (!polished) return core::unexpected(std::move(polished).error());
     auto checked = check_pairs(*search, modes, k_e, k_g);
     if (!checked) return core::unexpected(std::move(checked).error());
     if (checked->confirmed) return std::move(checked->pairs);
@@ -364,6 +366,8 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
   if (n <= limits.max_dense_order) {
     auto search = dense_search(k_e, k_g, k_e_factor);
     if (!search) return core::unexpected(std::move(search).error());
+    auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
+    if (!polished) return core::unexpected(std::move(polished).error());
     auto checked = check_pairs(*search, modes, k_e, k_g);
     if (!checked) return core::unexpected(std::move(checked).error());
     if (checked->confirmed) return std::move(checked->pairs);

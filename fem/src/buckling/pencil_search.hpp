@@ -44,6 +44,11 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
 core::Expected<PencilSearch, FemError> dense_search(const SparseMatrix& k_e, const SparseMatrix& k_g,
                                                     const LinearFactorization& k_e_factor);
 
+/// Refines the pairs of a search by block subspace iteration until their values settle;
+/// pairs that have already settled are left exactly as they were.
+core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                            const LinearFactorization& k_e_factor);
+
 /// The outcome of checking one search: the lowest `modes` pairs, or why they cannot be trusted.
 struct CheckedPairs {
   bool confirmed = false;

@@ -113,15 +113,26 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
 
   CheckedPairs checked;
   if (reported > 0) {
-    const auto counted = count_above(k_e, k_g, positive[reported - 1].factor);
-    if (!counted) {
-      checked.refusal = "a Sturm sequence count met a zero pivot at every shift it tried";
-      return checked;
+    // On an ill-conditioned K_e the count itself is exact only to about ε·κ: a count that
+    // falls short just above the highest factor may still agree a little higher. A missed
+    // mode keeps the count above what was found at every shift, and is refused.
+    const double sigma = positive[reported - 1].factor;
+    std::optional<std::string> refusal;
+    bool agreed = false;
+    for (double gap : std::array{0.0, 1e-5, 1e-4}) {
+      const auto counted = count_above(k_e, k_g, sigma * (1.0 + gap));
+      if (!counted) break;
+      const auto [shift, count] = *counted;
+      const std::size_t found = below(shift);
+      if (count == found) {
+        agreed = true;
+        break;
+      }
+      if (!refusal) refusal = refusal_text(shift, count, found);
+      if (count > found) break;
     }
-    const auto [shift, count] = *counted;
-    const std::size_t found = below(shift);
-    if (count != found) {
-      checked.refusal = refusal_text(shift, count, found);
+    if (!agreed) {
+      checked.refusal = refusal ? *refusal : "a Sturm sequence count met a zero pivot at every shift it tried";
       return checked;
     }
   }

@@ -1,0 +1,115 @@
+// The last steps of a buckling search: subspace iteration on the pairs it found. A
+// Krylov basis that has grown large, or filled the whole space, loses accuracy to
+// its own orthogonalisation when K_e is ill-conditioned; the residuals, made with
+// the same solves, cannot show it. A few block steps on just the found vectors
+// recover the digits, and leave a well-converged answer as it was.
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+#include <vector>
+
+#include "assembly/sparse.hpp"
+#include "buckling/pencil_search.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+// Enough steps for the lowest factors of the ill-conditioned frames seen; each costs one
+// solve per pair.
+constexpr int kMaxSteps = 12;
+// The values count as settled when no θ moves by more than this share from one step to the next.
+constexpr double kSettled = 1e-12;
+
+Eigen::VectorXd column_of(const std::vector<double>& v) {
+  return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
+}
+
+// The products of the block with K_e and with −K_g, column by column.
+core::Expected<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>, FemError> products(const Eigen::MatrixXd& block,
+                                                                               const SparseMatrix& k_e,
+                                                                               const SparseMatrix& k_g) {
+  Eigen::MatrixXd kx(block.rows(), block.cols());
+  Eigen::MatrixXd gx(block.rows(), block.cols());
+  for (Eigen::Index j = 0; j < block.cols(); ++j) {
+    const std::span<const double> x(block.col(j).data(), static_cast<std::size_t>(block.rows()));
+    auto k = sparse_mul_vector(k_e, x);
+    if (!k) return core::unexpected(std::move(k).error());
+    auto g = sparse_mul_vector(k_g, x);
+    if (!g) return core::unexpected(std::move(g).error());
+    kx.col(j) = column_of(*k);
+    gx.col(j) = -column_of(*g);
+  }
+  return std::pair{std::move(kx), std::move(gx)};
+}
+
+}  // namespace
+
+core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                            const LinearFactorization& k_e_factor) {
+  const auto count = static_cast<Eigen::Index>(search.pairs.size());
+  if (count == 0) return {};
+  const auto n = static_cast<Eigen::Index>(k_e.ncols);
+  Eigen::MatrixXd x(n, count);
+  Eigen::VectorXd theta(count);
+  for (Eigen::Index j = 0; j < count; ++j) {
+    x.col(j) = column_of(search.pairs[static_cast<std::size_t>(j)].vector);
+    theta[j] = search.pairs[static_cast<std::size_t>(j)].value;
+  }
+  auto current = products(x, k_e, k_g);
+  if (!current) return core::unexpected(std::move(current).error());
+
+  bool moved = false;
+  for (int step = 0; step < kMaxSteps; ++step) {
+    // y = K_e⁻¹·(−K_g)·x, then the Rayleigh–Ritz pairs of the pencil on span(y).
+    Eigen::MatrixXd y(n, count);
+    for (Eigen::Index j = 0; j < count; ++j) {
+      const Eigen::VectorXd g = current->second.col(j);
+      auto solved = k_e_factor.solve(std::span<const double>(g.data(), static_cast<std::size_t>(n)));
+      if (!solved) return {};  // keep what the search found; the Sturm check still judges it
+      y.col(j) = column_of(*solved);
+    }
+    auto next = products(y, k_e, k_g);
+    if (!next) return core::unexpected(std::move(next).error());
+    Eigen::MatrixXd a = y.transpose() * next->first;
+    Eigen::MatrixXd b = y.transpose() * next->second;
+    a = (0.5 * (a + a.transpose())).eval();
+    b = (0.5 * (b + b.transpose())).eval();
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> projected(b, a, Eigen::ComputeEigenvectors);
+    if (projected.info() != Eigen::Success) return {};
+    // Eigen lists θ ascending; the search keeps them descending.
+    Eigen::VectorXd next_theta(count);
+    Eigen::MatrixXd z(count, count);
+    for (Eigen::Index j = 0; j < count; ++j) {
+      next_theta[j] = projected.eigenvalues()[count - 1 - j];
+      z.col(j) = projected.eigenvectors().col(count - 1 - j);
+    }
+    if (!next_theta.allFinite() || !(next_theta.minCoeff() > 0.0)) return {};
+    bool settled = true;
+    for (Eigen::Index j = 0; j < count; ++j) {
+      if (std::fabs(next_theta[j] - theta[j]) > kSettled * std::fabs(next_theta[j])) settled = false;
+    }
+    if (settled && !moved) return {};  // already converged: the search's own pairs stand, bit for bit
+    x = y * z;
+    current->first = next->first * z;
+    current->second = next->second * z;
+    theta = next_theta;
+    moved = true;
+    if (settled) break;
+  }
+
+  for (Eigen::Index j = 0; j < count; ++j) {
+    const auto to_vector = [&](const Eigen::MatrixXd& m) {
+      return std::vector<double>(m.col(j).data(), m.col(j).data() + n);
+    };
+    auto pair = ritz_pair(to_vector(x), to_vector(current->first), to_vector(current->second), theta[j], k_e_factor);
+    if (!pair) return core::unexpected(std::move(pair).error());
+    search.pairs[static_cast<std::size_t>(j)] = std::move(*pair);
+  }
+  return {};
+}
+
+}  // namespace corvalith::fem
