@@ -3,9 +3,11 @@
 // the bare limit (assemble K, order, factorise and solve once, in process).
 //
 //   bench_documents [--frame=N] [--before=PATH_TO_AN_OLDER_CLI] [benchmark flags]
+//   bench_documents --frame=N --write-project=PATH
 //
 // The frame is N bays × N storeys (default 60). With --before, every command is
-// also run with the older program, so that both are measured in one run.
+// also run with the older program, so that both are measured in one run. The
+// second form only writes the project file, for runs under /usr/bin/time.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -176,6 +178,7 @@ void register_commands(const std::vector<std::pair<std::string, std::string>>& p
 int main(int argc, char** argv) {
   Setup& s = setup();
   std::string before;
+  std::string write_only;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -183,16 +186,19 @@ int main(int argc, char** argv) {
       s.frame = std::stoul(arg.substr(8));
     } else if (arg.starts_with("--before=")) {
       before = arg.substr(9);
+    } else if (arg.starts_with("--write-project=")) {
+      write_only = arg.substr(16);
     } else {
       rest.push_back(argv[i]);
     }
   }
-  s.directory = std::filesystem::temp_directory_path() / ("corvalith-document-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(s.directory);
-  s.project = s.directory / "frame.json";
   io::Project project;
   project.project.name = "generated frame";
   project.model = bench::loaded_frame(s.frame, s.frame);
+  if (!write_only.empty()) return io::save_project(write_only, project) ? 0 : 1;
+  s.directory = std::filesystem::temp_directory_path() / ("corvalith-document-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(s.directory);
+  s.project = s.directory / "frame.json";
   if (auto saved = io::save_project(s.project, project); !saved) {
     std::cerr << "cannot write the generated project\n";
     return 1;
