@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "corvalith/analysis/results.hpp"
+#include "corvalith/cli/json_text.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/model.hpp"
 
@@ -16,6 +17,10 @@ namespace corvalith::cli {
 /// The success document: header, `detail` and one row per load case and combination result.
 nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
                                          const analysis::AnalysisResults& results, bool summary);
+
+/// The same document written piece by piece, byte for byte as pretty_json of the tree.
+void write_analysis_results_document(JsonStreamWriter& writer, const core::Model& model, bool second_order,
+                                     const analysis::AnalysisResults& results, bool summary);
 
 /// The warnings of every result, load cases first, each distinct diagnostic once in first order.
 std::vector<core::Diagnostic> gathered_warnings(const analysis::AnalysisResults& results);
