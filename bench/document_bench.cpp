@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +20,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -84,8 +84,14 @@ struct ChildRun {
 };
 
 // Runs the program with standard output thrown away; its wall time and peak resident size.
-ChildRun run_child(const std::vector<std::string>& arguments) {
+ChildRun run_child(const std::vector<std::string>& program) {
+  // The peak comes from /usr/bin/time: a child of this process would count the
+  // resident size it shared with this one before its exec.
+  const std::string peak_file = (setup().directory / "peak.txt").string();
+  std::vector<std::string> arguments{"/usr/bin/time", "-f", "%M", "-o", peak_file};
+  arguments.insert(arguments.end(), program.begin(), program.end());
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -99,11 +105,12 @@ ChildRun run_child(const std::vector<std::string>& arguments) {
     return run;
   }
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double peak_kib = 0.0;
+  std::ifstream(peak_file) >> peak_kib;
+  run.peak_mib = peak_kib / 1024.0;
   posix_spawn_file_actions_destroy(&actions);
-  run.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

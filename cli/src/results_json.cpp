@@ -114,7 +114,8 @@ void write_list(JsonStreamWriter& w, const Map& map, Entry entry) {
 }
 
 // A row whose body is written as it is made: the long lists of a full result entry by entry.
-void write_row(JsonStreamWriter& w, nlohmann::json row_fields, const analysis::CaseResult& result, bool summary) {
+void write_row(JsonStreamWriter& w, const nlohmann::json& row_fields, const analysis::CaseResult& result,
+               bool summary) {
   if (summary) {
     nlohmann::json row = case_summary_json(result);
     row.update(row_fields);
@@ -163,7 +164,7 @@ void write_analysis_results_document(JsonStreamWriter& w, const core::Model& mod
                         for (const auto& [id, result] : results.results) {
                           nlohmann::json fields = nlohmann::json::object();
                           add_load_case_fields(fields, model, id);
-                          write_row(w, std::move(fields), result, summary);
+                          write_row(w, fields, result, summary);
                         }
                         w.end_array();
                       }},
@@ -172,7 +173,7 @@ void write_analysis_results_document(JsonStreamWriter& w, const core::Model& mod
                         for (const auto& [id, result] : results.combination_results) {
                           nlohmann::json fields = nlohmann::json::object();
                           add_combination_fields(fields, model, id);
-                          write_row(w, std::move(fields), result, summary);
+                          write_row(w, fields, result, summary);
                         }
                         w.end_array();
                       }}});
