@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "corvalith/core/number_text.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -9,6 +9,8 @@
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/cli/results_json.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "json_text.hpp"
+#include "results_json.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "corvalith/cli/case_selection.hpp"
-#include "corvalith/cli/command_output.hpp"
+#include "case_selection.hpp"
+#include "command_output.hpp"
 
 namespace corvalith::cli {
 
