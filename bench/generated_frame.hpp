@@ -1,8 +1,9 @@
 #pragma once
 // The plane frame every benchmark generates: a grid of bays × storeys with fixed
-// bases, steel columns (section 1) and beams (section 2), and no loads yet.
+// bases, steel columns (section 1) and beams (section 2); `loaded_frame` adds one load case.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "corvalith/core/model.hpp"
@@ -71,6 +72,26 @@ inline GeneratedFrame generated_frame(std::size_t bays, std::size_t storeys, con
     }
   }
   return frame;
+}
+
+/// One load case "wind and floor": a uniform load on every beam and a horizontal
+/// load at every storey of the first column line.
+inline core::Model loaded_frame(std::size_t bays, std::size_t storeys) {
+  GeneratedFrame frame = generated_frame(bays, storeys, {5e-3, 8e-5, 5e-3, 8e-5});
+  core::Model& model = frame.model;
+  core::LoadCase load_case;
+  load_case.id = 1;
+  load_case.name = "wind and floor";
+  model.load_cases[1] = load_case;
+  for (const core::Id beam : frame.beams) {
+    model.member_loads[beam] =
+        core::MemberLoad{beam, 1, beam, core::CoordinateSystem::Global, core::UniformLoad{0.0, -12e3}};
+  }
+  for (std::size_t level = 1; level <= storeys; ++level) {
+    const auto id = static_cast<core::Id>(level);
+    model.nodal_loads[id] = core::NodalLoad{id, 1, frame.node_id(0, level), 5e3, 0.0, 0.0};
+  }
+  return std::move(model);
 }
 
 }  // namespace corvalith::bench

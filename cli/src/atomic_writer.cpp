@@ -22,11 +22,22 @@ std::string temporary_output_path(const std::filesystem::path& target, std::uint
 }
 
 core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes) {
-  static const std::unique_ptr<io::FileSystem> files = io::make_os_file_system();
-  return write_atomically(target, bytes, *files);
+  return write_atomically(target, [bytes](const io::ByteWriter& write) { return write(bytes); });
 }
 
 core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                   io::FileSystem& files) {
+  return write_atomically(
+      target, [bytes](const io::ByteWriter& write) { return write(bytes); }, files);
+}
+
+core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target,
+                                                   const io::ByteProducer& produce) {
+  static const std::unique_ptr<io::FileSystem> files = io::make_os_file_system();
+  return write_atomically(target, produce, *files);
+}
+
+core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, const io::ByteProducer& produce,
                                                    io::FileSystem& files) {
   io::ReplaceOptions options;
   options.temporary_path = [](const std::string& resolved, std::uint64_t pid, int attempt) {
@@ -35,7 +46,7 @@ core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& 
   options.attempts = kAttempts;
   // The program's own error: no operating-system number belongs to it.
   options.names_taken_error = io::IoError{0, "could not create a temporary output file"};
-  return io::replace_file(target.string(), bytes, files, options);
+  return io::replace_file(target.string(), produce, files, options);
 }
 
 }  // namespace corvalith::cli

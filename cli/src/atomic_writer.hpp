@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "corvalith/core/expected.hpp"
+#include "corvalith/io/atomic_replace.hpp"
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/io/io_error.hpp"
 
@@ -21,6 +22,14 @@ core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& 
 
 /// The same on a given file system, so that tests can make any step fail.
 core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes,
+                                                   io::FileSystem& files);
+
+/// The same for content written piece by piece by `produce`.
+core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target,
+                                                   const io::ByteProducer& produce);
+
+/// The same on a given file system.
+core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, const io::ByteProducer& produce,
                                                    io::FileSystem& files);
 
 }  // namespace corvalith::cli

@@ -37,7 +37,7 @@ struct Dispatch {
   int operator()(const InfoCommand&) const { return run_info(); }
   int operator()(const ValidateCommand& c) const { return run_validate(c.path, c.json); }
   int operator()(const AnalyzeCommand& c) const {
-    return emit_json_output(run_analyze(c.path, CaseArgs{c.case_name, c.combination, c.theory}, c.summary), c.output);
+    return run_analyze_command(c.path, CaseArgs{c.case_name, c.combination, c.theory}, c.summary, c.output);
   }
   int operator()(const BucklingCommand& c) const {
     return emit_json_output(run_buckling(c.path, CaseArgs{c.case_name, c.combination, std::nullopt}, c.modes),

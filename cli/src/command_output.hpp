@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,5 +34,15 @@ struct CommandOutput {
 /// output or atomically into the output file; returns the status (2 when the file cannot be written).
 /// A null document (a refused oversized project) is written nowhere.
 int emit_json_output(const CommandOutput& output, const std::optional<std::string>& output_path);
+
+class JsonStreamWriter;
+
+/// Writes one whole document into the writer it is given.
+using DocumentWriter = std::function<void(JsonStreamWriter&)>;
+
+/// emit_json_output for a document written piece by piece, never held whole:
+/// standard output or the output file (atomically) get the same bytes.
+int emit_streamed_json(const DocumentWriter& write_document, std::uint8_t status,
+                       const std::optional<std::string>& output_path);
 
 }  // namespace corvalith::cli

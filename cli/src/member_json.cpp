@@ -12,14 +12,13 @@ nlohmann::json extremum_json(double x, double value) {
 }
 
 nlohmann::json extremum_pair_json(const fem::PiecewisePolynomial& f) {
-  const fem::PolynomialPoint lowest = fem::polynomial_minimum(f);
-  const fem::PolynomialPoint highest = fem::polynomial_maximum(f);
-  return {{"max", extremum_json(highest.x, highest.value)}, {"min", extremum_json(lowest.x, lowest.value)}};
+  const fem::PolynomialExtremes extremes = fem::polynomial_extremes(f);
+  return {{"max", extremum_json(extremes.maximum.x, extremes.maximum.value)},
+          {"min", extremum_json(extremes.minimum.x, extremes.minimum.value)}};
 }
 
 fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f) {
-  const fem::PolynomialPoint lowest = fem::polynomial_minimum(f);
-  const fem::PolynomialPoint highest = fem::polynomial_maximum(f);
+  const auto [lowest, highest] = fem::polynomial_extremes(f);
   // A NaN magnitude compares false, so the maximum is kept then as on a tie.
   return std::fabs(lowest.value) > std::fabs(highest.value) ? lowest : highest;
 }

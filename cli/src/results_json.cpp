@@ -46,10 +46,104 @@ std::vector<core::Diagnostic> gathered_warnings(const analysis::AnalysisResults&
   return list;
 }
 
-nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
-                                         const analysis::AnalysisResults& results, bool summary) {
+namespace {
+
+// Everything of the document but its rows, which are written in place of the empty lists.
+nlohmann::json document_without_rows(const core::Model& model, bool second_order,
+                                     const analysis::AnalysisResults& results, bool summary) {
   nlohmann::json doc = analysis_document_header("success", second_order, model.revision, gathered_warnings(results));
   doc["detail"] = summary ? "summary" : "full";
+  return doc;
+}
+
+// A `results` row around its body.
+void add_load_case_fields(nlohmann::json& row, const core::Model& model, core::Id id) {
+  row["load_case_id"] = id;
+  const auto load_case = core::get_load_case(model, id);
+  row["load_case_name"] = load_case ? nlohmann::json((*load_case)->name) : nlohmann::json(nullptr);
+}
+
+// A `combination_results` row around its body.
+void add_combination_fields(nlohmann::json& row, const core::Model& model, core::Id id) {
+  row["load_combination_id"] = id;
+  const auto combination = core::get_load_combination(model, id);
+  if (combination) {
+    row["load_combination_name"] = (*combination)->name;
+    nlohmann::json factors = nlohmann::json::array();
+    for (const core::CombinationFactor& f : (*combination)->factors) factors.push_back(combination_factor_json(f));
+    row["factors"] = std::move(factors);
+  } else {
+    row["load_combination_name"] = nullptr;
+    row["factors"] = nullptr;
+  }
+}
+
+// The full body with its four long lists still empty.
+nlohmann::json case_result_without_lists(const analysis::CaseResult& result) {
+  nlohmann::json body = nlohmann::json::object();
+  for (const char* list : {"displacements", "reactions", "member_end_forces", "member_extrema"}) {
+    body[list] = nlohmann::json::array();
+  }
+  body["equilibrium"] = equilibrium_json(result.equilibrium);
+  body["second_order"] = second_order_json(result.second_order);
+  return body;
+}
+
+nlohmann::json displacement_json(core::Id node, const analysis::NodalDisplacement& d) {
+  return {{"node", node},
+          {"rz", optional_quantity(d.rz)},
+          {"ux", optional_quantity(d.ux)},
+          {"uy", optional_quantity(d.uy)}};
+}
+
+nlohmann::json reaction_json(core::Id node, const analysis::NodalReaction& r) {
+  return {{"mz", optional_quantity(r.mz)},
+          {"node", node},
+          {"rx", optional_quantity(r.rx)},
+          {"ry", optional_quantity(r.ry)}};
+}
+
+const analysis::MemberResult* member_result_of(const analysis::CaseResult& result, core::Id member) {
+  const auto found = result.member_results.find(member);
+  return found == result.member_results.end() ? nullptr : &found->second;
+}
+
+// One list, entry by entry: no more than one entry is held as a tree.
+template <class Map, class Entry>
+void write_list(JsonStreamWriter& w, const Map& map, Entry entry) {
+  w.begin_array();
+  for (const auto& [id, item] : map) w.value(entry(id, item));
+  w.end_array();
+}
+
+// A row whose body is written as it is made: the long lists of a full result entry by entry.
+void write_row(JsonStreamWriter& w, const nlohmann::json& row_fields, const analysis::CaseResult& result,
+               bool summary) {
+  if (summary) {
+    nlohmann::json row = case_summary_json(result);
+    row.update(row_fields);
+    w.value(row);
+    return;
+  }
+  nlohmann::json row = case_result_without_lists(result);
+  row.update(row_fields);
+  write_object_with(w, row,
+                    {{"displacements", [&] { write_list(w, result.displacements, displacement_json); }},
+                     {"reactions", [&] { write_list(w, result.reactions, reaction_json); }},
+                     {"member_end_forces", [&] { write_list(w, result.member_end_forces, member_end_forces_json); }},
+                     {"member_extrema", [&] {
+                        write_list(w, result.member_diagrams,
+                                   [&](core::Id member, const analysis::MemberDiagrams& diagrams) {
+                                     return member_result_json(member, diagrams, member_result_of(result, member));
+                                   });
+                      }}});
+}
+
+}  // namespace
+
+nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
+                                         const analysis::AnalysisResults& results, bool summary) {
+  nlohmann::json doc = document_without_rows(model, second_order, results, summary);
   nlohmann::json case_rows = nlohmann::json::array();
   for (const auto& [id, result] : results.results) {
     case_rows.push_back(load_case_result_json(model, id, result, summary));
@@ -63,29 +157,42 @@ nlohmann::json analysis_results_document(const core::Model& model, bool second_o
   return doc;
 }
 
+void write_analysis_results_document(JsonStreamWriter& w, const core::Model& model, bool second_order,
+                                     const analysis::AnalysisResults& results, bool summary) {
+  const nlohmann::json doc = document_without_rows(model, second_order, results, summary);
+  write_object_with(w, doc,
+                    {{"results",
+                      [&] {
+                        w.begin_array();
+                        for (const auto& [id, result] : results.results) {
+                          nlohmann::json fields = nlohmann::json::object();
+                          add_load_case_fields(fields, model, id);
+                          write_row(w, fields, result, summary);
+                        }
+                        w.end_array();
+                      }},
+                     {"combination_results", [&] {
+                        w.begin_array();
+                        for (const auto& [id, result] : results.combination_results) {
+                          nlohmann::json fields = nlohmann::json::object();
+                          add_combination_fields(fields, model, id);
+                          write_row(w, fields, result, summary);
+                        }
+                        w.end_array();
+                      }}});
+}
+
 nlohmann::json load_case_result_json(const core::Model& model, core::Id id, const analysis::CaseResult& result,
                                      bool summary) {
   nlohmann::json row = result_body(result, summary);
-  row["load_case_id"] = id;
-  const auto load_case = core::get_load_case(model, id);
-  row["load_case_name"] = load_case ? nlohmann::json((*load_case)->name) : nlohmann::json(nullptr);
+  add_load_case_fields(row, model, id);
   return row;
 }
 
 nlohmann::json load_combination_result_json(const core::Model& model, core::Id id, const analysis::CaseResult& result,
                                             bool summary) {
   nlohmann::json row = result_body(result, summary);
-  row["load_combination_id"] = id;
-  const auto combination = core::get_load_combination(model, id);
-  if (combination) {
-    row["load_combination_name"] = (*combination)->name;
-    nlohmann::json factors = nlohmann::json::array();
-    for (const core::CombinationFactor& f : (*combination)->factors) factors.push_back(combination_factor_json(f));
-    row["factors"] = std::move(factors);
-  } else {
-    row["load_combination_name"] = nullptr;
-    row["factors"] = nullptr;
-  }
+  add_combination_fields(row, model, id);
   return row;
 }
 
@@ -94,35 +201,23 @@ nlohmann::json combination_factor_json(const core::CombinationFactor& factor) {
 }
 
 nlohmann::json case_result_json(const analysis::CaseResult& result) {
-  nlohmann::json body = nlohmann::json::object();
+  nlohmann::json body = case_result_without_lists(result);
   body["displacements"] = displacement_row_json(result.displacements);
   body["reactions"] = reaction_row_json(result.reactions);
   body["member_end_forces"] = member_end_forces_row_json(result.member_end_forces);
   body["member_extrema"] = member_extrema_row_json(result);
-  body["equilibrium"] = equilibrium_json(result.equilibrium);
-  body["second_order"] = second_order_json(result.second_order);
   return body;
 }
 
 nlohmann::json displacement_row_json(const std::map<core::Id, analysis::NodalDisplacement>& displacements) {
   nlohmann::json rows = nlohmann::json::array();
-  for (const auto& [node, d] : displacements) {
-    rows.push_back({{"node", node},
-                    {"rz", optional_quantity(d.rz)},
-                    {"ux", optional_quantity(d.ux)},
-                    {"uy", optional_quantity(d.uy)}});
-  }
+  for (const auto& [node, d] : displacements) rows.push_back(displacement_json(node, d));
   return rows;
 }
 
 nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReaction>& reactions) {
   nlohmann::json rows = nlohmann::json::array();
-  for (const auto& [node, r] : reactions) {
-    rows.push_back({{"mz", optional_quantity(r.mz)},
-                    {"node", node},
-                    {"rx", optional_quantity(r.rx)},
-                    {"ry", optional_quantity(r.ry)}});
-  }
+  for (const auto& [node, r] : reactions) rows.push_back(reaction_json(node, r));
   return rows;
 }
 
@@ -135,9 +230,7 @@ nlohmann::json member_end_forces_row_json(const std::map<core::Id, analysis::Mem
 nlohmann::json member_extrema_row_json(const analysis::CaseResult& result) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& [member, diagrams] : result.member_diagrams) {
-    const auto found = result.member_results.find(member);
-    const analysis::MemberResult* member_result = found == result.member_results.end() ? nullptr : &found->second;
-    rows.push_back(member_result_json(member, diagrams, member_result));
+    rows.push_back(member_result_json(member, diagrams, member_result_of(result, member)));
   }
   return rows;
 }

@@ -9,8 +9,13 @@
 #include "corvalith/cli/results_json.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/model.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
+
+/// The analysis document written piece by piece, byte for byte as pretty_json of the tree.
+void write_analysis_results_document(JsonStreamWriter& writer, const core::Model& model, bool second_order,
+                                     const analysis::AnalysisResults& results, bool summary);
 
 /// The warnings of every result, load cases first, each distinct diagnostic once in first order.
 std::vector<core::Diagnostic> gathered_warnings(const analysis::AnalysisResults& results);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace corvalith::cli {
@@ -140,6 +141,35 @@ TEST_F(AtomicWriterTest, EveryLaterFailureKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(read_file(target), "old");
     EXPECT_EQ(entries(), 1u);
   }
+}
+
+TEST_F(AtomicWriterTest, ContentWrittenInPiecesReplacesTheTargetOnlyWhenWhole) {
+  const fs::path target = dir_ / "out.json";
+  std::ofstream(target) << "old";
+  const auto pieces = [](const io::ByteWriter& write) -> core::Expected<void, io::IoError> {
+    for (const char* piece : {"one ", "two ", "three"}) {
+      if (auto ok = write(piece); !ok) return ok;
+    }
+    return {};
+  };
+  ASSERT_TRUE(write_atomically(target, pieces));
+  EXPECT_EQ(read_file(target), "one two three");
+
+  // A write that fails after the first pieces, and a producer that throws half way.
+  std::ofstream(target) << "old";
+  FaultyFiles full_disk(FaultyFiles::Fault::Write);
+  auto written = write_atomically(target, pieces, full_disk);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().os_error, ENOSPC);
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(entries(), 1u);
+  const auto throws = [](const io::ByteWriter& write) -> core::Expected<void, io::IoError> {
+    (void)write("half");
+    throw std::bad_alloc();
+  };
+  EXPECT_THROW((void)write_atomically(target, throws), std::bad_alloc);
+  EXPECT_EQ(read_file(target), "old");
+  EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(AtomicWriterTest, TargetThatIsADirectoryIsRefused) {

@@ -36,10 +36,20 @@ ResolvedTarget resolve_target(const std::string& target, FileSystem& files, IoEr
   return resolved;
 }
 
-core::Expected<void, IoError> write_in_place(const std::string& path, std::string_view bytes, FileSystem& files) {
+// What the producer wrote into the handle, closing it on an exception too.
+core::Expected<void, IoError> produce_into(FileSystem& files, int handle, const ByteProducer& produce) {
+  try {
+    return produce([&](std::string_view bytes) { return write_all(files, handle, bytes); });
+  } catch (...) {
+    files.close(handle);
+    throw;
+  }
+}
+
+core::Expected<void, IoError> write_in_place(const std::string& path, const ByteProducer& produce, FileSystem& files) {
   auto handle = files.open_existing(path);
   if (!handle) return core::unexpected(handle.error());
-  auto written = write_all(files, *handle, bytes);
+  auto written = produce_into(files, *handle, produce);
   files.close(*handle);
   return written;
 }
@@ -65,10 +75,16 @@ core::Expected<void, IoError> write_all(FileSystem& files, int handle, std::stri
 
 core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,
                                            const ReplaceOptions& options) {
+  return replace_file(
+      target, [bytes](const ByteWriter& write) { return write(bytes); }, files, options);
+}
+
+core::Expected<void, IoError> replace_file(const std::string& target, const ByteProducer& produce, FileSystem& files,
+                                           const ReplaceOptions& options) {
   IoError link_error;
   const ResolvedTarget resolved = resolve_target(target, files, link_error);
   if (!link_error.message.empty()) return core::unexpected(link_error);
-  if (resolved.status.kind == FileKind::Special) return write_in_place(resolved.path, bytes, files);
+  if (resolved.status.kind == FileKind::Special) return write_in_place(resolved.path, produce, files);
 
   const std::uint64_t pid = files.process_id();
   std::string temporary;
@@ -95,7 +111,15 @@ core::Expected<void, IoError> replace_file(const std::string& target, std::strin
   if (options.keep_mode && resolved.status.kind == FileKind::Regular) {
     if (auto moded = files.set_mode(handle, resolved.status.mode); !moded) return fail(moded.error(), true);
   }
-  if (auto written = write_all(files, handle, bytes); !written) return fail(written.error(), true);
+  core::Expected<void, IoError> written;
+  try {
+    written = produce_into(files, handle, produce);
+  } catch (...) {
+    // The handle is already closed; the half-written temporary must not stay behind.
+    (void)files.remove(temporary);
+    throw;
+  }
+  if (!written) return fail(written.error(), true);
   if (auto synced = files.sync(handle); !synced) return fail(synced.error(), true);
   files.close(handle);
   if (auto renamed = files.rename(temporary, resolved.path); !renamed) return fail(renamed.error(), false);

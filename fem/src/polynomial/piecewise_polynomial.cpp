@@ -16,20 +16,8 @@ double piece_value(const PolynomialPiece& piece, double x) {
   return coefficients_value_at(piece.coefficients, x - piece.start);
 }
 
-// Maximum and minimum share one walk; `better` says when a candidate replaces the best.
-template <class Better>
-PolynomialPoint extreme(const PiecewisePolynomial& p, Better better) {
-  PolynomialPoint best{nan, nan};
-  for (const PolynomialPiece& piece : p.pieces) {
-    std::vector<double> candidates{piece.start, piece.end};
-    for (double r : derivative_roots(piece.coefficients, piece.end - piece.start))
-      candidates.push_back(piece.start + r);
-    for (double x : candidates) {
-      const double value = piece.coefficients.empty() ? 0.0 : piece_value(piece, x);
-      if (std::isnan(best.value) || better(value, best.value)) best = {x, value};
-    }
-  }
-  return best;
+bool replaces(double candidate, double best, bool greater) {
+  return std::isnan(best) || (greater ? best < candidate : best > candidate);
 }
 
 // The same polynomial in t' = x − (start + delta), by repeated synthetic division.
@@ -104,12 +92,29 @@ std::vector<PolynomialPoint> polynomial_samples(const PiecewisePolynomial& p, st
   return samples;
 }
 
+PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p) {
+  // Both walk the same candidates, the ends and the derivative's roots, found once per piece.
+  PolynomialExtremes found{{nan, nan}, {nan, nan}};
+  std::vector<double> candidates;
+  for (const PolynomialPiece& piece : p.pieces) {
+    candidates.assign({piece.start, piece.end});
+    for (double r : derivative_roots(piece.coefficients, piece.end - piece.start))
+      candidates.push_back(piece.start + r);
+    for (double x : candidates) {
+      const double value = piece.coefficients.empty() ? 0.0 : piece_value(piece, x);
+      if (replaces(value, found.minimum.value, false)) found.minimum = {x, value};
+      if (replaces(value, found.maximum.value, true)) found.maximum = {x, value};
+    }
+  }
+  return found;
+}
+
 PolynomialPoint polynomial_maximum(const PiecewisePolynomial& p) {
-  return extreme(p, [](double candidate, double best) { return best < candidate; });
+  return polynomial_extremes(p).maximum;
 }
 
 PolynomialPoint polynomial_minimum(const PiecewisePolynomial& p) {
-  return extreme(p, [](double candidate, double best) { return best > candidate; });
+  return polynomial_extremes(p).minimum;
 }
 
 std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p) {

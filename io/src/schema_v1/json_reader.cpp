@@ -223,10 +223,10 @@ ReadStatus JsonReader::enter() {
   return {};
 }
 
-Read<std::optional<std::string>> JsonReader::next_key(bool& first) {
+Read<bool> JsonReader::key_start(bool& first) {
   auto c = peek();
   if (!c) return core::unexpected(error_at_next("EOF while parsing an object"));
-  if (*c == '}') return std::optional<std::string>{};
+  if (*c == '}') return false;
   if (*c == ',' && !first) {
     bump();
     c = peek();
@@ -239,9 +239,23 @@ Read<std::optional<std::string>> JsonReader::next_key(bool& first) {
   if (*c == '}') return core::unexpected(error_at_next("trailing comma"));
   if (*c != '"') return core::unexpected(error_at_next("key must be a string"));
   bump();
+  return true;
+}
+
+Read<std::optional<std::string>> JsonReader::next_key(bool& first) {
+  auto more = key_start(first);
+  if (!more) return core::unexpected(std::move(more).error());
+  if (!*more) return std::optional<std::string>{};
   auto key = string_body();
   if (!key) return core::unexpected(std::move(key).error());
   return std::optional<std::string>{std::move(*key)};
+}
+
+Read<bool> JsonReader::skip_key(bool& first) {
+  auto more = key_start(first);
+  if (!more || !*more) return more;
+  if (auto ok = scan_string(nullptr); !ok) return core::unexpected(std::move(ok).error());
+  return true;
 }
 
 ReadStatus JsonReader::expect_colon() {
@@ -310,6 +324,11 @@ void JsonReader::close_failed_array() {
 
 Read<std::string> JsonReader::string_body() {
   std::string out;
+  if (auto ok = scan_string(&out); !ok) return core::unexpected(std::move(ok).error());
+  return out;
+}
+
+ReadStatus JsonReader::scan_string(std::string* out) {
   auto eof = [&] {
     index_ = text_.size();
     return core::unexpected(error_here("EOF while parsing a string"));
@@ -330,7 +349,7 @@ Read<std::string> JsonReader::string_body() {
     const auto c = static_cast<unsigned char>(text_[index_]);
     if (c == '"') {
       ++index_;
-      return out;
+      return {};
     }
     if (c == '\\') {
       ++index_;
@@ -338,28 +357,28 @@ Read<std::string> JsonReader::string_body() {
       const char e = text_[index_];
       switch (e) {
         case '"':
-          out += '"';
+          if (out) *out += '"';
           break;
         case '\\':
-          out += '\\';
+          if (out) *out += '\\';
           break;
         case '/':
-          out += '/';
+          if (out) *out += '/';
           break;
         case 'b':
-          out += '\b';
+          if (out) *out += '\b';
           break;
         case 'f':
-          out += '\f';
+          if (out) *out += '\f';
           break;
         case 'n':
-          out += '\n';
+          if (out) *out += '\n';
           break;
         case 'r':
-          out += '\r';
+          if (out) *out += '\r';
           break;
         case 't':
-          out += '\t';
+          if (out) *out += '\t';
           break;
         case 'u': {
           ++index_;
@@ -387,7 +406,7 @@ Read<std::string> JsonReader::string_body() {
             }
             value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
           }
-          append_utf8(out, value);
+          if (out) append_utf8(*out, value);
           continue;
         }
         default:
@@ -402,11 +421,11 @@ Read<std::string> JsonReader::string_body() {
     if (c >= 0x80) {
       const std::size_t length = utf8_sequence_length(text_, index_);
       if (length == 0) return core::unexpected(error_at_next("invalid unicode code point"));
-      out.append(text_.substr(index_, length));
+      if (out) out->append(text_.substr(index_, length));
       index_ += length;
       continue;
     }
-    out += static_cast<char>(c);
+    if (out) *out += static_cast<char>(c);
     ++index_;
   }
 }
@@ -559,10 +578,57 @@ Read<BufferedValue> JsonReader::buffered() {
 }
 
 ReadStatus JsonReader::skip_value() {
-  // Buffering keeps the syntax rules in one place; the values skipped are small.
-  auto value = buffered();
-  if (!value) return core::unexpected(std::move(value).error());
-  return {};
+  // The same steps as buffered(), so that a broken value gets the same message at the same place.
+  const auto c = peek();
+  if (!c) return core::unexpected(error_at_next("EOF while parsing a value"));
+  switch (*c) {
+    case 'n':
+      bump();
+      return ident("ull");
+    case 't':
+    case 'f':
+      bump();
+      return ident(*c == 't' ? "rue" : "alse");
+    case '"':
+      bump();
+      return scan_string(nullptr);
+    case '[': {
+      if (auto ok = enter(); !ok) return ok;
+      bump();
+      bool first = true;
+      while (true) {
+        auto more = next_element(first);
+        if (!more) return core::unexpected(std::move(more).error());
+        if (!*more) break;
+        if (auto ok = skip_value(); !ok) return ok;
+      }
+      bump();
+      leave();
+      return {};
+    }
+    case '{': {
+      if (auto ok = enter(); !ok) return ok;
+      bump();
+      bool first = true;
+      while (true) {
+        auto more = skip_key(first);
+        if (!more) return core::unexpected(std::move(more).error());
+        if (!*more) break;
+        if (auto ok = expect_colon(); !ok) return ok;
+        if (auto ok = skip_value(); !ok) return ok;
+      }
+      bump();
+      leave();
+      return {};
+    }
+    default:
+      if (*c == '-' || is_digit(*c)) {
+        auto parsed = number();
+        if (!parsed) return core::unexpected(std::move(parsed).error());
+        return {};
+      }
+      return core::unexpected(error_at_next("expected value"));
+  }
 }
 
 ReadFailure JsonReader::invalid_type_here(std::string_view expected) {

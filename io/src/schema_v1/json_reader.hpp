@@ -111,7 +111,7 @@ class JsonReader {
 
   /// Reads any value whole into memory.
   Read<BufferedValue> buffered();
-  /// Reads and discards any value, checking its syntax.
+  /// Reads and discards any value, checking its syntax as buffered() does, keeping nothing.
   ReadStatus skip_value();
   /// Reads a scalar and gives the invalid-type error for it; arrays and objects stay unread.
   ReadFailure invalid_type_here(std::string_view expected);
@@ -122,6 +122,13 @@ class JsonReader {
   JsonError to_json_error(const ReadFailure& failure) const;
 
  private:
+  /// Up to and with the opening quote of the next key; false at the closing brace.
+  Read<bool> key_start(bool& first);
+  /// Passes over the next key, as next_key reads it.
+  Read<bool> skip_key(bool& first);
+  /// Checks a string after its opening quote, keeping its text in `out` when given.
+  ReadStatus scan_string(std::string* out);
+
   std::string_view text_;
   std::size_t index_ = 0;
   int remaining_depth_ = 128;

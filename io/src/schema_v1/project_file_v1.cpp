@@ -295,6 +295,13 @@ core::Expected<VersionProbe, JsonError> parse_version_probe(std::string_view tex
   VersionProbe probe;
   const auto& shape = version_probe_shape();
   auto ok = read_record(reader, shape, [&](JsonReader& r, std::size_t) -> ReadStatus {
+    // Only a scalar can be a version: a container is checked and passed over, its kind kept.
+    if (const auto c = r.peek(); c == '[' || c == '{') {
+      if (auto skipped = r.skip_value(); !skipped) return skipped;
+      probe.format_version.emplace();
+      probe.format_version->kind = c == '[' ? BufferedValue::Kind::Array : BufferedValue::Kind::Object;
+      return {};
+    }
     auto value = r.buffered();
     if (!value) return core::unexpected(std::move(value).error());
     if (value->kind != BufferedValue::Kind::Null) probe.format_version = std::move(*value);

@@ -45,6 +45,15 @@ double polynomial_value_at_end(const PiecewisePolynomial& p);
 /// n + 1 evenly spaced samples per piece (n raised to 1 when 0), ends included.
 std::vector<PolynomialPoint> polynomial_samples(const PiecewisePolynomial& p, std::size_t n);
 
+/// The smallest and the largest value, each at its first position.
+struct PolynomialExtremes {
+  PolynomialPoint minimum;
+  PolynomialPoint maximum;
+};
+
+/// Both extremes from one search of each piece; (NaN, NaN) each for the empty function.
+PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p);
+
 /// The largest value and its first position; (NaN, NaN) for the empty function.
 PolynomialPoint polynomial_maximum(const PiecewisePolynomial& p);
 

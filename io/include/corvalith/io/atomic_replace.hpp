@@ -36,6 +36,17 @@ struct ReplaceOptions {
 core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,
                                            const ReplaceOptions& options);
 
+/// Takes the next piece of a file's bytes; the first failed write is the one reported.
+using ByteWriter = std::function<core::Expected<void, IoError>(std::string_view)>;
+/// Hands the whole content, piece by piece, to the writer; stops at the first failure.
+using ByteProducer = std::function<core::Expected<void, IoError>(const ByteWriter&)>;
+
+/// replace_file for content too large to hold at once: the producer writes it
+/// into the temporary file. A failure, or an exception thrown by the producer,
+/// removes the temporary file and leaves the target untouched.
+core::Expected<void, IoError> replace_file(const std::string& target, const ByteProducer& produce, FileSystem& files,
+                                           const ReplaceOptions& options);
+
 /// Writes all the bytes to an open handle, looping over short writes.
 core::Expected<void, IoError> write_all(FileSystem& files, int handle, std::string_view bytes);
 

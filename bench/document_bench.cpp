@@ -1,0 +1,226 @@
+// The cost of the program around the solve, whole process: `analyze --summary`,
+// `analyze --output F` and `validate` of a generated square frame, each beside
+// the bare limit (assemble K, order, factorise and solve once, in process).
+//
+//   bench_documents [--frame=N] [--before=PATH_TO_AN_OLDER_CLI] [benchmark flags]
+//   bench_documents --frame=N --write-project=PATH
+//
+// The frame is N bays × N storeys (default 60). With --before, every command is
+// also run with the older program, so that both are measured in one run. The
+// second form only writes the project file, for runs under /usr/bin/time.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/sparse_cholesky.hpp"
+#include "corvalith/io/project_saver.hpp"
+#include "generated_frame.hpp"
+
+extern char** environ;
+
+namespace {
+
+using namespace corvalith;
+using Clock = std::chrono::steady_clock;
+
+struct Setup {
+  std::size_t frame = 60;
+  std::filesystem::path directory;
+  std::filesystem::path project;
+  core::Model model;
+};
+
+Setup& setup() {
+  static Setup instance;
+  return instance;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The bare limit on the same frame, the median of three runs, measured once.
+double bare_seconds() {
+  static const double seconds = [] {
+    const core::Model& model = setup().model;
+    std::vector<double> runs;
+    for (int run = 0; run < 3; ++run) {
+      const auto start = Clock::now();
+      auto problem = fem::prepare_problem(model);
+      if (!problem) std::abort();
+      problem->solver = std::make_unique<fem::SparseCholeskySolver>(1e-10, 1e-20, 1e-10, 1e-10, 1500,
+                                                                    fem::SparseCholeskyKernel::Supernodal);
+      auto solution = fem::solve_load_case(*problem, model, 1);
+      if (!solution) std::abort();
+      benchmark::DoNotOptimize(solution->displacements.data());
+      runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return median(runs);
+  }();
+  return seconds;
+}
+
+struct ChildRun {
+  double seconds = 0.0;
+  double peak_mib = 0.0;
+  int status = -1;
+};
+
+// Runs the program with standard output thrown away; its wall time and peak resident size.
+ChildRun run_child(const std::vector<std::string>& program) {
+  // The peak comes from /usr/bin/time: a child of this process would count the
+  // resident size it shared with this one before its exec.
+  const std::string peak_file = (setup().directory / "peak.txt").string();
+  std::vector<std::string> arguments{"/usr/bin/time", "-f", "%M", "-o", peak_file};
+  arguments.insert(arguments.end(), program.begin(), program.end());
+  std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ChildRun run;
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return run;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  double peak_kib = 0.0;
+  std::ifstream(peak_file) >> peak_kib;
+  run.peak_mib = peak_kib / 1024.0;
+  posix_spawn_file_actions_destroy(&actions);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void bare_limit(benchmark::State& state) {
+  for (auto _ : state) state.SetIterationTime(bare_seconds());
+  state.counters["dofs"] = static_cast<double>(setup().model.nodes.size() * 3);
+}
+
+enum class Command { Summary, Output, Validate };
+
+// One command of one program, three runs; the counters are medians (peak: the largest).
+void command(benchmark::State& state, const std::string& cli, Command which) {
+  const Setup& s = setup();
+  const std::string output = (s.directory / "document.json").string();
+  std::vector<std::string> arguments{cli};
+  switch (which) {
+    case Command::Summary:
+      arguments.insert(arguments.end(), {"analyze", s.project.string(), "--summary"});
+      break;
+    case Command::Output:
+      arguments.insert(arguments.end(), {"analyze", s.project.string(), "--output", output});
+      break;
+    case Command::Validate:
+      arguments.insert(arguments.end(), {"validate", s.project.string()});
+      break;
+  }
+  std::vector<double> times;
+  double peak = 0.0;
+  for (auto _ : state) {
+    const ChildRun run = run_child(arguments);
+    if (run.status != 0) {
+      state.SkipWithError("the program failed");
+      return;
+    }
+    state.SetIterationTime(run.seconds);
+    times.push_back(run.seconds);
+    peak = std::max(peak, run.peak_mib);
+  }
+  const double file_mib = static_cast<double>(std::filesystem::file_size(s.project)) / (1024.0 * 1024.0);
+  state.counters["median_s"] = median(times);
+  state.counters["peak_MiB"] = peak;
+  if (which == Command::Validate) {
+    state.counters["file_MiB"] = file_mib;
+    state.counters["peak_goal_MiB"] = 3.0 * file_mib + 60e6 / (1024.0 * 1024.0);
+  } else {
+    state.counters["ratio_to_bare"] = median(times) / bare_seconds();
+  }
+  if (which == Command::Output) {
+    state.counters["document_MiB"] = static_cast<double>(std::filesystem::file_size(output)) / (1024.0 * 1024.0);
+    std::filesystem::remove(output);
+  }
+}
+
+// Each command with each program in turn, so that the two stand side by side.
+void register_commands(const std::vector<std::pair<std::string, std::string>>& programs) {
+  const std::pair<const char*, Command> rows[] = {
+      {"analyze_summary", Command::Summary}, {"analyze_output", Command::Output}, {"validate", Command::Validate}};
+  for (const auto& [name, which] : rows) {
+    for (const auto& [label, cli] : programs) {
+      benchmark::RegisterBenchmark((std::string(name) + "/" + label).c_str(),
+                                   [cli = cli, which = which](benchmark::State& state) { command(state, cli, which); })
+          ->UseManualTime()
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Setup& s = setup();
+  std::string before;
+  std::string write_only;
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--frame=")) {
+      s.frame = std::stoul(arg.substr(8));
+    } else if (arg.starts_with("--before=")) {
+      before = arg.substr(9);
+    } else if (arg.starts_with("--write-project=")) {
+      write_only = arg.substr(16);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  io::Project project;
+  project.project.name = "generated frame";
+  project.model = bench::loaded_frame(s.frame, s.frame);
+  if (!write_only.empty()) return io::save_project(write_only, project) ? 0 : 1;
+  s.directory = std::filesystem::temp_directory_path() / ("corvalith-document-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(s.directory);
+  s.project = s.directory / "frame.json";
+  if (auto saved = io::save_project(s.project, project); !saved) {
+    std::cerr << "cannot write the generated project\n";
+    return 1;
+  }
+  s.model = std::move(project.model);
+
+  benchmark::RegisterBenchmark("bare_limit", bare_limit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  std::vector<std::pair<std::string, std::string>> programs{{"current", CORVALITH_CLI_PATH}};
+  if (!before.empty()) programs.emplace_back("before", before);
+  register_commands(programs);
+
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::filesystem::remove_all(s.directory);
+  return 0;
+}
