@@ -27,6 +27,8 @@ class DirectSink final : public EntrySink {
   /// Builds the position table from the partition's free and constrained lists.
   explicit DirectSink(const DofPartition& partition);
   void add(std::size_t a, std::size_t b, double v) override;
+  /// Makes room for this many K_ff entries at once, where most entries of an assembly land.
+  void reserve_free(std::size_t entries) { ff_.reserve(entries); }
   /// Adds every spring on a free equation to the K_ff diagonal.
   void add_springs(const DofPartition& partition);
   /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins.

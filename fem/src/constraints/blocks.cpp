@@ -134,6 +134,9 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const Elem
     return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map.size(), partition.size()}});
   }
   DirectSink direct(partition);
+  std::size_t entries = partition.springs.size();
+  for (const ElementRecord& record : records) entries += std::holds_alternative<FrameRecord>(record) ? 36 : 16;
+  direct.reserve_free(entries);
   core::Expected<void, FemError> assembled;
   if (partition.rotated.empty()) {
     assembled = assemble_element_stiffness(records, map, direct);
