@@ -65,6 +65,9 @@ class RotatingSink final : public EntrySink {
   DirectSink& target_;
 };
 
+/// An upper bound of the entries the records' stiffness matrices add, for one reservation.
+std::size_t element_entry_bound(std::span<const ElementRecord> records);
+
 /// Passes every entry of every record's global stiffness to the sink; DofNotInMap on a missing Dof.
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink);
