@@ -22,19 +22,8 @@ using namespace corvalith;
 // storey and a uniform load on every beam: (bays + 1)·(storeys + 1)·3 equations.
 core::Model loaded_frame(std::size_t bays, std::size_t storeys) {
   bench::GeneratedFrame frame = bench::generated_frame(bays, storeys, {5e-3, 8e-5, 5e-3, 8e-5});
+  bench::add_floor_and_sway_case(frame, 12e3, 5e3);
   core::Model& model = frame.model;
-  core::LoadCase load_case;
-  load_case.id = 1;
-  load_case.name = "wind and floor";
-  model.load_cases[1] = load_case;
-  for (const core::Id beam : frame.beams) {
-    model.member_loads[beam] =
-        core::MemberLoad{beam, 1, beam, core::CoordinateSystem::Global, core::UniformLoad{0.0, -12e3}};
-  }
-  for (std::size_t level = 1; level <= storeys; ++level) {
-    const auto id = static_cast<core::Id>(level);
-    model.nodal_loads[id] = core::NodalLoad{id, 1, frame.node_id(0, level), 5e3, 0.0, 0.0};
-  }
   return std::move(model);
 }
 
