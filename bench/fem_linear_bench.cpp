@@ -12,7 +12,6 @@
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "generated_frame.hpp"
-#include "solvers/sparse_factor.hpp"
 
 namespace {
 
@@ -48,12 +47,12 @@ void prepare_factorize_solve(benchmark::State& state) {
   }
   // The factor size, measured once outside the timed loop.
   const auto problem = fem::prepare_problem(model);
-  const auto factor = fem::cholmod_factorize(problem->blocks.k_ff, kernel);
+  const auto factor = fem::sparse_cholesky_factor_shape(problem->blocks.k_ff, kernel);
   state.counters["dofs"] = static_cast<double>(equations);
   state.counters["free_equations"] = static_cast<double>(problem->partition.free.size());
   if (factor) {
-    state.counters["factor_entries"] = static_cast<double>((*factor)->value_count());
-    state.counters["supernodal"] = (*factor)->supernodal() ? 1.0 : 0.0;
+    state.counters["factor_entries"] = static_cast<double>(factor->values);
+    state.counters["supernodal"] = factor->supernodal ? 1.0 : 0.0;
   }
   state.SetLabel(std::string(fem::sparse_cholesky_kernel_text(kernel)));
 }

@@ -7,8 +7,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "analysis_error.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/overloaded.hpp"
+#include "result_source.hpp"
 
 namespace corvalith::analysis {
 namespace {

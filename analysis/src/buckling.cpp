@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include "analysis_error.hpp"
+#include "buckling.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/member_results.hpp"
@@ -7,7 +9,10 @@
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/validator.hpp"
+#include "equilibrium.hpp"
 #include "member_record_parts.hpp"
+#include "member_results.hpp"
+#include "static_analysis.hpp"
 
 namespace corvalith::analysis {
 namespace {

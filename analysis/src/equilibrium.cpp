@@ -8,6 +8,7 @@
 
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "equilibrium.hpp"
 
 namespace corvalith::analysis {
 namespace {

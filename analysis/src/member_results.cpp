@@ -8,6 +8,7 @@
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
 #include "member_record_parts.hpp"
+#include "member_results.hpp"
 
 namespace corvalith::analysis {
 

@@ -1,4 +1,4 @@
-#include "corvalith/analysis/refine.hpp"
+#include "refine.hpp"
 
 #include <unordered_map>
 #include <vector>

@@ -1,3 +1,4 @@
+#include "result_source.hpp"
 #include "corvalith/analysis/results.hpp"
 
 namespace corvalith::analysis {

@@ -4,15 +4,19 @@
 #include <type_traits>
 #include <variant>
 
+#include "analysis_error.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/member_results.hpp"
-#include "corvalith/analysis/second_order_analysis.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
+#include "equilibrium.hpp"
 #include "member_record_parts.hpp"
+#include "member_results.hpp"
+#include "second_order.hpp"
+#include "second_order_members.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -2,12 +2,15 @@
 #include <map>
 #include <vector>
 
+#include "analysis_error.hpp"
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
 #include "member_record_parts.hpp"
+#include "member_results.hpp"
+#include "second_order_members.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -4,10 +4,13 @@
 
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/member_results.hpp"
-#include "corvalith/analysis/second_order_analysis.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/fem/superpose.hpp"
+#include "equilibrium.hpp"
+#include "member_results.hpp"
+#include "second_order.hpp"
+#include "static_analysis.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -7,8 +7,9 @@
 
 #include <limits>
 
+#include "analysis_error.hpp"
 #include "analysis_models.hpp"
-#include "corvalith/analysis/refine.hpp"
+#include "refine.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "analysis_models.hpp"
+#include "buckling.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -14,6 +14,7 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
+#include "refine.hpp"
 
 namespace corvalith::analysis {
 namespace {

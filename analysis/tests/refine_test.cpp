@@ -1,12 +1,13 @@
 // Subdivision of a model into part members with their nodes, releases and loads.
 
-#include "corvalith/analysis/refine.hpp"
+#include "refine.hpp"
 
 #include <gtest/gtest.h>
 
 #include <tuple>
 #include <vector>
 
+#include "analysis_error.hpp"
 #include "analysis_models.hpp"
 
 namespace corvalith::analysis {

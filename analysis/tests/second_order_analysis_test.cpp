@@ -1,7 +1,7 @@
 // Second-order analyses: amplification of sway, imperfections, combined cases
 // and the second-order failures and warnings.
 
-#include "corvalith/analysis/second_order_analysis.hpp"
+#include "second_order.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,9 +3,10 @@
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/cli/document_header.hpp"
-#include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/results_json.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "document_header.hpp"
+#include "handlers.hpp"
 
 namespace corvalith::cli {
 

@@ -1,6 +1,6 @@
 // The output writer of the commands: the atomic replace with its own temporary names.
 
-#include "corvalith/cli/atomic_writer.hpp"
+#include "atomic_writer.hpp"
 
 #include "corvalith/io/atomic_replace.hpp"
 #include "corvalith/io/project_file_error.hpp"

@@ -1,16 +1,19 @@
 // The buckling handler and its document.
 
-#include "corvalith/cli/buckling_document.hpp"
+#include "buckling_document.hpp"
 
+#include "case_selection.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
-#include "corvalith/cli/case_selection.hpp"
 #include "corvalith/cli/document_header.hpp"
-#include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/cli/results_json.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "document_header.hpp"
+#include "handlers.hpp"
+#include "json_text.hpp"
+#include "results_json.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "corvalith/cli/case_selection.hpp"
+#include "case_selection.hpp"
 
 #include <fmt/format.h>
 

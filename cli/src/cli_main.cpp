@@ -5,13 +5,14 @@
 #include <new>
 #include <string>
 
-#include "corvalith/cli/command_line.hpp"
-#include "corvalith/cli/docx_export.hpp"
-#include "corvalith/cli/handlers.hpp"
+#include "command_line.hpp"
 #include "corvalith/cli/mcp/server.hpp"
-#include "corvalith/cli/svg_export.hpp"
+#include "docx_export.hpp"
+#include "handlers.hpp"
+#include "mcp/server.hpp"
 #include "memory_reserve.hpp"
 #include "standard_streams.hpp"
+#include "svg_export.hpp"
 
 namespace corvalith::cli {
 

@@ -1,5 +1,5 @@
 // The failure records of the export builders.
-#include "corvalith/cli/command_failure.hpp"
+#include "command_failure.hpp"
 
 #include "corvalith/core/diagnostic.hpp"
 

@@ -1,8 +1,8 @@
 // Printing a command's messages and writing its document where it was asked for.
 
-#include "corvalith/cli/command_output.hpp"
+#include "command_output.hpp"
 
-#include "corvalith/cli/atomic_writer.hpp"
+#include "atomic_writer.hpp"
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "standard_streams.hpp"

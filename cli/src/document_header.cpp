@@ -3,6 +3,7 @@
 #include "corvalith/cli/document_header.hpp"
 
 #include "corvalith/io/project_loader.hpp"
+#include "document_header.hpp"
 
 namespace corvalith::cli {
 

@@ -1,15 +1,15 @@
 // The report export: every analysis the report needs, then the report writer.
-#include "corvalith/cli/docx_export.hpp"
+#include "docx_export.hpp"
 
 #include <algorithm>
 #include <iostream>
 #include <limits>
 #include <vector>
 
+#include "atomic_writer.hpp"
+#include "case_selection.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
-#include "corvalith/cli/atomic_writer.hpp"
-#include "corvalith/cli/case_selection.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/report/report.hpp"

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "corvalith/core/number_text.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

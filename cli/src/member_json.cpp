@@ -1,8 +1,9 @@
-#include "corvalith/cli/member_json.hpp"
+#include "member_json.hpp"
 
 #include <cmath>
 
 #include "corvalith/cli/json_text.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 

@@ -1,6 +1,6 @@
 // The member query handler and its document.
 
-#include "corvalith/cli/member_query.hpp"
+#include "member_query.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,12 @@
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/json_text.hpp"
-#include "corvalith/cli/member_json.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "document_header.hpp"
+#include "json_text.hpp"
+#include "member_json.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -5,9 +5,12 @@
 
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/json_text.hpp"
-#include "corvalith/cli/member_json.hpp"
-#include "corvalith/cli/summary_json.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "document_header.hpp"
+#include "json_text.hpp"
+#include "member_json.hpp"
+#include "results_json.hpp"
+#include "summary_json.hpp"
 
 namespace corvalith::cli {
 namespace {

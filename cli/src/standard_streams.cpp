@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <iostream>
 
-#include "corvalith/cli/command_output.hpp"
+#include "command_output.hpp"
 #include "corvalith/core/line_text.hpp"
 
 namespace corvalith::cli {

@@ -1,11 +1,12 @@
-#include "corvalith/cli/summary_json.hpp"
+#include "summary_json.hpp"
 
 #include <cmath>
 #include <optional>
 
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/cli/json_text.hpp"
-#include "corvalith/cli/member_json.hpp"
+#include "json_text.hpp"
+#include "member_json.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -1,5 +1,5 @@
 // The drawing request behind `export-svg` and the drawing tools, and the command's handler.
-#include "corvalith/cli/svg_export.hpp"
+#include "svg_export.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 #include <limits>
 #include <vector>
 
+#include "atomic_writer.hpp"
+#include "case_selection.hpp"
+#include "command_output.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
-#include "corvalith/cli/atomic_writer.hpp"
-#include "corvalith/cli/case_selection.hpp"
-#include "corvalith/cli/command_output.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/drawing/buckling_drawing.hpp"
 #include "corvalith/drawing/model_drawing.hpp"

@@ -1,12 +1,13 @@
 #include <fmt/format.h>
 
 #include "corvalith/cli/document_header.hpp"
-#include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/core/line_text.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "document_header.hpp"
+#include "handlers.hpp"
 #include "standard_streams.hpp"
 
 namespace corvalith::cli {

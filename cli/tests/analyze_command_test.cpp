@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "handlers.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

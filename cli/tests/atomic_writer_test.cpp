@@ -1,4 +1,4 @@
-#include "corvalith/cli/atomic_writer.hpp"
+#include "atomic_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

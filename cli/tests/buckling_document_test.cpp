@@ -1,4 +1,4 @@
-#include "corvalith/cli/buckling_document.hpp"
+#include "buckling_document.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "handlers.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "corvalith/cli/json_text.hpp"
+#include "document_header.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

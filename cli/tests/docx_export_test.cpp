@@ -1,4 +1,4 @@
-#include "corvalith/cli/docx_export.hpp"
+#include "docx_export.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "corvalith/cli/mcp/edit_tool.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "mcp/edit_tool.hpp"
 #include "mcp_fixture.hpp"
 
 namespace corvalith::cli::mcp {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "corvalith/cli/mcp/server.hpp"
-#include "corvalith/cli/mcp/tools.hpp"
+#include "mcp/tools.hpp"
 
 namespace corvalith::cli::mcp::testing {
 

@@ -9,7 +9,8 @@
 
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/cli/mcp/server.hpp"
-#include "corvalith/cli/mcp/tools.hpp"
+#include "json_text.hpp"
+#include "mcp/tools.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "handlers.hpp"
 #include "mcp_fixture.hpp"
 
 namespace corvalith::cli::mcp {

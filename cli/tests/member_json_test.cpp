@@ -1,4 +1,4 @@
-#include "corvalith/cli/member_json.hpp"
+#include "member_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "corvalith/cli/json_text.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "corvalith/cli/member_query.hpp"
+#include "member_query.hpp"
 
 #include <gtest/gtest.h>
 

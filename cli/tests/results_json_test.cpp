@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "corvalith/cli/json_text.hpp"
+#include "json_text.hpp"
+#include "results_json.hpp"
 
 namespace corvalith::cli {
 namespace {

@@ -1,4 +1,4 @@
-#include "corvalith/cli/summary_json.hpp"
+#include "summary_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "corvalith/cli/json_text.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 namespace {

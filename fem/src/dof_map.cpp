@@ -4,6 +4,7 @@
 #include <set>
 #include <utility>
 #include <variant>
+#include "dof_map.hpp"
 
 namespace corvalith::fem {
 

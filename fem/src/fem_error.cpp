@@ -7,6 +7,7 @@
 
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/overloaded.hpp"
+#include "fem_error.hpp"
 
 namespace corvalith::fem {
 namespace {

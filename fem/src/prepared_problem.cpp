@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include "constraints/blocks.hpp"
+#include "constraints/partition.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
+#include "dof_map.hpp"
+#include "elements/frame_element.hpp"
+#include "prepared_problem.hpp"
+#include "recovery.hpp"
 
 namespace corvalith::fem {
 

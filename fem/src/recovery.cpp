@@ -9,6 +9,14 @@
 #include <utility>
 #include <variant>
 
+#include "assembly/sparse.hpp"
+#include "constraints/blocks.hpp"
+#include "constraints/partition.hpp"
+#include "elements/frame_element.hpp"
+#include "elements/releases.hpp"
+#include "member_loads/member_load_functions.hpp"
+#include "polynomial/piecewise_polynomial.hpp"
+#include "recovery.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {

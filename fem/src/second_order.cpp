@@ -6,10 +6,18 @@
 #include <optional>
 #include <unordered_map>
 
+#include "assembly/sparse.hpp"
+#include "constraints/blocks.hpp"
+#include "constraints/partition.hpp"
 #include "corvalith/fem/constraints.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
+#include "dof_map.hpp"
+#include "elements/frame_element.hpp"
+#include "prepared_problem.hpp"
+#include "recovery.hpp"
+#include "second_order.hpp"
 
 namespace corvalith::fem {
 namespace {

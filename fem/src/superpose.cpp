@@ -3,6 +3,12 @@
 #include <cmath>
 #include <utility>
 
+#include "assembly/sparse.hpp"
+#include "constraints/blocks.hpp"
+#include "constraints/partition.hpp"
+#include "member_loads/member_load_functions.hpp"
+#include "prepared_problem.hpp"
+#include "recovery.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {

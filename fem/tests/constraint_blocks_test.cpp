@@ -7,8 +7,13 @@
 #include <numbers>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "constraints/block_sink.hpp"
+#include "constraints/blocks.hpp"
+#include "constraints/partition.hpp"
 #include "corvalith/fem/constraints.hpp"
+#include "dof_map.hpp"
+#include "elements/frame_element.hpp"
 #include "frame_models.hpp"
 
 namespace corvalith::fem {

@@ -7,9 +7,12 @@
 #include <numbers>
 #include <vector>
 
+#include "constraints/partition.hpp"
 #include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/dof_partition.hpp"
 #include "corvalith/fem/frame_element.hpp"
+#include "dof_map.hpp"
+#include "elements/frame_element.hpp"
 #include "frame_models.hpp"
 
 namespace corvalith::fem {

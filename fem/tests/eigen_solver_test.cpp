@@ -1,4 +1,4 @@
-#include "corvalith/fem/eigen_solver.hpp"
+#include "buckling/eigen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 
 namespace corvalith::fem {

@@ -6,7 +6,11 @@
 #include <limits>
 #include <string>
 
+#include "assembly/element_loads.hpp"
+#include "dof_map.hpp"
 #include "element_test_models.hpp"
+#include "elements/frame_element.hpp"
+#include "member_loads/member_load_functions.hpp"
 
 namespace corvalith::fem {
 namespace {

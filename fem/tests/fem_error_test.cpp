@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include <vector>
+#include "fem_error.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "element_test_models.hpp"
+#include "elements/frame_element.hpp"
+#include "elements/releases.hpp"
+#include "member_loads/member_load_functions.hpp"
 
 namespace corvalith::fem {
 namespace {

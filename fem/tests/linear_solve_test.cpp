@@ -10,7 +10,10 @@
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
+#include "dof_map.hpp"
+#include "elements/frame_element.hpp"
 #include "frame_models.hpp"
+#include "prepared_problem.hpp"
 
 namespace corvalith::fem {
 namespace {

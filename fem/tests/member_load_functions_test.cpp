@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+#include "member_loads/member_load_functions.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <vector>
+#include "polynomial/piecewise_polynomial.hpp"
+#include "polynomial/roots.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -8,7 +8,9 @@
 
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
+#include "elements/frame_element.hpp"
 #include "frame_models.hpp"
+#include "recovery.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -7,7 +7,12 @@
 #include <numbers>
 #include <vector>
 
-#include "corvalith/fem/released_dofs.hpp"
+#include "assembly/sparse.hpp"
+#include "constraints/blocks.hpp"
+#include "constraints/partition.hpp"
+#include "constraints/unreleased.hpp"
+#include "dof_map.hpp"
+#include "elements/frame_element.hpp"
 #include "frame_models.hpp"
 
 namespace corvalith::fem {

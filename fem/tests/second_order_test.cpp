@@ -9,6 +9,7 @@
 
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "element_test_models.hpp"
+#include "second_order.hpp"
 
 namespace corvalith::fem {
 namespace {

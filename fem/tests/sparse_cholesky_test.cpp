@@ -7,7 +7,9 @@
 #include <limits>
 #include <vector>
 
-#include "corvalith/fem/diagnosis.hpp"
+#include "assembly/sparse.hpp"
+#include "fem_error.hpp"
+#include "solvers/diagnosis.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <vector>
+#include "assembly/sparse.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <variant>
 
-#include "corvalith/cli/mcp/tools.hpp"
+#include "mcp/tools.hpp"
 #include "tool_handlers.hpp"
 
 namespace corvalith::cli::mcp {

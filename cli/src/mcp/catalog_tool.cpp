@@ -7,11 +7,12 @@
 #include <variant>
 
 #include "corvalith/cli/json_text.hpp"
-#include "corvalith/cli/mcp/tool_arguments.hpp"
 #include "corvalith/core/catalog.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "corvalith/core/unicode_text.hpp"
+#include "json_text.hpp"
+#include "mcp/tool_arguments.hpp"
 #include "section_json.hpp"
 #include "tool_handlers.hpp"
 #include "try_result.hpp"

@@ -4,10 +4,10 @@
 
 #include <array>
 
-#include "corvalith/cli/handlers.hpp"
 #include "corvalith/cli/json_text.hpp"
-#include "corvalith/cli/mcp/tool_arguments.hpp"
-#include "corvalith/cli/member_query.hpp"
+#include "handlers.hpp"
+#include "mcp/tool_arguments.hpp"
+#include "member_query.hpp"
 #include "tool_handlers.hpp"
 #include "try_result.hpp"
 

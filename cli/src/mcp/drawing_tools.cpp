@@ -8,11 +8,11 @@
 #include <array>
 #include <cmath>
 
+#include "atomic_writer.hpp"
 #include "base64.hpp"
-#include "corvalith/cli/atomic_writer.hpp"
-#include "corvalith/cli/mcp/tool_arguments.hpp"
-#include "corvalith/cli/svg_export.hpp"
 #include "corvalith/drawing/png_rendering.hpp"
+#include "mcp/tool_arguments.hpp"
+#include "svg_export.hpp"
 #include "tool_handlers.hpp"
 #include "try_result.hpp"
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "corvalith/cli/mcp/tool_arguments.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/model_error.hpp"
+#include "mcp/tool_arguments.hpp"
 
 namespace corvalith::cli::mcp {
 

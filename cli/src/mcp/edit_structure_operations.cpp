@@ -10,6 +10,7 @@
 #include "corvalith/core/catalog.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "edit_operations.hpp"
+#include "json_text.hpp"
 #include "try_result.hpp"
 
 namespace corvalith::cli::mcp {

@@ -2,7 +2,7 @@
 // on the in-memory model, and only when every operation succeeded validate and
 // save it. The file is either replaced whole or not touched at all.
 
-#include "corvalith/cli/mcp/edit_tool.hpp"
+#include "mcp/edit_tool.hpp"
 
 #include <fmt/format.h>
 #include <sys/stat.h>
@@ -17,6 +17,7 @@
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
+#include "document_header.hpp"
 #include "edit_operations.hpp"
 #include "tool_handlers.hpp"
 #include "try_result.hpp"

@@ -7,11 +7,12 @@
 #include <array>
 
 #include "corvalith/cli/json_text.hpp"
-#include "corvalith/cli/mcp/tool_arguments.hpp"
 #include "corvalith/core/cross_section_stiffness.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
+#include "json_text.hpp"
+#include "mcp/tool_arguments.hpp"
 #include "section_json.hpp"
 #include "tool_handlers.hpp"
 #include "try_result.hpp"

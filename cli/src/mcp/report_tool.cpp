@@ -5,9 +5,9 @@
 
 #include <array>
 
-#include "corvalith/cli/atomic_writer.hpp"
-#include "corvalith/cli/docx_export.hpp"
-#include "corvalith/cli/mcp/tool_arguments.hpp"
+#include "atomic_writer.hpp"
+#include "docx_export.hpp"
+#include "mcp/tool_arguments.hpp"
 #include "tool_handlers.hpp"
 #include "try_result.hpp"
 

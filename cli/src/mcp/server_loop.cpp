@@ -10,6 +10,7 @@
 #include "corvalith/cli/mcp/server.hpp"
 #include "corvalith/io/io_error.hpp"
 #include "corvalith/io/project_file_error.hpp"
+#include "mcp/server.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

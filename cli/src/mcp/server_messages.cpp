@@ -7,9 +7,11 @@
 
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/cli/mcp/server.hpp"
-#include "corvalith/cli/mcp/tools.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/json_document.hpp"
+#include "json_text.hpp"
+#include "mcp/server.hpp"
+#include "mcp/tools.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

@@ -1,7 +1,7 @@
 // The argument checks of the tools. Numbers keep the reader's three forms, so
 // only a plain unsigned integer passes as an integer or an ID (2.0 does not).
 
-#include "corvalith/cli/mcp/tool_arguments.hpp"
+#include "mcp/tool_arguments.hpp"
 
 #include <fmt/format.h>
 

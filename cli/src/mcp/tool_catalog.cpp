@@ -5,8 +5,8 @@
 #include <array>
 #include <utility>
 
-#include "corvalith/cli/mcp/edit_tool.hpp"
-#include "corvalith/cli/mcp/tools.hpp"
+#include "mcp/edit_tool.hpp"
+#include "mcp/tools.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "corvalith/cli/mcp/tools.hpp"
+#include "mcp/tools.hpp"
 
 namespace corvalith::cli::mcp {
 

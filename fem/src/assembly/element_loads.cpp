@@ -5,9 +5,14 @@
 #include <string>
 #include <type_traits>
 
+#include "assembly/element_loads.hpp"
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "elements/frame_element.hpp"
+#include "elements/releases.hpp"
+#include "member_loads/member_load_functions.hpp"
+#include "polynomial/piecewise_polynomial.hpp"
 
 namespace corvalith::fem {
 namespace {

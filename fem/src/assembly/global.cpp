@@ -1,8 +1,10 @@
 #include <cmath>
 #include <utility>
 
+#include "assembly/element_loads.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
+#include "prepared_problem.hpp"
 
 namespace corvalith::fem {
 

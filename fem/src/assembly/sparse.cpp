@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 
 namespace corvalith::fem {

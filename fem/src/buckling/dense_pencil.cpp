@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assembly/sparse.hpp"
 #include "buckling/pencil_search.hpp"
 
 namespace corvalith::fem {

@@ -14,8 +14,9 @@
 #include <optional>
 #include <utility>
 
+#include "assembly/sparse.hpp"
+#include "buckling/eigen.hpp"
 #include "buckling/pencil_search.hpp"
-#include "corvalith/fem/eigen_solver.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -1,12 +1,16 @@
 #include <cmath>
 
+#include "assembly/sparse.hpp"
+#include "buckling/eigen.hpp"
 #include "buckling/pencil_search.hpp"
-#include "corvalith/fem/eigen_solver.hpp"
+#include "constraints/partition.hpp"
+#include "constraints/unreleased.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
-#include "corvalith/fem/released_dofs.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
+#include "elements/frame_element.hpp"
+#include "prepared_problem.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "buckling/eigen.hpp"
 #include "corvalith/core/expected.hpp"
-#include "corvalith/fem/eigen_solver.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/linear_solver.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <optional>
 
+#include "assembly/sparse.hpp"
 #include "buckling/pencil_search.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "solvers/sparse_factor.hpp"

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/constraints.hpp"
 

@@ -1,8 +1,11 @@
 #include <cmath>
 #include <variant>
 
+#include "assembly/sparse.hpp"
 #include "constraints/block_sink.hpp"
+#include "constraints/blocks.hpp"
 #include "corvalith/fem/constraints.hpp"
+#include "elements/frame_element.hpp"
 
 namespace corvalith::fem {
 

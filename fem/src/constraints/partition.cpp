@@ -2,6 +2,7 @@
 #include <cmath>
 #include <utility>
 
+#include "constraints/partition.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/dof_partition.hpp"
 

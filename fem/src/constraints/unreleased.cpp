@@ -3,7 +3,9 @@
 #include <variant>
 
 #include "constraints/block_sink.hpp"
-#include "corvalith/fem/released_dofs.hpp"
+#include "constraints/partition.hpp"
+#include "constraints/unreleased.hpp"
+#include "elements/frame_element.hpp"
 
 namespace corvalith::fem {
 namespace {

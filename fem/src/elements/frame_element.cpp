@@ -6,6 +6,9 @@
 
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "elements/frame_element.hpp"
+#include "elements/releases.hpp"
+#include "polynomial/piecewise_polynomial.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "corvalith/fem/frame_element.hpp"
+#include "elements/frame_element.hpp"
+#include "elements/releases.hpp"
 
 namespace corvalith::fem {
 namespace {

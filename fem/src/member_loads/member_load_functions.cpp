@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <type_traits>
 #include <variant>
+#include "member_loads/member_load_functions.hpp"
+#include "polynomial/piecewise_polynomial.hpp"
 
 namespace corvalith::fem {
 namespace {

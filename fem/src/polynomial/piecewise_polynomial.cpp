@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <utility>
+#include "polynomial/piecewise_polynomial.hpp"
+#include "polynomial/roots.hpp"
 
 namespace corvalith::fem {
 namespace {

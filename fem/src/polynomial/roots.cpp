@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "corvalith/fem/piecewise_polynomial.hpp"
+#include "polynomial/piecewise_polynomial.hpp"
+#include "polynomial/roots.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -1,10 +1,11 @@
-#include "corvalith/fem/diagnosis.hpp"
+#include "solvers/diagnosis.hpp"
 
 #include <Eigen/Dense>
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include "assembly/sparse.hpp"
 
 namespace corvalith::fem {
 

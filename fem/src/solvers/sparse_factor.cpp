@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 
+#include "assembly/sparse.hpp"
 #include "solvers/blas_workspace.hpp"
 
 namespace corvalith::fem {

@@ -47,19 +47,11 @@ struct AnalysisError {
   std::variant<EquilibriumFailed, ValidationFailed, Fem, SubdivisionFailed> kind;
 };
 
-/// Member id to the ids of its part members, from its start to its end.
-using PartMap = std::map<core::Id, std::vector<core::Id>>;
-
 /// The one-line display text of the error.
 std::string fmt_analysis_error(const AnalysisError& error);
 
 /// The diagnostics that describe the error: the validation's, or one ERROR.
 std::vector<core::Diagnostic> analysis_error_diagnostics(const AnalysisError& error);
-
-/// `Fem` of an error on the subdivided model: member ids of part members mapped back to
-/// their members, and internal nodes named by their member and position along it.
-AnalysisError fem_error_to_analysis_error(const ResultSource& subject, const PartMap& parts,
-                                          const core::Model& subdivided, fem::FemError error);
 
 }  // namespace corvalith::analysis
 

@@ -29,12 +29,6 @@ struct ResultSource {
   friend bool operator==(const ResultSource&, const ResultSource&) = default;
 };
 
-/// The entity the source names (load case or load combination).
-core::EntityRef result_source_ref(const ResultSource& source);
-
-/// "load case 2" or "load combination 4".
-std::string result_source_text(const ResultSource& source);
-
 /// The tolerance of every equilibrium check.
 inline constexpr double kEquilibriumTolerance = 1e-8;
 

@@ -1,6 +1,5 @@
 #pragma once
-// The entry of every static analysis, first or second order, and the pieces
-// of the first-order road.
+// The entry of every static analysis, first or second order.
 
 #include <cstdint>
 #include <map>
@@ -27,27 +26,5 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
 core::Expected<AnalysisResults, AnalysisError> analyze_static_default_order(
     const core::Model& model, const std::vector<core::Id>& load_case_ids,
     const std::vector<core::Id>& load_combination_ids);
-
-/// The requested load case ids, ascending, without repeats.
-std::set<core::Id> sorted_unique_case_ids(const std::vector<core::Id>& ids);
-
-/// Every load case named by a factor of an existing requested combination, ascending.
-std::set<core::Id> combination_case_ids(const core::Model& model, const std::vector<core::Id>& combination_ids);
-
-/// The diagnostics of that severity, in their order.
-std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagnostic>& diagnostics,
-                                                  core::Severity severity);
-
-/// The first-order result of a checked solution.
-core::Expected<CaseResult, fem::FemError> build_case_result(
-    const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
-    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings);
-
-/// The superposed, checked result of one combination from the stored case solutions.
-core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& model,
-                                                             const fem::PreparedProblem& problem,
-                                                             core::Id combination_id,
-                                                             const std::map<core::Id, fem::CaseSolution>& solutions,
-                                                             const std::vector<core::Diagnostic>& warnings);
 
 }  // namespace corvalith::analysis

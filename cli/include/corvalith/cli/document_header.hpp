@@ -10,18 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "corvalith/cli/command_output.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/model.hpp"
-#include "corvalith/io/project_file_error.hpp"
 
 namespace corvalith::cli {
-
-/// {code, entity: {kind, id} or null, message, severity}.
-nlohmann::json diagnostic_json(const core::Diagnostic& diagnostic);
-
-/// The diagnostics as an array of entries, in list order.
-nlohmann::json diagnostics_json(const std::vector<core::Diagnostic>& diagnostics);
 
 /// Whether a header carries the sign convention of internal forces.
 enum class ForceConvention { Included, Omitted };
@@ -32,27 +24,8 @@ nlohmann::json document_header(std::string_view status, nlohmann::json analysis_
                                std::optional<std::uint64_t> model_revision,
                                const std::vector<core::Diagnostic>& diagnostics, ForceConvention convention);
 
-/// "second_order_static_2d" or "linear_static_2d".
-std::string_view static_analysis_type(core::AnalysisOrder order);
-
-/// The failed form of any document: its "failed" header with `error`, the message lines and the status.
-CommandOutput failure_output(nlohmann::json failed_header, const std::vector<core::Diagnostic>& diagnostics,
-                             const std::string& message, ExitStatus status);
-
-/// The answer to a project that cannot be loaded: the failure document with status 2, or, for a file too
-/// large to read, the message alone so that no output file is touched.
-CommandOutput load_failure_output(nlohmann::json failed_header, const io::ProjectFileError& error);
-
-/// The header of an analysis document, with empty result arrays.
-nlohmann::json analysis_document_header(std::string_view status, bool second_order,
-                                        std::optional<std::uint64_t> model_revision,
-                                        const std::vector<core::Diagnostic>& diagnostics);
-
 /// The failure form of the analysis document: the header with status "failed" and `error`.
 nlohmann::json analysis_error_document(bool second_order, std::optional<std::uint64_t> model_revision,
                                        const std::vector<core::Diagnostic>& diagnostics, const std::string& message);
-
-/// One line per diagnostic in its text form, or "error: {message}" when there is none.
-std::vector<std::string> error_lines(const std::vector<core::Diagnostic>& diagnostics, const std::string& message);
 
 }  // namespace corvalith::cli

@@ -1,6 +1,6 @@
 #pragma once
-// The global stiffness assembled straight into its four partitioned blocks,
-// with inclined supports turned into their own axes and springs added.
+// The global stiffness in its four partitioned blocks, with inclined supports
+// turned into their own axes and springs added.
 
 #include <array>
 #include <span>
@@ -22,22 +22,5 @@ struct StiffnessBlocks {
   SparseMatrix k_cf;
   SparseMatrix k_cc;
 };
-
-/// A 4×4 matrix, row by row.
-using Mat4 = std::array<std::array<double, 4>, 4>;
-
-/// The product a·b of two 4×4 matrices.
-Mat4 mat4_mul(const Mat4& a, const Mat4& b);
-
-/// The stiffness of a truss element in global axes, with the string term of its axial force.
-Mat4 truss_global_stiffness(const TrussRecord& truss);
-
-/// Assembles the partitioned stiffness of the records; springs act on free equations.
-core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records, const DofMap& map,
-                                                            const DofPartition& partition);
-
-/// F_f − K_fc·u_c, the right-hand side of the free equations.
-core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,
-                                                             std::span<const double> u_c);
 
 }  // namespace corvalith::fem

@@ -31,10 +31,4 @@ struct DofMap {
 /// The map of an already sorted, repeat-free list of degrees of freedom.
 DofMap dof_map_from_sorted(std::vector<Dof> dofs);
 
-/// The degrees of freedom the elements provide (no Rz at a released end or on a truss).
-DofMap build_dof_map(std::span<const ElementRecord> records);
-
-/// The same numbering for the element records of the second-order iteration.
-DofMap dof_map_for_axial_forces(std::span<const ElementRecord> records);
-
 }  // namespace corvalith::fem

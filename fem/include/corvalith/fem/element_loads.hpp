@@ -28,13 +28,6 @@ struct ElementLoad {
 core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
                                                                  std::span<const ElementRecord> records);
 
-/// Adds the equivalent nodal loads of the element loads (and of initial displacements under axial force) to F.
-core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std::span<const ElementRecord> records,
-                                                        std::span<const ElementLoad> loads, const DofMap& map);
-
-/// The equivalent nodal loads of one element in global axes, in the order of its dofs (6 or 4 values).
-std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions);
-
 /// The local loads of each loaded member, each list in input order.
 std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const ElementLoad> loads);
 

@@ -217,12 +217,6 @@ struct FemError {
   friend bool operator==(const FemError&, const FemError&) = default;
 };
 
-/// "element length 0.001 m is not above the minimum element length", ...
-std::string element_error_text(const ElementError& error);
-
-/// "stiffness matrix is singular or nearly singular (…)", "relative residual 3.25e-6 exceeds …", ...
-std::string solver_error_text(const SolverError& error);
-
 /// How a degree of freedom is named in error texts.
 using DofNamer = std::function<std::string(const Dof&)>;
 

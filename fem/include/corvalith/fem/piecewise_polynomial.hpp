@@ -54,9 +54,6 @@ PolynomialPoint polynomial_minimum(const PiecewisePolynomial& p);
 /// Positions where a piece changes sign inside it, ascending.
 std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p);
 
-/// The integral over all pieces; NaN for the empty function.
-double polynomial_integral(const PiecewisePolynomial& p);
-
 /// The continuous antiderivative that equals c at the start.
 PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, double c);
 
@@ -71,17 +68,5 @@ PiecewisePolynomial polynomial_add_linear(const PiecewisePolynomial& p, double a
 
 /// p + factor·q on the union of both domains, absent functions counting as zero.
 PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const PiecewisePolynomial& q, double factor);
-
-/// Horner's value of the coefficient list at t (0 for an empty list).
-double coefficients_value_at(const std::vector<double>& coefficients, double t);
-
-/// (c, c0/1, c1/2, …).
-std::vector<double> coefficients_antiderivative(const std::vector<double>& coefficients, double c);
-
-/// The real roots in (0, h) at which the polynomial changes sign, ascending.
-std::vector<double> real_roots(const std::vector<double>& coefficients, double h);
-
-/// The real roots in (0, h) of the derivative.
-std::vector<double> derivative_roots(const std::vector<double>& coefficients, double h);
 
 }  // namespace corvalith::fem

@@ -40,17 +40,8 @@ struct PreparedProblem {
   std::unique_ptr<FactorizationCell> factorization = std::make_unique<FactorizationCell>();
 };
 
-/// The global load vector of a load case and its element loads.
-struct GlobalLoads {
-  std::vector<double> f;  ///< one entry per equation, global axes
-  std::vector<ElementLoad> element_loads;
-};
-
 /// Builds the problem of the model's current revision; no factorisation yet.
 core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& model);
-
-/// The factorisation of K_ff, made on first use; a failure is kept and returned every time.
-core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem);
 
 /// Factorises K_ff if that has not been done yet; returns its error.
 core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem);
@@ -58,12 +49,5 @@ core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem)
 /// Solves one load case of the model the problem was built from.
 core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,
                                                        core::Id load_case_id);
-
-/// The nodal loads and the equivalent nodal loads of the element loads of one case.
-core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
-                                                            std::span<const ElementRecord> records, const DofMap& map);
-
-/// The finite-element error of a solver failure of the free system, naming its Dofs.
-FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition);
 
 }  // namespace corvalith::fem

@@ -50,25 +50,4 @@ struct CaseSolution {
   double algebraic_residual = 0.0;
 };
 
-/// Builds the solution from the free displacements u_f; takes over the element loads.
-core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
-                                                         std::vector<ElementLoad> element_loads,
-                                                         const DofPartition& partition, const StiffnessBlocks& blocks,
-                                                         const SplitLoads& loads, std::span<const double> u_f);
-
-/// ‖K_ff·u_f − (F_f − K_fc·u_c)‖ / max(s, ‖F_f − K_fc·u_c‖ + ‖K_ff‖·‖u_f‖).
-core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
-                                                             std::span<const double> u_f, double lower_bound);
-
-/// The mean axial force (tension positive) of an element in a solution.
-core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,
-                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads);
-
-/// The same from the element's own end forces in that solution.
-core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const ElementEndForces& forces,
-                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads);
-
-/// The record with its axial force replaced.
-core::Expected<ElementRecord, FemError> with_axial_force(const ElementRecord& record, double force);
-
 }  // namespace corvalith::fem

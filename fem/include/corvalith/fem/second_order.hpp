@@ -42,8 +42,4 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
 core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<const ElementRecord> records,
                                                                   const CaseSolution& solution);
 
-/// The error of a solver failure in iteration k: a lost tangent from k = 1 on, else as for a first-order solve.
-FemError second_order_solver_error(std::uint32_t iteration, const DofMap& map, const DofPartition& partition,
-                                   const SolverError& error);
-
 }  // namespace corvalith::fem

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,15 @@ class SparseCholeskySolver final : public LinearSolver {
   /// Checks, orders and factorises K; a singular K fails with its diagnosis.
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const override;
 };
+
+/// The size of a Cholesky factor of K.
+struct SparseFactorShape {
+  std::size_t values = 0;   ///< stored values of L
+  bool supernodal = false;  ///< whether the supernodal kernel built it
+};
+
+/// Orders and factorises K with the kernel to measure its factor; none when the factorisation fails.
+std::optional<SparseFactorShape> sparse_cholesky_factor_shape(const SparseMatrix& k, SparseCholeskyKernel kernel);
 
 /// Keeps the sparse kernels on the calling thread; called by every factorisation, and safe
 /// to call early (e.g. at program start) and more than once.

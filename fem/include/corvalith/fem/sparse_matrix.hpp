@@ -1,5 +1,5 @@
 #pragma once
-// Sparse matrices of f64 in compressed-column form, assembled from triplets.
+// Sparse matrices of f64 in compressed-column form.
 
 #include <cstddef>
 #include <span>
@@ -23,47 +23,5 @@ struct SparseMatrix {
 
   friend bool operator==(const SparseMatrix&, const SparseMatrix&) = default;
 };
-
-/// One contribution to a matrix entry; contributions to one position add up.
-struct Triplet {
-  std::size_t row = 0;
-  std::size_t column = 0;
-  double value = 0.0;
-};
-
-/// A dense matrix stored column by column.
-struct DenseMatrix {
-  std::size_t nrows = 0;
-  std::size_t ncols = 0;
-  std::vector<double> values;
-
-  /// The entry at (row, column); both must lie inside the matrix.
-  double at(std::size_t row, std::size_t column) const { return values[column * nrows + row]; }
-};
-
-/// The storage positions [first, last) of column j.
-struct ColumnRange {
-  std::size_t first = 0;
-  std::size_t last = 0;
-};
-
-/// The storage positions of column j (j < ncols).
-ColumnRange sparse_column(const SparseMatrix& matrix, std::size_t column);
-
-/// Builds the matrix, summing triplets at the same position; SparseAssembly on a bad entry.
-core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, std::size_t ncols,
-                                                            std::span<const Triplet> triplets);
-
-/// The value at (row, column), 0 when not stored or when the position lies outside the matrix.
-double sparse_entry(const SparseMatrix& matrix, std::size_t row, std::size_t column);
-
-/// y = A·x; DimensionMismatch when x has not ncols entries.
-core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix, std::span<const double> x);
-
-/// √(Σ v²) over the stored values, column by column.
-double sparse_frobenius_norm(const SparseMatrix& matrix);
-
-/// The dense nrows × ncols matrix.
-DenseMatrix sparse_to_dense(const SparseMatrix& matrix);
 
 }  // namespace corvalith::fem

@@ -11,9 +11,9 @@
 #include <variant>
 #include <vector>
 
+#include "case_selection.hpp"
+#include "command_output.hpp"
 #include "corvalith/analysis/results.hpp"
-#include "corvalith/cli/case_selection.hpp"
-#include "corvalith/cli/command_output.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "command_failure.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
-#include "corvalith/cli/command_failure.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/drawing/drawing_options.hpp"
 

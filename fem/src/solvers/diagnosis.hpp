@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 

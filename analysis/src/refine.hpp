@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "analysis_error.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"

@@ -6,9 +6,10 @@
 #include <memory>
 #include <utility>
 
+#include "assembly/sparse.hpp"
 #include "corvalith/core/number_text.hpp"
-#include "corvalith/fem/diagnosis.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
+#include "solvers/diagnosis.hpp"
 #include "solvers/sparse_factor.hpp"
 
 namespace corvalith::fem {
@@ -187,6 +188,12 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
   const double norm = sparse_frobenius_norm(k);
   return std::unique_ptr<LinearFactorization>(
       std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), residual_tolerance));
+}
+
+std::optional<SparseFactorShape> sparse_cholesky_factor_shape(const SparseMatrix& k, SparseCholeskyKernel kernel) {
+  const auto factor = cholmod_factorize(k, kernel);
+  if (!factor) return std::nullopt;
+  return SparseFactorShape{.values = (*factor)->value_count(), .supernodal = (*factor)->supernodal()};
 }
 
 }  // namespace corvalith::fem

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "corvalith/cli/command_failure.hpp"
+#include "command_failure.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/drawing/drawing_options.hpp"

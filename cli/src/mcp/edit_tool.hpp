@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "corvalith/cli/mcp/tools.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/io/project.hpp"
+#include "mcp/tools.hpp"
 
 namespace corvalith::cli::mcp {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "command_output.hpp"
 #include "corvalith/analysis/results.hpp"
-#include "corvalith/cli/command_output.hpp"
 #include "corvalith/core/diagnostic.hpp"
 
 namespace corvalith::cli {

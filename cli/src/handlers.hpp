@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "corvalith/cli/case_selection.hpp"
-#include "corvalith/cli/command_output.hpp"
+#include "case_selection.hpp"
+#include "command_output.hpp"
 
 namespace corvalith::cli {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "corvalith/cli/command_line.hpp"
+#include "command_line.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"

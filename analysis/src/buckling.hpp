@@ -1,0 +1,68 @@
+#pragma once
+// The steps of a buckling analysis: the reference state, its eigenpairs and the mode shapes per member.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/results.hpp"
+#include "corvalith/core/diagnostic.hpp"
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/linearised_buckling.hpp"
+#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/recovery.hpp"
+#include "corvalith/fem/superpose.hpp"
+#include "refine.hpp"
+
+namespace corvalith::analysis {
+
+/// The same with a given number of parts per member.
+core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::Model& model, ResultSourceKind kind,
+                                                                    core::Id id, std::uint32_t modes,
+                                                                    std::uint32_t member_subdivisions);
+
+/// The solution of one listed load case with its id and factor.
+struct FactoredSolution {
+  core::Id load_case_id = 0;
+  double factor = 0.0;
+  fem::CaseSolution solution;
+};
+
+/// Solves every case of the factor list in list order (a repeated case twice).
+core::Expected<std::vector<FactoredSolution>, fem::FemError> solve_combination_cases(
+    const std::vector<core::CombinationFactor>& factors, const fem::PreparedProblem& problem, const core::Model& model);
+
+/// The solved entries as superposition terms, in the same order.
+std::vector<fem::SuperposeTerm> cases_with_factors(const std::vector<FactoredSolution>& solved);
+
+/// The result record of a buckling solution on the refined model.
+core::Expected<BucklingResult, fem::FemError> build_buckling_result(
+    const core::Model& model, const RefinedModel& refined, const fem::PreparedProblem& problem,
+    const ResultSource& source, std::uint32_t member_subdivisions, const fem::BucklingSolution& solution,
+    const std::vector<core::Diagnostic>& warnings);
+
+/// One mode per eigenpair, in order.
+core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(const fem::BucklingSolution& solution,
+                                                                                const core::Model& model,
+                                                                                const RefinedModel& refined,
+                                                                                const fem::PreparedProblem& problem);
+
+/// One eigenpair expressed on the model's own nodes and members.
+core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
+                                                                 const fem::BucklingSolution& solution,
+                                                                 const core::Model& model, const RefinedModel& refined,
+                                                                 const fem::PreparedProblem& problem);
+
+/// The mode shape of one member from the end displacements of its parts.
+core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(
+    const core::Model& model, const fem::PreparedProblem& problem, core::Id member, const std::vector<core::Id>& parts,
+    const std::map<core::Id, std::array<double, 6>>& end_displacements);
+
+}  // namespace corvalith::analysis

@@ -1,0 +1,72 @@
+#pragma once
+// The member and node records of a first-order solution and the displacement functions they are built from.
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/results.hpp"
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/piecewise_polynomial.hpp"
+#include "corvalith/fem/recovery.hpp"
+
+namespace corvalith::analysis {
+
+/// The three member maps of a result, keyed by member id.
+struct MemberRecords {
+  std::map<core::Id, MemberEndForces> end_forces;
+  std::map<core::Id, MemberDiagrams> diagrams;
+  std::map<core::Id, MemberResult> results;
+};
+
+/// u(x) and w(x) of a member.
+struct MemberDisplacements {
+  fem::PiecewisePolynomial u;
+  fem::PiecewisePolynomial w;
+};
+
+/// The section values the deflection integrates with.
+struct DeflectionSection {
+  double ea = 0.0;
+  double ei = 0.0;                 ///< 0 for an axial bar
+  double shear_ratio = 0.0;        ///< 1/(G·A_s); 0 without shear deformation
+  double thermal_strain = 0.0;     ///< free axial strain
+  double thermal_curvature = 0.0;  ///< free curvature (1/m)
+  bool axial_bar = false;
+};
+
+/// Pairs the solution's unknowns with the values, up to the shorter list.
+std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution,
+                                                            std::span<const double> values);
+
+/// The solution's reactions by node; a later entry for the same component wins.
+std::map<core::Id, NodalReaction> reactions_by_node(const fem::CaseSolution& solution);
+
+/// First-order end forces, diagrams and displacement functions of every element's member.
+core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
+                                                                   std::span<const fem::ElementRecord> records,
+                                                                   const fem::CaseSolution& solution);
+
+/// u and w integrated forward from the start values with the diagrams N, V and M.
+MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynomial& n,
+                                                     const fem::PiecewisePolynomial& v,
+                                                     const fem::PiecewisePolynomial& m,
+                                                     const DeflectionSection& section,
+                                                     const std::array<double, 6>& end_displacements, double length);
+
+/// Linear u and cubic Hermite w (linear for an axial bar) through the six end values.
+MemberDisplacements member_hermite_displacements(const std::array<double, 6>& end_displacements, bool axial_bar,
+                                                 double length);
+
+/// The functions of n equal parts placed one after another over [0, length].
+fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length);
+
+}  // namespace corvalith::analysis

@@ -1,0 +1,28 @@
+#pragma once
+// The member records of a second-order solution.
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/results.hpp"
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/piecewise_polynomial.hpp"
+#include "corvalith/fem/recovery.hpp"
+
+namespace corvalith::analysis {
+
+/// Second-order records of the parts, joined back onto the members of the user's model.
+core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
+                                                                         std::span<const fem::ElementRecord> records,
+                                                                         const fem::CaseSolution& solution);
+
+}  // namespace corvalith::analysis

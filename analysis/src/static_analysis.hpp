@@ -1,0 +1,42 @@
+#pragma once
+// The pieces of the first-order road: the cases to solve, their results and the combinations.
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/results.hpp"
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/diagnostic.hpp"
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/recovery.hpp"
+
+namespace corvalith::analysis {
+
+/// The requested load case ids, ascending, without repeats.
+std::set<core::Id> sorted_unique_case_ids(const std::vector<core::Id>& ids);
+
+/// Every load case named by a factor of an existing requested combination, ascending.
+std::set<core::Id> combination_case_ids(const core::Model& model, const std::vector<core::Id>& combination_ids);
+
+/// The diagnostics of that severity, in their order.
+std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagnostic>& diagnostics,
+                                                  core::Severity severity);
+
+/// The first-order result of a checked solution.
+core::Expected<CaseResult, fem::FemError> build_case_result(
+    const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
+    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings);
+
+/// The superposed, checked result of one combination from the stored case solutions.
+core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& model,
+                                                             const fem::PreparedProblem& problem,
+                                                             core::Id combination_id,
+                                                             const std::map<core::Id, fem::CaseSolution>& solutions,
+                                                             const std::vector<core::Diagnostic>& warnings);
+
+}  // namespace corvalith::analysis

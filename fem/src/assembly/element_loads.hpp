@@ -1,0 +1,26 @@
+#pragma once
+// The equivalent nodal loads of element loads.
+
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/element_loads.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/member_load_functions.hpp"
+
+namespace corvalith::fem {
+
+/// Adds the equivalent nodal loads of the element loads (and of initial displacements under axial force) to F.
+core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std::span<const ElementRecord> records,
+                                                        std::span<const ElementLoad> loads, const DofMap& map);
+
+/// The equivalent nodal loads of one element in global axes, in the order of its dofs (6 or 4 values).
+std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions);
+
+}  // namespace corvalith::fem

@@ -1,0 +1,52 @@
+#pragma once
+// The static condensation of released member ends.
+
+#include <Eigen/Core>
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/dof.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/member_load_functions.hpp"
+
+namespace corvalith::fem {
+
+/// A square block of at most 6×6 without heap storage.
+using SmallMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 6>;
+
+/// The condensation of the released DOFs of a frame element.
+struct ReleaseCondensation {
+  std::vector<std::size_t> kept;      ///< ascending local indices whose flag is clear
+  std::vector<std::size_t> released;  ///< ascending local indices whose flag is set
+  SmallMatrix factor;                 ///< lower Cholesky factor of the released block of k
+  Matrix6 k;                          ///< the full local stiffness
+};
+
+/// None when nothing is released, else the condensation, or Mechanism.
+core::Expected<std::optional<ReleaseCondensation>, ElementError> condense_releases(const FrameElement& element);
+
+/// The element with these release flags (local DOF order), or Mechanism.
+core::Expected<FrameElement, ElementError> set_end_releases(const FrameElement& element,
+                                                            const std::array<bool, 6>& releases);
+
+/// The element with this axial force, or the error that force causes.
+core::Expected<FrameElement, ElementError> set_axial_force(const FrameElement& element, double force);
+
+/// The local stiffness with the released DOFs condensed out (their rows and columns zero).
+Matrix6 condensed_local_stiffness(const FrameElement& element);
+
+/// The fixed-end forces with the released DOFs condensed out.
+Vector6 element_end_forces(const FrameElement& element, const MemberLoadFunctions& loads);
+
+/// The local end displacements, with the element's own displacements at released DOFs.
+Vector6 element_local_displacements(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads);
+
+}  // namespace corvalith::fem

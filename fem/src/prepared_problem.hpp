@@ -1,0 +1,41 @@
+#pragma once
+// The global load vector of a load case and the cached factorisation of a prepared problem.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/dof_partition.hpp"
+#include "corvalith/fem/element_loads.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/linear_solver.hpp"
+#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/recovery.hpp"
+
+namespace corvalith::fem {
+
+/// The global load vector of a load case and its element loads.
+struct GlobalLoads {
+  std::vector<double> f;  ///< one entry per equation, global axes
+  std::vector<ElementLoad> element_loads;
+};
+
+/// The factorisation of K_ff, made on first use; a failure is kept and returned every time.
+core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem);
+
+/// The nodal loads and the equivalent nodal loads of the element loads of one case.
+core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
+                                                            std::span<const ElementRecord> records, const DofMap& map);
+
+/// The finite-element error of a solver failure of the free system, naming its Dofs.
+FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition);
+
+}  // namespace corvalith::fem

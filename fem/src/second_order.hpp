@@ -1,0 +1,26 @@
+#pragma once
+// The error of a solver failure inside the second-order iteration.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/dof_partition.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/linear_solver.hpp"
+#include "corvalith/fem/recovery.hpp"
+#include "corvalith/fem/second_order.hpp"
+
+namespace corvalith::fem {
+
+/// The error of a solver failure in iteration k: a lost tangent from k = 1 on, else as for a first-order solve.
+FemError second_order_solver_error(std::uint32_t iteration, const DofMap& map, const DofPartition& partition,
+                                   const SolverError& error);
+
+}  // namespace corvalith::fem
