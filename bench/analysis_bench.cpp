@@ -15,6 +15,7 @@
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
 #include "generated_frame.hpp"
+#include "peak_memory.hpp"
 
 namespace {
 
@@ -81,6 +82,7 @@ void BM_FirstOrderLargeFrame(benchmark::State& state) {
     if (!results) fail(results.error());
     benchmark::DoNotOptimize(results->combination_results.size());
   }
+  state.counters["peak_MiB"] = corvalith::bench::peak_resident_mib();
 }
 BENCHMARK(BM_FirstOrderLargeFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -23,21 +23,9 @@ struct LoadedFrame {
 
 LoadedFrame loaded_frame() {
   corvalith::bench::GeneratedFrame frame = corvalith::bench::generated_frame(5, 20, {0.02, 4e-4, 0.015, 3e-4});
+  corvalith::bench::add_floor_and_sway_case(frame, 20e3, 15e3);
   core::Model& model = frame.model;
-  core::LoadCase lc;
-  lc.id = 1;
-  lc.name = "Dead and wind";
-  model.load_cases[1] = lc;
-  core::Id load = 1;
-  for (const core::Id beam : frame.beams) {
-    model.member_loads[load] =
-        core::MemberLoad{load, 1, beam, core::CoordinateSystem::Global, core::UniformLoad{0.0, -20e3}};
-    ++load;
-  }
-  for (std::size_t level = 1; level <= frame.storeys; ++level) {
-    const core::Id id = static_cast<core::Id>(level);
-    model.nodal_loads[id] = core::NodalLoad{id, 1, frame.node_id(0, level), 15e3, 0.0, 0.0};
-  }
+  model.load_cases[1].name = "Dead and wind";
   auto results = corvalith::analysis::analyze_static(model, {1}, {}, false);
   if (!results) {
     std::cerr << corvalith::analysis::fmt_analysis_error(results.error()) << '\n';

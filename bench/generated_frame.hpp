@@ -1,6 +1,7 @@
 #pragma once
 // The plane frame every benchmark generates: a grid of bays × storeys with fixed
-// bases, steel columns (section 1) and beams (section 2); `loaded_frame` adds one load case.
+// bases, steel columns (section 1) and beams (section 2), and optionally one
+// load case of floor load on every beam and a sway load at every storey.
 
 #include <cstddef>
 #include <utility>
@@ -74,24 +75,31 @@ inline GeneratedFrame generated_frame(std::size_t bays, std::size_t storeys, con
   return frame;
 }
 
-/// One load case "wind and floor": a uniform load on every beam and a horizontal
-/// load at every storey of the first column line.
-inline core::Model loaded_frame(std::size_t bays, std::size_t storeys) {
-  GeneratedFrame frame = generated_frame(bays, storeys, {5e-3, 8e-5, 5e-3, 8e-5});
+/// Load case 1: a uniform downward load on every beam (N/m) and a horizontal load at
+/// the left column of every storey (N).
+inline void add_floor_and_sway_case(GeneratedFrame& frame, double beam_load, double storey_load) {
   core::Model& model = frame.model;
   core::LoadCase load_case;
   load_case.id = 1;
-  load_case.name = "wind and floor";
+  load_case.name = "floor and sway";
   model.load_cases[1] = load_case;
+  core::Id id = 1;
   for (const core::Id beam : frame.beams) {
-    model.member_loads[beam] =
-        core::MemberLoad{beam, 1, beam, core::CoordinateSystem::Global, core::UniformLoad{0.0, -12e3}};
+    model.member_loads[id] =
+        core::MemberLoad{id, 1, beam, core::CoordinateSystem::Global, core::UniformLoad{0.0, -beam_load}};
+    ++id;
   }
-  for (std::size_t level = 1; level <= storeys; ++level) {
-    const auto id = static_cast<core::Id>(level);
-    model.nodal_loads[id] = core::NodalLoad{id, 1, frame.node_id(0, level), 5e3, 0.0, 0.0};
+  for (std::size_t level = 1; level <= frame.storeys; ++level) {
+    const auto nodal = static_cast<core::Id>(level);
+    model.nodal_loads[nodal] = core::NodalLoad{nodal, 1, frame.node_id(0, level), storey_load, 0.0, 0.0};
   }
-  return std::move(model);
+}
+
+/// The frame with its floor and sway case (12 kN/m on every beam, 5 kN at every storey).
+inline core::Model loaded_frame(std::size_t bays, std::size_t storeys) {
+  GeneratedFrame frame = generated_frame(bays, storeys, {5e-3, 8e-5, 5e-3, 8e-5});
+  add_floor_and_sway_case(frame, 12e3, 5e3);
+  return std::move(frame.model);
 }
 
 }  // namespace corvalith::bench

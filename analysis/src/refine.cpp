@@ -1,5 +1,6 @@
 #include "refine.hpp"
 
+#include <unordered_map>
 #include <vector>
 
 #include "corvalith/core/member_load_components.hpp"
@@ -11,8 +12,16 @@ namespace {
 
 using core::unexpected;
 
+// The ids of every member load of each member, ascending, so that no member scans all loads.
+std::unordered_map<core::Id, std::vector<core::Id>> member_load_ids(const core::Model& model) {
+  std::unordered_map<core::Id, std::vector<core::Id>> ids;
+  for (const auto& [load_id, load] : model.member_loads) ids[load.member_id].push_back(load_id);
+  return ids;
+}
+
 core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::Model& copy, core::Id id,
-                                                                         std::uint32_t n) {
+                                                                         std::uint32_t n,
+                                                                         const std::vector<core::Id>& loads) {
   const auto found = core::get_member(copy, id);
   if (!found) return unexpected(found.error());
   const core::Member member = **found;
@@ -61,10 +70,6 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
     part_ids.push_back(part.id);
   }
 
-  std::vector<core::Id> loads;
-  for (const auto& [load_id, load] : copy.member_loads) {
-    if (load.member_id == id) loads.push_back(load_id);
-  }
   for (const core::Id load_id : loads) {
     auto removed = core::remove_member_load(copy, load_id);
     if (!removed) return unexpected(removed.error());
@@ -89,12 +94,17 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
 core::Expected<RefinedModel, core::ModelError> refine_model(const core::Model& model,
                                                             std::uint32_t member_subdivisions) {
   RefinedModel refined{{}, model};
+  // Split loads only go to new parts, and every part but the first is a new member, so
+  // the loads each original member had are all it has when its turn comes.
+  const auto loads = member_load_ids(model);
+  static const std::vector<core::Id> kNoLoads;
   for (const auto& [id, member] : model.members) {
     if (member_subdivisions <= 1 || core::is_axial_bar(model, member)) {
       refined.parts[id] = {id};
       continue;
     }
-    auto parts = subdivide_member(refined.model, id, member_subdivisions);
+    const auto own = loads.find(id);
+    auto parts = subdivide_member(refined.model, id, member_subdivisions, own == loads.end() ? kNoLoads : own->second);
     if (!parts) return unexpected(parts.error());
     refined.parts[id] = *std::move(parts);
   }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "analysis_error.hpp"
 #include "analysis_models.hpp"
 
@@ -120,6 +123,23 @@ TEST(Refine, LoadsMoveOntoThePartsWithNewIds) {
     EXPECT_EQ(loads.at(row.expected_ids[0]).member_id, 1u);
     EXPECT_EQ(loads.at(row.expected_ids[1]).member_id, refined->parts.at(1)[1]);
   }
+}
+
+TEST(Refine, LoadsOfInterleavedMembersSplitMemberByMemberInIdOrder) {
+  core::Model model = ten_nodes_two_members();
+  add_member_load(model, 1, 1, 2, core::UniformLoad{0.0, -1000.0});
+  add_member_load(model, 2, 1, 1, core::UniformLoad{0.0, -2000.0});
+  add_member_load(model, 3, 1, 2, core::UniformLoad{0.0, -3000.0});
+  const auto refined = refine_model(model, 2);
+  ASSERT_TRUE(refined.has_value());
+  ASSERT_EQ(refined->parts, (PartMap{{1, {1, 3}}, {2, {2, 4}}}));
+  std::vector<std::tuple<core::Id, core::Id, double>> loads;
+  for (const auto& [id, load] : refined->model.member_loads) {
+    loads.emplace_back(id, load.member_id, std::get<core::UniformLoad>(load.load).qy);
+  }
+  const std::vector<std::tuple<core::Id, core::Id, double>> expected{{4, 1, -2000.0}, {5, 3, -2000.0}, {6, 2, -1000.0},
+                                                                     {7, 4, -1000.0}, {8, 2, -3000.0}, {9, 4, -3000.0}};
+  EXPECT_EQ(loads, expected);
 }
 
 TEST(Refine, ConcentratedLoadGoesToOnePartAtItsOwnPosition) {

@@ -1,5 +1,6 @@
 #include "corvalith/fem/dof_map.hpp"
 
+#include <algorithm>
 #include <set>
 #include <utility>
 #include <variant>
@@ -8,9 +9,10 @@
 namespace corvalith::fem {
 
 std::optional<std::size_t> DofMap::equation(const Dof& dof) const {
-  const auto it = index.find(dof);
-  if (it == index.end()) return std::nullopt;
-  return it->second;
+  // The sorted list answers the same as the index, without chasing tree nodes.
+  const auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
+  if (it == dofs.end() || !(*it == dof)) return std::nullopt;
+  return static_cast<std::size_t>(it - dofs.begin());
 }
 
 DofMap dof_map_from_sorted(std::vector<Dof> dofs) {

@@ -319,12 +319,18 @@ core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, c
   if (forces == solution.member_end_forces.end()) {
     return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
   }
+  return mean_axial_force(record, *forces, loads);
+}
+
+core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const ElementEndForces& forces,
+                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads) {
+  const core::Id member = record_member(record);
   const double length = record_length(record);
   const auto it = loads.find(member);
   const std::span<const LocalMemberLoad> member_loads =
       it == loads.end() ? std::span<const LocalMemberLoad>{} : std::span<const LocalMemberLoad>(it->second);
   const double integral = polynomial_integral(member_load_polynomials(member_loads, length).n);
-  const double mean = -forces->local_forces[0] - integral / length;
+  const double mean = -forces.local_forces[0] - integral / length;
   if (!std::isfinite(mean)) {
     return core::unexpected(FemError{FemError::Element{member, ElementError{ElementError::NonFiniteAxialForce{mean}}}});
   }

@@ -32,6 +32,10 @@ core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBloc
 core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,
                                                   const std::map<core::Id, std::vector<LocalMemberLoad>>& loads);
 
+/// The same from the element's own end forces in that solution.
+core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const ElementEndForces& forces,
+                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads);
+
 /// The record with its axial force replaced.
 core::Expected<ElementRecord, FemError> with_axial_force(const ElementRecord& record, double force);
 

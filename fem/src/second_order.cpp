@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <unordered_map>
 
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
@@ -52,18 +53,21 @@ double relative_change(std::span<const double> u_f, std::span<const double> u_p)
 
 core::Expected<std::vector<ElementRecord>, FemError> imperfect_records(std::vector<ElementRecord> records,
                                                                        const Imperfections& imperfections) {
+  // The first record of each member, as a search from the front would find it.
+  std::unordered_map<core::Id, std::size_t> position;
+  if (!imperfections.empty()) {
+    position.reserve(records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) position.emplace(record_member(records[i]), i);
+  }
   for (const auto& [member, values] : imperfections) {
-    // A named copy: C++20 as clang 14 reads it does not let a lambda capture a structured binding.
-    const core::Id wanted = member;
-    auto it = std::find_if(records.begin(), records.end(),
-                           [wanted](const ElementRecord& r) { return record_member(r) == wanted; });
-    if (it == records.end()) {
+    const auto found = position.find(member);
+    if (found == position.end()) {
       return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
     }
     if (!std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); })) {
       return core::unexpected(FemError{FemError::Element{member, ElementError{ElementError::NonFiniteCoordinate{}}}});
     }
-    if (auto* frame = std::get_if<FrameRecord>(&*it)) {
+    if (auto* frame = std::get_if<FrameRecord>(&records[found->second])) {
       // Only the transverse displacements and rotations bend the element.
       frame->element.initial_displacements = {0.0, values[1], values[2], 0.0, values[4], values[5]};
     }
@@ -122,10 +126,18 @@ class StallWatch {
 core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<const ElementRecord> records,
                                                                   const CaseSolution& solution) {
   const auto loads = loads_by_member(solution.element_loads);
+  // The first end forces of each member, as a search from the front would find them.
+  std::unordered_map<core::Id, const ElementEndForces*> by_member;
+  by_member.reserve(solution.member_end_forces.size());
+  for (const ElementEndForces& f : solution.member_end_forces) by_member.emplace(f.member, &f);
   std::vector<double> forces;
   forces.reserve(records.size());
   for (const ElementRecord& record : records) {
-    auto force = mean_axial_force(record, solution, loads);
+    const auto found = by_member.find(record_member(record));
+    if (found == by_member.end()) {
+      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, record_member(record)}}});
+    }
+    auto force = mean_axial_force(record, *found->second, loads);
     if (!force) return core::unexpected(std::move(force).error());
     forces.push_back(*force);
   }

@@ -28,6 +28,8 @@ class DirectSink final : public EntrySink {
   /// Builds the position table from the partition's free and constrained lists.
   explicit DirectSink(const DofPartition& partition);
   void add(std::size_t a, std::size_t b, double v) override;
+  /// Makes room for this many K_ff entries at once, where most entries of an assembly land.
+  void reserve_free(std::size_t entries) { ff_.reserve(entries); }
   /// Adds every spring on a free equation to the K_ff diagonal.
   void add_springs(const DofPartition& partition);
   /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins.
@@ -63,6 +65,9 @@ class RotatingSink final : public EntrySink {
   std::vector<Terms> table_;
   DirectSink& target_;
 };
+
+/// An upper bound of the entries the records' stiffness matrices add, for one reservation.
+std::size_t element_entry_bound(std::span<const ElementRecord> records);
 
 /// Passes every entry of every record's global stiffness to the sink; DofNotInMap on a missing Dof.
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,

@@ -92,6 +92,12 @@ Mat4 truss_global_stiffness(const TrussRecord& truss) {
   return mat4_mul(mat4_mul(t_transposed, k), t);
 }
 
+std::size_t element_entry_bound(std::span<const ElementRecord> records) {
+  std::size_t entries = 0;
+  for (const ElementRecord& record : records) entries += std::holds_alternative<FrameRecord>(record) ? 36 : 16;
+  return entries;
+}
+
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink) {
   for (const ElementRecord& record : records) {
@@ -137,6 +143,7 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const Elem
     return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map.size(), partition.size()}});
   }
   DirectSink direct(partition);
+  direct.reserve_free(element_entry_bound(records) + partition.springs.size());
   core::Expected<void, FemError> assembled;
   if (partition.rotated.empty()) {
     assembled = assemble_element_stiffness(records, map, direct);

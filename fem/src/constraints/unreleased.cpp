@@ -96,6 +96,7 @@ core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofParti
                                                           LocalKind kind, std::span<const double> axial_forces) {
   const DofPartition& partition = released.partition;
   DirectSink direct(partition);
+  direct.reserve_free(element_entry_bound(records) + (with_springs ? partition.springs.size() : 0));
   RotatingSink rotating(partition, direct);
   EntrySink& sink = partition.rotated.empty() ? static_cast<EntrySink&>(direct) : rotating;
   for (std::size_t index = 0; index < records.size(); ++index) {
