@@ -38,7 +38,7 @@ LoadedFrame loaded_frame() {
     const core::Id id = static_cast<core::Id>(level);
     model.nodal_loads[id] = core::NodalLoad{id, 1, frame.node_id(0, level), 15e3, 0.0, 0.0};
   }
-  auto results = corvalith::analysis::analyze_static(model, {1}, {}, false);
+  auto results = corvalith::analysis::analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
   if (!results) {
     std::cerr << corvalith::analysis::fmt_analysis_error(results.error()) << '\n';
     std::abort();

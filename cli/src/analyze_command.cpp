@@ -14,27 +14,26 @@ CommandOutput run_analyze(const std::string& path, const CaseArgs& args, bool su
   auto project = io::load_project(path);
   if (!project) {
     // The project's own theory is unknown here: only an explicit request counts.
-    const bool asked_second_order = args.theory == core::AnalysisOrder::SecondOrder;
-    return load_failure_output(analysis_document_header("failed", asked_second_order, std::nullopt, {}),
-                               project.error());
+    const core::AnalysisOrder asked = args.theory.value_or(core::AnalysisOrder::FirstOrder);
+    return load_failure_output(analysis_document_header("failed", asked, std::nullopt, {}), project.error());
   }
   const core::Model& model = project->model;
-  const bool second_order = args.theory.value_or(model.analysis.order) == core::AnalysisOrder::SecondOrder;
+  const core::AnalysisOrder order = args.theory.value_or(model.analysis.order);
   const auto failed_header = [&](const std::vector<core::Diagnostic>& diagnostics) {
-    return analysis_document_header("failed", second_order, model.revision, diagnostics);
+    return analysis_document_header("failed", order, model.revision, diagnostics);
   };
 
   const auto selected = select_cases(model, args);
   if (!selected) return failure_output(failed_header({}), {}, selected.error(), ExitStatus::Unusable);
 
-  const auto results = analysis::analyze_static(model, selected->load_cases, selected->combinations, second_order);
+  const auto results = analysis::analyze_static(model, selected->load_cases, selected->combinations, order);
   if (!results) {
     const std::vector<core::Diagnostic> diagnostics = analysis::analysis_error_diagnostics(results.error());
     return failure_output(failed_header(diagnostics), diagnostics, analysis::fmt_analysis_error(results.error()),
                           ExitStatus::Failed);
   }
   CommandOutput output;
-  output.document = analysis_results_document(model, second_order, *results, summary);
+  output.document = analysis_results_document(model, order, *results, summary);
   return output;
 }
 

@@ -46,9 +46,9 @@ std::vector<core::Diagnostic> gathered_warnings(const analysis::AnalysisResults&
   return list;
 }
 
-nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
+nlohmann::json analysis_results_document(const core::Model& model, core::AnalysisOrder order,
                                          const analysis::AnalysisResults& results, bool summary) {
-  nlohmann::json doc = analysis_document_header("success", second_order, model.revision, gathered_warnings(results));
+  nlohmann::json doc = analysis_document_header("success", order, model.revision, gathered_warnings(results));
   doc["detail"] = summary ? "summary" : "full";
   nlohmann::json case_rows = nlohmann::json::array();
   for (const auto& [id, result] : results.results) {
