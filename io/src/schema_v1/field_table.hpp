@@ -113,6 +113,11 @@ struct BoolCodec {
   bool written(bool) const { return true; }
 };
 
+/// A flag left out when false.
+struct BoolIfTrueCodec : BoolCodec {
+  bool written(bool value) const { return value; }
+};
+
 struct TextCodec {
   Read<std::string> read(JsonReader& r) const { return read_string(r); }
   void write(PrettyWriter& w, const std::string& value) const { w.string(value); }
