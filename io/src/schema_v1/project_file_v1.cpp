@@ -1,5 +1,6 @@
 #include "schema_v1/project_file_v1.hpp"
 
+#include "schema_v1/field_table.hpp"
 #include "schema_v1/load_records.hpp"
 #include "schema_v1/record_rules.hpp"
 #include "schema_v1/section_records.hpp"
@@ -20,30 +21,50 @@ const RecordShape& project_file_shape() {
   return shape;
 }
 
-const RecordShape& project_shape() {
-  static const RecordShape shape =
-      record_shape("struct ProjectV1", {"name", "description", "author"}, {true, false, false});
-  return shape;
+const EnumCodec<core::AnalysisOrder> kAnalysisOrder{&kAnalysisOrders};
+const EnumCodec<PinnedResult> kPinnedResult{&kPinnedResults};
+
+const RecordTable<ProjectV1>& project_table() {
+  static const RecordTable<ProjectV1> table{
+      "struct ProjectV1",
+      {field("name", kRequired, &ProjectV1::name, TextCodec{}),
+       field("description", kOptional, &ProjectV1::description, optional_of(TextCodec{})),
+       field("author", kOptional, &ProjectV1::author, optional_of(TextCodec{}))}};
+  return table;
 }
 
-const RecordShape& units_shape() {
-  static const RecordShape shape = record_shape("struct UnitsV1",
-                                                {"length", "section_dimension", "force", "moment", "distributed_load",
-                                                 "stress", "displacement", "rotation", "area", "inertia"},
-                                                {true, true, true, true, true, true, true, true, false, false});
-  return shape;
+const RecordTable<UnitsV1>& units_table() {
+  static const RecordTable<UnitsV1> table{
+      "struct UnitsV1",
+      {field("length", kRequired, &UnitsV1::length, TextCodec{}),
+       field("section_dimension", kRequired, &UnitsV1::section_dimension, TextCodec{}),
+       field("force", kRequired, &UnitsV1::force, TextCodec{}),
+       field("moment", kRequired, &UnitsV1::moment, TextCodec{}),
+       field("distributed_load", kRequired, &UnitsV1::distributed_load, TextCodec{}),
+       field("stress", kRequired, &UnitsV1::stress, TextCodec{}),
+       field("displacement", kRequired, &UnitsV1::displacement, TextCodec{}),
+       field("rotation", kRequired, &UnitsV1::rotation, TextCodec{}),
+       field("area", kOptional, &UnitsV1::area, optional_of(TextCodec{})),
+       field("inertia", kOptional, &UnitsV1::inertia, optional_of(TextCodec{}))}};
+  return table;
 }
 
-const RecordShape& analysis_shape() {
-  static const RecordShape shape = record_shape("struct AnalysisV1", {"order", "second_order"}, {false, false});
-  return shape;
+const RecordTable<SecondOrderV1>& second_order_table() {
+  static const RecordTable<SecondOrderV1> table{
+      "struct SecondOrderV1",
+      {field("max_iterations", kOptional, &SecondOrderV1::max_iterations, U32Codec{}),
+       field("displacement_tolerance", kOptional, &SecondOrderV1::displacement_tolerance, F64Codec{}),
+       field("residual_tolerance", kOptional, &SecondOrderV1::residual_tolerance, F64Codec{}),
+       field("member_subdivisions", kOptional, &SecondOrderV1::member_subdivisions, U32Codec{})}};
+  return table;
 }
 
-const RecordShape& second_order_shape() {
-  static const RecordShape shape = record_shape(
-      "struct SecondOrderV1", {"max_iterations", "displacement_tolerance", "residual_tolerance", "member_subdivisions"},
-      {false, false, false, false});
-  return shape;
+const RecordTable<AnalysisV1>& analysis_table() {
+  static const RecordTable<AnalysisV1> table{
+      "struct AnalysisV1",
+      {field("order", kOptional, &AnalysisV1::order, kAnalysisOrder),
+       field("second_order", kOptional, &AnalysisV1::second_order, RecordCodec<SecondOrderV1>{&second_order_table()})}};
+  return table;
 }
 
 const RecordShape& version_probe_shape() {
@@ -54,10 +75,6 @@ const RecordShape& version_probe_shape() {
     return probe;
   }();
   return shape;
-}
-
-Read<std::optional<std::string>> read_optional_string(JsonReader& r) {
-  return read_optional<std::string>(r, read_string);
 }
 
 template <class T>
@@ -72,136 +89,51 @@ void write_list(PrettyWriter& w, std::string_view key, const std::vector<T>& ite
 }  // namespace
 
 Read<core::AnalysisOrder> read_analysis_order_v1(JsonReader& reader) {
-  auto index = read_enumeration(reader, kAnalysisOrders);
-  if (!index) return core::unexpected(std::move(index).error());
-  return static_cast<core::AnalysisOrder>(*index);
+  return kAnalysisOrder.read(reader);
 }
 
 void write_analysis_order_v1(PrettyWriter& writer, core::AnalysisOrder order) {
-  writer.string(kAnalysisOrders[static_cast<std::size_t>(order)]);
+  kAnalysisOrder.write(writer, order);
 }
 
 Read<PinnedResult> read_pinned_result_v1(JsonReader& reader) {
-  auto index = read_enumeration(reader, kPinnedResults);
-  if (!index) return core::unexpected(std::move(index).error());
-  return static_cast<PinnedResult>(*index);
+  return kPinnedResult.read(reader);
 }
 
 void write_pinned_result_v1(PrettyWriter& writer, PinnedResult kind) {
-  writer.string(kPinnedResults[static_cast<std::size_t>(kind)]);
+  kPinnedResult.write(writer, kind);
 }
 
 Read<ProjectV1> read_project_v1(JsonReader& reader) {
-  ProjectV1 p;
-  auto ok = read_record(reader, project_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
-    switch (i) {
-      case 0:
-        return assign(read_string(r), p.name);
-      case 1:
-        return assign(read_optional_string(r), p.description);
-      default:
-        return assign(read_optional_string(r), p.author);
-    }
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
-  return p;
+  return read_by_table(reader, project_table());
 }
 
 void write_project_v1(PrettyWriter& w, const ProjectV1& p) {
-  w.begin_object();
-  w.key("name");
-  w.string(p.name);
-  if (p.description) {
-    w.key("description");
-    w.string(*p.description);
-  }
-  if (p.author) {
-    w.key("author");
-    w.string(*p.author);
-  }
-  w.end_object();
+  write_by_table(w, project_table(), p);
 }
 
 Read<UnitsV1> read_units_v1(JsonReader& reader) {
-  UnitsV1 u;
-  std::string* const required[] = {&u.length, &u.section_dimension, &u.force,   &u.moment, &u.distributed_load,
-                                   &u.stress, &u.displacement,      &u.rotation};
-  auto ok = read_record(reader, units_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
-    if (i < 8) return assign(read_string(r), *required[i]);
-    return assign(read_optional_string(r), i == 8 ? u.area : u.inertia);
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
-  return u;
+  return read_by_table(reader, units_table());
 }
 
 void write_units_v1(PrettyWriter& w, const UnitsV1& u) {
-  const auto& keys = units_shape().keys;
-  const std::string* const required[] = {&u.length, &u.section_dimension, &u.force,   &u.moment, &u.distributed_load,
-                                         &u.stress, &u.displacement,      &u.rotation};
-  w.begin_object();
-  for (std::size_t i = 0; i < 8; ++i) {
-    w.key(keys[i]);
-    w.string(*required[i]);
-  }
-  if (u.area) {
-    w.key("area");
-    w.string(*u.area);
-  }
-  if (u.inertia) {
-    w.key("inertia");
-    w.string(*u.inertia);
-  }
-  w.end_object();
+  write_by_table(w, units_table(), u);
 }
 
 Read<SecondOrderV1> read_second_order_v1(JsonReader& reader) {
-  SecondOrderV1 s;
-  auto ok = read_record(reader, second_order_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
-    switch (i) {
-      case 0:
-        return assign(read_u32(r), s.max_iterations);
-      case 1:
-        return assign(read_f64(r), s.displacement_tolerance);
-      case 2:
-        return assign(read_f64(r), s.residual_tolerance);
-      default:
-        return assign(read_u32(r), s.member_subdivisions);
-    }
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
-  return s;
+  return read_by_table(reader, second_order_table());
 }
 
 void write_second_order_v1(PrettyWriter& w, const SecondOrderV1& s) {
-  w.begin_object();
-  w.key("max_iterations");
-  w.integer(s.max_iterations);
-  w.key("displacement_tolerance");
-  w.number(s.displacement_tolerance);
-  w.key("residual_tolerance");
-  w.number(s.residual_tolerance);
-  w.key("member_subdivisions");
-  w.integer(s.member_subdivisions);
-  w.end_object();
+  write_by_table(w, second_order_table(), s);
 }
 
 Read<AnalysisV1> read_analysis_v1(JsonReader& reader) {
-  AnalysisV1 a;
-  auto ok = read_record(reader, analysis_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
-    if (i == 0) return assign(read_analysis_order_v1(r), a.order);
-    return assign(read_second_order_v1(r), a.second_order);
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
-  return a;
+  return read_by_table(reader, analysis_table());
 }
 
 void write_analysis_v1(PrettyWriter& w, const AnalysisV1& a) {
-  w.begin_object();
-  w.key("order");
-  write_analysis_order_v1(w, a.order);
-  w.key("second_order");
-  write_second_order_v1(w, a.second_order);
-  w.end_object();
+  write_by_table(w, analysis_table(), a);
 }
 
 Read<ProjectFileV1> read_project_file_v1(JsonReader& reader) {
