@@ -12,15 +12,6 @@ namespace {
 const std::vector<std::string_view> kAnalysisOrders{"first_order", "second_order"};
 const std::vector<std::string_view> kPinnedResults{"deflection", "moment", "shear", "axial", "reaction"};
 
-const RecordShape& project_file_shape() {
-  static const RecordShape shape = record_shape(
-      "struct ProjectFileV1",
-      {"format_version", "project", "units", "materials", "sections", "member_profiles", "nodes", "members", "supports",
-       "load_cases", "nodal_loads", "member_loads", "load_combinations", "analysis", "pinned_results"},
-      {true, true, true, true, true, false, true, true, true, true, true, false, false, false, false});
-  return shape;
-}
-
 const EnumCodec<core::AnalysisOrder> kAnalysisOrder{&kAnalysisOrders};
 const EnumCodec<PinnedResult> kPinnedResult{&kPinnedResults};
 
@@ -77,13 +68,68 @@ const RecordShape& version_probe_shape() {
   return shape;
 }
 
+/// A list of records read and written by the record's own functions; `always` writes an empty list too.
 template <class T>
-void write_list(PrettyWriter& w, std::string_view key, const std::vector<T>& items,
-                void (*write_item)(PrettyWriter&, const T&)) {
-  w.key(key);
-  w.begin_array();
-  for (const auto& item : items) write_item(w, item);
-  w.end_array();
+struct RecordListCodec {
+  Read<std::vector<T>> (*read_list)(JsonReader&);
+  void (*write_item)(PrettyWriter&, const T&);
+  bool always = true;
+  Read<std::vector<T>> read(JsonReader& r) const { return read_list(r); }
+  void write(PrettyWriter& w, const std::vector<T>& items) const {
+    w.begin_array();
+    for (const T& item : items) write_item(w, item);
+    w.end_array();
+  }
+  bool written(const std::vector<T>& items) const { return always || !items.empty(); }
+};
+
+/// The pinned result kinds as an array of names, left out when none.
+struct PinnedResultSetCodec {
+  Read<std::set<PinnedResult>> read(JsonReader& r) const {
+    std::set<PinnedResult> kinds;
+    auto ok = read_list(r, [&](JsonReader& rr) -> ReadStatus {
+      auto kind = kPinnedResult.read(rr);
+      if (!kind) return core::unexpected(std::move(kind).error());
+      kinds.insert(*kind);
+      return {};
+    });
+    if (!ok) return core::unexpected(std::move(ok).error());
+    return kinds;
+  }
+  void write(PrettyWriter& w, const std::set<PinnedResult>& kinds) const {
+    w.begin_array();
+    for (const PinnedResult kind : kinds) kPinnedResult.write(w, kind);
+    w.end_array();
+  }
+  bool written(const std::set<PinnedResult>& kinds) const { return !kinds.empty(); }
+};
+
+const RecordTable<ProjectFileV1>& project_file_table() {
+  using F = ProjectFileV1;
+  static const RecordTable<F> table{
+      "struct ProjectFileV1",
+      {field("format_version", kRequired, &F::format_version, U32Codec{}),
+       field("project", kRequired, &F::project, RecordCodec<ProjectV1>{&project_table()}),
+       field("units", kRequired, &F::units, RecordCodec<UnitsV1>{&units_table()}),
+       field("materials", kRequired, &F::materials,
+             RecordListCodec<MaterialV1>{read_material_v1_list, write_material_v1}),
+       field("sections", kRequired, &F::sections, RecordListCodec<SectionV1>{read_section_v1_list, write_section_v1}),
+       field("member_profiles", kOptional, &F::member_profiles,
+             RecordListCodec<MemberProfileV1>{read_member_profile_v1_list, write_member_profile_v1, false}),
+       field("nodes", kRequired, &F::nodes, RecordListCodec<NodeV1>{read_node_v1_list, write_node_v1}),
+       field("members", kRequired, &F::members, RecordListCodec<MemberV1>{read_member_v1_list, write_member_v1}),
+       field("supports", kRequired, &F::supports, RecordListCodec<SupportV1>{read_support_v1_list, write_support_v1}),
+       field("load_cases", kRequired, &F::load_cases,
+             RecordListCodec<LoadCaseV1>{read_load_case_v1_list, write_load_case_v1}),
+       field("nodal_loads", kRequired, &F::nodal_loads,
+             RecordListCodec<NodalLoadV1>{read_nodal_load_v1_list, write_nodal_load_v1}),
+       field("member_loads", kOptional, &F::member_loads,
+             RecordListCodec<MemberLoadV1>{read_member_load_v1_list, write_member_load_v1, false}),
+       field("load_combinations", kOptional, &F::load_combinations,
+             RecordListCodec<LoadCombinationV1>{read_load_combination_v1_list, write_load_combination_v1, false}),
+       field("analysis", kOptional, &F::analysis, optional_of(RecordCodec<AnalysisV1>{&analysis_table()})),
+       field("pinned_results", kOptional, &F::pinned_results, PinnedResultSetCodec{})}};
+  return table;
 }
 
 }  // namespace
@@ -137,81 +183,11 @@ void write_analysis_v1(PrettyWriter& w, const AnalysisV1& a) {
 }
 
 Read<ProjectFileV1> read_project_file_v1(JsonReader& reader) {
-  ProjectFileV1 f;
-  auto ok = read_record(reader, project_file_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
-    switch (i) {
-      case 0:
-        return assign(read_u32(r), f.format_version);
-      case 1:
-        return assign(read_project_v1(r), f.project);
-      case 2:
-        return assign(read_units_v1(r), f.units);
-      case 3:
-        return assign(read_material_v1_list(r), f.materials);
-      case 4:
-        return assign(read_section_v1_list(r), f.sections);
-      case 5:
-        return assign(read_member_profile_v1_list(r), f.member_profiles);
-      case 6:
-        return assign(read_node_v1_list(r), f.nodes);
-      case 7:
-        return assign(read_member_v1_list(r), f.members);
-      case 8:
-        return assign(read_support_v1_list(r), f.supports);
-      case 9:
-        return assign(read_load_case_v1_list(r), f.load_cases);
-      case 10:
-        return assign(read_nodal_load_v1_list(r), f.nodal_loads);
-      case 11:
-        return assign(read_member_load_v1_list(r), f.member_loads);
-      case 12:
-        return assign(read_load_combination_v1_list(r), f.load_combinations);
-      case 13:
-        return assign(read_optional<AnalysisV1>(r, read_analysis_v1), f.analysis);
-      default:
-        return read_list(r, [&](JsonReader& rr) -> ReadStatus {
-          auto kind = read_pinned_result_v1(rr);
-          if (!kind) return core::unexpected(std::move(kind).error());
-          f.pinned_results.insert(*kind);
-          return {};
-        });
-    }
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
-  return f;
+  return read_by_table(reader, project_file_table());
 }
 
 void write_project_file_v1(PrettyWriter& w, const ProjectFileV1& f) {
-  w.begin_object();
-  w.key("format_version");
-  w.integer(f.format_version);
-  w.key("project");
-  write_project_v1(w, f.project);
-  w.key("units");
-  write_units_v1(w, f.units);
-  write_list(w, "materials", f.materials, write_material_v1);
-  write_list(w, "sections", f.sections, write_section_v1);
-  if (!f.member_profiles.empty()) write_list(w, "member_profiles", f.member_profiles, write_member_profile_v1);
-  write_list(w, "nodes", f.nodes, write_node_v1);
-  write_list(w, "members", f.members, write_member_v1);
-  write_list(w, "supports", f.supports, write_support_v1);
-  write_list(w, "load_cases", f.load_cases, write_load_case_v1);
-  write_list(w, "nodal_loads", f.nodal_loads, write_nodal_load_v1);
-  if (!f.member_loads.empty()) write_list(w, "member_loads", f.member_loads, write_member_load_v1);
-  if (!f.load_combinations.empty()) {
-    write_list(w, "load_combinations", f.load_combinations, write_load_combination_v1);
-  }
-  if (f.analysis) {
-    w.key("analysis");
-    write_analysis_v1(w, *f.analysis);
-  }
-  if (!f.pinned_results.empty()) {
-    w.key("pinned_results");
-    w.begin_array();
-    for (const PinnedResult kind : f.pinned_results) write_pinned_result_v1(w, kind);
-    w.end_array();
-  }
-  w.end_object();
+  write_by_table(w, project_file_table(), f);
 }
 
 core::Expected<ProjectFileV1, JsonError> parse_project_file_v1(std::string_view text) {
