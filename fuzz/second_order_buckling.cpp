@@ -1,10 +1,15 @@
 // Second-order analysis and linearised buckling of a parsed model. Oracles: the
 // iteration count stays within the maximum; critical factors are finite, positive
-// and ascending; the lowest factor is the same for 1 and for 12 modes.
+// and ascending; the lowest factor is the same for 1 and for 12 modes, to the
+// digits the model's conditioning leaves.
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -13,6 +18,7 @@
 #include "corvalith/io/project_loader.hpp"
 #include "fuzz_oracle.hpp"
 #include "model_bounds.hpp"
+#include "stiffness_condition.hpp"
 
 namespace {
 
@@ -63,9 +69,14 @@ void check_buckling(const core::Model& model) {
   if (one->modes.empty()) return;
   const double a = one->modes.front().load_factor;
   const double b = twelve->modes.front().load_factor;
-  // The Sturm check brackets a factor within a relative 1e-5 where residuals cannot resolve it.
-  fuzz::require(std::fabs(a - b) <= 2e-5 * std::fabs(a),
-                "the lowest factor is " + std::to_string(a) + " with 1 mode but " + std::to_string(b) + " with 12");
+  // The Sturm check brackets a factor within a relative 1e-5 where residuals cannot resolve it,
+  // and no search resolves it beyond about ε·κ(K_e).
+  if (std::fabs(a - b) <= 2e-5 * std::fabs(a)) return;
+  const double condition = fuzz::stiffness_condition(model).value_or(0.0);
+  const double attainable = 16.0 * std::numeric_limits<double>::epsilon() * condition;
+  fuzz::require(std::fabs(a - b) <= attainable * std::fabs(a),
+                fmt::format("the lowest factor is {:.17g} with 1 mode but {:.17g} with 12 (stiffness condition {:.3g})",
+                            a, b, condition));
 }
 
 }  // namespace
