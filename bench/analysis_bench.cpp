@@ -78,7 +78,8 @@ void BM_FirstOrderLargeFrame(benchmark::State& state) {
   state.counters["members"] = static_cast<double>(model.members.size());
   const std::vector<Id> cases = ids(10);
   for (auto _ : state) {
-    const auto results = corvalith::analysis::analyze_static(model, cases, cases, false);
+    const auto results =
+        corvalith::analysis::analyze_static(model, cases, cases, corvalith::core::AnalysisOrder::FirstOrder);
     if (!results) fail(results.error());
     benchmark::DoNotOptimize(results->combination_results.size());
   }
@@ -92,7 +93,8 @@ void BM_SecondOrderTenByTen(benchmark::State& state) {
   model.load_combinations[1].sway_imperfection = 0.005;
   state.counters["members"] = static_cast<double>(model.members.size());
   for (auto _ : state) {
-    const auto results = corvalith::analysis::analyze_static(model, {}, {1}, true);
+    const auto results =
+        corvalith::analysis::analyze_static(model, {}, {1}, corvalith::core::AnalysisOrder::SecondOrder);
     if (!results) fail(results.error());
     benchmark::DoNotOptimize(results->combination_results.size());
   }

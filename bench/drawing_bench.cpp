@@ -26,7 +26,7 @@ LoadedFrame loaded_frame() {
   corvalith::bench::add_floor_and_sway_case(frame, 20e3, 15e3);
   core::Model& model = frame.model;
   model.load_cases[1].name = "Dead and wind";
-  auto results = corvalith::analysis::analyze_static(model, {1}, {}, false);
+  auto results = corvalith::analysis::analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
   if (!results) {
     std::cerr << corvalith::analysis::fmt_analysis_error(results.error()) << '\n';
     std::abort();

@@ -47,7 +47,7 @@ AnalysedFrame analysed_frame() {
   model.load_combinations[1] = corvalith::core::LoadCombination{1, "ULS", "", {{1, 1.35}, {2, 1.5}}, 0.0};
 
   AnalysedFrame analysed;
-  auto results = corvalith::analysis::analyze_static(model, {1, 2}, {1}, false);
+  auto results = corvalith::analysis::analyze_static(model, {1, 2}, {1}, corvalith::core::AnalysisOrder::FirstOrder);
   if (!results) {
     std::cerr << "the benchmark frame cannot be analysed\n";
     std::exit(1);

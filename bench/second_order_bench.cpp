@@ -26,7 +26,8 @@ core::Model lightly_loaded_frame() {
 void analyze(benchmark::State& state, bool second_order) {
   const core::Model model = lightly_loaded_frame();
   for (auto _ : state) {
-    auto results = analysis::analyze_static(model, {1}, {}, second_order);
+    auto results = analysis::analyze_static(
+        model, {1}, {}, second_order ? core::AnalysisOrder::SecondOrder : core::AnalysisOrder::FirstOrder);
     if (!results) {
       state.SkipWithError(analysis::fmt_analysis_error(results.error()).c_str());
       return;

@@ -25,19 +25,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto combos = fuzz::combinations(model);
   const auto diagnostics = core::validate_for_analysis(model, cases, combos);
 
-  auto results = analysis::analyze_static(model, cases, combos, false);
+  auto results = analysis::analyze_static(model, cases, combos, core::AnalysisOrder::FirstOrder);
   if (!results) {
     const auto entries = analysis::analysis_error_diagnostics(results.error());
     const std::string message = analysis::fmt_analysis_error(results.error());
     fuzz::require(!message.empty(), "an analysis error without a text");
-    const auto document = cli::analysis_error_document(false, model.revision, entries, message);
+    const auto document =
+        cli::analysis_error_document(core::AnalysisOrder::FirstOrder, model.revision, entries, message);
     fuzz::require(!cli::pretty_json(document).empty(), "an empty failure document");
     return 0;
   }
   fuzz::require(!core::has_errors(diagnostics), "an analysis succeeded on a model with validation errors");
   fuzz::require(results->results.size() == cases.size(), "a requested load case has no result");
   for (bool summary : {false, true}) {
-    const auto document = cli::analysis_results_document(model, false, *results, summary);
+    const auto document = cli::analysis_results_document(model, core::AnalysisOrder::FirstOrder, *results, summary);
     fuzz::require(!cli::pretty_json(document).empty(), "an empty analysis document");
   }
   return 0;

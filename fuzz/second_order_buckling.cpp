@@ -25,7 +25,8 @@ namespace {
 using namespace corvalith;
 
 void check_second_order(const core::Model& model) {
-  auto results = analysis::analyze_static(model, fuzz::active_cases(model), fuzz::combinations(model), true);
+  auto results = analysis::analyze_static(model, fuzz::active_cases(model), fuzz::combinations(model),
+                                          core::AnalysisOrder::SecondOrder);
   if (!results) return;
   const std::uint32_t limit = model.analysis.second_order.max_iterations;
   for (const auto* map : {&results->results, &results->combination_results}) {

@@ -11,10 +11,10 @@
 #include <limits>
 #include <optional>
 
+#include "corvalith/analysis/refine.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/fem/constraints.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
-#include "refine.hpp"
 
 namespace corvalith::fuzz {
 

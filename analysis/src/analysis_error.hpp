@@ -15,9 +15,6 @@
 
 namespace corvalith::analysis {
 
-/// Member id to the ids of its part members, from its start to its end.
-using PartMap = std::map<core::Id, std::vector<core::Id>>;
-
 /// `Fem` of an error on the subdivided model: member ids of part members mapped back to
 /// their members, and internal nodes named by their member and position along it.
 AnalysisError fem_error_to_analysis_error(const ResultSource& subject, const PartMap& parts,

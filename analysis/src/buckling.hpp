@@ -10,6 +10,7 @@
 
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/refine.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/expected.hpp"
@@ -19,7 +20,6 @@
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
 #include "corvalith/fem/superpose.hpp"
-#include "refine.hpp"
 
 namespace corvalith::analysis {
 

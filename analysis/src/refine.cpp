@@ -1,4 +1,4 @@
-#include "refine.hpp"
+#include "corvalith/analysis/refine.hpp"
 
 #include <unordered_map>
 #include <vector>

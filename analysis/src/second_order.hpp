@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/refine.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/model_error.hpp"
-#include "refine.hpp"
 
 namespace corvalith::analysis {
 

@@ -104,13 +104,14 @@ core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& 
 core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model& model,
                                                               const std::vector<core::Id>& load_case_ids,
                                                               const std::vector<core::Id>& load_combination_ids,
-                                                              bool second_order) {
+                                                              core::AnalysisOrder order) {
   std::vector<core::Diagnostic> diagnostics = core::validate_for_analysis(model, load_case_ids, load_combination_ids);
   if (core::has_errors(diagnostics)) {
     return unexpected(AnalysisError{AnalysisError::ValidationFailed{std::move(diagnostics)}});
   }
   const std::vector<core::Diagnostic> warnings = warning_diagnostics(diagnostics, core::Severity::Warning);
-  if (second_order) return analyze_second_order(model, load_case_ids, load_combination_ids, warnings);
+  if (order == core::AnalysisOrder::SecondOrder)
+    return analyze_second_order(model, load_case_ids, load_combination_ids, warnings);
 
   auto problem = fem::prepare_problem(model);
   if (!problem) return unexpected(fem_failure(std::nullopt, std::move(problem).error()));
@@ -153,8 +154,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
 core::Expected<AnalysisResults, AnalysisError> analyze_static_default_order(
     const core::Model& model, const std::vector<core::Id>& load_case_ids,
     const std::vector<core::Id>& load_combination_ids) {
-  return analyze_static(model, load_case_ids, load_combination_ids,
-                        model.analysis.order == core::AnalysisOrder::SecondOrder);
+  return analyze_static(model, load_case_ids, load_combination_ids, model.analysis.order);
 }
 
 }  // namespace corvalith::analysis

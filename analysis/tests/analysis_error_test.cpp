@@ -9,7 +9,7 @@
 
 #include "analysis_error.hpp"
 #include "analysis_models.hpp"
-#include "refine.hpp"
+#include "corvalith/analysis/refine.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -11,10 +11,10 @@
 
 #include "analysis_models.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/refine.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
-#include "refine.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -24,7 +24,7 @@ TEST(MemberResults, SimplySupportedBeamUnderUniformLoad) {
   const double l = 5.0, q = -8000.0;
   core::Model model = continuous_beam({l});
   add_member_load(model, 1, 1, 1, core::UniformLoad{0.0, q});
-  const auto outcome = analyze_static(model, {1}, {}, false);
+  const auto outcome = analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
   ASSERT_TRUE(outcome.has_value());
   const CaseResult& r = outcome->results.at(1);
   const MemberDiagrams& d = r.member_diagrams.at(1);
@@ -57,7 +57,7 @@ TEST(MemberResults, TrussBarHasAStraightDeflectionAndUniformStrain) {
   add_support(model, 1, true, true, false);
   add_support(model, 2, false, true, false);
   add_nodal_load(model, 1, 1, 3, 0.0, -10000.0);
-  const auto outcome = analyze_static(model, {1}, {}, false);
+  const auto outcome = analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
   ASSERT_TRUE(outcome.has_value()) << fmt_analysis_error(outcome.error());
   const CaseResult& r = outcome->results.at(1);
   const MemberResult& bar = r.member_results.at(1);

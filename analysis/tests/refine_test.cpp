@@ -1,6 +1,6 @@
 // Subdivision of a model into part members with their nodes, releases and loads.
 
-#include "refine.hpp"
+#include "corvalith/analysis/refine.hpp"
 
 #include <gtest/gtest.h>
 

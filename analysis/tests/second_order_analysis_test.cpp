@@ -44,8 +44,8 @@ TEST(SecondOrderAnalysis, PortalSwayGrowsByTheAmplificationFactor) {
   const double alpha = buckling->modes.at(0).load_factor;  // P_cr / P
   ASSERT_GT(alpha, 2.0);
 
-  const auto first = analyze_static(model, {1}, {}, false);
-  const auto second = analyze_static(model, {1}, {}, true);
+  const auto first = analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
+  const auto second = analyze_static(model, {1}, {}, core::AnalysisOrder::SecondOrder);
   const double sway1 = *ok(first).results.at(1).displacements.at(2).ux;
   const CaseResult& r = ok(second).results.at(1);
   const double sway2 = *r.displacements.at(2).ux;
@@ -76,8 +76,8 @@ TEST(SecondOrderAnalysis, PortalSwayGrowsByTheAmplificationFactor) {
 TEST(SecondOrderAnalysis, WithoutAxialForceItMatchesFirstOrder) {
   core::Model model = portal_frame(6.0, 4.0);
   add_nodal_load(model, 1, 1, 2, 10000.0, 0.0);
-  const auto first = analyze_static(model, {1}, {}, false);
-  const auto second = analyze_static(model, {1}, {}, true);
+  const auto first = analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
+  const auto second = analyze_static(model, {1}, {}, core::AnalysisOrder::SecondOrder);
   const CaseResult& a = ok(first).results.at(1);
   const CaseResult& b = ok(second).results.at(1);
   // The beam carries a small axial force; the sway changes only a little.
@@ -113,7 +113,7 @@ TEST(SecondOrderAnalysis, CombinationsBecomeCombinedLoadCases) {
   ASSERT_EQ(member.size(), 2u) << "the split pieces of the beam load";
   EXPECT_EQ(std::get<core::UniformLoad>(member[0].load).qy, 1.5 * -3000.0);
 
-  const auto outcome = analyze_static(model, {}, {7}, true);
+  const auto outcome = analyze_static(model, {}, {7}, core::AnalysisOrder::SecondOrder);
   const AnalysisResults& results = ok(outcome);
   EXPECT_TRUE(results.results.empty());
   ASSERT_EQ(results.combination_results.count(7), 1u);
@@ -128,7 +128,7 @@ TEST(SecondOrderAnalysis, SwayImperfectionAddsHorizontalCompanions) {
   add_member_load(model, 1, 2, 2, core::UniformLoad{0.0, -2000.0}, core::CoordinateSystem::GlobalProjected);
   add_combination(model, 1, {{2, 1.0}});  // the combination's own imperfection is 0
 
-  const auto outcome = analyze_static(model, {2}, {1}, true);
+  const auto outcome = analyze_static(model, {2}, {1}, core::AnalysisOrder::SecondOrder);
   const AnalysisResults& results = ok(outcome);
   // The companions 0.005 × (2 × 100 kN + 6 m × 2 kN/m) act sideways and the bases carry them.
   const auto horizontal = [](const CaseResult& r) { return *r.reactions.at(1).rx + *r.reactions.at(4).rx; };
@@ -145,7 +145,7 @@ TEST(SecondOrderAnalysis, BowImperfectionIsAmplifiedUnderCompression) {
   model.analysis.second_order.member_subdivisions = 8;
   const double euler = M_PI * M_PI * kE * kInertia / (height * height);
   add_nodal_load(model, 1, 1, 2, 0.0, -0.5 * euler);
-  const auto outcome = analyze_static(model, {1}, {}, true);
+  const auto outcome = analyze_static(model, {1}, {}, core::AnalysisOrder::SecondOrder);
   const CaseResult& r = ok(outcome).results.at(1);
   // At half the Euler load the bow doubles: the added deflection equals e0, towards local +y.
   const double mid = *fem::polynomial_value_at(r.member_results.at(1).deflection, height / 2.0);
@@ -166,7 +166,7 @@ TEST(SecondOrderAnalysis, LargeRotationsAreWarnedAbout) {
     add_support(model, 1, true, true, true);
     // Tip rotation PL²/(2EI).
     add_nodal_load(model, 1, 1, 2, 0.0, row.tip_rotation * 2.0 * kE * kInertia / 4.0);
-    const auto outcome = analyze_static(model, {1}, {}, true);
+    const auto outcome = analyze_static(model, {1}, {}, core::AnalysisOrder::SecondOrder);
     const CaseResult& r = ok(outcome).results.at(1);
     const auto fem105 = std::find_if(r.warnings.begin(), r.warnings.end(),
                                      [](const core::Diagnostic& d) { return d.code == core::DiagnosticCode::Fem105; });
@@ -186,7 +186,7 @@ TEST(SecondOrderAnalysis, LoadsBeyondBucklingFailWithFem012) {
   const double euler = M_PI * M_PI * kE * kInertia / 25.0;
   add_nodal_load(model, 1, 1, 2, 0.0, -1.5 * euler);
   add_nodal_load(model, 2, 1, 2, 1000.0, 0.0);
-  const auto outcome = analyze_static(model, {1}, {}, true);
+  const auto outcome = analyze_static(model, {1}, {}, core::AnalysisOrder::SecondOrder);
   ASSERT_FALSE(outcome.has_value());
   const auto* fem = std::get_if<AnalysisError::Fem>(&outcome.error().kind);
   ASSERT_NE(fem, nullptr) << fmt_analysis_error(outcome.error());
@@ -211,7 +211,7 @@ TEST(SecondOrderAnalysis, LoadsBeyondBucklingFailWithFem012) {
 
 TEST(SecondOrderAnalysis, NothingRequestedStillSubdivides) {
   core::Model model = pinned_column(5.0);
-  const auto outcome = analyze_static(model, {}, {}, true);
+  const auto outcome = analyze_static(model, {}, {}, core::AnalysisOrder::SecondOrder);
   EXPECT_TRUE(ok(outcome).results.empty());
   EXPECT_TRUE(ok(outcome).combination_results.empty());
 }

@@ -39,7 +39,7 @@ TEST(StaticAnalysis, TwoSpanBeamHasSupportMomentWLSquaredOverEight) {
   add_member_load(model, 1, 1, 1, core::UniformLoad{0.0, q});
   add_member_load(model, 2, 1, 2, core::UniformLoad{0.0, q});
 
-  const auto outcome = analyze_static(model, {1}, {}, false);
+  const auto outcome = analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
   const AnalysisResults& results = ok(outcome);
   ASSERT_EQ(results.results.size(), 1u);
   const CaseResult& r = results.results.at(1);
@@ -111,7 +111,7 @@ TEST(StaticAnalysis, PortalFrameMatchesADenseStiffnessSolve) {
   add_nodal_load(model, 1, 1, 2, 20000.0, -50000.0);
   add_nodal_load(model, 2, 1, 3, 0.0, -50000.0, 8000.0);
 
-  const auto outcome = analyze_static(model, {1}, {}, false);
+  const auto outcome = analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
   const CaseResult& r = ok(outcome).results.at(1);
 
   // Free unknowns are those of nodes 2 and 3 (indices 3 … 8).
@@ -147,7 +147,7 @@ TEST(StaticAnalysis, CombinationEqualsTheFactoredSumOfItsCases) {
   add_combination(model, 2, {});
 
   // Combination 1 asked twice, before the cases: results come out by id all the same.
-  const auto outcome = analyze_static(model, {2, 1, 2}, {1, 2, 1}, false);
+  const auto outcome = analyze_static(model, {2, 1, 2}, {1, 2, 1}, core::AnalysisOrder::FirstOrder);
   const AnalysisResults& results = ok(outcome);
   ASSERT_EQ(results.results.size(), 2u);
   ASSERT_EQ(results.combination_results.size(), 2u);
@@ -179,7 +179,7 @@ TEST(StaticAnalysis, CaseOnlyNeededByACombinationGetsNoResult) {
   core::Model model = continuous_beam({4.0});
   add_nodal_load(model, 1, 1, 2, 1000.0, 0.0);
   add_combination(model, 1, {{1, 0.0}});
-  const auto outcome = analyze_static(model, {}, {1}, false);
+  const auto outcome = analyze_static(model, {}, {1}, core::AnalysisOrder::FirstOrder);
   const AnalysisResults& results = ok(outcome);
   EXPECT_TRUE(results.results.empty());
   ASSERT_EQ(results.combination_results.count(1), 1u);
@@ -193,7 +193,7 @@ TEST(StaticAnalysis, WarningsTravelWithEveryResult) {
   const auto diagnostics = core::validate_for_analysis(model, {1, 2}, {});
   ASSERT_FALSE(core::has_errors(diagnostics));
   ASSERT_FALSE(diagnostics.empty());
-  const auto outcome = analyze_static(model, {1, 2}, {}, false);
+  const auto outcome = analyze_static(model, {1, 2}, {}, core::AnalysisOrder::FirstOrder);
   const AnalysisResults& results = ok(outcome);
   for (const core::Id id : {1u, 2u}) {
     const auto& warnings = results.results.at(id).warnings;
@@ -213,8 +213,8 @@ TEST(StaticAnalysis, AnErrorDiagnosticRefusesTheModelWithAllDiagnostics) {
   broken.section_id = 99;
   ASSERT_TRUE(core::replace_member(model, broken).has_value());
   const auto expected = core::validate_for_analysis(model, {1, 7}, {});
-  for (const bool second_order : {false, true}) {
-    const auto outcome = analyze_static(model, {1, 7}, {}, second_order);
+  for (const core::AnalysisOrder order : {core::AnalysisOrder::FirstOrder, core::AnalysisOrder::SecondOrder}) {
+    const auto outcome = analyze_static(model, {1, 7}, {}, order);
     ASSERT_FALSE(outcome.has_value());
     const auto* failed = std::get_if<AnalysisError::ValidationFailed>(&outcome.error().kind);
     ASSERT_NE(failed, nullptr);
@@ -252,7 +252,7 @@ TEST(StaticAnalysis, AnUnstableModelFailsWithTheDegreesOfFreedomOfItsMechanism) 
     std::string prefix;
   };
   for (const Row& row : std::vector<Row>{{{1}, "load case 1: "}, {{}, ""}}) {
-    const auto outcome = analyze_static(model, row.cases, {}, false);
+    const auto outcome = analyze_static(model, row.cases, {}, core::AnalysisOrder::FirstOrder);
     ASSERT_FALSE(outcome.has_value()) << row.prefix;
     const auto* fem = std::get_if<AnalysisError::Fem>(&outcome.error().kind);
     ASSERT_NE(fem, nullptr) << row.prefix;
@@ -273,7 +273,7 @@ TEST(StaticAnalysis, AnUnstableModelFailsWithTheDegreesOfFreedomOfItsMechanism) 
 
 TEST(StaticAnalysis, BothListsEmptySucceedsWithEmptyMaps) {
   const core::Model model = continuous_beam({4.0});
-  const auto outcome = analyze_static(model, {}, {}, false);
+  const auto outcome = analyze_static(model, {}, {}, core::AnalysisOrder::FirstOrder);
   const AnalysisResults& results = ok(outcome);
   EXPECT_TRUE(results.results.empty());
   EXPECT_TRUE(results.combination_results.empty());

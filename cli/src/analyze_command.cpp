@@ -20,7 +20,7 @@ namespace {
 struct Analysed {
   std::optional<CommandOutput> failure;
   io::Project project;
-  bool second_order = false;
+  core::AnalysisOrder order = core::AnalysisOrder::FirstOrder;
   analysis::AnalysisResults results;
 };
 
@@ -29,17 +29,16 @@ Analysed analyse(const std::string& path, const CaseArgs& args) {
   auto project = io::load_project(path);
   if (!project) {
     // The project's own theory is unknown here: only an explicit request counts.
-    const bool asked_second_order = args.theory == core::AnalysisOrder::SecondOrder;
-    out.failure =
-        load_failure_output(analysis_document_header("failed", asked_second_order, std::nullopt, {}), project.error());
+    const core::AnalysisOrder asked = args.theory.value_or(core::AnalysisOrder::FirstOrder);
+    out.failure = load_failure_output(analysis_document_header("failed", asked, std::nullopt, {}), project.error());
     return out;
   }
   out.project = std::move(*project);
   const core::Model& model = out.project.model;
-  const bool second_order = args.theory.value_or(model.analysis.order) == core::AnalysisOrder::SecondOrder;
-  out.second_order = second_order;
+  const core::AnalysisOrder order = args.theory.value_or(model.analysis.order);
+  out.order = order;
   const auto failed_header = [&](const std::vector<core::Diagnostic>& diagnostics) {
-    return analysis_document_header("failed", second_order, model.revision, diagnostics);
+    return analysis_document_header("failed", order, model.revision, diagnostics);
   };
 
   const auto selected = select_cases(model, args);
@@ -48,7 +47,7 @@ Analysed analyse(const std::string& path, const CaseArgs& args) {
     return out;
   }
 
-  auto results = analysis::analyze_static(model, selected->load_cases, selected->combinations, second_order);
+  auto results = analysis::analyze_static(model, selected->load_cases, selected->combinations, order);
   if (!results) {
     const std::vector<core::Diagnostic> diagnostics = analysis::analysis_error_diagnostics(results.error());
     out.failure = failure_output(failed_header(diagnostics), diagnostics, analysis::fmt_analysis_error(results.error()),
@@ -65,7 +64,7 @@ CommandOutput run_analyze(const std::string& path, const CaseArgs& args, bool su
   Analysed analysed = analyse(path, args);
   if (analysed.failure) return std::move(*analysed.failure);
   CommandOutput output;
-  output.document = analysis_results_document(analysed.project.model, analysed.second_order, analysed.results, summary);
+  output.document = analysis_results_document(analysed.project.model, analysed.order, analysed.results, summary);
   return output;
 }
 
@@ -76,8 +75,7 @@ int run_analyze_command(const std::string& path, const CaseArgs& args, bool summ
   // A full document can be many times the size of the model: it is never held whole.
   return emit_streamed_json(
       [&](JsonStreamWriter& writer) {
-        write_analysis_results_document(writer, analysed.project.model, analysed.second_order, analysed.results,
-                                        summary);
+        write_analysis_results_document(writer, analysed.project.model, analysed.order, analysed.results, summary);
       },
       exit_code(ExitStatus::Success), output_path);
 }

@@ -65,10 +65,9 @@ CommandOutput load_failure_output(nlohmann::json failed_header, const io::Projec
   return output;
 }
 
-nlohmann::json analysis_document_header(std::string_view status, bool second_order,
+nlohmann::json analysis_document_header(std::string_view status, core::AnalysisOrder order,
                                         std::optional<std::uint64_t> model_revision,
                                         const std::vector<core::Diagnostic>& diagnostics) {
-  const auto order = second_order ? core::AnalysisOrder::SecondOrder : core::AnalysisOrder::FirstOrder;
   nlohmann::json doc =
       document_header(status, static_analysis_type(order), model_revision, diagnostics, ForceConvention::Included);
   doc["results"] = nlohmann::json::array();
@@ -76,9 +75,9 @@ nlohmann::json analysis_document_header(std::string_view status, bool second_ord
   return doc;
 }
 
-nlohmann::json analysis_error_document(bool second_order, std::optional<std::uint64_t> model_revision,
+nlohmann::json analysis_error_document(core::AnalysisOrder order, std::optional<std::uint64_t> model_revision,
                                        const std::vector<core::Diagnostic>& diagnostics, const std::string& message) {
-  nlohmann::json doc = analysis_document_header("failed", second_order, model_revision, diagnostics);
+  nlohmann::json doc = analysis_document_header("failed", order, model_revision, diagnostics);
   doc["error"] = message;
   return doc;
 }

@@ -34,7 +34,7 @@ CommandOutput failure_output(nlohmann::json failed_header, const std::vector<cor
 CommandOutput load_failure_output(nlohmann::json failed_header, const io::ProjectFileError& error);
 
 /// The header of an analysis document, with empty result arrays.
-nlohmann::json analysis_document_header(std::string_view status, bool second_order,
+nlohmann::json analysis_document_header(std::string_view status, core::AnalysisOrder order,
                                         std::optional<std::uint64_t> model_revision,
                                         const std::vector<core::Diagnostic>& diagnostics);
 

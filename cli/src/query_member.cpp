@@ -127,7 +127,7 @@ CommandOutput run_query_member(const std::string& path, const MemberQueryArgs& a
   std::vector<core::Id> cases;
   std::vector<core::Id> combinations;
   (is_case ? cases : combinations).push_back(selection->id);
-  const auto analysed = analysis::analyze_static(model, cases, combinations, kind == core::AnalysisOrder::SecondOrder);
+  const auto analysed = analysis::analyze_static(model, cases, combinations, kind);
   if (!analysed) {
     return member_query_error_document(kind, model.revision, analysis::analysis_error_diagnostics(analysed.error()),
                                        analysis::fmt_analysis_error(analysed.error()), kFailed);

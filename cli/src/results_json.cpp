@@ -49,9 +49,9 @@ std::vector<core::Diagnostic> gathered_warnings(const analysis::AnalysisResults&
 namespace {
 
 // Everything of the document but its rows, which are written in place of the empty lists.
-nlohmann::json document_without_rows(const core::Model& model, bool second_order,
+nlohmann::json document_without_rows(const core::Model& model, core::AnalysisOrder order,
                                      const analysis::AnalysisResults& results, bool summary) {
-  nlohmann::json doc = analysis_document_header("success", second_order, model.revision, gathered_warnings(results));
+  nlohmann::json doc = analysis_document_header("success", order, model.revision, gathered_warnings(results));
   doc["detail"] = summary ? "summary" : "full";
   return doc;
 }
@@ -141,9 +141,9 @@ void write_row(JsonStreamWriter& w, const nlohmann::json& row_fields, const anal
 
 }  // namespace
 
-nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
+nlohmann::json analysis_results_document(const core::Model& model, core::AnalysisOrder order,
                                          const analysis::AnalysisResults& results, bool summary) {
-  nlohmann::json doc = document_without_rows(model, second_order, results, summary);
+  nlohmann::json doc = document_without_rows(model, order, results, summary);
   nlohmann::json case_rows = nlohmann::json::array();
   for (const auto& [id, result] : results.results) {
     case_rows.push_back(load_case_result_json(model, id, result, summary));
@@ -157,9 +157,9 @@ nlohmann::json analysis_results_document(const core::Model& model, bool second_o
   return doc;
 }
 
-void write_analysis_results_document(JsonStreamWriter& w, const core::Model& model, bool second_order,
+void write_analysis_results_document(JsonStreamWriter& w, const core::Model& model, core::AnalysisOrder order,
                                      const analysis::AnalysisResults& results, bool summary) {
-  const nlohmann::json doc = document_without_rows(model, second_order, results, summary);
+  const nlohmann::json doc = document_without_rows(model, order, results, summary);
   write_object_with(w, doc,
                     {{"results",
                       [&] {

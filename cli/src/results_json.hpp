@@ -14,7 +14,7 @@
 namespace corvalith::cli {
 
 /// The analysis document written piece by piece, byte for byte as pretty_json of the tree.
-void write_analysis_results_document(JsonStreamWriter& writer, const core::Model& model, bool second_order,
+void write_analysis_results_document(JsonStreamWriter& writer, const core::Model& model, core::AnalysisOrder order,
                                      const analysis::AnalysisResults& results, bool summary);
 
 /// The warnings of every result, load cases first, each distinct diagnostic once in first order.

@@ -129,8 +129,7 @@ core::Expected<std::string, CommandFailure> static_drawing(const io::Project& pr
   std::vector<core::Id> combinations;
   (is_case ? cases : combinations).push_back(subject.selection->id);
   const core::AnalysisOrder order = args.theory.value_or(project.model.analysis.order);
-  auto results =
-      analysis::analyze_static(project.model, cases, combinations, order == core::AnalysisOrder::SecondOrder);
+  auto results = analysis::analyze_static(project.model, cases, combinations, order);
   if (!results) return core::unexpected(drawing_analysis_failure(results.error()));
   const auto& by_id = is_case ? results->results : results->combination_results;
   const auto found = by_id.find(subject.selection->id);

@@ -23,7 +23,8 @@ TEST(DiagnosticJson, EntityIsNullWithoutSubject) {
 }
 
 TEST(AnalysisErrorDocument, HasEveryHeaderKeyInByteOrder) {
-  const std::string text = pretty_json(analysis_error_document(false, std::nullopt, {}, "cannot read x"));
+  const std::string text =
+      pretty_json(analysis_error_document(core::AnalysisOrder::FirstOrder, std::nullopt, {}, "cannot read x"));
   EXPECT_EQ(text,
             "{\n"
             "  \"analysis_type\": \"linear_static_2d\",\n"
@@ -44,7 +45,7 @@ TEST(AnalysisErrorDocument, HasEveryHeaderKeyInByteOrder) {
             "    \"moment\": \"N*m\"\n"
             "  }\n"
             "}");
-  const auto second = analysis_error_document(true, 7, {warning_at_support(2)}, "x");
+  const auto second = analysis_error_document(core::AnalysisOrder::SecondOrder, 7, {warning_at_support(2)}, "x");
   EXPECT_EQ(second["analysis_type"], "second_order_static_2d");
   EXPECT_EQ(second["model_revision"], 7u);
   EXPECT_EQ(second["diagnostics"].size(), 1u);

@@ -71,14 +71,16 @@ std::string read_file(const std::string& path) {
 TEST(AnalysisResultsDocument, FullDocumentLayoutByteForByte) {
   analysis::AnalysisResults results;
   results.results[1] = small_beam_result();
-  const std::string text = pretty_json(analysis_results_document(small_beam_model(), false, results, false));
+  const std::string text =
+      pretty_json(analysis_results_document(small_beam_model(), core::AnalysisOrder::FirstOrder, results, false));
   EXPECT_EQ(text + "\n", read_file(CORVALITH_SOURCE_DIR "/cli/tests/data/small_beam_full.golden.json"));
 }
 
 TEST(AnalysisResultsDocument, SummaryDocumentLayoutByteForByte) {
   analysis::AnalysisResults results;
   results.results[1] = small_beam_result();
-  const std::string text = pretty_json(analysis_results_document(small_beam_model(), false, results, true));
+  const std::string text =
+      pretty_json(analysis_results_document(small_beam_model(), core::AnalysisOrder::FirstOrder, results, true));
   EXPECT_EQ(text + "\n", read_file(CORVALITH_SOURCE_DIR "/cli/tests/data/small_beam_summary.golden.json"));
 }
 
@@ -92,7 +94,7 @@ TEST(AnalysisResultsDocument, WarningsAreGatheredOnceInFirstOrder) {
   const std::vector<core::Diagnostic> expected = {warning(node3, "unused"), warning(std::nullopt, "b"),
                                                   warning(node4, "unused"), warning(node3, "unused ")};
   EXPECT_EQ(gathered_warnings(results), expected);
-  const nlohmann::json doc = analysis_results_document(core::Model{}, false, results, false);
+  const nlohmann::json doc = analysis_results_document(core::Model{}, core::AnalysisOrder::FirstOrder, results, false);
   ASSERT_EQ(doc["diagnostics"].size(), 4u);
   EXPECT_EQ(doc["diagnostics"][2]["entity"]["id"], 4u);
 }
@@ -112,7 +114,7 @@ TEST(AnalysisResultsDocument, RowsCarryIdsNamesAndFactorsInBothDetails) {
   results.combination_results[6] = CaseResult{};
   for (bool summary : {false, true}) {
     SCOPED_TRACE(summary);
-    const nlohmann::json doc = analysis_results_document(model, true, results, summary);
+    const nlohmann::json doc = analysis_results_document(model, core::AnalysisOrder::SecondOrder, results, summary);
     EXPECT_EQ(doc["detail"], summary ? "summary" : "full");
     EXPECT_EQ(doc["status"], "success");
     EXPECT_EQ(doc["analysis_type"], "second_order_static_2d");
@@ -131,7 +133,7 @@ TEST(AnalysisResultsDocument, RowsCarryIdsNamesAndFactorsInBothDetails) {
     EXPECT_EQ(doc["results"][0].contains("governing"), summary);
   }
   results.combination_results.clear();
-  const nlohmann::json cases_only = analysis_results_document(model, false, results, false);
+  const nlohmann::json cases_only = analysis_results_document(model, core::AnalysisOrder::FirstOrder, results, false);
   EXPECT_TRUE(cases_only["combination_results"].is_array());
   EXPECT_TRUE(cases_only["combination_results"].empty());
 }

@@ -17,7 +17,7 @@ namespace {
 
 const std::string kData = CORVALITH_SOURCE_DIR "/cli/tests/data/";
 
-std::string streamed(const core::Model& model, bool second_order, const analysis::AnalysisResults& results,
+std::string streamed(const core::Model& model, core::AnalysisOrder order, const analysis::AnalysisResults& results,
                      bool summary, std::size_t& pieces) {
   std::string out;
   JsonStreamWriter writer(
@@ -26,7 +26,7 @@ std::string streamed(const core::Model& model, bool second_order, const analysis
         ++pieces;
       },
       2);
-  write_analysis_results_document(writer, model, second_order, results, summary);
+  write_analysis_results_document(writer, model, order, results, summary);
   writer.flush();
   return out;
 }
@@ -36,18 +36,18 @@ TEST(StreamedDocument, IsThePrettyTextOfTheDocumentTree) {
     auto project = io::load_project(kData + file);
     ASSERT_TRUE(project) << file;
     const core::Model& model = project->model;
-    const bool second_order = model.analysis.order == core::AnalysisOrder::SecondOrder;
+    const core::AnalysisOrder order = model.analysis.order;
     std::vector<core::Id> cases;
     std::vector<core::Id> combinations;
     for (const auto& [id, c] : model.load_cases) cases.push_back(id);
     for (const auto& [id, c] : model.load_combinations) combinations.push_back(id);
-    const auto results = analysis::analyze_static(model, cases, combinations, second_order);
+    const auto results = analysis::analyze_static(model, cases, combinations, order);
     ASSERT_TRUE(results) << file;
     for (const bool summary : {false, true}) {
       SCOPED_TRACE(std::string(file) + (summary ? " summary" : " full"));
       std::size_t pieces = 0;
-      EXPECT_EQ(streamed(model, second_order, *results, summary, pieces),
-                pretty_json(analysis_results_document(model, second_order, *results, summary)));
+      EXPECT_EQ(streamed(model, order, *results, summary, pieces),
+                pretty_json(analysis_results_document(model, order, *results, summary)));
       EXPECT_GE(pieces, 1u);
     }
   }

@@ -54,7 +54,7 @@ inline core::Model portal_frame() {
 
 /// The static result of load case 1 of the model.
 inline analysis::CaseResult static_result(const core::Model& model, core::Id load_case = 1) {
-  auto results = analysis::analyze_static(model, {load_case}, {}, false);
+  auto results = analysis::analyze_static(model, {load_case}, {}, core::AnalysisOrder::FirstOrder);
   EXPECT_TRUE(results.has_value());
   return results->results.at(load_case);
 }

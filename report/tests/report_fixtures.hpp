@@ -46,7 +46,7 @@ inline analysis::AnalysisResults analysed(const core::Model& model) {
   }
   for (const auto& [id, c] : model.load_combinations) combinations.push_back(id);
   if (cases.empty() && combinations.empty()) return {};
-  auto results = analysis::analyze_static(model, cases, combinations, false);
+  auto results = analysis::analyze_static(model, cases, combinations, core::AnalysisOrder::FirstOrder);
   EXPECT_TRUE(results) << "analysis failed";
   return results ? *results : analysis::AnalysisResults{};
 }

@@ -113,10 +113,20 @@ struct BoolCodec {
   bool written(bool) const { return true; }
 };
 
+/// A flag left out when false.
+struct BoolIfTrueCodec : BoolCodec {
+  bool written(bool value) const { return value; }
+};
+
 struct TextCodec {
   Read<std::string> read(JsonReader& r) const { return read_string(r); }
   void write(PrettyWriter& w, const std::string& value) const { w.string(value); }
   bool written(const std::string&) const { return true; }
+};
+
+/// A text left out when empty.
+struct TextUnlessEmptyCodec : TextCodec {
+  bool written(const std::string& value) const { return !value.empty(); }
 };
 
 /// A JSON object of texts, left out when empty.
@@ -192,6 +202,20 @@ struct ListCodec {
 template <class C>
 ListCodec<C> list_of(C inner) {
   return ListCodec<C>{inner};
+}
+
+/// Another codec whose value is written even where that codec would leave it out.
+template <class C>
+struct AlwaysWrittenCodec : C {
+  template <class T>
+  bool written(const T&) const {
+    return true;
+  }
+};
+
+template <class C>
+AlwaysWrittenCodec<C> always_written(C inner) {
+  return AlwaysWrittenCodec<C>{inner};
 }
 
 /// A JSON array of exactly N numbers.

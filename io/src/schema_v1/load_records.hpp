@@ -36,9 +36,4 @@ void write_load_combination_v1(PrettyWriter& writer, const LoadCombinationV1& co
 Read<CombinationFactorV1> read_combination_factor_v1(JsonReader& reader);
 void write_combination_factor_v1(PrettyWriter& writer, const CombinationFactorV1& factor);
 
-Read<core::LoadCategory> read_load_category_v1(JsonReader& reader);
-void write_load_category_v1(PrettyWriter& writer, core::LoadCategory category);
-Read<core::CoordinateSystem> read_coordinate_system_v1(JsonReader& reader);
-void write_coordinate_system_v1(PrettyWriter& writer, core::CoordinateSystem system);
-
 }  // namespace corvalith::io::schema_v1

@@ -1,5 +1,6 @@
 #include "schema_v1/section_records.hpp"
 
+#include "schema_v1/field_table.hpp"
 #include "schema_v1/record_rules.hpp"
 #include "schema_v1/tagged_kinds.hpp"
 
@@ -12,12 +13,6 @@ constexpr std::string_view kShapeExpecting = "internally tagged enum ShapeV1";
 const std::vector<std::string_view> kShapeTags{
     "rectangular", "circular", "generic",      "i_profile",          "tapered_i",       "channel",
     "t_section",   "angle",    "asymmetric_i", "hollow_rectangular", "hollow_circular", "built_up"};
-
-const RecordShape& section_shape() {
-  static const RecordShape shape = record_shape(
-      "struct SectionV1", {"id", "name", "shape", "rotated_90", "display_color"}, {true, true, true, false, false});
-  return shape;
-}
 
 const RecordShape& part_shape() {
   static const RecordShape shape =
@@ -62,6 +57,23 @@ Read<ShapeV1> read_shape_content(const TaggedContent& tagged) {
   return readers[tagged.kind](tagged.content);
 }
 
+/// A section's shape, tagged by its "type".
+struct ShapeCodec {
+  Read<ShapeV1> read(JsonReader& r) const;
+  void write(PrettyWriter& w, const ShapeV1& shape) const;
+  bool written(const ShapeV1&) const { return true; }
+};
+
+const RecordTable<SectionV1>& section_table() {
+  static const RecordTable<SectionV1> table{
+      "struct SectionV1",
+      {field("id", kRequired, &SectionV1::id, U64Codec{}), field("name", kRequired, &SectionV1::name, TextCodec{}),
+       field("shape", kRequired, &SectionV1::shape, ShapeCodec{}),
+       field("rotated_90", kOptional, &SectionV1::rotated_90, BoolIfTrueCodec{}),
+       field("display_color", kOptional, &SectionV1::display_color, optional_of(TextCodec{}))}};
+  return table;
+}
+
 }  // namespace
 
 Read<ShapeV1> read_shape_v1(JsonReader& reader) {
@@ -95,6 +107,18 @@ void write_shape_v1(PrettyWriter& writer, const ShapeV1& shape) {
       },
       shape);
 }
+
+namespace {
+
+Read<ShapeV1> ShapeCodec::read(JsonReader& r) const {
+  return read_shape_v1(r);
+}
+
+void ShapeCodec::write(PrettyWriter& w, const ShapeV1& shape) const {
+  write_shape_v1(w, shape);
+}
+
+}  // namespace
 
 Read<SectionPartV1> read_section_part_v1(const BufferedValue& value) {
   SectionPartV1 part;
@@ -167,23 +191,7 @@ void write_section_part_v1(PrettyWriter& w, const SectionPartV1& part) {
 }
 
 Read<SectionV1> read_section_v1(JsonReader& reader) {
-  SectionV1 section;
-  auto ok = read_record(reader, section_shape(), [&](JsonReader& r, std::size_t i) -> ReadStatus {
-    switch (i) {
-      case 0:
-        return assign(read_u64(r), section.id);
-      case 1:
-        return assign(read_string(r), section.name);
-      case 2:
-        return assign(read_shape_v1(r), section.shape);
-      case 3:
-        return assign(read_bool(r), section.rotated_90);
-      default:
-        return assign(read_optional<std::string>(r, read_string), section.display_color);
-    }
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
-  return section;
+  return read_by_table(reader, section_table());
 }
 
 Read<std::vector<SectionV1>> read_section_v1_list(JsonReader& reader) {
@@ -191,22 +199,7 @@ Read<std::vector<SectionV1>> read_section_v1_list(JsonReader& reader) {
 }
 
 void write_section_v1(PrettyWriter& w, const SectionV1& section) {
-  w.begin_object();
-  w.key("id");
-  w.integer(section.id);
-  w.key("name");
-  w.string(section.name);
-  w.key("shape");
-  write_shape_v1(w, section.shape);
-  if (section.rotated_90) {
-    w.key("rotated_90");
-    w.boolean(true);
-  }
-  if (section.display_color) {
-    w.key("display_color");
-    w.string(*section.display_color);
-  }
-  w.end_object();
+  write_by_table(w, section_table(), section);
 }
 
 }  // namespace corvalith::io::schema_v1

@@ -47,6 +47,9 @@ struct AnalysisError {
   std::variant<EquilibriumFailed, ValidationFailed, Fem, SubdivisionFailed> kind;
 };
 
+/// Member id to the ids of its part members, from its start to its end.
+using PartMap = std::map<core::Id, std::vector<core::Id>>;
+
 /// The one-line display text of the error.
 std::string fmt_analysis_error(const AnalysisError& error);
 

@@ -20,7 +20,7 @@ namespace corvalith::analysis {
 core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model& model,
                                                               const std::vector<core::Id>& load_case_ids,
                                                               const std::vector<core::Id>& load_combination_ids,
-                                                              bool second_order);
+                                                              core::AnalysisOrder order);
 
 /// analyze_static in the order the model's analysis settings ask for.
 core::Expected<AnalysisResults, AnalysisError> analyze_static_default_order(

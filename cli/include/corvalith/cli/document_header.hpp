@@ -25,7 +25,7 @@ nlohmann::json document_header(std::string_view status, nlohmann::json analysis_
                                const std::vector<core::Diagnostic>& diagnostics, ForceConvention convention);
 
 /// The failure form of the analysis document: the header with status "failed" and `error`.
-nlohmann::json analysis_error_document(bool second_order, std::optional<std::uint64_t> model_revision,
+nlohmann::json analysis_error_document(core::AnalysisOrder order, std::optional<std::uint64_t> model_revision,
                                        const std::vector<core::Diagnostic>& diagnostics, const std::string& message);
 
 }  // namespace corvalith::cli

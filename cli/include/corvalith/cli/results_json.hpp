@@ -14,7 +14,7 @@
 namespace corvalith::cli {
 
 /// The success document: header, `detail` and one row per load case and combination result.
-nlohmann::json analysis_results_document(const core::Model& model, bool second_order,
+nlohmann::json analysis_results_document(const core::Model& model, core::AnalysisOrder order,
                                          const analysis::AnalysisResults& results, bool summary);
 
 }  // namespace corvalith::cli

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "analysis_error.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
