@@ -357,7 +357,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_second_order(const core::
   const auto bow = bow_imperfections(model, *refined);
   if (!bow) return unexpected(subdivision_failed(bow.error()));
 
-  const fem::SparseCholeskySolver solver(1e-10, 1e-20, 1e-10, 1e-10, 1500, fem::SparseCholeskyKernel::Auto);
+  const fem::SparseCholeskySolver solver = fem::default_sparse_cholesky_solver();
   AnalysisResults results;
   for (const Job& job : jobs) {
     auto result = solve_job(model, *refined, job, *bow, solver, warnings);

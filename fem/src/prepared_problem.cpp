@@ -22,7 +22,7 @@ core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& mod
   auto blocks = constraint_blocks(problem.elements, problem.dof_map, problem.partition);
   if (!blocks) return core::unexpected(std::move(blocks).error());
   problem.blocks = std::move(*blocks);
-  problem.solver = std::make_unique<SparseCholeskySolver>(1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto);
+  problem.solver = std::make_unique<SparseCholeskySolver>(default_sparse_cholesky_solver());
   problem.revision = model.revision;
   return problem;
 }

@@ -153,7 +153,7 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   const SparseMatrix& k_e = elastic->k_ff;
   const SparseMatrix& k_g = geometric->k_ff;
 
-  const SparseCholeskySolver solver(1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto);
+  const SparseCholeskySolver solver = default_sparse_cholesky_solver();
   auto factor = solver.factorize(k_e);
   if (!factor) {
     if (std::holds_alternative<SolverError::Singular>(factor.error().kind)) {

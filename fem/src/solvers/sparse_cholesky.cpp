@@ -96,6 +96,10 @@ std::string_view sparse_cholesky_kernel_text(SparseCholeskyKernel kernel) {
   return "Auto";
 }
 
+SparseCholeskySolver default_sparse_cholesky_solver(SparseCholeskyKernel kernel) {
+  return SparseCholeskySolver(1e-10, 1e-20, 1e-10, 1e-10, 1500, kernel);
+}
+
 SparseCholeskySolver::SparseCholeskySolver(double symmetry_tolerance_, double zero_diagonal_tolerance_,
                                            double pivot_ratio_tolerance_, double residual_tolerance_,
                                            std::size_t max_eigen_diagnosis_size_, SparseCholeskyKernel kernel_)

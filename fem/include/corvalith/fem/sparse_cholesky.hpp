@@ -42,6 +42,10 @@ class SparseCholeskySolver final : public LinearSolver {
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const override;
 };
 
+/// The settings every analysis factorises with: tolerances 1e-10 (symmetry), 1e-20 (zero
+/// diagonal), 1e-10 (pivot ratio) and 1e-10 (residual), the dense diagnosis up to order 1500.
+SparseCholeskySolver default_sparse_cholesky_solver(SparseCholeskyKernel kernel = SparseCholeskyKernel::Auto);
+
 /// The size of a Cholesky factor of K.
 struct SparseFactorShape {
   std::size_t values = 0;   ///< stored values of L
