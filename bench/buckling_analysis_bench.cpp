@@ -5,14 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
-#include <cstdint>
-#include <map>
 #include <utility>
-#include <variant>
 
+#include "bare_solve.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/refine.hpp"
 #include "corvalith/core/model.hpp"
-#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/sparse_cholesky.hpp"
 #include "generated_frame.hpp"
 #include "peak_memory.hpp"
 
@@ -43,62 +42,22 @@ void BM_BucklingFourModes(benchmark::State& state) {
 }
 BENCHMARK(BM_BucklingFourModes)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The frame with every member split into equal parts, as the buckling analysis splits it:
-// new nodes along each member, and each beam's uniform load on each of its parts.
-core::Model subdivided(const core::Model& model, std::uint32_t parts) {
-  core::Model split = model;
-  split.members.clear();
-  split.member_loads.clear();
-  std::map<core::Id, double> beam_load;
-  for (const auto& [id, load] : model.member_loads)
-    beam_load[load.member_id] = std::get<core::UniformLoad>(load.load).qy;
-  core::Id node = model.nodes.rbegin()->first;
-  core::Id member = 0;
-  core::Id load = 0;
-  for (const auto& [id, original] : model.members) {
-    const core::Node& a = model.nodes.at(original.start_node);
-    const core::Node& b = model.nodes.at(original.end_node);
-    core::Id previous = original.start_node;
-    for (std::uint32_t k = 1; k <= parts; ++k) {
-      core::Id next = original.end_node;
-      if (k < parts) {
-        const double t = static_cast<double>(k) / static_cast<double>(parts);
-        split.nodes[++node] = core::Node{node, a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), std::nullopt, {}};
-        next = node;
-      }
-      core::Member part = original;
-      part.id = ++member;
-      part.start_node = previous;
-      part.end_node = next;
-      split.members[part.id] = part;
-      if (const auto q = beam_load.find(id); q != beam_load.end()) {
-        ++load;
-        split.member_loads[load] =
-            core::MemberLoad{load, 1, part.id, core::CoordinateSystem::Global, core::UniformLoad{0.0, q->second}};
-      }
-      previous = next;
-    }
-  }
-  return split;
-}
-
 void BM_BareLimitSubdivided(benchmark::State& state) {
   const core::Model frame = square_frame(static_cast<std::size_t>(state.range(0)));
-  const core::Model model = subdivided(frame, frame.analysis.second_order.member_subdivisions);
+  auto refined = analysis::refine_model(frame, frame.analysis.second_order.member_subdivisions);
+  if (!refined) {
+    state.SkipWithError("the frame cannot be subdivided");
+    return;
+  }
+  const core::Model& model = refined->model;
   std::size_t equations = 0;
   for (auto _ : state) {
-    auto problem = fem::prepare_problem(model);
-    if (!problem) {
-      state.SkipWithError(fem::fem_error_text(problem.error()).c_str());
+    auto solved = bench::prepare_and_solve(model, fem::SparseCholeskyKernel::Auto);
+    if (!solved) {
+      state.SkipWithError(solved.error().c_str());
       return;
     }
-    auto solution = fem::solve_load_case(*problem, model, 1);
-    if (!solution) {
-      state.SkipWithError(fem::fem_error_text(solution.error()).c_str());
-      return;
-    }
-    equations = problem->dof_map.size();
-    benchmark::DoNotOptimize(solution->displacements.data());
+    equations = *solved;
   }
   state.counters["dofs"] = static_cast<double>(equations);
 }

@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "bare_solve.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/io/project_saver.hpp"
@@ -63,13 +64,7 @@ double bare_seconds() {
     std::vector<double> runs;
     for (int run = 0; run < 3; ++run) {
       const auto start = Clock::now();
-      auto problem = fem::prepare_problem(model);
-      if (!problem) std::abort();
-      problem->solver = std::make_unique<fem::SparseCholeskySolver>(1e-10, 1e-20, 1e-10, 1e-10, 1500,
-                                                                    fem::SparseCholeskyKernel::Supernodal);
-      auto solution = fem::solve_load_case(*problem, model, 1);
-      if (!solution) std::abort();
-      benchmark::DoNotOptimize(solution->displacements.data());
+      if (!bench::prepare_and_solve(model, fem::SparseCholeskyKernel::Supernodal)) std::abort();
       runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
     return median(runs);

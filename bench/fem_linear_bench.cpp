@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+#include "bare_solve.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
@@ -22,19 +23,12 @@ void prepare_factorize_solve(benchmark::State& state) {
   const core::Model model = bench::loaded_frame(100, 340);
   std::size_t equations = 0;
   for (auto _ : state) {
-    auto problem = fem::prepare_problem(model);
-    if (!problem) {
-      state.SkipWithError(fem::fem_error_text(problem.error()).c_str());
+    auto solved = bench::prepare_and_solve(model, kernel);
+    if (!solved) {
+      state.SkipWithError(solved.error().c_str());
       return;
     }
-    problem->solver = std::make_unique<fem::SparseCholeskySolver>(1e-10, 1e-20, 1e-10, 1e-10, 1500, kernel);
-    auto solution = fem::solve_load_case(*problem, model, 1);
-    if (!solution) {
-      state.SkipWithError(fem::fem_error_text(solution.error()).c_str());
-      return;
-    }
-    equations = problem->dof_map.size();
-    benchmark::DoNotOptimize(solution->displacements.data());
+    equations = *solved;
   }
   // The factor size, measured once outside the timed loop.
   const auto problem = fem::prepare_problem(model);
