@@ -44,17 +44,6 @@ core::Expected<double, FemError> rayleigh_factor(const RitzPair& pair, const Spa
   return 1.0 / ((-dot(pair.vector, *gx)) / dot(pair.vector, *ex));
 }
 
-// The count at the first of a few shifts above σ that does not meet a zero pivot.
-std::optional<std::pair<double, std::size_t>> count_above(const SparseMatrix& k_e, const SparseMatrix& k_g,
-                                                          double sigma) {
-  for (double gap : std::array{1e-6, 1e-5, 1e-4}) {
-    const double shift = sigma * (1.0 + gap);
-    auto count = factors_below(k_e, k_g, shift);
-    if (count) return std::pair{shift, *count};
-  }
-  return std::nullopt;
-}
-
 std::string refusal_text(double sigma, std::size_t counted, std::size_t found) {
   return fmt::format("a Sturm sequence count finds {} critical load factors below {} where the eigen solver found {}",
                      counted, core::scientific_number(sigma, 6), found);
@@ -113,23 +102,23 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
 
   CheckedPairs checked;
   if (reported > 0) {
-    // On an ill-conditioned K_e the count itself is exact only to about ε·κ: a count that
-    // falls short just above the highest factor may still agree a little higher. A missed
-    // mode keeps the count above what was found at every shift, and is refused.
+    // A few shifts just above the highest factor: one that meets a zero pivot gives way to
+    // the next, and so does a count short of what was found, since on an ill-conditioned K_e
+    // the count is exact only to about ε·κ. A count above it is a missed mode, and refused.
     const double sigma = positive[reported - 1].factor;
     std::optional<std::string> refusal;
     bool agreed = false;
-    for (double gap : std::array{0.0, 1e-5, 1e-4}) {
-      const auto counted = count_above(k_e, k_g, sigma * (1.0 + gap));
-      if (!counted) break;
-      const auto [shift, count] = *counted;
+    for (double gap : std::array{1e-6, 1e-5, 1e-4}) {
+      const double shift = sigma * (1.0 + gap);
+      const auto count = factors_below(k_e, k_g, shift);
+      if (!count) continue;
       const std::size_t found = below(shift);
-      if (count == found) {
+      if (*count == found) {
         agreed = true;
         break;
       }
-      if (!refusal) refusal = refusal_text(shift, count, found);
-      if (count > found) break;
+      if (!refusal) refusal = refusal_text(shift, *count, found);
+      if (*count > found) break;
     }
     if (!agreed) {
       checked.refusal = refusal ? *refusal : "a Sturm sequence count met a zero pivot at every shift it tried";
