@@ -92,7 +92,7 @@ core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& 
   }
   auto solution = fem::superpose_solutions(problem, model, terms);
   if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
-  const LoadBalance balance = compute_load_balance(model, weights, *solution);
+  const LoadBalance balance = compute_load_balance(model, weights, *solution, problem.case_loads);
   if (!load_balance_passed(balance)) {
     return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
   }
@@ -132,7 +132,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
     const ResultSource source{ResultSourceKind::LoadCase, c};
     auto solution = fem::solve_load_case(*problem, model, c);
     if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
-    const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution);
+    const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution, problem->case_loads);
     if (!load_balance_passed(balance)) {
       return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
     }
