@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "assembly/sparse.hpp"
+#include "constraints/block_refill.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/fem/constraints.hpp"
@@ -167,6 +168,9 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
   if (!prescribed) return core::unexpected(std::move(prescribed).error());
 
   std::vector<double> forces(records->size(), 0.0);
+  // Every iteration has the same elements and Dofs: only the values of K change.
+  BlockRefill assembly(map, partition);
+  const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
   std::optional<PreviousSolve> previous;
   StallWatch watch;
   // Wide enough that counting past any u32 limit cannot wrap around.
@@ -179,8 +183,8 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     auto current = records_with_forces(*records, forces, iteration);
     if (!current) return core::unexpected(std::move(current).error());
 
-    auto blocks = constraint_blocks(*current, map, partition);
-    if (!blocks) return core::unexpected(std::move(blocks).error());
+    if (auto assembled = assembly.assemble(*current); !assembled) return core::unexpected(std::move(assembled).error());
+    const StiffnessBlocks* blocks = &assembly.blocks();
     auto loads = assemble_global_loads(model, load_case_id, *current, map);
     if (!loads) return core::unexpected(std::move(loads).error());
     auto split = split_load_vector(loads->f, partition, *prescribed);
@@ -209,7 +213,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       }
     }
 
-    auto factorization = solver.factorize(blocks->k_ff);
+    auto factorization = factorizer->factorize(blocks->k_ff);
     if (!factorization)
       return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
     auto u_f = (*factorization)->solve(*g);

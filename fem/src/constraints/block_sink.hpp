@@ -22,6 +22,20 @@ class EntrySink {
   virtual void add(std::size_t a, std::size_t b, double v) = 0;
 };
 
+/// Where an equation lands: among the free or the constrained ones, at this index.
+struct EquationPosition {
+  bool free = true;
+  std::size_t index = 0;
+};
+
+/// The position of every equation of the partition.
+std::vector<EquationPosition> equation_positions(const DofPartition& partition);
+
+/// The block of an entry: 0 K_ff, 1 K_fc, 2 K_cf, 3 K_cc.
+inline std::size_t block_of(EquationPosition row, EquationPosition column) {
+  return row.free ? (column.free ? 0 : 1) : (column.free ? 2 : 3);
+}
+
 /// Routes entries to the block of their equations; owns the four triplet lists.
 class DirectSink final : public EntrySink {
  public:
@@ -32,15 +46,12 @@ class DirectSink final : public EntrySink {
   void reserve_free(std::size_t entries) { ff_.reserve(entries); }
   /// Adds every spring on a free equation to the K_ff diagonal.
   void add_springs(const DofPartition& partition);
-  /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins.
-  core::Expected<StiffnessBlocks, FemError> build() const;
+  /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins. With `positions`,
+  /// also gives per block the storage position of each entry, in the order the entries came.
+  core::Expected<StiffnessBlocks, FemError> build(std::array<std::vector<std::size_t>, 4>* positions = nullptr) const;
 
  private:
-  struct Position {
-    bool free = true;
-    std::size_t index = 0;
-  };
-  std::vector<Position> positions_;
+  std::vector<EquationPosition> positions_;
   std::size_t n_free_ = 0;
   std::size_t n_constrained_ = 0;
   std::vector<Triplet> ff_, fc_, cf_, cc_;
@@ -50,7 +61,7 @@ class DirectSink final : public EntrySink {
 class RotatingSink final : public EntrySink {
  public:
   /// Builds the rotation table of the partition's inclined supports over n equations.
-  RotatingSink(const DofPartition& partition, DirectSink& target);
+  RotatingSink(const DofPartition& partition, EntrySink& target);
   void add(std::size_t a, std::size_t b, double v) override;
 
  private:
@@ -63,7 +74,7 @@ class RotatingSink final : public EntrySink {
     std::size_t count = 1;
   };
   std::vector<Terms> table_;
-  DirectSink& target_;
+  EntrySink& target_;
 };
 
 /// An upper bound of the entries the records' stiffness matrices add, for one reservation.

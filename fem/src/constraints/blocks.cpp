@@ -9,15 +9,21 @@
 
 namespace corvalith::fem {
 
-DirectSink::DirectSink(const DofPartition& partition)
-    : positions_(partition.size()), n_free_(partition.free.size()), n_constrained_(partition.constrained.size()) {
-  for (std::size_t i = 0; i < partition.free.size(); ++i) positions_[partition.free[i]] = {true, i};
-  for (std::size_t i = 0; i < partition.constrained.size(); ++i) positions_[partition.constrained[i]] = {false, i};
+std::vector<EquationPosition> equation_positions(const DofPartition& partition) {
+  std::vector<EquationPosition> positions(partition.size());
+  for (std::size_t i = 0; i < partition.free.size(); ++i) positions[partition.free[i]] = {true, i};
+  for (std::size_t i = 0; i < partition.constrained.size(); ++i) positions[partition.constrained[i]] = {false, i};
+  return positions;
 }
 
+DirectSink::DirectSink(const DofPartition& partition)
+    : positions_(equation_positions(partition)),
+      n_free_(partition.free.size()),
+      n_constrained_(partition.constrained.size()) {}
+
 void DirectSink::add(std::size_t a, std::size_t b, double v) {
-  const Position p = positions_[a];
-  const Position q = positions_[b];
+  const EquationPosition p = positions_[a];
+  const EquationPosition q = positions_[b];
   if (p.free) {
     (q.free ? ff_ : fc_).push_back({p.index, q.index, v});
   } else {
@@ -28,24 +34,25 @@ void DirectSink::add(std::size_t a, std::size_t b, double v) {
 void DirectSink::add_springs(const DofPartition& partition) {
   for (const PartitionSpring& spring : partition.springs) {
     if (spring.equation >= positions_.size()) continue;
-    const Position p = positions_[spring.equation];
+    const EquationPosition p = positions_[spring.equation];
     if (p.free) ff_.push_back({p.index, p.index, spring.stiffness});
   }
 }
 
-core::Expected<StiffnessBlocks, FemError> DirectSink::build() const {
-  auto k_ff = sparse_from_triplets(n_free_, n_free_, ff_);
+core::Expected<StiffnessBlocks, FemError> DirectSink::build(std::array<std::vector<std::size_t>, 4>* positions) const {
+  const auto noted = [&](std::size_t block) { return positions != nullptr ? &(*positions)[block] : nullptr; };
+  auto k_ff = sparse_from_triplets(n_free_, n_free_, ff_, noted(0));
   if (!k_ff) return core::unexpected(std::move(k_ff).error());
-  auto k_fc = sparse_from_triplets(n_free_, n_constrained_, fc_);
+  auto k_fc = sparse_from_triplets(n_free_, n_constrained_, fc_, noted(1));
   if (!k_fc) return core::unexpected(std::move(k_fc).error());
-  auto k_cf = sparse_from_triplets(n_constrained_, n_free_, cf_);
+  auto k_cf = sparse_from_triplets(n_constrained_, n_free_, cf_, noted(2));
   if (!k_cf) return core::unexpected(std::move(k_cf).error());
-  auto k_cc = sparse_from_triplets(n_constrained_, n_constrained_, cc_);
+  auto k_cc = sparse_from_triplets(n_constrained_, n_constrained_, cc_, noted(3));
   if (!k_cc) return core::unexpected(std::move(k_cc).error());
   return StiffnessBlocks{std::move(*k_ff), std::move(*k_fc), std::move(*k_cf), std::move(*k_cc)};
 }
 
-RotatingSink::RotatingSink(const DofPartition& partition, DirectSink& target)
+RotatingSink::RotatingSink(const DofPartition& partition, EntrySink& target)
     : table_(partition.size()), target_(target) {
   for (std::size_t a = 0; a < table_.size(); ++a) table_[a].terms[0] = {a, 1.0};
   for (const RotatedSupport& r : partition.rotated) {

@@ -52,6 +52,33 @@ struct NotPositivePivot {
 core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize(
     const SparseMatrix& k, SparseCholeskyKernel kernel);
 
+/// The fill-reducing ordering and symbolic factor of one sparsity pattern, kept to
+/// factorise several matrices of that pattern without analysing it again.
+class CholmodSymbolic {
+ public:
+  explicit CholmodSymbolic(std::unique_ptr<CholmodFactor::State> state, SparseCholeskyKernel kernel);
+  ~CholmodSymbolic();
+  CholmodSymbolic(const CholmodSymbolic&) = delete;
+  CholmodSymbolic& operator=(const CholmodSymbolic&) = delete;
+
+  /// The analysed factor; only the factorisation below reads it.
+  const CholmodFactor::State& state() const { return *state_; }
+  /// The kernel the analysis chose for.
+  SparseCholeskyKernel kernel() const { return kernel_; }
+
+ private:
+  std::unique_ptr<CholmodFactor::State> state_;
+  SparseCholeskyKernel kernel_;
+};
+
+/// Orders the pattern of the symmetric K (upper triangle read) and analyses it for the kernel.
+core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pattern(const SparseMatrix& k,
+                                                                                      SparseCholeskyKernel kernel);
+
+/// Factorises K, whose pattern is the analysed one, with the same results as cholmod_factorize.
+core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize_analysed(
+    const CholmodSymbolic& symbolic, const SparseMatrix& k);
+
 /// The number of negative eigenvalues of the symmetric K, from the signs of D in K = P·L·D·Lᵀ·Pᵀ;
 /// fails when a pivot is zero or not finite (K singular or too close to it).
 core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k);
