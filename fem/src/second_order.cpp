@@ -76,10 +76,12 @@ core::Expected<std::vector<ElementRecord>, FemError> imperfect_records(std::vect
   return records;
 }
 
+// The records with the forces, into `out`, whose storage an earlier iteration left.
 core::Expected<std::vector<ElementRecord>, FemError> records_with_forces(std::span<const ElementRecord> records,
                                                                          std::span<const double> forces,
-                                                                         std::uint32_t iteration) {
-  std::vector<ElementRecord> out;
+                                                                         std::uint32_t iteration,
+                                                                         std::vector<ElementRecord> out) {
+  out.clear();
   out.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto record = with_axial_force(records[i], forces[i]);
@@ -172,6 +174,8 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
   BlockRefill assembly(map, partition);
   const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
   std::optional<PreviousSolve> previous;
+  // The records of the solve before the previous one, whose storage the next iteration fills.
+  std::vector<ElementRecord> spare_records;
   StallWatch watch;
   // Wide enough that counting past any u32 limit cannot wrap around.
   for (std::uint64_t k = 0;; ++k) {
@@ -180,7 +184,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       return core::unexpected(
           FemError{FemError::DimensionMismatch{"axial force count", records->size(), forces.size()}});
     }
-    auto current = records_with_forces(*records, forces, iteration);
+    auto current = records_with_forces(*records, forces, iteration, std::move(spare_records));
     if (!current) return core::unexpected(std::move(current).error());
 
     if (auto assembled = assembly.assemble(*current); !assembled) return core::unexpected(std::move(assembled).error());
@@ -226,6 +230,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     auto next_forces = member_axial_forces(*current, *solution);
     if (!next_forces) return core::unexpected(std::move(next_forces).error());
     forces = std::move(*next_forces);
+    if (previous) spare_records = std::move(previous->elements);
     previous = PreviousSolve{std::move(*solution), std::move(*current), std::move(*u_f), change};
   }
 }

@@ -141,6 +141,23 @@ TEST(SparseCholesky, PatternFactorizerGivesTheFreshSolutionsBitForBit) {
   }
 }
 
+TEST(SparseCholesky, PatternFactorizerNeverRefillsAFactorOfAnotherPattern) {
+  const SparseCholeskySolver solver = program_solver(SparseCholeskyKernel::Supernodal);
+  const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
+  // Two patterns of one order; the first pattern's factorisation ends after the second was analysed.
+  auto first = factorizer->factorize(grid(40));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(factorizer->factorize(spring_chain(1600, 0.5)));
+  first->reset();
+  const SparseMatrix k = spring_chain(1600, 0.25);
+  auto kept = factorizer->factorize(k);
+  auto fresh = solver.factorize(k);
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(fresh);
+  const std::vector<double> b(k.ncols, 1.0);
+  EXPECT_EQ(*(*kept)->solve(b), *(*fresh)->solve(b));
+}
+
 TEST(SparseCholesky, PatternFactorizerFailsAsAFreshFactorisation) {
   const SparseCholeskySolver solver = program_solver();
   const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();

@@ -1,10 +1,10 @@
 #pragma once
 // The partitioned stiffness of an iteration whose element records keep their
-// topology and change only their values: the first assembly builds the four
-// compressed matrices and notes the storage slot of every entry it adds, every
-// later one only refills the values through those slots.
+// Dofs and releases and change only their values: the four compressed patterns
+// are built once from the elements' equations, and every assembly adds its
+// entries straight into their storage, summed in the order the triplet
+// assembly sums them, so the values are those of constraint_blocks.
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <vector>
@@ -25,23 +25,22 @@ class BlockRefill {
   /// Both must outlive the refill.
   BlockRefill(const DofMap& map, const DofPartition& partition);
 
-  /// Assembles the records into blocks(), with the values constraint_blocks gives, summed in the same order.
+  /// Assembles the records into blocks(), with the values constraint_blocks gives.
   core::Expected<void, FemError> assemble(std::span<const ElementRecord> records);
 
   /// The blocks of the last successful assembly.
   const StiffnessBlocks& blocks() const { return blocks_; }
 
  private:
-  core::Expected<void, FemError> build(std::span<const ElementRecord> records);
+  core::Expected<bool, FemError> refill(std::span<const ElementRecord> records);
+  core::Expected<void, FemError> build_pattern(std::span<const ElementRecord> records);
+  core::Expected<void, FemError> build_from_triplets(std::span<const ElementRecord> records);
 
   const DofMap& map_;
   const DofPartition& partition_;
   std::vector<EquationPosition> positions_;
   StiffnessBlocks blocks_;
-  /// Per block, the storage position of each entry in the order the assembly adds them.
-  std::array<std::vector<std::size_t>, 4> slots_;
-  /// The stiffness of every spring on a free equation, added after the elements.
-  std::vector<double> springs_;
+  std::size_t entries_ = 0;  ///< element entries of the assembly the pattern was built for
   bool built_ = false;
 };
 

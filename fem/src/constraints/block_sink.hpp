@@ -80,6 +80,16 @@ class RotatingSink final : public EntrySink {
 /// An upper bound of the entries the records' stiffness matrices add, for one reservation.
 std::size_t element_entry_bound(std::span<const ElementRecord> records);
 
+/// The equations a record's stiffness entries go to: its Dofs but the released rotations.
+struct ElementEquations {
+  std::array<std::size_t, 6> equations{};  ///< in the record's local order
+  std::array<std::size_t, 6> local{};      ///< the local index of each
+  std::size_t count = 0;
+};
+
+/// The equations of the record's entries; DofNotInMap on a missing Dof.
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map);
+
 /// Passes every entry of every record's global stiffness to the sink; DofNotInMap on a missing Dof.
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink);

@@ -105,39 +105,48 @@ std::size_t element_entry_bound(std::span<const ElementRecord> records) {
   return entries;
 }
 
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map) {
+  ElementEquations out;
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
+      const auto equation = map.equation(frame->dofs[i]);
+      if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{frame->dofs[i]}});
+      out.local[out.count] = i;
+      out.equations[out.count] = *equation;
+      ++out.count;
+    }
+    return out;
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto equation = map.equation(truss.dofs[i]);
+    if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{truss.dofs[i]}});
+    out.local[out.count] = i;
+    out.equations[out.count] = *equation;
+    ++out.count;
+  }
+  return out;
+}
+
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink) {
   for (const ElementRecord& record : records) {
+    const auto found = element_equations(record, map);
+    if (!found) return core::unexpected(found.error());
+    const ElementEquations& e = *found;
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-      std::array<std::size_t, 6> local{};
-      std::array<std::size_t, 6> equations{};
-      std::size_t count = 0;
-      for (std::size_t i = 0; i < 6; ++i) {
-        if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-        const auto equation = map.equation(frame->dofs[i]);
-        if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{frame->dofs[i]}});
-        local[count] = i;
-        equations[count] = *equation;
-        ++count;
-      }
       const Matrix6 k = element_global_stiffness(frame->element);
-      for (std::size_t r = 0; r < count; ++r) {
-        for (std::size_t c = 0; c < count; ++c) {
-          sink.add(equations[r], equations[c],
-                   k(static_cast<Eigen::Index>(local[r]), static_cast<Eigen::Index>(local[c])));
+      for (std::size_t r = 0; r < e.count; ++r) {
+        for (std::size_t c = 0; c < e.count; ++c) {
+          sink.add(e.equations[r], e.equations[c],
+                   k(static_cast<Eigen::Index>(e.local[r]), static_cast<Eigen::Index>(e.local[c])));
         }
       }
     } else {
-      const auto& truss = std::get<TrussRecord>(record);
-      std::array<std::size_t, 4> equations{};
-      for (std::size_t i = 0; i < 4; ++i) {
-        const auto equation = map.equation(truss.dofs[i]);
-        if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{truss.dofs[i]}});
-        equations[i] = *equation;
-      }
-      const Mat4 k = truss_global_stiffness(truss);
+      const Mat4 k = truss_global_stiffness(std::get<TrussRecord>(record));
       for (std::size_t r = 0; r < 4; ++r) {
-        for (std::size_t c = 0; c < 4; ++c) sink.add(equations[r], equations[c], k[r][c]);
+        for (std::size_t c = 0; c < 4; ++c) sink.add(e.equations[r], e.equations[c], k[r][c]);
       }
     }
   }

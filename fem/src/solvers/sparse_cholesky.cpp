@@ -21,11 +21,31 @@ double euclidean_norm(std::span<const double> v) {
   return std::sqrt(sum);
 }
 
+// The storage a factorisation of a pattern factoriser leaves when it ends, its factor and its
+// copy of K, for the next factorisation of that pattern to fill again.
+struct SpareStorage {
+  std::unique_ptr<CholmodFactor> factor;
+  SparseMatrix k;
+};
+
 class SparseCholeskyFactorization final : public LinearFactorization {
  public:
   SparseCholeskyFactorization(SparseMatrix k, double norm, std::unique_ptr<CholmodFactor> factor,
-                              double residual_tolerance)
-      : k_(std::move(k)), norm_(norm), factor_(std::move(factor)), residual_tolerance_(residual_tolerance) {}
+                              double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
+      : k_(std::move(k)),
+        norm_(norm),
+        factor_(std::move(factor)),
+        residual_tolerance_(residual_tolerance),
+        spare_(std::move(spare)) {}
+
+  ~SparseCholeskyFactorization() override {
+    if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
+      spare->factor = std::move(factor_);
+      spare->k = std::move(k_);
+    }
+  }
+  SparseCholeskyFactorization(const SparseCholeskyFactorization&) = delete;
+  SparseCholeskyFactorization& operator=(const SparseCholeskyFactorization&) = delete;
 
   std::string description() const override {
     return fmt::format(
@@ -76,6 +96,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   double norm_;
   std::unique_ptr<CholmodFactor> factor_;
   double residual_tolerance_;
+  std::weak_ptr<SpareStorage> spare_;
 };
 
 SolverError singular(SingularDiagnosis diagnosis) {
@@ -124,7 +145,8 @@ namespace {
 // The checks before and after the numeric factorisation, around the step that makes the factor.
 template <class FactorStep>
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factorization(
-    const SparseCholeskySolver& settings, const SparseMatrix& k, FactorStep&& factor_step) {
+    const SparseCholeskySolver& settings, const SparseMatrix& k, FactorStep&& factor_step,
+    const std::shared_ptr<SpareStorage>& spare = nullptr) {
   const double symmetry_tolerance = settings.symmetry_tolerance;
   const double zero_diagonal_tolerance = settings.zero_diagonal_tolerance;
   const double pivot_ratio_tolerance = settings.pivot_ratio_tolerance;
@@ -198,8 +220,15 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
 
   const double norm = sparse_frobenius_norm(k);
-  return std::unique_ptr<LinearFactorization>(
-      std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), settings.residual_tolerance));
+  if (spare == nullptr) {
+    return std::unique_ptr<LinearFactorization>(
+        std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), settings.residual_tolerance));
+  }
+  // Copied into the spare copy's storage, which already has the room.
+  SparseMatrix copy = std::move(spare->k);
+  copy = k;
+  return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
+      std::move(copy), norm, std::move(factor), settings.residual_tolerance, spare));
 }
 
 // Keeps the ordering and symbolic factor of the first matrix for every later one of the same pattern.
@@ -212,6 +241,8 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
         settings_, k,
         [&]() -> core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> {
           if (symbolic_ == nullptr || !same_pattern(k)) {
+            // Spares belong to their analysis: factorisations of the old one keep theirs to themselves.
+            spare_ = std::make_shared<SpareStorage>();
             symbolic_.reset();
             auto analysed = cholmod_analyze_pattern(k, settings_.kernel);
             if (!analysed) return core::unexpected(std::variant<NotPositivePivot, SolverError>{analysed.error()});
@@ -219,8 +250,9 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
             pattern_ = k;
             pattern_.values.clear();
           }
-          return cholmod_factorize_analysed(*symbolic_, k);
-        });
+          return cholmod_factorize_analysed(*symbolic_, k, std::move(spare_->factor));
+        },
+        spare_);
   }
 
  private:
@@ -232,6 +264,7 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
   SparseCholeskySolver settings_;
   std::unique_ptr<CholmodSymbolic> symbolic_;
   SparseMatrix pattern_;  ///< the analysed pattern, without values
+  std::shared_ptr<SpareStorage> spare_ = std::make_shared<SpareStorage>();
 };
 
 }  // namespace

@@ -100,6 +100,10 @@ cholmod_sparse* upper_triangle(const SparseMatrix& k, cholmod_common& c) {
 CholmodFactor::CholmodFactor(std::unique_ptr<State> state) : state_(std::move(state)) {}
 CholmodFactor::~CholmodFactor() = default;
 
+std::unique_ptr<CholmodFactor::State> CholmodFactor::release() {
+  return std::move(state_);
+}
+
 std::size_t CholmodFactor::order() const {
   return state_->n;
 }
@@ -274,11 +278,20 @@ core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pa
   return std::make_unique<CholmodSymbolic>(std::move(state), kernel);
 }
 
-core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analysed(const CholmodSymbolic& symbolic,
-                                                                                   const SparseMatrix& k) {
+core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analysed(
+    const CholmodSymbolic& symbolic, const SparseMatrix& k, std::unique_ptr<CholmodFactor> spent) {
   init_single_threaded();
   if (k.nrows != symbolic.state().n || k.ncols != symbolic.state().n) {
     return core::unexpected(Failure{solver_failure("the matrix is not of the analysed order")});
+  }
+  // The supernodal kernel clears and recomputes every value of L from K, so a spent factor of
+  // this analysis is refilled in place, without new storage. A simplicial factor is not reused:
+  // it has left the form the analysis gave it.
+  if (spent != nullptr && spent->supernodal() && spent->order() == k.ncols) {
+    std::unique_ptr<CholmodFactor::State> state = spent->release();
+    auto a = state_upper_triangle(k, *state);
+    if (!a) return core::unexpected(Failure{std::move(a).error()});
+    return factorize_numeric(std::move(state), *a);
   }
   auto state = started_state(k.ncols, symbolic.kernel());
   if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));

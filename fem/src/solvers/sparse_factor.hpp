@@ -37,6 +37,8 @@ class CholmodFactor {
   std::size_t value_count() const;
   /// x with L·Lᵀ·x = b under the permutation; none when CHOLMOD refuses; std::bad_alloc without memory.
   std::optional<std::vector<double>> solve(std::span<const double> b) const;
+  /// Gives up the factor and its workspace, for a refactorisation of the same pattern.
+  std::unique_ptr<State> release();
 
  private:
   std::unique_ptr<State> state_;
@@ -76,8 +78,9 @@ core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pa
                                                                                       SparseCholeskyKernel kernel);
 
 /// Factorises K, whose pattern is the analysed one, with the same results as cholmod_factorize.
+/// A supernodal `spent` factor of that analysis lends its storage to the new factor.
 core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize_analysed(
-    const CholmodSymbolic& symbolic, const SparseMatrix& k);
+    const CholmodSymbolic& symbolic, const SparseMatrix& k, std::unique_ptr<CholmodFactor> spent = nullptr);
 
 /// The number of negative eigenvalues of the symmetric K, from the signs of D in K = P·L·D·Lᵀ·Pᵀ;
 /// fails when a pivot is zero or not finite (K singular or too close to it).
