@@ -21,8 +21,7 @@ ColumnRange sparse_column(const SparseMatrix& matrix, std::size_t column) {
 }
 
 core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, std::size_t ncols,
-                                                            std::span<const Triplet> triplets,
-                                                            std::vector<std::size_t>* positions) {
+                                                            std::span<const Triplet> triplets) {
   for (const Triplet& t : triplets) {
     if (t.row >= nrows || t.column >= ncols) {
       return core::unexpected(FemError{FemError::SparseAssembly{
@@ -44,7 +43,6 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
       std::vector<std::size_t> next(count.begin(), count.end() - 1);
       for (std::size_t k = 0; k < triplets.size(); ++k) order[next[triplets[k].column]++] = k;
     }
-    if (positions != nullptr) positions->assign(triplets.size(), 0);
     SparseMatrix m;
     m.nrows = nrows;
     m.ncols = ncols;
@@ -65,7 +63,6 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
           m.row_indices.push_back(t.row);
           m.values.push_back(t.value);
         }
-        if (positions != nullptr) (*positions)[order[k]] = m.values.size() - 1;
       }
       m.column_pointers[j + 1] = m.row_indices.size();
     }

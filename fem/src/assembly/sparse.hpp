@@ -38,10 +38,8 @@ struct ColumnRange {
 ColumnRange sparse_column(const SparseMatrix& matrix, std::size_t column);
 
 /// Builds the matrix, summing triplets at the same position; SparseAssembly on a bad entry.
-/// With `positions`, also gives the storage position each triplet was summed into, in list order.
 core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, std::size_t ncols,
-                                                            std::span<const Triplet> triplets,
-                                                            std::vector<std::size_t>* positions = nullptr);
+                                                            std::span<const Triplet> triplets);
 
 /// The value at (row, column), 0 when not stored or when the position lies outside the matrix.
 double sparse_entry(const SparseMatrix& matrix, std::size_t row, std::size_t column);

@@ -46,9 +46,8 @@ class DirectSink final : public EntrySink {
   void reserve_free(std::size_t entries) { ff_.reserve(entries); }
   /// Adds every spring on a free equation to the K_ff diagonal.
   void add_springs(const DofPartition& partition);
-  /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins. With `positions`,
-  /// also gives per block the storage position of each entry, in the order the entries came.
-  core::Expected<StiffnessBlocks, FemError> build(std::array<std::vector<std::size_t>, 4>* positions = nullptr) const;
+  /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins.
+  core::Expected<StiffnessBlocks, FemError> build() const;
 
  private:
   std::vector<EquationPosition> positions_;

@@ -39,15 +39,14 @@ void DirectSink::add_springs(const DofPartition& partition) {
   }
 }
 
-core::Expected<StiffnessBlocks, FemError> DirectSink::build(std::array<std::vector<std::size_t>, 4>* positions) const {
-  const auto noted = [&](std::size_t block) { return positions != nullptr ? &(*positions)[block] : nullptr; };
-  auto k_ff = sparse_from_triplets(n_free_, n_free_, ff_, noted(0));
+core::Expected<StiffnessBlocks, FemError> DirectSink::build() const {
+  auto k_ff = sparse_from_triplets(n_free_, n_free_, ff_);
   if (!k_ff) return core::unexpected(std::move(k_ff).error());
-  auto k_fc = sparse_from_triplets(n_free_, n_constrained_, fc_, noted(1));
+  auto k_fc = sparse_from_triplets(n_free_, n_constrained_, fc_);
   if (!k_fc) return core::unexpected(std::move(k_fc).error());
-  auto k_cf = sparse_from_triplets(n_constrained_, n_free_, cf_, noted(2));
+  auto k_cf = sparse_from_triplets(n_constrained_, n_free_, cf_);
   if (!k_cf) return core::unexpected(std::move(k_cf).error());
-  auto k_cc = sparse_from_triplets(n_constrained_, n_constrained_, cc_, noted(3));
+  auto k_cc = sparse_from_triplets(n_constrained_, n_constrained_, cc_);
   if (!k_cc) return core::unexpected(std::move(k_cc).error());
   return StiffnessBlocks{std::move(*k_ff), std::move(*k_fc), std::move(*k_cf), std::move(*k_cc)};
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "assembly/sparse.hpp"
 #include "solvers/blas_workspace.hpp"
@@ -17,9 +18,11 @@ struct CholmodFactor::State {
   std::size_t n = 0;
   cholmod_common common{};
   cholmod_factor* factor = nullptr;
+  cholmod_sparse* upper = nullptr;  ///< K's upper triangle, kept for a refactorisation
   bool started = false;
 
   ~State() {
+    if (upper != nullptr) cholmod_l_free_sparse(&upper, &common);
     if (factor != nullptr) cholmod_l_free_factor(&factor, &common);
     if (started) cholmod_l_finish(&common);
   }
@@ -93,6 +96,25 @@ cholmod_sparse* upper_triangle(const SparseMatrix& k, cholmod_common& c) {
   }
   ap[k.ncols] = static_cast<SuiteSparse_long>(pos);
   return a;
+}
+
+// Writes K's upper values into a, which holds the upper triangle of a matrix of K's pattern;
+// false when the entry counts tell that the pattern is another.
+bool refill_upper_triangle(const SparseMatrix& k, cholmod_sparse* a) {
+  auto* ax = static_cast<double*>(a->x);
+  const auto* ap = static_cast<const SuiteSparse_long*>(a->p);
+  const auto stored = static_cast<std::size_t>(ap[k.ncols]);
+  std::size_t pos = 0;
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) {
+      if (k.row_indices[q] > j) continue;
+      if (pos == stored) return false;
+      ax[pos++] = k.values[q];
+    }
+    if (pos != static_cast<std::size_t>(ap[j + 1])) return false;
+  }
+  return pos == stored;
 }
 
 }  // namespace
@@ -194,9 +216,9 @@ std::unique_ptr<CholmodFactor::State> started_state(std::size_t n, SparseCholesk
   return state;
 }
 
-// The numeric factorisation of a into the state's analysed factor; frees a.
+// The numeric factorisation of a into the state's analysed factor; frees a, or keeps it in the state.
 core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::unique_ptr<CholmodFactor::State> state,
-                                                                          cholmod_sparse* a) {
+                                                                          cholmod_sparse* a, bool keep = false) {
   cholmod_common& c = state->common;
   // A supernodal factor runs on the BLAS library, whose buffer must be had first.
   if (state->factor->is_super && !hold_blas_workspace()) {
@@ -206,7 +228,11 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::u
 
   cholmod_l_factorize(a, state->factor, &c);
   const int status = c.status;
-  cholmod_l_free_sparse(&a, &c);
+  if (keep) {
+    state->upper = a;
+  } else {
+    cholmod_l_free_sparse(&a, &c);
+  }
   if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status == CHOLMOD_NOT_POSDEF) {
     const std::size_t minor = state->factor->minor;
@@ -289,9 +315,14 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analys
   // it has left the form the analysis gave it.
   if (spent != nullptr && spent->supernodal() && spent->order() == k.ncols) {
     std::unique_ptr<CholmodFactor::State> state = spent->release();
-    auto a = state_upper_triangle(k, *state);
-    if (!a) return core::unexpected(Failure{std::move(a).error()});
-    return factorize_numeric(std::move(state), *a);
+    cholmod_sparse* upper = std::exchange(state->upper, nullptr);
+    if (upper != nullptr && !refill_upper_triangle(k, upper)) cholmod_l_free_sparse(&upper, &state->common);
+    if (upper == nullptr) {
+      auto a = state_upper_triangle(k, *state);
+      if (!a) return core::unexpected(Failure{std::move(a).error()});
+      upper = *a;
+    }
+    return factorize_numeric(std::move(state), upper, true);
   }
   auto state = started_state(k.ncols, symbolic.kernel());
   if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
@@ -304,7 +335,7 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analys
     cholmod_l_free_sparse(&matrix, &state->common);
     throw std::bad_alloc();
   }
-  return factorize_numeric(std::move(state), *a);
+  return factorize_numeric(std::move(state), *a, true);
 }
 
 core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k) {
