@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "corvalith/testing/files.hpp"
 #include "process_runner.hpp"
 
 namespace corvalith::cli {
@@ -21,16 +22,13 @@ using testing::slurp;
 class HostileFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvalith-hostile-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = corvalith::testing::make_test_directory("corvalith-hostile-");
     fs::copy_file(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json", dir_ / "frame.json");
     write("old.json", "old");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  void write(const std::string& name, const std::string& text) { corvalith::testing::write_file(dir_ / name, text); }
   testing::RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
 
   fs::path dir_;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/testing/files.hpp"
 #include "json_text.hpp"
 #include "results_json.hpp"
 
@@ -61,12 +62,7 @@ core::Model small_beam_model() {
   return model;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using corvalith::testing::read_file;
 
 TEST(AnalysisResultsDocument, FullDocumentLayoutByteForByte) {
   analysis::AnalysisResults results;

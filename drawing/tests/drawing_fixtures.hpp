@@ -13,6 +13,7 @@
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
+#include "corvalith/testing/files.hpp"
 #include "drawing_frame.hpp"
 
 namespace corvalith::drawing::testing {
@@ -117,11 +118,6 @@ inline std::string text_after(const std::string& svg, const std::string& prefix)
   return svg.substr(open, svg.find("</text>", open) - open);
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using corvalith::testing::read_file;
 
 }  // namespace corvalith::drawing::testing
