@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "corvalith/testing/files.hpp"
-#include "process_runner.hpp"
+#include "corvalith/testing/process_runner.hpp"
 
 namespace corvalith::cli::testing {
 
@@ -23,7 +23,7 @@ class ExampleFolderTest : public ::testing::Test {
 
   void SetUp() override {
     dir_ = corvalith::testing::make_test_directory(prefix_);
-    example_ = slurp(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json");
+    example_ = corvalith::testing::read_file(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json");
     write("frame.json", example_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -39,7 +39,9 @@ class ExampleFolderTest : public ::testing::Test {
     return text;
   }
   /// Runs the program in the test's folder.
-  RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
+  corvalith::testing::RunResult run(const std::vector<std::string>& args) {
+    return corvalith::testing::run_cli(args, dir_.string());
+  }
 
   std::filesystem::path dir_;
   std::string example_;
