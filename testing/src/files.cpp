@@ -27,7 +27,7 @@ std::filesystem::path make_test_directory(std::string_view prefix) {
   name += std::to_string(::getpid());
   name += "-";
   name += test != nullptr ? test->name() : "outside-a-test";
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
