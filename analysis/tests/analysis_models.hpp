@@ -9,91 +9,32 @@
 
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/testing/model_builder.hpp"
 
 namespace corvalith::analysis::testing {
 
-inline constexpr double kE = 200e9;
-inline constexpr double kArea = 0.01;
-inline constexpr double kInertia = 1e-4;
-
-/// Stops the test when an edit fails; models here are always well formed.
-inline void must(const core::Expected<void, core::ModelError>& done) {
-  ASSERT_TRUE(done.has_value()) << core::model_error_text(done.error());
-}
-
-inline void add_load_case(core::Model& model, core::Id id, const char* name) {
-  core::LoadCase load_case;
-  load_case.id = id;
-  load_case.name = name;
-  must(core::insert_load_case(model, load_case));
-}
+using corvalith::testing::add_combination;
+using corvalith::testing::add_load_case;
+using corvalith::testing::add_member;
+using corvalith::testing::add_nodal_load;
+using corvalith::testing::add_node;
+using corvalith::testing::add_support;
+using corvalith::testing::kArea;
+using corvalith::testing::kE;
+using corvalith::testing::kInertia;
+using corvalith::testing::must;
 
 /// Material 1 (E = kE, ρ = 7850) and section 1 (generic kArea, kInertia); load case 1 "dead".
 inline core::Model base_model() {
-  core::Model model;
-  core::Material steel;
-  steel.id = 1;
-  steel.name = "steel";
-  steel.young_modulus = kE;
-  steel.poisson_ratio = 0.3;
-  steel.density = 7850.0;
-  steel.thermal_expansion = 1.2e-5;
-  must(core::insert_material(model, steel));
-  core::Section section;
-  section.id = 1;
-  section.name = "generic";
-  section.shape = core::GenericShape{kArea, kInertia};
-  must(core::insert_section(model, section));
+  core::Model model = corvalith::testing::steel_model();
   add_load_case(model, 1, "dead");
   return model;
 }
 
-inline void add_node(core::Model& model, core::Id id, double x, double y) {
-  core::Node node;
-  node.id = id;
-  node.x = x;
-  node.y = y;
-  must(core::insert_node(model, node));
-}
-
-inline void add_member(core::Model& model, core::Id id, core::Id start, core::Id end,
-                       core::MemberKind kind = core::MemberKind::Frame2d) {
-  core::Member member;
-  member.id = id;
-  member.member_type = kind;
-  member.start_node = start;
-  member.end_node = end;
-  member.material_id = 1;
-  member.section_id = 1;
-  must(core::insert_member(model, member));
-}
-
-inline void add_support(core::Model& model, core::Id node, bool ux, bool uy, bool rz) {
-  core::Support support;
-  support.ux = ux;
-  support.uy = uy;
-  support.rz = rz;
-  core::put_support(model, node, support);
-}
-
-inline void add_nodal_load(core::Model& model, core::Id id, core::Id load_case, core::Id node, double fx, double fy,
-                           double mz = 0.0) {
-  must(core::insert_nodal_load(model, core::NodalLoad{id, load_case, node, fx, fy, mz}));
-}
-
+/// Adds a member load, by default in global axes.
 inline void add_member_load(core::Model& model, core::Id id, core::Id load_case, core::Id member,
                             core::MemberLoadKind load, core::CoordinateSystem system = core::CoordinateSystem::Global) {
-  must(core::insert_member_load(model, core::MemberLoad{id, load_case, member, system, std::move(load)}));
-}
-
-inline void add_combination(core::Model& model, core::Id id, std::vector<core::CombinationFactor> factors,
-                            double sway = 0.0) {
-  core::LoadCombination combination;
-  combination.id = id;
-  combination.name = "combination " + std::to_string(id);
-  combination.factors = std::move(factors);
-  combination.sway_imperfection = sway;
-  must(core::insert_load_combination(model, combination));
+  corvalith::testing::add_member_load(model, id, load_case, member, std::move(load), system);
 }
 
 /// A continuous beam along x over spans of the given lengths: nodes 1 … n + 1, members 1 … n,

@@ -52,13 +52,7 @@ void add_node(core::Model& model, core::Id id, double x, double y) {
 
 void add_member(core::Model& model, core::Id id, core::Id start, core::Id end, core::Id section, core::MemberKind kind,
                 core::EndReleases releases) {
-  core::Member member;
-  member.id = id;
-  member.member_type = kind;
-  member.start_node = start;
-  member.end_node = end;
-  member.material_id = 1;
-  member.section_id = section;
+  core::Member member = corvalith::testing::member(id, start, end, kind, section);
   member.releases = releases;
   must(core::insert_member(model, member));
 }

@@ -15,7 +15,9 @@
 #include "svg_export.hpp"
 
 namespace corvalith::cli {
+namespace {
 
+/// Prints the seven lines of `info`.
 int run_info() {
   static constexpr const char* kLines[] = {
       "Corvalith 0.1.0",
@@ -30,8 +32,6 @@ int run_info() {
   for (const char* line : kLines) text.append(line).append("\n");
   return print_product(text, exit_code(ExitStatus::Success));
 }
-
-namespace {
 
 struct Dispatch {
   int operator()(const InfoCommand&) const { return run_info(); }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "corvalith/testing/files.hpp"
+
 namespace corvalith::cli {
 namespace {
 
@@ -23,12 +25,7 @@ DocxExportArgs tables_only(std::uint64_t buckling = 0) {
 
 class DocxExport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("corvalith-docx-" + std::to_string(getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = corvalith::testing::make_test_directory("corvalith-docx-"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Runs the command and returns its status; what it printed lands in out_ and err_.

@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "corvalith/testing/process_runner.hpp"
 #include "example_folder_test.hpp"
-#include "process_runner.hpp"
 
 namespace corvalith::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::run_cli;
-using testing::slurp;
+using corvalith::testing::read_file;
+using corvalith::testing::run_cli;
 
 class EndToEnd : public testing::ExampleFolderTest {
  protected:
@@ -145,7 +145,7 @@ TEST_F(EndToEnd, AnalyzeToStandardOutputAndToAFile) {
   auto to_file = run({"analyze", "frame.json", "--output", "out.json"});
   EXPECT_EQ(to_file.status, 0);
   EXPECT_EQ(to_file.out, "");
-  EXPECT_EQ(slurp((dir_ / "out.json").string()), r.out);
+  EXPECT_EQ(read_file((dir_ / "out.json").string()), r.out);
   EXPECT_EQ(entries(), 2u);  // no temporary file left behind
 }
 
@@ -270,7 +270,7 @@ TEST_F(EndToEnd, ExportSvgWritesTheDrawing) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
-    const std::string svg = slurp((dir_ / "out.svg").string());
+    const std::string svg = read_file((dir_ / "out.svg").string());
     EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ")) << svg.substr(0, 80);
     for (const auto& p : c.present) EXPECT_NE(svg.find(p), std::string::npos) << c.options.size() << ": " << p;
     for (const auto& a : c.absent) EXPECT_EQ(svg.find(a), std::string::npos) << c.options.size() << ": " << a;
@@ -280,9 +280,9 @@ TEST_F(EndToEnd, ExportSvgWritesTheDrawing) {
 
 TEST_F(EndToEnd, ExportSvgFailures) {
   write("inactive.json", example_with("\"active\": true,\n      \"include_self_weight\": true", "\"active\": false"));
-  const std::string invalid = slurp(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/invalid_member.json");
+  const std::string invalid = read_file(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/invalid_member.json");
   write("invalid.json", invalid);
-  write("no-case.json", slurp(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/no_active_case.json"));
+  write("no-case.json", read_file(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/no_active_case.json"));
   const std::string size_error = "error: --width must be 240..=10000 px and --height must be 200..=10000 px\n";
   struct Case {
     std::vector<std::string> args;
@@ -323,11 +323,12 @@ TEST_F(EndToEnd, ExportSvgFailures) {
   for (const auto& [file, title] : {std::pair{"invalid.json", "Load case 1 Dead"}, {"no-case.json", "Geometry"}}) {
     const auto r = run({"export-svg", file, "--output", "ok.svg"});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(slurp((dir_ / "ok.svg").string()).find(">" + std::string(title) + "</text>"), std::string::npos) << file;
+    EXPECT_NE(read_file((dir_ / "ok.svg").string()).find(">" + std::string(title) + "</text>"), std::string::npos)
+        << file;
   }
   // Without a case named the first active load case is taken, here case 2 after case 1 was made inactive.
   ASSERT_EQ(run({"export-svg", "inactive.json", "--output", "first.svg"}).status, 0);
-  const std::string first = slurp((dir_ / "first.svg").string());
+  const std::string first = read_file((dir_ / "first.svg").string());
   EXPECT_EQ(svg_text_starting(first, "Load case"), "Load case 2 Snow");
 }
 

@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "process_runner.hpp"
+#include "corvalith/testing/files.hpp"
+#include "corvalith/testing/process_runner.hpp"
 
 namespace corvalith::cli::testing {
 
@@ -21,17 +22,14 @@ class ExampleFolderTest : public ::testing::Test {
   explicit ExampleFolderTest(std::string prefix) : prefix_(std::move(prefix)) {}
 
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(::getpid()) + "-" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    example_ = slurp(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json");
+    dir_ = corvalith::testing::make_test_directory(prefix_);
+    example_ = corvalith::testing::read_file(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json");
     write("frame.json", example_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   /// Writes a file into the test's folder.
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
+  void write(const std::string& name, const std::string& text) { corvalith::testing::write_file(dir_ / name, text); }
   /// The example with one piece of text replaced.
   std::string example_with(const std::string& from, const std::string& to) const {
     std::string text = example_;
@@ -41,7 +39,9 @@ class ExampleFolderTest : public ::testing::Test {
     return text;
   }
   /// Runs the program in the test's folder.
-  RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
+  corvalith::testing::RunResult run(const std::vector<std::string>& args) {
+    return corvalith::testing::run_cli(args, dir_.string());
+  }
 
   std::filesystem::path dir_;
   std::string example_;

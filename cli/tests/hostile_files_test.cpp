@@ -9,29 +9,27 @@
 #include <filesystem>
 #include <fstream>
 
-#include "process_runner.hpp"
+#include "corvalith/testing/files.hpp"
+#include "corvalith/testing/process_runner.hpp"
 
 namespace corvalith::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::run_cli;
-using testing::slurp;
+using corvalith::testing::read_file;
+using corvalith::testing::run_cli;
 
 class HostileFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvalith-hostile-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = corvalith::testing::make_test_directory("corvalith-hostile-");
     fs::copy_file(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json", dir_ / "frame.json");
     write("old.json", "old");
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name, std::ios::binary) << text; }
-  testing::RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
+  void write(const std::string& name, const std::string& text) { corvalith::testing::write_file(dir_ / name, text); }
+  corvalith::testing::RunResult run(const std::vector<std::string>& args) { return run_cli(args, dir_.string()); }
 
   fs::path dir_;
 };
@@ -55,7 +53,7 @@ TEST_F(HostileFiles, OversizedInputsAreRefusedWithoutTouchingTheOutput) {
     EXPECT_EQ(r.status, 2) << c.args[0] << " " << c.input;
     EXPECT_EQ(r.err, "error: cannot read " + c.input + ": file is larger than 1 GiB\n");
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(slurp((dir_ / "old.json").string()), "old");
+    EXPECT_EQ(read_file((dir_ / "old.json").string()), "old");
   }
 }
 
@@ -69,14 +67,14 @@ TEST_F(HostileFiles, OutputThroughASymlinkReplacesTheFileItNamesAndKeepsTheLink)
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
   EXPECT_EQ(fs::read_symlink(dir_ / "link.json"), "real/old.json");
-  const std::string document = slurp((dir_ / "real/old.json").string());
+  const std::string document = read_file((dir_ / "real/old.json").string());
   EXPECT_EQ(document.rfind("{\n", 0), 0u);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 1);
 
   // A link to a file not there yet gets its file; the link stays.
   ASSERT_EQ(run({"analyze", "frame.json", "--output", "dangling.json"}).status, 0);
   EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.json"));
-  EXPECT_EQ(slurp((dir_ / "missing.json").string()), document);
+  EXPECT_EQ(read_file((dir_ / "missing.json").string()), document);
 
   fs::create_symlink("loop-b", dir_ / "loop-a");
   fs::create_symlink("loop-a", dir_ / "loop-b");
@@ -101,7 +99,7 @@ TEST_F(HostileFiles, OutputOntoADeviceWritesInPlace) {
 
 TEST_F(HostileFiles, EveryTemporaryNameTakenIsTheWritersOwnError) {
   // The shell takes the 32 names for its own process id, then becomes the program.
-  auto r = testing::run_program(
+  auto r = corvalith::testing::run_program(
       {"/bin/sh", "-c", "for i in $(seq 0 31); do : > .out.json.tmp.$$.$i; done; exec \"$0\" \"$@\"",
        CORVALITH_CLI_PATH, "analyze", "frame.json", "--output", "out.json"},
       dir_.string());

@@ -11,15 +11,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "corvalith/testing/process_runner.hpp"
 #include "example_folder_test.hpp"
-#include "process_runner.hpp"
 
 namespace corvalith::cli {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::run_cli;
-using testing::slurp;
+using corvalith::testing::read_file;
+using corvalith::testing::run_cli;
 
 std::string joined(const std::vector<std::string>& args) {
   std::string text;
@@ -33,13 +33,13 @@ class HostileUse : public testing::ExampleFolderTest {
 
   // Runs a shell line in the test directory with "$0" standing for the program; standard
   // error goes to a file read back. A hung program is stopped and shows as status 124.
-  testing::RunResult shell(const std::string& line) {
+  corvalith::testing::RunResult shell(const std::string& line) {
     const std::string script = "cd '" + dir_.string() + "' && timeout 120 sh -c '" + line + "' '" + CORVALITH_CLI_PATH +
                                "' 2> .stderr.capture";
-    testing::RunResult result;
+    corvalith::testing::RunResult result;
     const int raw = std::system(script.c_str());
     result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    result.err = slurp((dir_ / ".stderr.capture").string());
+    result.err = read_file((dir_ / ".stderr.capture").string());
     fs::remove(dir_ / ".stderr.capture");
     return result;
   }
@@ -171,7 +171,7 @@ TEST_F(HostileUse, UserTextsCannotForgeLines) {
 
 TEST_F(HostileUse, MechanismsOnSubdividedRoadsNameOnlyWhatTheProjectHas) {
   // A beam on two rollers slides along its axis; the subdivided roads split it in four.
-  std::string beam = slurp(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/simply_supported_beam.json");
+  std::string beam = read_file(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/simply_supported_beam.json");
   const std::string fixed = "\"node_id\": 1,\n      \"ux\": true";
   ASSERT_NE(beam.find(fixed), std::string::npos);
   beam.replace(beam.find(fixed), fixed.size(), "\"node_id\": 1,\n      \"ux\": false");
@@ -263,8 +263,8 @@ TEST_F(HostileUse, TooLittleMemoryIsAClearErrorWithinSeconds) {
       if (command.starts_with("validate") && r.status == 0) continue;  // validation may fit in the space
       EXPECT_EQ(r.status, 2) << what << ": " << r.err;
       EXPECT_EQ(r.err, "error: out of memory\n") << what;
-      EXPECT_EQ(slurp((dir_ / "stdout.txt").string()), "") << what;
-      EXPECT_EQ(slurp((dir_ / "out.json").string()), "previous result\n") << what;
+      EXPECT_EQ(read_file((dir_ / "stdout.txt").string()), "") << what;
+      EXPECT_EQ(read_file((dir_ / "out.json").string()), "previous result\n") << what;
     }
   }
   std::size_t entries = 0;

@@ -12,26 +12,19 @@
 #include <string>
 
 #include "corvalith/cli/mcp/server.hpp"
+#include "corvalith/testing/files.hpp"
 #include "mcp/tools.hpp"
 
 namespace corvalith::cli::mcp::testing {
 
 namespace fs = std::filesystem;
 
-inline std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using corvalith::testing::read_file;
 
 class McpFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("corvalith-mcp-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = corvalith::testing::make_test_directory("corvalith-mcp-");
     const fs::path source(CORVALITH_SOURCE_DIR);
     fs::copy_file(source / "examples/portal-frame.json", dir_ / "frame.json");
     fs::copy_file(source / "cli/tests/data/simply_supported_beam.json", dir_ / "beam.json");
@@ -41,7 +34,7 @@ class McpFixture : public ::testing::Test {
 
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, const std::string& text) const {
-    std::ofstream(dir_ / name, std::ios::binary) << text;
+    corvalith::testing::write_file(dir_ / name, text);
   }
   std::string read(const std::string& name) const { return read_file(dir_ / name); }
 

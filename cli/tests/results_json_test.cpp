@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/testing/files.hpp"
+#include "corvalith/testing/model_builder.hpp"
 #include "json_text.hpp"
 #include "results_json.hpp"
 
@@ -47,12 +49,7 @@ CaseResult small_beam_result() {
   return result;
 }
 
-core::LoadCase load_case(core::Id id, std::string name) {
-  core::LoadCase load_case;
-  load_case.id = id;
-  load_case.name = std::move(name);
-  return load_case;
-}
+using corvalith::testing::load_case;
 
 core::Model small_beam_model() {
   core::Model model;
@@ -61,12 +58,7 @@ core::Model small_beam_model() {
   return model;
 }
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using corvalith::testing::read_file;
 
 TEST(AnalysisResultsDocument, FullDocumentLayoutByteForByte) {
   analysis::AnalysisResults results;

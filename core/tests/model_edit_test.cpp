@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "corvalith/testing/model_builder.hpp"
+
 namespace corvalith::core {
 namespace {
 
@@ -36,13 +38,7 @@ MemberLoad member_load_on(Id id, Id member_id) {
   return load;
 }
 
-Support support(bool ux, bool uy, bool rz) {
-  Support s;
-  s.ux = ux;
-  s.uy = uy;
-  s.rz = rz;
-  return s;
-}
+using corvalith::testing::support;
 
 Node node(Id id, double x = 0.0, double y = 0.0) {
   Node n = with_id<Node>(id);

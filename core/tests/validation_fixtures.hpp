@@ -8,50 +8,41 @@
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/validator.hpp"
+#include "corvalith/testing/model_builder.hpp"
 
 namespace corvalith::core::testing {
 
+/// Material 1, a structural steel named "S355".
 inline Material steel() {
   return Material{1, "S355", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
 }
 
+/// A rectangular section named "R".
 inline Section rectangle(Id id, double width, double height) {
-  return Section{id, "R", RectangularShape{width, height}, false};
+  return corvalith::testing::rectangular_section(id, "R", width, height);
 }
 
+/// A frame member of material 1 and section 1.
 inline Member frame(Id id, Id start, Id end) {
-  Member m;
-  m.id = id;
-  m.start_node = start;
-  m.end_node = end;
-  m.material_id = 1;
-  m.section_id = 1;
-  return m;
+  return corvalith::testing::member(id, start, end);
 }
 
 /// A 6 m wide, 4 m high portal frame, fixed at node 1 and pinned at node 4,
 /// with one loaded case and one combination: nothing in it is wrong.
 inline Model portal_frame() {
   Model model;
-  model.nodes[1] = Node{1, 0.0, 0.0, std::nullopt, {}};
-  model.nodes[2] = Node{2, 0.0, 4.0, std::nullopt, {}};
-  model.nodes[3] = Node{3, 6.0, 4.0, std::nullopt, {}};
-  model.nodes[4] = Node{4, 6.0, 0.0, std::nullopt, {}};
+  model.nodes[1] = corvalith::testing::node(1, 0.0, 0.0);
+  model.nodes[2] = corvalith::testing::node(2, 0.0, 4.0);
+  model.nodes[3] = corvalith::testing::node(3, 6.0, 4.0);
+  model.nodes[4] = corvalith::testing::node(4, 6.0, 0.0);
   model.members[1] = frame(1, 1, 2);
   model.members[2] = frame(2, 2, 3);
   model.members[3] = frame(3, 3, 4);
   model.materials[1] = steel();
   model.sections[1] = rectangle(1, 0.3, 0.5);
-  Support fixed;
-  fixed.ux = fixed.uy = fixed.rz = true;
-  Support pinned;
-  pinned.ux = pinned.uy = true;
-  model.supports[1] = fixed;
-  model.supports[4] = pinned;
-  LoadCase dead;
-  dead.id = 1;
-  dead.name = "Dead";
-  model.load_cases[1] = dead;
+  model.supports[1] = corvalith::testing::support(true, true, true);
+  model.supports[4] = corvalith::testing::support(true, true, false);
+  model.load_cases[1] = corvalith::testing::load_case(1, "Dead");
   model.nodal_loads[1] = NodalLoad{1, 1, 2, 10e3, 0.0, 0.0};
   model.member_loads[1] = MemberLoad{1, 1, 2, CoordinateSystem::Global, UniformLoad{0.0, -5e3}};
   model.load_combinations[1] = LoadCombination{1, "ULS", "", {{1, 1.35}}, 0.0};

@@ -11,16 +11,13 @@
 namespace corvalith::core {
 namespace {
 
+using corvalith::testing::node;
 using ::testing::ElementsAre;
 using testing::frame;
 using ::testing::IsEmpty;
 using testing::messages;
 
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
-
-Node node(Id id, double x, double y) {
-  return Node{id, x, y, std::nullopt, {}};
-}
 
 // One frame member from node 1 to node 2, without supports.
 Model single_member() {
@@ -34,11 +31,7 @@ Model single_member() {
 }
 
 Support restraining(bool ux, bool uy, bool rz) {
-  Support s;
-  s.ux = ux;
-  s.uy = uy;
-  s.rz = rz;
-  return s;
+  return corvalith::testing::support(ux, uy, rz);
 }
 
 TEST(NodeChecks, NodesWithoutMembers) {

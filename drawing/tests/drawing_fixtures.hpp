@@ -13,6 +13,8 @@
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
+#include "corvalith/testing/files.hpp"
+#include "corvalith/testing/model_builder.hpp"
 #include "drawing_frame.hpp"
 
 namespace corvalith::drawing::testing {
@@ -23,29 +25,16 @@ inline core::Model portal_frame() {
   core::Model model;
   model.materials[1] = core::Material{1, "S355", 210e9, 0.3, 7850.0, 1.2e-5, std::nullopt};
   model.sections[1] = core::Section{1, "HEA 200", core::GenericShape{5.38e-3, 3.692e-5}, false};
-  const auto node = [&](core::Id id, double x, double y) { model.nodes[id] = core::Node{id, x, y, std::nullopt, {}}; };
-  node(1, 0.0, 0.0);
-  node(2, 0.0, 4.0);
-  node(3, 6.0, 4.0);
-  node(4, 6.0, 0.0);
-  const auto member = [&](core::Id id, core::Id a, core::Id b) {
-    core::Member m;
-    m.id = id;
-    m.start_node = a;
-    m.end_node = b;
-    m.material_id = 1;
-    m.section_id = 1;
-    model.members[id] = m;
-  };
-  member(1, 1, 2);
-  member(2, 2, 3);
-  member(3, 3, 4);
-  model.supports[1] = core::Support{true, true, true, {}, 0.0};
-  model.supports[4] = core::Support{true, true, false, {}, 0.0};
-  core::LoadCase dead;
-  dead.id = 1;
-  dead.name = "Dead";
-  model.load_cases[1] = dead;
+  model.nodes[1] = corvalith::testing::node(1, 0.0, 0.0);
+  model.nodes[2] = corvalith::testing::node(2, 0.0, 4.0);
+  model.nodes[3] = corvalith::testing::node(3, 6.0, 4.0);
+  model.nodes[4] = corvalith::testing::node(4, 6.0, 0.0);
+  model.members[1] = corvalith::testing::member(1, 1, 2);
+  model.members[2] = corvalith::testing::member(2, 2, 3);
+  model.members[3] = corvalith::testing::member(3, 3, 4);
+  model.supports[1] = corvalith::testing::support(true, true, true);
+  model.supports[4] = corvalith::testing::support(true, true, false);
+  model.load_cases[1] = corvalith::testing::load_case(1, "Dead");
   model.nodal_loads[1] = core::NodalLoad{1, 1, 2, 10e3, 0.0, 0.0};
   model.member_loads[1] = core::MemberLoad{1, 1, 2, core::CoordinateSystem::Global, core::UniformLoad{0.0, -5e3}};
   model.load_combinations[1] = core::LoadCombination{1, "ULS", "", {{1, 1.35}}, 0.0};
@@ -117,11 +106,6 @@ inline std::string text_after(const std::string& svg, const std::string& prefix)
   return svg.substr(open, svg.find("</text>", open) - open);
 }
 
-inline std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using corvalith::testing::read_file;
 
 }  // namespace corvalith::drawing::testing

@@ -75,11 +75,11 @@ double matched_share(const Pixels& a, const Pixels& b, std::uint32_t background,
 
 TEST(PngFidelity, AgreesWithAnIndependentRendererWhereThereIsInk) {
   if (std::system("command -v rsvg-convert >/dev/null 2>&1") != 0) GTEST_SKIP() << "rsvg-convert is not installed";
-  const fs::path dir = fs::temp_directory_path() / ("corvalith-fidelity-" + std::to_string(::getpid()));
+  const fs::path dir = corvalith::testing::make_test_directory("corvalith-fidelity-");
   fs::create_directories(dir / "cache");
 
   const std::string svg = testing::example_drawing();
-  std::ofstream(dir / "drawing.svg", std::ios::binary) << svg;
+  corvalith::testing::write_file(dir / "drawing.svg", svg);
 
   auto ours = render_svg_to_png(png_render_options(), svg, 1.0F);
   ASSERT_TRUE(ours.has_value()) << ours.error();

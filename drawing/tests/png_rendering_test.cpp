@@ -99,9 +99,7 @@ TEST(PngRendering, WriteForEnvironmentCheck) {
 }
 
 TEST(PngRendering, SameBytesWithoutFontConfiguration) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("corvalith-png-env-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = corvalith::testing::make_test_directory("corvalith-png-env-");
   const std::string empty_config = (dir / "fonts.conf").string();
   const std::string target = (dir / "child.png").string();
   std::ofstream(empty_config).flush();

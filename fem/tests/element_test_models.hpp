@@ -4,62 +4,42 @@
 #include <cstddef>
 
 #include "corvalith/core/model.hpp"
+#include "corvalith/testing/model_builder.hpp"
 
 namespace corvalith::fem::testing {
 
-inline constexpr double kE = 200e9;
-inline constexpr double kArea = 0.01;
-inline constexpr double kInertia = 1e-4;
+// These models are placed into the maps directly, without the edit operations,
+// so that their revision stays 0.
 
-/// A model with material 1 (steel-like, α = 1.2e-5) and section 1 (generic: kArea, kInertia).
+using corvalith::testing::kArea;
+using corvalith::testing::kE;
+using corvalith::testing::kInertia;
+
+/// A model with material 1 (steel-like, α = 1.2e-5), section 1 (generic: kArea, kInertia) and load case 1.
 inline core::Model base_model() {
   core::Model model;
-  core::Material steel;
-  steel.id = 1;
-  steel.name = "steel";
-  steel.young_modulus = kE;
-  steel.poisson_ratio = 0.3;
-  steel.density = 7850.0;
-  steel.thermal_expansion = 1.2e-5;
-  model.materials[1] = steel;
-  core::Section section;
-  section.id = 1;
-  section.name = "generic";
-  section.shape = core::GenericShape{kArea, kInertia};
-  model.sections[1] = section;
-  core::LoadCase load_case;
-  load_case.id = 1;
-  load_case.name = "case";
-  model.load_cases[1] = load_case;
+  model.materials[1] = corvalith::testing::steel();
+  model.sections[1] = corvalith::testing::generic_section(1);
+  model.load_cases[1] = corvalith::testing::load_case(1, "case");
   return model;
 }
 
+/// Places node(id, x, y).
 inline void add_node(core::Model& model, core::Id id, double x, double y) {
-  core::Node node;
-  node.id = id;
-  node.x = x;
-  node.y = y;
-  model.nodes[id] = node;
+  model.nodes[id] = corvalith::testing::node(id, x, y);
 }
 
+/// Places a frame member of material 1 and section 1.
 inline core::Member& add_member(core::Model& model, core::Id id, core::Id start, core::Id end) {
-  core::Member member;
-  member.id = id;
-  member.start_node = start;
-  member.end_node = end;
-  member.material_id = 1;
-  member.section_id = 1;
-  return model.members[id] = member;
+  return model.members[id] = corvalith::testing::member(id, start, end);
 }
 
+/// Places a support at the node.
 inline void add_support(core::Model& model, core::Id node, bool ux, bool uy, bool rz) {
-  core::Support support;
-  support.ux = ux;
-  support.uy = uy;
-  support.rz = rz;
-  model.supports[node] = support;
+  model.supports[node] = corvalith::testing::support(ux, uy, rz);
 }
 
+/// Places a nodal load of load case 1.
 inline void add_nodal_load(core::Model& model, core::Id id, core::Id node, double fx, double fy, double mz) {
   model.nodal_loads[id] = core::NodalLoad{id, 1, node, fx, fy, mz};
 }

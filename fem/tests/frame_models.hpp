@@ -4,93 +4,42 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <utility>
 
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/testing/model_builder.hpp"
 
 namespace corvalith::fem::testing {
 
-inline constexpr double kE = 200e9;       // Pa
-inline constexpr double kArea = 1e-2;     // m²
-inline constexpr double kInertia = 1e-4;  // m⁴
+using corvalith::testing::add_member;
+using corvalith::testing::add_nodal_load;
+using corvalith::testing::add_node;
+using corvalith::testing::add_support;
+using corvalith::testing::kArea;
+using corvalith::testing::kE;
+using corvalith::testing::kInertia;
 
 /// A model with material 1 (steel-like, α = 1.2e-5) and section 1 (stated A and I).
 inline core::Model base_model(double area = kArea, double inertia = kInertia) {
-  core::Model model;
-  core::Material material;
-  material.id = 1;
-  material.name = "steel";
-  material.young_modulus = kE;
-  material.poisson_ratio = 0.3;
-  material.density = 7850.0;
-  material.thermal_expansion = 1.2e-5;
-  EXPECT_TRUE(core::insert_material(model, material));
-  core::Section section;
-  section.id = 1;
-  section.name = "generic";
-  section.shape = core::GenericShape{area, inertia};
-  EXPECT_TRUE(core::insert_section(model, section));
-  return model;
+  return corvalith::testing::steel_model(area, inertia);
 }
 
 /// Adds a rectangular section (it has a depth and a shear area) under the given id.
 inline void add_rectangle(core::Model& model, core::Id id, double width, double height) {
-  core::Section section;
-  section.id = id;
-  section.name = "rectangle";
-  section.shape = core::RectangularShape{width, height};
-  EXPECT_TRUE(core::insert_section(model, section));
+  corvalith::testing::must(
+      core::insert_section(model, corvalith::testing::rectangular_section(id, "rectangle", width, height)));
 }
 
-inline void add_node(core::Model& model, core::Id id, double x, double y) {
-  core::Node node;
-  node.id = id;
-  node.x = x;
-  node.y = y;
-  EXPECT_TRUE(core::insert_node(model, node));
-}
-
-inline core::Member& add_member(core::Model& model, core::Id id, core::Id start, core::Id end,
-                                core::MemberKind kind = core::MemberKind::Frame2d, core::Id section = 1) {
-  core::Member member;
-  member.id = id;
-  member.member_type = kind;
-  member.start_node = start;
-  member.end_node = end;
-  member.material_id = 1;
-  member.section_id = section;
-  EXPECT_TRUE(core::insert_member(model, member));
-  return model.members.at(id);
-}
-
-inline void add_support(core::Model& model, core::Id node, bool ux, bool uy, bool rz, double angle = 0.0,
-                        core::SupportSprings springs = {}) {
-  core::Support support;
-  support.ux = ux;
-  support.uy = uy;
-  support.rz = rz;
-  support.angle = angle;
-  support.springs = springs;
-  core::put_support(model, node, support);
-}
-
+/// Adds load case `id` named "case".
 inline core::LoadCase& add_load_case(core::Model& model, core::Id id) {
-  core::LoadCase load_case;
-  load_case.id = id;
-  load_case.name = "case";
-  EXPECT_TRUE(core::insert_load_case(model, load_case));
-  return model.load_cases.at(id);
+  return corvalith::testing::add_load_case(model, id, "case");
 }
 
-inline void add_nodal_load(core::Model& model, core::Id id, core::Id load_case, core::Id node, double fx, double fy,
-                           double mz) {
-  EXPECT_TRUE(core::insert_nodal_load(model, core::NodalLoad{id, load_case, node, fx, fy, mz}));
-}
-
+/// Adds a member load, by default in the member's local axes.
 inline void add_member_load(core::Model& model, core::Id id, core::Id load_case, core::Id member,
                             core::MemberLoadKind load, core::CoordinateSystem system = core::CoordinateSystem::Local) {
-  EXPECT_TRUE(core::insert_member_load(model, core::MemberLoad{id, load_case, member, system, load}));
+  corvalith::testing::add_member_load(model, id, load_case, member, std::move(load), system);
 }
 
 }  // namespace corvalith::fem::testing

@@ -11,16 +11,12 @@
 
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
+#include "corvalith/testing/files.hpp"
 
 namespace corvalith::io {
 namespace {
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using corvalith::testing::read_file;
 
 const std::string kFixture = std::string(CORVALITH_SOURCE_DIR) + "/io/tests/data/portal_frame.json";
 

@@ -14,18 +14,14 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
+#include "corvalith/testing/files.hpp"
 
 namespace corvalith::io {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using corvalith::testing::read_file;
 
 // The operating system's files, with one step made to fail on demand.
 class FaultyFileSystem final : public FileSystem {
@@ -100,9 +96,7 @@ Project small_project() {
 class SaverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/corvalith-io-saver-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    dir_ = corvalith::testing::make_test_directory("corvalith-io-saver-");
     target_ = dir_ / "project.json";
     std::ofstream(target_) << "old content\n";
   }

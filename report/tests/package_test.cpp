@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "corvalith/report/report_error.hpp"
+#include "corvalith/testing/files.hpp"
 #include "docx/parts.hpp"
 #include "package_reader.hpp"
 
@@ -232,15 +233,12 @@ TEST(DocxPackage, TheSameInputGivesTheSameBytes) {
 TEST(DocxPackage, UnzipTestsThePackageWithoutError) {
   const auto package = write_docx_package("<w:p/>", two_figures(), properties("Frame"));
   ASSERT_TRUE(package);
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("corvalith-package-test-" + std::to_string(getpid()) + ".docx");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out << *package;
-  }
+  const std::filesystem::path dir = corvalith::testing::make_test_directory("corvalith-package-test-");
+  const std::filesystem::path path = dir / "package.docx";
+  corvalith::testing::write_file(path, *package);
   const std::string command = "unzip -tq '" + path.string() + "' > /dev/null 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0);
-  std::filesystem::remove(path);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(DocxPackage, OnlyAnExactPngSuffixIsStored) {

@@ -10,6 +10,7 @@
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/report/report.hpp"
+#include "corvalith/testing/model_builder.hpp"
 #include "package_reader.hpp"
 
 namespace corvalith::report::test_support {
@@ -18,21 +19,12 @@ namespace corvalith::report::test_support {
 inline core::Model cantilever() {
   core::Model m;
   m.nodes[1] = core::Node{1, 0.0, 0.0, "A", {}};
-  m.nodes[2] = core::Node{2, 4.0, 0.0, std::nullopt, {}};
+  m.nodes[2] = corvalith::testing::node(2, 4.0, 0.0);
   m.materials[1] = core::Material{1, "Steel", 2.1e11, 0.3, 7850.0, 1.2e-5, std::nullopt};
   m.sections[1] = core::Section{1, "Box", core::GenericShape{0.01, 1e-4}, false};
-  core::Member member;
-  member.id = 1;
-  member.start_node = 1;
-  member.end_node = 2;
-  member.material_id = 1;
-  member.section_id = 1;
-  m.members[1] = member;
-  m.supports[1] = core::Support{true, true, true, {}, 0.0};
-  core::LoadCase dead;
-  dead.id = 1;
-  dead.name = "Dead";
-  m.load_cases[1] = dead;
+  m.members[1] = corvalith::testing::member(1, 1, 2);
+  m.supports[1] = corvalith::testing::support(true, true, true);
+  m.load_cases[1] = corvalith::testing::load_case(1, "Dead");
   m.nodal_loads[1] = core::NodalLoad{1, 1, 2, 0.0, -10000.0, 0.0};
   return m;
 }

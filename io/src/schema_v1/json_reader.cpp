@@ -251,13 +251,6 @@ Read<std::optional<std::string>> JsonReader::next_key(bool& first) {
   return std::optional<std::string>{std::move(*key)};
 }
 
-Read<bool> JsonReader::skip_key(bool& first) {
-  auto more = key_start(first);
-  if (!more || !*more) return more;
-  if (auto ok = scan_string(nullptr); !ok) return core::unexpected(std::move(ok).error());
-  return true;
-}
-
 ReadStatus JsonReader::expect_colon() {
   const auto c = peek();
   if (!c) return core::unexpected(error_at_next("EOF while parsing an object"));
@@ -506,79 +499,18 @@ ReadStatus JsonReader::ident(std::string_view rest) {
 }
 
 Read<BufferedValue> JsonReader::buffered() {
-  const auto c = peek();
-  if (!c) return core::unexpected(error_at_next("EOF while parsing a value"));
   BufferedValue value;
-  switch (*c) {
-    case 'n':
-      bump();
-      if (auto ok = ident("ull"); !ok) return core::unexpected(std::move(ok).error());
-      return value;
-    case 't':
-    case 'f': {
-      bump();
-      if (auto ok = ident(*c == 't' ? "rue" : "alse"); !ok) return core::unexpected(std::move(ok).error());
-      value.kind = BufferedValue::Kind::Boolean;
-      value.boolean = *c == 't';
-      return value;
-    }
-    case '"': {
-      bump();
-      auto text = string_body();
-      if (!text) return core::unexpected(std::move(text).error());
-      value.kind = BufferedValue::Kind::String;
-      value.text = std::move(*text);
-      return value;
-    }
-    case '[': {
-      if (auto ok = enter(); !ok) return core::unexpected(std::move(ok).error());
-      bump();
-      value.kind = BufferedValue::Kind::Array;
-      bool first = true;
-      while (true) {
-        auto more = next_element(first);
-        if (!more) return core::unexpected(std::move(more).error());
-        if (!*more) break;
-        auto item = buffered();
-        if (!item) return core::unexpected(std::move(item).error());
-        value.items.push_back(std::move(*item));
-      }
-      bump();
-      leave();
-      return value;
-    }
-    case '{': {
-      if (auto ok = enter(); !ok) return core::unexpected(std::move(ok).error());
-      bump();
-      value.kind = BufferedValue::Kind::Object;
-      bool first = true;
-      while (true) {
-        auto key = next_key(first);
-        if (!key) return core::unexpected(std::move(key).error());
-        if (!*key) break;
-        if (auto ok = expect_colon(); !ok) return core::unexpected(std::move(ok).error());
-        auto item = buffered();
-        if (!item) return core::unexpected(std::move(item).error());
-        value.entries.emplace_back(std::move(**key), std::move(*item));
-      }
-      bump();
-      leave();
-      return value;
-    }
-    default:
-      if (*c == '-' || is_digit(*c)) {
-        auto parsed = number();
-        if (!parsed) return core::unexpected(std::move(parsed).error());
-        value.kind = BufferedValue::Kind::Number;
-        value.number = *parsed;
-        return value;
-      }
-      return core::unexpected(error_at_next("expected value"));
-  }
+  if (auto ok = walk(&value); !ok) return core::unexpected(std::move(ok).error());
+  return value;
 }
 
 ReadStatus JsonReader::skip_value() {
-  // The same steps as buffered(), so that a broken value gets the same message at the same place.
+  return walk(nullptr);
+}
+
+ReadStatus JsonReader::walk(BufferedValue* into) {
+  // Reading and skipping take the same steps, so that a broken value gets the same
+  // message at the same place; only reading keeps what it passes.
   const auto c = peek();
   if (!c) return core::unexpected(error_at_next("EOF while parsing a value"));
   switch (*c) {
@@ -586,21 +518,29 @@ ReadStatus JsonReader::skip_value() {
       bump();
       return ident("ull");
     case 't':
-    case 'f':
+    case 'f': {
       bump();
-      return ident(*c == 't' ? "rue" : "alse");
+      if (auto ok = ident(*c == 't' ? "rue" : "alse"); !ok) return ok;
+      if (into) {
+        into->kind = BufferedValue::Kind::Boolean;
+        into->boolean = *c == 't';
+      }
+      return {};
+    }
     case '"':
       bump();
-      return scan_string(nullptr);
+      if (into) into->kind = BufferedValue::Kind::String;
+      return scan_string(into ? &into->text : nullptr);
     case '[': {
       if (auto ok = enter(); !ok) return ok;
       bump();
+      if (into) into->kind = BufferedValue::Kind::Array;
       bool first = true;
       while (true) {
         auto more = next_element(first);
         if (!more) return core::unexpected(std::move(more).error());
         if (!*more) break;
-        if (auto ok = skip_value(); !ok) return ok;
+        if (auto ok = walk(into ? &into->items.emplace_back() : nullptr); !ok) return ok;
       }
       bump();
       leave();
@@ -609,13 +549,16 @@ ReadStatus JsonReader::skip_value() {
     case '{': {
       if (auto ok = enter(); !ok) return ok;
       bump();
+      if (into) into->kind = BufferedValue::Kind::Object;
       bool first = true;
       while (true) {
-        auto more = skip_key(first);
+        auto more = key_start(first);
         if (!more) return core::unexpected(std::move(more).error());
         if (!*more) break;
+        auto* entry = into ? &into->entries.emplace_back() : nullptr;
+        if (auto ok = scan_string(entry ? &entry->first : nullptr); !ok) return ok;
         if (auto ok = expect_colon(); !ok) return ok;
-        if (auto ok = skip_value(); !ok) return ok;
+        if (auto ok = walk(entry ? &entry->second : nullptr); !ok) return ok;
       }
       bump();
       leave();
@@ -625,6 +568,10 @@ ReadStatus JsonReader::skip_value() {
       if (*c == '-' || is_digit(*c)) {
         auto parsed = number();
         if (!parsed) return core::unexpected(std::move(parsed).error());
+        if (into) {
+          into->kind = BufferedValue::Kind::Number;
+          into->number = *parsed;
+        }
         return {};
       }
       return core::unexpected(error_at_next("expected value"));

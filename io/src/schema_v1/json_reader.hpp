@@ -124,8 +124,8 @@ class JsonReader {
  private:
   /// Up to and with the opening quote of the next key; false at the closing brace.
   Read<bool> key_start(bool& first);
-  /// Passes over the next key, as next_key reads it.
-  Read<bool> skip_key(bool& first);
+  /// Reads any value, into `into` when given, else keeping nothing.
+  ReadStatus walk(BufferedValue* into);
   /// Checks a string after its opening quote, keeping its text in `out` when given.
   ReadStatus scan_string(std::string* out);
 

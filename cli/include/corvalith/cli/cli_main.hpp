@@ -6,7 +6,4 @@ namespace corvalith::cli {
 /// Parses the arguments, runs the subcommand's handler and returns its exit status.
 int cli_main(int argc, const char* const* argv);
 
-/// Prints the seven lines of `info`.
-int run_info();
-
 }  // namespace corvalith::cli

@@ -1,35 +1,20 @@
-#pragma once
-// Runs the built corvalith-cli as a user would and captures what it prints.
+// Starts the program with its output going to capture files in its working
+// folder, waits for it and reads the files back.
+
+#include "corvalith/testing/process_runner.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-#include <vector>
+#include "corvalith/testing/files.hpp"
 
 extern char** environ;
 
-namespace corvalith::cli::testing {
+namespace corvalith::testing {
 
-struct RunResult {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-inline std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-/// Runs a program (argv[0] its path) in `cwd`, standard input empty.
-inline RunResult run_program(const std::vector<std::string>& command, const std::string& cwd) {
+RunResult run_program(const std::vector<std::string>& command, const std::string& cwd) {
   const std::string out_path = cwd + "/.stdout.capture";
   const std::string err_path = cwd + "/.stderr.capture";
   posix_spawn_file_actions_t actions;
@@ -51,18 +36,17 @@ inline RunResult run_program(const std::vector<std::string>& command, const std:
     result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
-  result.out = slurp(out_path);
-  result.err = slurp(err_path);
+  result.out = read_file(out_path);
+  result.err = read_file(err_path);
   unlink(out_path.c_str());
   unlink(err_path.c_str());
   return result;
 }
 
-/// Runs the built corvalith-cli with the arguments in `cwd`, standard input empty.
-inline RunResult run_cli(const std::vector<std::string>& args, const std::string& cwd) {
+RunResult run_cli(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<std::string> command{CORVALITH_CLI_PATH};
   command.insert(command.end(), args.begin(), args.end());
   return run_program(command, cwd);
 }
 
-}  // namespace corvalith::cli::testing
+}  // namespace corvalith::testing

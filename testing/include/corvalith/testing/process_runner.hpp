@@ -1,0 +1,22 @@
+#pragma once
+// Runs a program, above all the built corvalith-cli, as a user would and captures
+// what it prints.
+
+#include <string>
+#include <vector>
+
+namespace corvalith::testing {
+
+struct RunResult {
+  int status = -1;  ///< the exit status; -1 when it could not start or did not exit
+  std::string out;
+  std::string err;
+};
+
+/// Runs a program (argv[0] its path) in `cwd`, standard input empty.
+RunResult run_program(const std::vector<std::string>& command, const std::string& cwd);
+
+/// Runs the built corvalith-cli with the arguments in `cwd`, standard input empty.
+RunResult run_cli(const std::vector<std::string>& args, const std::string& cwd);
+
+}  // namespace corvalith::testing
