@@ -344,8 +344,16 @@ bool converged(const std::vector<RitzPair>& pairs) {
   return std::all_of(pairs.begin(), pairs.end(), [](const RitzPair& p) { return p.residual <= kConverged; });
 }
 
-bool converged_bounds(const std::vector<double>& bounds) {
-  return std::all_of(bounds.begin(), bounds.end(), [](double b) { return b <= kConverged; });
+// The relation's residual carries its own rounding, which on large ill-conditioned systems
+// can stay above the stop while the true residual is below it: pairs get their true residual
+// once the relation is near the stop, or once it has stopped falling.
+constexpr double kWorthChecking = 10 * kConverged;
+constexpr double kStagnantFloor = 1e-6;
+
+double worst_bound(const std::vector<double>& bounds) {
+  double worst = 0.0;
+  for (double b : bounds) worst = std::isnan(b) ? std::numeric_limits<double>::infinity() : std::max(worst, b);
+  return worst;
 }
 
 // The subspace would otherwise grow towards the whole system with an O(m³) dense step and
@@ -420,6 +428,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
   const std::size_t q = std::min(10 * nev, n);
   std::size_t previous_count = 0;
   std::size_t stalled = 0;
+  double previous_worst = std::numeric_limits<double>::infinity();
   for (;;) {
     const std::size_t m = basis.size();
     // The next block is made before the pairs are judged: its solves give the Krylov
@@ -436,10 +445,14 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     const RitzValues values = basis.rayleigh_ritz(m, grows);
     if (values.gave_up) return to_search(RitzResult{{}, false, 0.0, values.gave_up}, false);
     const std::size_t p = values.theta.size();
+
     // Only pairs whose relation residual is small are formed and checked with a true residual.
     std::optional<RitzResult> ritz;
     bool done = false;
-    if (!grows || converged_bounds(values.bound)) {
+    const double worst = worst_bound(values.bound);
+    const bool checks = !grows || worst <= kWorthChecking || (worst <= kStagnantFloor && worst > 0.5 * previous_worst);
+    previous_worst = worst;
+    if (checks) {
       auto formed = basis.pairs(values);
       if (!formed) return core::unexpected(std::move(formed).error());
       ritz = std::move(*formed);

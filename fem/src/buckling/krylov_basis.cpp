@@ -1,13 +1,39 @@
 // Products with a Krylov basis block by block; each block is one contiguous matrix, so
-// the products run through Eigen's blocked kernels instead of one dot product at a time.
+// the products run as BLAS matrix products instead of one dot product at a time. The
+// BLAS library is called directly: with a few right-hand columns, Eigen's own kernel
+// spends most of its time copying the basis into its packed form.
 
 #include "buckling/krylov_basis.hpp"
 
 #include <algorithm>
+#include <new>
+
+#include "solvers/blas_workspace.hpp"
+
+extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
+                       const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
+                       const double* beta, double* c, const int* ldc);
 
 namespace corvalith::fem {
+namespace {
 
-KrylovBasis::KrylovBasis(Eigen::Index rows) : rows_(rows) {}
+// c = beta·c + alpha·op(a)·b with op(a) = a or aᵀ; every matrix column-major with its own stride.
+void gemm(bool transpose_a, Eigen::Index rows, Eigen::Index columns, Eigen::Index inner, double alpha, const double* a,
+          Eigen::Index lda, const double* b, Eigen::Index ldb, double beta, double* c, Eigen::Index ldc) {
+  if (rows == 0 || columns == 0) return;
+  const char ta = transpose_a ? 'T' : 'N';
+  const char tb = 'N';
+  const int m = static_cast<int>(rows), n = static_cast<int>(columns), k = static_cast<int>(inner);
+  const int la = static_cast<int>(lda), lb = static_cast<int>(ldb), lc = static_cast<int>(ldc);
+  dgemm_(&ta, &tb, &m, &n, &k, &alpha, a, &la, b, &lb, &beta, c, &lc);
+}
+
+}  // namespace
+
+KrylovBasis::KrylovBasis(Eigen::Index rows) : rows_(rows) {
+  // The products go through the BLAS library's work buffer, which must be had safely first.
+  if (!hold_blas_workspace()) throw std::bad_alloc();
+}
 
 Eigen::VectorXd KrylovBasis::column(Eigen::Index j) const {
   return blocks_[static_cast<std::size_t>(j / kBlockWidth)].col(j % kBlockWidth);
@@ -25,7 +51,8 @@ Eigen::MatrixXd KrylovBasis::transpose_times(const Eigen::Ref<const Eigen::Matri
   for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
     const Eigen::Index width = std::min(kBlockWidth, columns - first);
     const Eigen::MatrixXd& block = blocks_[static_cast<std::size_t>(first / kBlockWidth)];
-    c.middleRows(first, width).noalias() = block.leftCols(width).transpose() * w;
+    gemm(true, width, w.cols(), rows_, 1.0, block.data(), rows_, w.data(), w.outerStride(), 0.0, c.data() + first,
+         c.outerStride());
   }
   return c;
 }
@@ -35,7 +62,8 @@ void KrylovBasis::subtract_times(Eigen::Ref<Eigen::MatrixXd> w, const Eigen::Ref
   for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
     const Eigen::Index width = std::min(kBlockWidth, columns - first);
     const Eigen::MatrixXd& block = blocks_[static_cast<std::size_t>(first / kBlockWidth)];
-    w.noalias() -= block.leftCols(width) * c.middleRows(first, width);
+    gemm(false, rows_, w.cols(), width, -1.0, block.data(), rows_, c.data() + first, c.outerStride(), 1.0, w.data(),
+         w.outerStride());
   }
 }
 
@@ -45,7 +73,8 @@ Eigen::MatrixXd KrylovBasis::times(const Eigen::Ref<const Eigen::MatrixXd>& c) c
   for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
     const Eigen::Index width = std::min(kBlockWidth, columns - first);
     const Eigen::MatrixXd& block = blocks_[static_cast<std::size_t>(first / kBlockWidth)];
-    x.noalias() += block.leftCols(width) * c.middleRows(first, width);
+    gemm(false, rows_, c.cols(), width, 1.0, block.data(), rows_, c.data() + first, c.outerStride(), 1.0, x.data(),
+         x.outerStride());
   }
   return x;
 }

@@ -11,7 +11,7 @@ namespace corvalith::fem {
 /// The columns v_0 … v_{m−1} of a basis of n-vectors.
 class KrylovBasis {
  public:
-  /// An empty basis of vectors with `rows` entries.
+  /// An empty basis of vectors with `rows` entries; std::bad_alloc when the BLAS buffer cannot be had.
   explicit KrylovBasis(Eigen::Index rows);
 
   /// The number of columns m.
