@@ -123,17 +123,17 @@ class KrylovIteration {
     const Eigen::Index n = basis_.rows();
     const Eigen::Index m0 = basis_.size();
     const Eigen::Index count = w.cols();
+    auto kw = k_e_times(w);
+    if (!kw) return core::unexpected(std::move(kw).error());
     std::vector<double> initial(static_cast<std::size_t>(count));
-    for (Eigen::Index q = 0; q < count; ++q) {
-      auto f = k_norm(w.col(q));
-      if (!f) return core::unexpected(std::move(f).error());
-      initial[static_cast<std::size_t>(q)] = *f;
-    }
+    for (Eigen::Index q = 0; q < count; ++q) initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw->col(q));
     // Two classical Gram–Schmidt passes against the basis as it was, block by block.
     Eigen::MatrixXd coefficients = Eigen::MatrixXd::Zero(m0, count);
     for (int pass = 0; pass < 2 && m0 > 0; ++pass) {
-      auto kw = k_e_times(w);
-      if (!kw) return core::unexpected(std::move(kw).error());
+      if (pass > 0) {
+        kw = k_e_times(w);
+        if (!kw) return core::unexpected(std::move(kw).error());
+      }
       const Eigen::MatrixXd c = basis_.transpose_times(*kw, m0);
       basis_.subtract_times(w, c);
       coefficients += c;
@@ -161,8 +161,7 @@ class KrylovIteration {
       }
       auto kv = k_e_times(v);
       if (!kv) return core::unexpected(std::move(kv).error());
-      const double inner = v.dot(kv->col(0));
-      const double b = std::isnan(inner) ? 0.0 : std::sqrt(std::max(inner, 0.0));
+      const double b = k_norm(v, kv->col(0));
       if (std::isnan(b) || b <= 1e-10 * f) {
         if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
         continue;
@@ -270,10 +269,9 @@ class KrylovIteration {
     return kw;
   }
 
-  core::Expected<double, FemError> k_norm(const Eigen::Ref<const Eigen::VectorXd>& v) const {
-    auto kv = k_e_times(v);
-    if (!kv) return core::unexpected(std::move(kv).error());
-    const double inner = v.dot(kv->col(0));
+  // ‖v‖_K from v and K_e·v.
+  static double k_norm(const Eigen::Ref<const Eigen::VectorXd>& v, const Eigen::Ref<const Eigen::VectorXd>& kv) {
+    const double inner = v.dot(kv);
     if (std::isnan(inner)) return 0.0;
     return std::sqrt(std::max(inner, 0.0));
   }
