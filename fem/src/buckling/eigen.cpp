@@ -398,7 +398,9 @@ core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<
     r[i] = (*w)[i] - theta * x[i];
     q[i] = gx[i] - theta * kx[i];
   }
-  const double rho = std::sqrt(std::max(dot(r, q), 0.0)) / std::fabs(theta);
+  // rᵀq = qᵀ·K_e⁻¹·q cannot be negative in exact arithmetic; where rounding makes it so, the
+  // residual is lost in that rounding, and its size, not zero, is what bounds it.
+  const double rho = std::sqrt(std::fabs(dot(r, q))) / std::fabs(theta);
   return RitzPair{std::move(x), theta, rho};
 }
 

@@ -119,9 +119,14 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
     }
     return true;
   };
+  // A pair whose value disagrees with its own vector's Rayleigh quotient has a residual made of
+  // rounding, however small it comes out: only a Sturm bracket can vouch for its factor.
+  const auto small_residual = [](const Candidate& c) {
+    return c.pair->residual <= kResidualLimit && std::fabs(c.pair->value * c.factor - 1.0) <= kResidualLimit;
+  };
   std::size_t resolved = 0;
   while (resolved < std::min(modes, positive.size()) &&
-         (positive[resolved].pair->residual <= kResidualLimit || bracketed(positive[resolved].factor))) {
+         (small_residual(positive[resolved]) || bracketed(positive[resolved].factor))) {
     ++resolved;
   }
   const std::size_t reported = std::min(modes, resolved);
