@@ -34,5 +34,17 @@ TEST(KrylovBasis, ProductsMatchTheDenseMatrixOfItsColumns) {
   }
 }
 
+TEST(KrylovBasis, ProductsWithNoColumnsAreEmpty) {
+  // A search that found no pair forms its vectors from a coefficient matrix without columns.
+  KrylovBasis basis(4);
+  basis.push(Eigen::VectorXd::Ones(4));
+  EXPECT_EQ(basis.times(Eigen::MatrixXd(1, 0)).cols(), 0);
+  EXPECT_EQ(basis.transpose_times(Eigen::MatrixXd(4, 0), 1).cols(), 0);
+  EXPECT_EQ(basis.transpose_times(Eigen::MatrixXd::Ones(4, 2), 0).rows(), 0);
+  Eigen::MatrixXd w(4, 0);
+  basis.subtract_times(w, Eigen::MatrixXd(1, 0));
+  EXPECT_EQ(w.cols(), 0);
+}
+
 }  // namespace
 }  // namespace corvalith::fem

@@ -48,6 +48,8 @@ void KrylovBasis::push(const Eigen::Ref<const Eigen::VectorXd>& v) {
 
 Eigen::MatrixXd KrylovBasis::transpose_times(const Eigen::Ref<const Eigen::MatrixXd>& w, Eigen::Index columns) const {
   Eigen::MatrixXd c(columns, w.cols());
+  // No columns on either side: nothing to multiply, and an empty matrix has no data to point into.
+  if (c.size() == 0) return c;
   for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
     const Eigen::Index width = std::min(kBlockWidth, columns - first);
     const Eigen::MatrixXd& block = blocks_[static_cast<std::size_t>(first / kBlockWidth)];
@@ -59,6 +61,7 @@ Eigen::MatrixXd KrylovBasis::transpose_times(const Eigen::Ref<const Eigen::Matri
 
 void KrylovBasis::subtract_times(Eigen::Ref<Eigen::MatrixXd> w, const Eigen::Ref<const Eigen::MatrixXd>& c) const {
   const Eigen::Index columns = c.rows();
+  if (w.size() == 0 || c.size() == 0) return;
   for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
     const Eigen::Index width = std::min(kBlockWidth, columns - first);
     const Eigen::MatrixXd& block = blocks_[static_cast<std::size_t>(first / kBlockWidth)];
@@ -69,6 +72,7 @@ void KrylovBasis::subtract_times(Eigen::Ref<Eigen::MatrixXd> w, const Eigen::Ref
 
 Eigen::MatrixXd KrylovBasis::times(const Eigen::Ref<const Eigen::MatrixXd>& c) const {
   Eigen::MatrixXd x = Eigen::MatrixXd::Zero(rows_, c.cols());
+  if (x.size() == 0 || c.size() == 0) return x;
   const Eigen::Index columns = c.rows();
   for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
     const Eigen::Index width = std::min(kBlockWidth, columns - first);
