@@ -1,14 +1,15 @@
 // Static analyses of generated plane frames: first order for a frame of more
 // than 50 000 members with ten load cases and ten combinations (one
-// factorisation, ten solves, ten superpositions and every member result), and
-// second order for a ten-storey, ten-bay frame under a combination with sway
-// imperfection.
+// factorisation, ten solves, ten superpositions and every member result), first
+// order for a small frame with tens of thousands of load cases, and second order for a ten-storey, ten-bay frame under
+// a combination with sway imperfection.
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,6 +87,36 @@ void BM_FirstOrderLargeFrame(benchmark::State& state) {
   state.counters["peak_MiB"] = corvalith::bench::peak_resident_mib();
 }
 BENCHMARK(BM_FirstOrderLargeFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A one-bay portal with one load case per nodal load and member load: the cost of
+// each case should not grow with the number of cases.
+void BM_ManyLoadCases(benchmark::State& state) {
+  namespace core = corvalith::core;
+  const auto count = static_cast<Id>(state.range(0));
+  corvalith::bench::GeneratedFrame generated = corvalith::bench::generated_frame(1, 1, {0.02, 4e-4, 0.015, 3e-4});
+  Model& model = generated.model;
+  for (Id c = 1; c <= count; ++c) {
+    core::LoadCase lc;
+    lc.id = c;
+    lc.name = "case " + std::to_string(c);
+    model.load_cases[c] = lc;
+    const double scale = 1.0 + static_cast<double>(c % 7);
+    model.nodal_loads[c] = core::NodalLoad{c, c, generated.node_id(0, 1), 1000.0 * scale, 0.0, 0.0};
+    model.member_loads[c] = core::MemberLoad{c, c, generated.beams.front(), core::CoordinateSystem::Global,
+                                             core::UniformLoad{0.0, -500.0 * scale}};
+  }
+  const std::vector<Id> cases = ids(count);
+  for (auto _ : state) {
+    const auto results =
+        corvalith::analysis::analyze_static(model, cases, {}, corvalith::core::AnalysisOrder::FirstOrder);
+    if (!results) fail(results.error());
+    benchmark::DoNotOptimize(results->results.size());
+  }
+  state.counters["cases"] = static_cast<double>(count);
+  state.counters["per_case"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ManyLoadCases)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_SecondOrderTenByTen(benchmark::State& state) {
   Model model = frame(10, 10);

@@ -33,6 +33,10 @@ void analyze(benchmark::State& state, bool second_order) {
       return;
     }
     benchmark::DoNotOptimize(results->results.size());
+    // The accepted solve's index: the solves (and factorisations) of the iteration are one more.
+    if (const auto found = results->results.find(1); found != results->results.end() && found->second.second_order) {
+      state.counters["iterations"] = static_cast<double>(found->second.second_order->iterations);
+    }
   }
   state.counters["members"] = static_cast<double>(model.members.size());
 }

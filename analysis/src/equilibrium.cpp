@@ -8,6 +8,7 @@
 
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/fem/case_loads.hpp"
 #include "equilibrium.hpp"
 
 namespace corvalith::analysis {
@@ -126,8 +127,12 @@ void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id
   sums.force_sum += increment;
 }
 
-LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
-                                 const fem::CaseSolution& solution) {
+namespace {
+
+// The balance with each weighted case's loads from loads_of (case id → const fem::CaseLoads&).
+template <typename LoadsOf>
+LoadBalance balance_of(const core::Model& model, const std::vector<WeightedCase>& cases,
+                       const fem::CaseSolution& solution, LoadsOf&& loads_of) {
   std::optional<core::BoundingBox> box = nodes_bounding_box_centre(model, solution);
   if (!box) box = core::model_bounding_box(model);
   BalanceSums sums;
@@ -141,8 +146,8 @@ LoadBalance compute_load_balance(const core::Model& model, const std::vector<Wei
   const double cy = sums.reference_y;
 
   for (const auto& [load_case, f] : cases) {
-    for (const auto& [id, load] : model.nodal_loads) {
-      if (load.load_case_id != load_case) continue;
+    const fem::CaseLoads& loads = loads_of(load_case);
+    for (const core::NodalLoad& load : loads.nodal) {
       const double fx = f * load.fx;
       const double fy = f * load.fy;
       const double mz = f * load.mz;
@@ -153,8 +158,7 @@ LoadBalance compute_load_balance(const core::Model& model, const std::vector<Wei
       sums.force_sum += std::fabs(fx) + std::fabs(fy);
       sums.moment_sum += std::fabs(mz);
     }
-    for (const auto& [id, load] : model.member_loads) {
-      if (load.load_case_id != load_case) continue;
+    for (const core::MemberLoad& load : loads.member) {
       member_load_resultant(sums, model, load.member_id, load.load, load.coordinate_system, f);
     }
     const auto found = core::get_load_case(model, load_case);
@@ -217,6 +221,25 @@ LoadBalance compute_load_balance(const core::Model& model, const std::vector<Wei
   balance.algebraic_relative = solution.algebraic_residual;
   balance.tolerance = kEquilibriumTolerance;
   return balance;
+}
+
+}  // namespace
+
+LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
+                                 const fem::CaseSolution& solution) {
+  fem::CaseLoads scanned;
+  return balance_of(model, cases, solution, [&](core::Id load_case) -> const fem::CaseLoads& {
+    scanned = fem::loads_of_case(model, load_case);
+    return scanned;
+  });
+}
+
+LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
+                                 const fem::CaseSolution& solution,
+                                 const std::map<core::Id, fem::CaseLoads>& case_loads) {
+  return balance_of(model, cases, solution, [&](core::Id load_case) -> const fem::CaseLoads& {
+    return fem::case_loads_in(case_loads, load_case);
+  });
 }
 
 }  // namespace corvalith::analysis

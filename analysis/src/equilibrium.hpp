@@ -2,6 +2,7 @@
 // The sums of loads and reactions behind the equilibrium check.
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/model.hpp"
+#include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/recovery.hpp"
 
 namespace corvalith::analysis {
@@ -30,6 +32,11 @@ struct BalanceSums {
 /// The balance of the weighted load cases' loads against the solution's reactions; never fails.
 LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
                                  const fem::CaseSolution& solution);
+
+/// The same with the cases' loads taken from their grouping by load case.
+LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
+                                 const fem::CaseSolution& solution,
+                                 const std::map<core::Id, fem::CaseLoads>& case_loads);
 
 /// Adds one member load, scaled by factor, to the sums.
 void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id member,

@@ -1,5 +1,6 @@
 #include "corvalith/analysis/member_results.hpp"
 
+#include <iterator>
 #include <type_traits>
 #include <variant>
 
@@ -61,18 +62,16 @@ MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynom
                                                      const DeflectionSection& section, const std::array<double, 6>& d,
                                                      double length) {
   MemberDisplacements out;
-  const fem::PiecewisePolynomial strain =
-      fem::polynomial_add_linear(fem::polynomial_scale(n, 1.0 / section.ea), section.thermal_strain, 0.0);
-  out.u = fem::polynomial_antiderivative(strain, d[0]);
+  // Each step works on the storage of the step before; only n and m are copied.
+  out.u = fem::polynomial_antiderivative(
+      fem::polynomial_add_linear(fem::polynomial_scale(n, 1.0 / section.ea), section.thermal_strain, 0.0), d[0]);
   if (section.axial_bar) {
     out.w = fem::polynomial_single_piece({d[1], (d[4] - d[1]) / length}, length);
     return out;
   }
-  const fem::PiecewisePolynomial curvature =
-      fem::polynomial_add_linear(fem::polynomial_scale(m, 1.0 / section.ei), section.thermal_curvature, 0.0);
-  const fem::PiecewisePolynomial rotation = fem::polynomial_antiderivative(curvature, d[2]);
-  const fem::PiecewisePolynomial slope = fem::polynomial_combine(rotation, v, -section.shear_ratio);
-  out.w = fem::polynomial_antiderivative(slope, d[1]);
+  const fem::PiecewisePolynomial rotation = fem::polynomial_antiderivative(
+      fem::polynomial_add_linear(fem::polynomial_scale(m, 1.0 / section.ei), section.thermal_curvature, 0.0), d[2]);
+  out.w = fem::polynomial_antiderivative(fem::polynomial_combine(rotation, v, -section.shear_ratio), d[1]);
   return out;
 }
 
@@ -153,39 +152,72 @@ MemberEndForces member_end_forces_of(const fem::ElementEndForces& forces) {
   return MemberEndForces{forces.local_forces, InternalForces{q[0], q[1], q[2]}, InternalForces{q[3], q[4], q[5]}};
 }
 
+namespace {
+
+// True when the solution holds one end-force record per element, in the elements'
+// order and without repeats: then the i-th record belongs to the i-th element.
+bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution) {
+  const std::vector<fem::ElementEndForces>& forces = solution.member_end_forces;
+  if (forces.size() != records.size()) return false;
+  for (std::size_t i = 0; i < forces.size(); ++i) {
+    if (forces[i].member != std::visit([](const auto& r) { return r.member; }, records[i])) return false;
+    if (i > 0 && !(forces[i - 1].member < forces[i].member)) return false;
+  }
+  return true;
+}
+
+// Stores under the member id; a later entry of the same member replaces an earlier one.
+template <typename Value>
+void store(std::map<core::Id, Value>& map, core::Id member, Value&& value) {
+  if (map.empty() || std::prev(map.end())->first < member) {
+    map.emplace_hint(map.end(), member, std::forward<Value>(value));
+  } else {
+    map.insert_or_assign(member, std::forward<Value>(value));
+  }
+}
+
+}  // namespace
+
 core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
                                                                    std::span<const fem::ElementRecord> records,
                                                                    const fem::CaseSolution& solution) {
-  const auto forces_of = end_forces_by_member(solution);
+  const bool in_order = end_forces_in_record_order(records, solution);
+  const auto forces_of = in_order ? std::map<core::Id, const fem::ElementEndForces*>{} : end_forces_by_member(solution);
   const auto loads = fem::loads_by_member(solution.element_loads);
   MemberRecords out;
-  for (const fem::ElementRecord& record : records) {
-    const ElementView e = element_view(record);
-    const auto found = forces_of.find(e.member);
-    if (found == forces_of.end()) return unexpected(missing_member(e.member));
-    const fem::ElementEndForces& forces = *found->second;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ElementView e = element_view(records[i]);
+    const fem::ElementEndForces* found = nullptr;
+    if (in_order) {
+      found = &solution.member_end_forces[i];
+    } else if (const auto it = forces_of.find(e.member); it != forces_of.end()) {
+      found = it->second;
+    }
+    if (found == nullptr) return unexpected(missing_member(e.member));
+    const fem::ElementEndForces& forces = *found;
     const auto member_loads = loads.find(e.member);
     const std::span<const fem::LocalMemberLoad> local =
         member_loads == loads.end() ? std::span<const fem::LocalMemberLoad>{} : member_loads->second;
-    const fem::MemberLoadFunctions f = fem::member_load_functions(local, e.length);
+    fem::MemberLoadFunctions f = fem::member_load_functions(local, e.length);
     const auto points = core::member_end_points(model, e.member);
     if (!points) return unexpected(missing_member(e.member));
     const auto member = core::get_member(model, e.member);
     const bool axial_bar = e.truss || (member && core::is_axial_bar(model, **member));
 
     const auto& f6 = forces.local_forces;
-    fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
-    fem::PiecewisePolynomial v = fem::polynomial_add_linear(f.v, f6[1], 0.0);
-    fem::PiecewisePolynomial m = fem::polynomial_add_linear(f.m, -f6[2], f6[1]);
+    fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
+    fem::PiecewisePolynomial v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
+    fem::PiecewisePolynomial m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
     DeflectionSection section{
         e.ea,     axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature,
         axial_bar};
     MemberDisplacements d = member_deflection_from_curvature(n, v, m, section, forces.local_displacements, e.length);
 
-    out.end_forces[e.member] = member_end_forces_of(forces);
-    out.diagrams[e.member] = MemberDiagrams{std::move(n), std::move(v), std::move(m), e.length};
-    out.results[e.member] = MemberResult{
-        std::move(d.u), std::move(d.w), points->first, e.length, e.cos, e.sin, forces.local_displacements, axial_bar};
+    store(out.end_forces, e.member, member_end_forces_of(forces));
+    store(out.diagrams, e.member, MemberDiagrams{std::move(n), std::move(v), std::move(m), e.length});
+    store(out.results, e.member,
+          MemberResult{std::move(d.u), std::move(d.w), points->first, e.length, e.cos, e.sin,
+                       forces.local_displacements, axial_bar});
   }
   return out;
 }

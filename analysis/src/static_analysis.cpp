@@ -70,11 +70,9 @@ core::Expected<CaseResult, fem::FemError> build_case_result(
   return result;
 }
 
-core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& model,
-                                                             const fem::PreparedProblem& problem,
-                                                             core::Id combination_id,
-                                                             const std::map<core::Id, fem::CaseSolution>& solutions,
-                                                             const std::vector<core::Diagnostic>& warnings) {
+core::Expected<CheckedSolution, AnalysisError> combination_solution(
+    const core::Model& model, const fem::PreparedProblem& problem, core::Id combination_id,
+    const std::map<core::Id, fem::CaseSolution>& solutions) {
   const ResultSource source{ResultSourceKind::LoadCombination, combination_id};
   const auto combination = core::get_load_combination(model, combination_id);
   if (!combination) {
@@ -92,13 +90,11 @@ core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& 
   }
   auto solution = fem::superpose_solutions(problem, model, terms);
   if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
-  const LoadBalance balance = compute_load_balance(model, weights, *solution);
+  const LoadBalance balance = compute_load_balance(model, weights, *solution, problem.case_loads);
   if (!load_balance_passed(balance)) {
     return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
   }
-  auto result = build_case_result(model, problem, source, *solution, balance, warnings);
-  if (!result) return unexpected(fem_failure(source, std::move(result).error()));
-  return std::move(result).value();
+  return CheckedSolution{source, std::move(solution).value(), balance};
 }
 
 core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model& model,
@@ -126,27 +122,47 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
     }
   }
 
-  AnalysisResults results;
+  // Every solve and superposition comes first, so that the factorisation and the
+  // stiffness are freed before the member records of the results take their room.
   std::map<core::Id, fem::CaseSolution> solutions;
+  std::map<core::Id, LoadBalance> balances;
   for (const core::Id c : needed) {
     const ResultSource source{ResultSourceKind::LoadCase, c};
     auto solution = fem::solve_load_case(*problem, model, c);
     if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
-    const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution);
+    const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution, problem->case_loads);
     if (!load_balance_passed(balance)) {
       return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
     }
+    if (requested.contains(c)) balances.emplace(c, balance);
+    solutions.insert_or_assign(c, std::move(solution).value());
+  }
+  std::vector<CheckedSolution> combined;
+  combined.reserve(load_combination_ids.size());
+  for (const core::Id k : load_combination_ids) {
+    auto checked = combination_solution(model, *problem, k, solutions);
+    if (!checked) return unexpected(std::move(checked).error());
+    combined.push_back(std::move(checked).value());
+  }
+  problem->factorization.reset();
+  problem->blocks = fem::StiffnessBlocks{};
+
+  AnalysisResults results;
+  for (const core::Id c : needed) {
+    const auto stored = solutions.find(c);
     if (requested.contains(c)) {
-      auto result = build_case_result(model, *problem, source, *solution, balance, warnings);
+      const ResultSource source{ResultSourceKind::LoadCase, c};
+      auto result = build_case_result(model, *problem, source, stored->second, balances.at(c), warnings);
       if (!result) return unexpected(fem_failure(source, std::move(result).error()));
       results.results.insert_or_assign(c, std::move(result).value());
     }
-    solutions.insert_or_assign(c, std::move(solution).value());
+    solutions.erase(stored);
   }
-  for (const core::Id k : load_combination_ids) {
-    auto result = combination_result(model, *problem, k, solutions, warnings);
-    if (!result) return unexpected(std::move(result).error());
-    results.combination_results.insert_or_assign(k, std::move(result).value());
+  for (CheckedSolution& checked : combined) {
+    auto result = build_case_result(model, *problem, checked.source, checked.solution, checked.balance, warnings);
+    if (!result) return unexpected(fem_failure(checked.source, std::move(result).error()));
+    checked.solution = fem::CaseSolution{};
+    results.combination_results.insert_or_assign(checked.source.id, std::move(result).value());
   }
   return results;
 }

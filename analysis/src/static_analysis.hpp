@@ -32,11 +32,16 @@ core::Expected<CaseResult, fem::FemError> build_case_result(
     const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
     const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings);
 
-/// The superposed, checked result of one combination from the stored case solutions.
-core::Expected<CaseResult, AnalysisError> combination_result(const core::Model& model,
-                                                             const fem::PreparedProblem& problem,
-                                                             core::Id combination_id,
-                                                             const std::map<core::Id, fem::CaseSolution>& solutions,
-                                                             const std::vector<core::Diagnostic>& warnings);
+/// A solution that passed its equilibrium check, with what it belongs to.
+struct CheckedSolution {
+  ResultSource source;
+  fem::CaseSolution solution;
+  LoadBalance balance;
+};
+
+/// The superposed, checked solution of one combination from the stored case solutions.
+core::Expected<CheckedSolution, AnalysisError> combination_solution(
+    const core::Model& model, const fem::PreparedProblem& problem, core::Id combination_id,
+    const std::map<core::Id, fem::CaseSolution>& solutions);
 
 }  // namespace corvalith::analysis

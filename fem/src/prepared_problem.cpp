@@ -24,6 +24,7 @@ core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& mod
   problem.blocks = std::move(*blocks);
   problem.solver = std::make_unique<SparseCholeskySolver>(default_sparse_cholesky_solver());
   problem.revision = model.revision;
+  problem.case_loads = loads_by_case(model);
   return problem;
 }
 
@@ -52,7 +53,8 @@ core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& pr
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
-  auto loads = assemble_global_loads(model, load_case_id, problem.elements, problem.dof_map);
+  auto loads = assemble_global_loads(model, load_case_id, case_loads_in(problem.case_loads, load_case_id),
+                                     problem.elements, problem.dof_map);
   if (!loads) return core::unexpected(std::move(loads).error());
   auto u_c = partition_load_case(problem.partition, model, load_case_id, problem.dof_map);
   if (!u_c) return core::unexpected(std::move(u_c).error());

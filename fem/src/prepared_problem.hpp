@@ -35,6 +35,11 @@ core::Expected<const LinearFactorization*, FemError> cached_factorization(const 
 core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
                                                             std::span<const ElementRecord> records, const DofMap& map);
 
+/// The same from the case's loads, gathered beforehand.
+core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
+                                                            const CaseLoads& case_loads,
+                                                            std::span<const ElementRecord> records, const DofMap& map);
+
 /// The finite-element error of a solver failure of the free system, naming its Dofs.
 FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition);
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "assembly/sparse.hpp"
+#include "constraints/block_refill.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/fem/constraints.hpp"
@@ -75,10 +76,12 @@ core::Expected<std::vector<ElementRecord>, FemError> imperfect_records(std::vect
   return records;
 }
 
+// The records with the forces, into `out`, whose storage an earlier iteration left.
 core::Expected<std::vector<ElementRecord>, FemError> records_with_forces(std::span<const ElementRecord> records,
                                                                          std::span<const double> forces,
-                                                                         std::uint32_t iteration) {
-  std::vector<ElementRecord> out;
+                                                                         std::uint32_t iteration,
+                                                                         std::vector<ElementRecord> out) {
+  out.clear();
   out.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto record = with_axial_force(records[i], forces[i]);
@@ -167,7 +170,12 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
   if (!prescribed) return core::unexpected(std::move(prescribed).error());
 
   std::vector<double> forces(records->size(), 0.0);
+  // Every iteration has the same elements and Dofs: only the values of K change.
+  BlockRefill assembly(map, partition);
+  const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
   std::optional<PreviousSolve> previous;
+  // The records of the solve before the previous one, whose storage the next iteration fills.
+  std::vector<ElementRecord> spare_records;
   StallWatch watch;
   // Wide enough that counting past any u32 limit cannot wrap around.
   for (std::uint64_t k = 0;; ++k) {
@@ -176,11 +184,11 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       return core::unexpected(
           FemError{FemError::DimensionMismatch{"axial force count", records->size(), forces.size()}});
     }
-    auto current = records_with_forces(*records, forces, iteration);
+    auto current = records_with_forces(*records, forces, iteration, std::move(spare_records));
     if (!current) return core::unexpected(std::move(current).error());
 
-    auto blocks = constraint_blocks(*current, map, partition);
-    if (!blocks) return core::unexpected(std::move(blocks).error());
+    if (auto assembled = assembly.assemble(*current); !assembled) return core::unexpected(std::move(assembled).error());
+    const StiffnessBlocks* blocks = &assembly.blocks();
     auto loads = assemble_global_loads(model, load_case_id, *current, map);
     if (!loads) return core::unexpected(std::move(loads).error());
     auto split = split_load_vector(loads->f, partition, *prescribed);
@@ -209,7 +217,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       }
     }
 
-    auto factorization = solver.factorize(blocks->k_ff);
+    auto factorization = factorizer->factorize(blocks->k_ff);
     if (!factorization)
       return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
     auto u_f = (*factorization)->solve(*g);
@@ -222,6 +230,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     auto next_forces = member_axial_forces(*current, *solution);
     if (!next_forces) return core::unexpected(std::move(next_forces).error());
     forces = std::move(*next_forces);
+    if (previous) spare_records = std::move(previous->elements);
     previous = PreviousSolve{std::move(*solution), std::move(*current), std::move(*u_f), change};
   }
 }

@@ -63,7 +63,8 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       return core::unexpected(FemError{FemError::DimensionMismatch{"displacement vector of a superposed solution", n,
                                                                    solution.displacements.size()}});
     }
-    auto loads = assemble_global_loads(model, term.load_case_id, problem.elements, problem.dof_map);
+    auto loads = assemble_global_loads(model, term.load_case_id, case_loads_in(problem.case_loads, term.load_case_id),
+                                       problem.elements, problem.dof_map);
     if (!loads) return core::unexpected(std::move(loads).error());
     auto case_u_c = partition_load_case(partition, model, term.load_case_id, problem.dof_map);
     if (!case_u_c) return core::unexpected(std::move(case_u_c).error());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
+#include "constraints/block_refill.hpp"
 #include "constraints/block_sink.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
@@ -15,6 +16,7 @@
 #include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 #include "frame_models.hpp"
+#include "recovery.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -214,6 +216,67 @@ TEST(ConstraintBlocks, RefusesInconsistentInput) {
   const auto missing = constraint_blocks(p.records, small, partition);
   ASSERT_FALSE(missing);
   EXPECT_EQ(fem_error_text(missing.error()), "Rz of node 2 is missing from the DOF map");
+}
+
+// The records with these axial forces, one per record.
+std::vector<ElementRecord> with_forces(const std::vector<ElementRecord>& records, const std::vector<double>& forces) {
+  std::vector<ElementRecord> out;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto record = with_axial_force(records[i], forces[i]);
+    EXPECT_TRUE(record);
+    if (record) out.push_back(*record);
+  }
+  return out;
+}
+
+void expect_same_blocks(const StiffnessBlocks& refilled, const StiffnessBlocks& fresh) {
+  EXPECT_EQ(refilled.k_ff, fresh.k_ff);
+  EXPECT_EQ(refilled.k_fc, fresh.k_fc);
+  EXPECT_EQ(refilled.k_cf, fresh.k_cf);
+  EXPECT_EQ(refilled.k_cc, fresh.k_cc);
+}
+
+TEST(BlockRefill, RefilledValuesEqualAFreshAssembly) {
+  struct Case {
+    const char* name;
+    double angle;
+    core::SupportSprings springs;
+  };
+  for (const Case& c : {Case{"square supports", 0.0, {}}, Case{"inclined roller with springs", 0.4, {7e5, 3e5, 1e6}}}) {
+    SCOPED_TRACE(c.name);
+    // The inclined beam carries on to a column with a fixed foot, so every block has entries.
+    core::Model model = inclined_beam(c.angle, c.springs);
+    add_node(model, 3, 3, 0);
+    add_member(model, 2, 2, 3);
+    add_support(model, 3, true, true, true);
+    const Prepared p = assemble(model);
+    BlockRefill refill(p.map, p.partition);
+    ASSERT_TRUE(refill.assemble(p.records));
+    expect_same_blocks(refill.blocks(), p.blocks);
+    for (const std::vector<double>& forces : {std::vector<double>{-4e5, 2.5e5}, std::vector<double>{1e6, -1e-3}}) {
+      const std::vector<ElementRecord> records = with_forces(p.records, forces);
+      ASSERT_TRUE(refill.assemble(records));
+      const auto fresh = constraint_blocks(records, p.map, p.partition);
+      ASSERT_TRUE(fresh);
+      expect_same_blocks(refill.blocks(), *fresh);
+    }
+    // Fewer elements than the noted assembly: assembled afresh rather than into stale slots.
+    const std::vector<ElementRecord> first_only{p.records.front()};
+    ASSERT_TRUE(refill.assemble(first_only));
+    const auto fresh = constraint_blocks(first_only, p.map, p.partition);
+    ASSERT_TRUE(fresh);
+    expect_same_blocks(refill.blocks(), *fresh);
+  }
+}
+
+TEST(BlockRefill, RefusesWhatAFreshAssemblyRefuses) {
+  const Prepared p = assemble(inclined_beam(0.0));
+  DofPartition short_partition = p.partition;
+  short_partition.free.pop_back();
+  BlockRefill refill(p.map, short_partition);
+  const auto mismatch = refill.assemble(p.records);
+  ASSERT_FALSE(mismatch);
+  EXPECT_EQ(fem_error_text(mismatch.error()), "partition size is 5, expected 6");
 }
 
 TEST(FMinusKfcUc, ReducesTheRightHandSideAndChecksLengths) {

@@ -1,10 +1,12 @@
 #include "corvalith/fem/element_loads.hpp"
+#include "corvalith/fem/case_loads.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "assembly/element_loads.hpp"
 #include "dof_map.hpp"
@@ -261,6 +263,52 @@ TEST(ElementLoads, LoadsByMemberKeepTheirOrder) {
   ASSERT_EQ(grouped.size(), 2u);
   EXPECT_EQ(grouped.at(2), (std::vector<LocalMemberLoad>{LocalPointMoment{0.0, 1.0}, LocalPointMoment{0.0, 3.0}}));
   EXPECT_EQ(grouped.at(1).size(), 1u);
+}
+
+}  // namespace
+}  // namespace corvalith::fem
+
+namespace corvalith::fem {
+namespace {
+
+// Loads of interleaved cases: each case gets its own in ascending id, a case without
+// loads gets none, and the one-case scan agrees with the grouping.
+TEST(CaseLoads, GroupedByCaseInAscendingId) {
+  core::Model model;
+  const core::Id nodal_cases[] = {2, 1, 2, 3, 1};
+  for (core::Id id = 1; id <= 5; ++id) {
+    model.nodal_loads[id] = core::NodalLoad{id, nodal_cases[id - 1], 1, static_cast<double>(id), 0.0, 0.0};
+  }
+  const core::Id member_cases[] = {1, 2, 1};
+  for (core::Id id = 1; id <= 3; ++id) {
+    model.member_loads[id * 10] =
+        core::MemberLoad{id * 10, member_cases[id - 1], 1, core::CoordinateSystem::Local, core::UniformLoad{0.0, -1.0}};
+  }
+  const auto grouped = loads_by_case(model);
+  const auto nodal_ids = [](const CaseLoads& loads) {
+    std::vector<core::Id> ids;
+    for (const core::NodalLoad& load : loads.nodal) ids.push_back(load.id);
+    return ids;
+  };
+  const auto member_ids = [](const CaseLoads& loads) {
+    std::vector<core::Id> ids;
+    for (const core::MemberLoad& load : loads.member) ids.push_back(load.id);
+    return ids;
+  };
+  const struct {
+    core::Id load_case;
+    std::vector<core::Id> nodal;
+    std::vector<core::Id> member;
+  } expected[] = {{1, {2, 5}, {10, 30}}, {2, {1, 3}, {20}}, {3, {4}, {}}, {4, {}, {}}};
+  for (const auto& e : expected) {
+    const CaseLoads& loads = case_loads_in(grouped, e.load_case);
+    EXPECT_EQ(nodal_ids(loads), e.nodal) << "case " << e.load_case;
+    EXPECT_EQ(member_ids(loads), e.member) << "case " << e.load_case;
+    const CaseLoads scanned = loads_of_case(model, e.load_case);
+    EXPECT_EQ(nodal_ids(scanned), e.nodal) << "case " << e.load_case;
+    EXPECT_EQ(member_ids(scanned), e.member) << "case " << e.load_case;
+  }
+  EXPECT_EQ(grouped.size(), 3U);
 }
 
 }  // namespace

@@ -38,19 +38,19 @@ SparseMatrix spring_chain(std::size_t n, double ground) {
 }
 
 // The five-point Laplacian of a g×g grid plus a small shift: large enough to use supernodes.
-SparseMatrix grid(std::size_t g) {
+SparseMatrix grid(std::size_t g, double diagonal = 4.01, double coupling = -1.0) {
   std::vector<Triplet> t;
   const auto id = [g](std::size_t r, std::size_t c) { return r * g + c; };
   for (std::size_t r = 0; r < g; ++r) {
     for (std::size_t c = 0; c < g; ++c) {
-      t.push_back({id(r, c), id(r, c), 4.01});
+      t.push_back({id(r, c), id(r, c), diagonal});
       if (c + 1 < g) {
-        t.push_back({id(r, c), id(r, c + 1), -1.0});
-        t.push_back({id(r, c + 1), id(r, c), -1.0});
+        t.push_back({id(r, c), id(r, c + 1), coupling});
+        t.push_back({id(r, c + 1), id(r, c), coupling});
       }
       if (r + 1 < g) {
-        t.push_back({id(r, c), id(r + 1, c), -1.0});
-        t.push_back({id(r + 1, c), id(r, c), -1.0});
+        t.push_back({id(r, c), id(r + 1, c), coupling});
+        t.push_back({id(r + 1, c), id(r, c), coupling});
       }
     }
   }
@@ -114,6 +114,61 @@ TEST(SparseCholesky, SupernodalKernelStaysOnOneThread) {
   std::size_t threads = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++threads;
   EXPECT_EQ(threads, 1u);
+}
+
+TEST(SparseCholesky, PatternFactorizerGivesTheFreshSolutionsBitForBit) {
+  // Matrices of one pattern, as an iteration makes them, then one of another pattern.
+  const std::vector<SparseMatrix> sequence{grid(40), grid(40, 4.3, -1.05), grid(40, 3.9, -0.8), spring_chain(30, 0.5),
+                                           grid(40, 4.2, -0.95)};
+  for (auto kernel : {SparseCholeskyKernel::Auto, SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    SCOPED_TRACE(sparse_cholesky_kernel_text(kernel));
+    const SparseCholeskySolver solver = program_solver(kernel);
+    const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
+    for (const SparseMatrix& k : sequence) {
+      std::vector<double> b(k.ncols);
+      for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::cos(0.3 * static_cast<double>(i));
+      auto kept = factorizer->factorize(k);
+      auto fresh = solver.factorize(k);
+      ASSERT_TRUE(kept);
+      ASSERT_TRUE(fresh);
+      EXPECT_EQ((*kept)->description(), (*fresh)->description());
+      auto x = (*kept)->solve(b);
+      auto y = (*fresh)->solve(b);
+      ASSERT_TRUE(x);
+      ASSERT_TRUE(y);
+      EXPECT_EQ(*x, *y);
+    }
+  }
+}
+
+TEST(SparseCholesky, PatternFactorizerNeverRefillsAFactorOfAnotherPattern) {
+  const SparseCholeskySolver solver = program_solver(SparseCholeskyKernel::Supernodal);
+  const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
+  // Two patterns of one order; the first pattern's factorisation ends after the second was analysed.
+  auto first = factorizer->factorize(grid(40));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(factorizer->factorize(spring_chain(1600, 0.5)));
+  first->reset();
+  const SparseMatrix k = spring_chain(1600, 0.25);
+  auto kept = factorizer->factorize(k);
+  auto fresh = solver.factorize(k);
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(fresh);
+  const std::vector<double> b(k.ncols, 1.0);
+  EXPECT_EQ(*(*kept)->solve(b), *(*fresh)->solve(b));
+}
+
+TEST(SparseCholesky, PatternFactorizerFailsAsAFreshFactorisation) {
+  const SparseCholeskySolver solver = program_solver();
+  const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
+  ASSERT_TRUE(factorizer->factorize(grid(20)));
+  // The same pattern, no longer positive definite: the same diagnosis as without the kept analysis.
+  const SparseMatrix indefinite = grid(20, 1.0, -1.0);
+  auto kept = factorizer->factorize(indefinite);
+  ASSERT_FALSE(kept);
+  EXPECT_EQ(solver_error_text(kept.error()), solver_error_text(factor_error(indefinite, solver)));
+  // A failure leaves the kept analysis usable.
+  EXPECT_TRUE(factorizer->factorize(grid(20, 4.5, -1.0)));
 }
 
 TEST(SparseCholesky, EmptySystem) {

@@ -9,6 +9,7 @@
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/fem/case_loads.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "member_loads/member_load_functions.hpp"
@@ -182,13 +183,20 @@ bool displaced_under_force(const ElementRecord& record) {
 
 core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
                                                                  std::span<const ElementRecord> records) {
+  return element_loads(model, load_case_id, loads_of_case(model, load_case_id).member, records);
+}
+
+core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
+                                                                 std::span<const core::MemberLoad> member_loads,
+                                                                 std::span<const ElementRecord> records) {
   const auto load_case = core::get_load_case(model, load_case_id);
   if (!load_case) {
     return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::LoadCase, load_case_id}}});
   }
   std::vector<ElementLoad> loads;
-  for (const auto& [id, load] : model.member_loads) {
-    if (load.load_case_id != load_case_id) continue;
+  loads.reserve(member_loads.size() + ((*load_case)->include_self_weight ? records.size() : 0));
+  for (const core::MemberLoad& load : member_loads) {
+    const core::Id id = load.id;
     const ElementRecord* record = find_element(records, load.member_id);
     if (record == nullptr) return core::unexpected(FemError{FemError::MemberLoadOnMissingMember{id, load.member_id}});
     for (const core::LoadComponent& component : core::member_load_components(load.load)) {

@@ -10,13 +10,19 @@ namespace corvalith::fem {
 
 core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
                                                             std::span<const ElementRecord> records, const DofMap& map) {
+  return assemble_global_loads(model, load_case_id, loads_of_case(model, load_case_id), records, map);
+}
+
+core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
+                                                            const CaseLoads& case_loads,
+                                                            std::span<const ElementRecord> records, const DofMap& map) {
   if (!core::get_load_case(model, load_case_id)) {
     return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::LoadCase, load_case_id}}});
   }
   GlobalLoads loads;
   loads.f.assign(map.size(), 0.0);
-  for (const auto& [id, load] : model.nodal_loads) {
-    if (load.load_case_id != load_case_id) continue;
+  for (const core::NodalLoad& load : case_loads.nodal) {
+    const core::Id id = load.id;
     if (!std::isfinite(load.fx) || !std::isfinite(load.fy) || !std::isfinite(load.mz)) {
       return core::unexpected(FemError{FemError::NonFiniteNodalLoad{id}});
     }
@@ -30,7 +36,7 @@ core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& m
       loads.f[*equation] += value;
     }
   }
-  auto element = element_loads(model, load_case_id, records);
+  auto element = element_loads(model, load_case_id, case_loads.member, records);
   if (!element) return core::unexpected(std::move(element).error());
   loads.element_loads = std::move(*element);
   if (auto added = element_fixed_end_forces(loads.f, records, loads.element_loads, map); !added) {

@@ -22,6 +22,20 @@ class EntrySink {
   virtual void add(std::size_t a, std::size_t b, double v) = 0;
 };
 
+/// Where an equation lands: among the free or the constrained ones, at this index.
+struct EquationPosition {
+  bool free = true;
+  std::size_t index = 0;
+};
+
+/// The position of every equation of the partition.
+std::vector<EquationPosition> equation_positions(const DofPartition& partition);
+
+/// The block of an entry: 0 K_ff, 1 K_fc, 2 K_cf, 3 K_cc.
+inline std::size_t block_of(EquationPosition row, EquationPosition column) {
+  return row.free ? (column.free ? 0 : 1) : (column.free ? 2 : 3);
+}
+
 /// Routes entries to the block of their equations; owns the four triplet lists.
 class DirectSink final : public EntrySink {
  public:
@@ -36,11 +50,7 @@ class DirectSink final : public EntrySink {
   core::Expected<StiffnessBlocks, FemError> build() const;
 
  private:
-  struct Position {
-    bool free = true;
-    std::size_t index = 0;
-  };
-  std::vector<Position> positions_;
+  std::vector<EquationPosition> positions_;
   std::size_t n_free_ = 0;
   std::size_t n_constrained_ = 0;
   std::vector<Triplet> ff_, fc_, cf_, cc_;
@@ -50,7 +60,7 @@ class DirectSink final : public EntrySink {
 class RotatingSink final : public EntrySink {
  public:
   /// Builds the rotation table of the partition's inclined supports over n equations.
-  RotatingSink(const DofPartition& partition, DirectSink& target);
+  RotatingSink(const DofPartition& partition, EntrySink& target);
   void add(std::size_t a, std::size_t b, double v) override;
 
  private:
@@ -63,11 +73,21 @@ class RotatingSink final : public EntrySink {
     std::size_t count = 1;
   };
   std::vector<Terms> table_;
-  DirectSink& target_;
+  EntrySink& target_;
 };
 
 /// An upper bound of the entries the records' stiffness matrices add, for one reservation.
 std::size_t element_entry_bound(std::span<const ElementRecord> records);
+
+/// The equations a record's stiffness entries go to: its Dofs but the released rotations.
+struct ElementEquations {
+  std::array<std::size_t, 6> equations{};  ///< in the record's local order
+  std::array<std::size_t, 6> local{};      ///< the local index of each
+  std::size_t count = 0;
+};
+
+/// The equations of the record's entries; DofNotInMap on a missing Dof.
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map);
 
 /// Passes every entry of every record's global stiffness to the sink; DofNotInMap on a missing Dof.
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,

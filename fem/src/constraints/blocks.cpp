@@ -9,15 +9,21 @@
 
 namespace corvalith::fem {
 
-DirectSink::DirectSink(const DofPartition& partition)
-    : positions_(partition.size()), n_free_(partition.free.size()), n_constrained_(partition.constrained.size()) {
-  for (std::size_t i = 0; i < partition.free.size(); ++i) positions_[partition.free[i]] = {true, i};
-  for (std::size_t i = 0; i < partition.constrained.size(); ++i) positions_[partition.constrained[i]] = {false, i};
+std::vector<EquationPosition> equation_positions(const DofPartition& partition) {
+  std::vector<EquationPosition> positions(partition.size());
+  for (std::size_t i = 0; i < partition.free.size(); ++i) positions[partition.free[i]] = {true, i};
+  for (std::size_t i = 0; i < partition.constrained.size(); ++i) positions[partition.constrained[i]] = {false, i};
+  return positions;
 }
 
+DirectSink::DirectSink(const DofPartition& partition)
+    : positions_(equation_positions(partition)),
+      n_free_(partition.free.size()),
+      n_constrained_(partition.constrained.size()) {}
+
 void DirectSink::add(std::size_t a, std::size_t b, double v) {
-  const Position p = positions_[a];
-  const Position q = positions_[b];
+  const EquationPosition p = positions_[a];
+  const EquationPosition q = positions_[b];
   if (p.free) {
     (q.free ? ff_ : fc_).push_back({p.index, q.index, v});
   } else {
@@ -28,7 +34,7 @@ void DirectSink::add(std::size_t a, std::size_t b, double v) {
 void DirectSink::add_springs(const DofPartition& partition) {
   for (const PartitionSpring& spring : partition.springs) {
     if (spring.equation >= positions_.size()) continue;
-    const Position p = positions_[spring.equation];
+    const EquationPosition p = positions_[spring.equation];
     if (p.free) ff_.push_back({p.index, p.index, spring.stiffness});
   }
 }
@@ -45,7 +51,7 @@ core::Expected<StiffnessBlocks, FemError> DirectSink::build() const {
   return StiffnessBlocks{std::move(*k_ff), std::move(*k_fc), std::move(*k_cf), std::move(*k_cc)};
 }
 
-RotatingSink::RotatingSink(const DofPartition& partition, DirectSink& target)
+RotatingSink::RotatingSink(const DofPartition& partition, EntrySink& target)
     : table_(partition.size()), target_(target) {
   for (std::size_t a = 0; a < table_.size(); ++a) table_[a].terms[0] = {a, 1.0};
   for (const RotatedSupport& r : partition.rotated) {
@@ -98,39 +104,48 @@ std::size_t element_entry_bound(std::span<const ElementRecord> records) {
   return entries;
 }
 
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map) {
+  ElementEquations out;
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
+      const auto equation = map.equation(frame->dofs[i]);
+      if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{frame->dofs[i]}});
+      out.local[out.count] = i;
+      out.equations[out.count] = *equation;
+      ++out.count;
+    }
+    return out;
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto equation = map.equation(truss.dofs[i]);
+    if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{truss.dofs[i]}});
+    out.local[out.count] = i;
+    out.equations[out.count] = *equation;
+    ++out.count;
+  }
+  return out;
+}
+
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink) {
   for (const ElementRecord& record : records) {
+    const auto found = element_equations(record, map);
+    if (!found) return core::unexpected(found.error());
+    const ElementEquations& e = *found;
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-      std::array<std::size_t, 6> local{};
-      std::array<std::size_t, 6> equations{};
-      std::size_t count = 0;
-      for (std::size_t i = 0; i < 6; ++i) {
-        if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-        const auto equation = map.equation(frame->dofs[i]);
-        if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{frame->dofs[i]}});
-        local[count] = i;
-        equations[count] = *equation;
-        ++count;
-      }
       const Matrix6 k = element_global_stiffness(frame->element);
-      for (std::size_t r = 0; r < count; ++r) {
-        for (std::size_t c = 0; c < count; ++c) {
-          sink.add(equations[r], equations[c],
-                   k(static_cast<Eigen::Index>(local[r]), static_cast<Eigen::Index>(local[c])));
+      for (std::size_t r = 0; r < e.count; ++r) {
+        for (std::size_t c = 0; c < e.count; ++c) {
+          sink.add(e.equations[r], e.equations[c],
+                   k(static_cast<Eigen::Index>(e.local[r]), static_cast<Eigen::Index>(e.local[c])));
         }
       }
     } else {
-      const auto& truss = std::get<TrussRecord>(record);
-      std::array<std::size_t, 4> equations{};
-      for (std::size_t i = 0; i < 4; ++i) {
-        const auto equation = map.equation(truss.dofs[i]);
-        if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{truss.dofs[i]}});
-        equations[i] = *equation;
-      }
-      const Mat4 k = truss_global_stiffness(truss);
+      const Mat4 k = truss_global_stiffness(std::get<TrussRecord>(record));
       for (std::size_t r = 0; r < 4; ++r) {
-        for (std::size_t c = 0; c < 4; ++c) sink.add(equations[r], equations[c], k[r][c]);
+        for (std::size_t c = 0; c < 4; ++c) sink.add(e.equations[r], e.equations[c], k[r][c]);
       }
     }
   }

@@ -145,6 +145,20 @@ PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, doub
   return result;
 }
 
+PiecewisePolynomial polynomial_antiderivative(PiecewisePolynomial&& p, double c) {
+  double constant = c;
+  for (PolynomialPiece& piece : p.pieces) {
+    std::vector<double>& coefficients = piece.coefficients;
+    coefficients.push_back(0.0);
+    for (std::size_t i = coefficients.size() - 1; i > 0; --i) {
+      coefficients[i] = coefficients[i - 1] / static_cast<double>(i);
+    }
+    coefficients[0] = constant;
+    constant = coefficients_value_at(coefficients, piece.end - piece.start);
+  }
+  return std::move(p);
+}
+
 PiecewisePolynomial polynomial_derivative(const PiecewisePolynomial& p) {
   PiecewisePolynomial result;
   result.pieces.reserve(p.pieces.size());
@@ -162,24 +176,71 @@ PiecewisePolynomial polynomial_derivative(const PiecewisePolynomial& p) {
 }
 
 PiecewisePolynomial polynomial_scale(const PiecewisePolynomial& p, double factor) {
-  PiecewisePolynomial result = p;
-  for (PolynomialPiece& piece : result.pieces) {
+  return polynomial_scale(PiecewisePolynomial(p), factor);
+}
+
+PiecewisePolynomial polynomial_scale(PiecewisePolynomial&& p, double factor) {
+  for (PolynomialPiece& piece : p.pieces) {
     for (double& c : piece.coefficients) c *= factor;
   }
-  return result;
+  return std::move(p);
 }
 
 PiecewisePolynomial polynomial_add_linear(const PiecewisePolynomial& p, double a, double b) {
-  PiecewisePolynomial result = p;
-  for (PolynomialPiece& piece : result.pieces) {
+  return polynomial_add_linear(PiecewisePolynomial(p), a, b);
+}
+
+PiecewisePolynomial polynomial_add_linear(PiecewisePolynomial&& p, double a, double b) {
+  for (PolynomialPiece& piece : p.pieces) {
     if (piece.coefficients.size() < 2) piece.coefficients.resize(2, 0.0);
     piece.coefficients[0] += a + b * piece.start;
     piece.coefficients[1] += b;
   }
-  return result;
+  return std::move(p);
 }
 
+namespace {
+
+bool same_bits(double a, double b) {
+  return a == b && std::signbit(a) == std::signbit(b);
+}
+
+// Both functions on the same contiguous, strictly increasing pieces: then every
+// piece of the sum is the sum of the two pieces at the same place, unshifted.
+bool same_contiguous_pieces(const PiecewisePolynomial& p, const PiecewisePolynomial& q) {
+  if (p.pieces.size() != q.pieces.size()) return false;
+  for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+    const PolynomialPiece& a = p.pieces[i];
+    const PolynomialPiece& b = q.pieces[i];
+    if (!same_bits(a.start, b.start) || !same_bits(a.end, b.end) || !(a.start < a.end)) return false;
+    if (i > 0 && !same_bits(p.pieces[i - 1].end, a.start)) return false;
+  }
+  return true;
+}
+
+std::vector<double> coefficients_sum(const std::vector<double>& pc, const std::vector<double>& qc, double factor) {
+  std::vector<double> sum(std::max(pc.size(), qc.size()));
+  for (std::size_t j = 0; j < sum.size(); ++j) {
+    const double pj = j < pc.size() ? pc[j] : 0.0;
+    const double qj = j < qc.size() ? qc[j] : 0.0;
+    sum[j] = pj + factor * qj;
+  }
+  return sum;
+}
+
+}  // namespace
+
 PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const PiecewisePolynomial& q, double factor) {
+  if (same_contiguous_pieces(p, q)) {
+    PiecewisePolynomial result;
+    result.pieces.reserve(p.pieces.size());
+    for (std::size_t i = 0; i < p.pieces.size(); ++i) {
+      const PolynomialPiece& piece = p.pieces[i];
+      result.pieces.push_back(
+          {coefficients_sum(piece.coefficients, q.pieces[i].coefficients, factor), piece.start, piece.end});
+    }
+    return result;
+  }
   std::vector<double> breakpoints;
   for (const PiecewisePolynomial* f : {&p, &q}) {
     for (const PolynomialPiece& piece : f->pieces) {
@@ -200,13 +261,7 @@ PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const Piece
     const double mid = (b0 + b1) * 0.5;
     const std::vector<double> pc = piece_coefficients_about(p, mid, b0);
     const std::vector<double> qc = piece_coefficients_about(q, mid, b0);
-    std::vector<double> sum(std::max(pc.size(), qc.size()));
-    for (std::size_t j = 0; j < sum.size(); ++j) {
-      const double pj = j < pc.size() ? pc[j] : 0.0;
-      const double qj = j < qc.size() ? qc[j] : 0.0;
-      sum[j] = pj + factor * qj;
-    }
-    result.pieces.push_back({std::move(sum), b0, b1});
+    result.pieces.push_back({coefficients_sum(pc, qc, factor), b0, b1});
   }
   return result;
 }

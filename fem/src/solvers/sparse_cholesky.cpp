@@ -21,11 +21,31 @@ double euclidean_norm(std::span<const double> v) {
   return std::sqrt(sum);
 }
 
+// The storage a factorisation of a pattern factoriser leaves when it ends, its factor and its
+// copy of K, for the next factorisation of that pattern to fill again.
+struct SpareStorage {
+  std::unique_ptr<CholmodFactor> factor;
+  SparseMatrix k;
+};
+
 class SparseCholeskyFactorization final : public LinearFactorization {
  public:
   SparseCholeskyFactorization(SparseMatrix k, double norm, std::unique_ptr<CholmodFactor> factor,
-                              double residual_tolerance)
-      : k_(std::move(k)), norm_(norm), factor_(std::move(factor)), residual_tolerance_(residual_tolerance) {}
+                              double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
+      : k_(std::move(k)),
+        norm_(norm),
+        factor_(std::move(factor)),
+        residual_tolerance_(residual_tolerance),
+        spare_(std::move(spare)) {}
+
+  ~SparseCholeskyFactorization() override {
+    if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
+      spare->factor = std::move(factor_);
+      spare->k = std::move(k_);
+    }
+  }
+  SparseCholeskyFactorization(const SparseCholeskyFactorization&) = delete;
+  SparseCholeskyFactorization& operator=(const SparseCholeskyFactorization&) = delete;
 
   std::string description() const override {
     return fmt::format(
@@ -76,6 +96,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   double norm_;
   std::unique_ptr<CholmodFactor> factor_;
   double residual_tolerance_;
+  std::weak_ptr<SpareStorage> spare_;
 };
 
 SolverError singular(SingularDiagnosis diagnosis) {
@@ -119,8 +140,17 @@ std::string SparseCholeskySolver::description() const {
       sparse_cholesky_kernel_text(kernel));
 }
 
-core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholeskySolver::factorize(
-    const SparseMatrix& k) const {
+namespace {
+
+// The checks before and after the numeric factorisation, around the step that makes the factor.
+template <class FactorStep>
+core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factorization(
+    const SparseCholeskySolver& settings, const SparseMatrix& k, FactorStep&& factor_step,
+    const std::shared_ptr<SpareStorage>& spare = nullptr) {
+  const double symmetry_tolerance = settings.symmetry_tolerance;
+  const double zero_diagonal_tolerance = settings.zero_diagonal_tolerance;
+  const double pivot_ratio_tolerance = settings.pivot_ratio_tolerance;
+  const std::size_t max_eigen_diagnosis_size = settings.max_eigen_diagnosis_size;
   if (k.nrows != k.ncols) {
     return core::unexpected(SolverError{SolverError::DimensionMismatch{k.nrows, k.ncols, k.ncols}});
   }
@@ -166,7 +196,7 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
         singular(SingularDiagnosis{std::move(zero_diagonals), "zero stiffness on a degree of freedom", true}));
   }
 
-  auto factored = cholmod_factorize(k, kernel);
+  auto factored = factor_step();
   if (!factored) {
     auto& failure = factored.error();
     if (const auto* pivot = std::get_if<NotPositivePivot>(&failure)) {
@@ -190,8 +220,62 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
   }
 
   const double norm = sparse_frobenius_norm(k);
-  return std::unique_ptr<LinearFactorization>(
-      std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), residual_tolerance));
+  if (spare == nullptr) {
+    return std::unique_ptr<LinearFactorization>(
+        std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), settings.residual_tolerance));
+  }
+  // Copied into the spare copy's storage, which already has the room.
+  SparseMatrix copy = std::move(spare->k);
+  copy = k;
+  return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
+      std::move(copy), norm, std::move(factor), settings.residual_tolerance, spare));
+}
+
+// Keeps the ordering and symbolic factor of the first matrix for every later one of the same pattern.
+class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
+ public:
+  explicit SparseCholeskyPatternFactorizer(const SparseCholeskySolver& settings) : settings_(settings) {}
+
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) override {
+    return checked_factorization(
+        settings_, k,
+        [&]() -> core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> {
+          if (symbolic_ == nullptr || !same_pattern(k)) {
+            // Spares belong to their analysis: factorisations of the old one keep theirs to themselves.
+            spare_ = std::make_shared<SpareStorage>();
+            symbolic_.reset();
+            auto analysed = cholmod_analyze_pattern(k, settings_.kernel);
+            if (!analysed) return core::unexpected(std::variant<NotPositivePivot, SolverError>{analysed.error()});
+            symbolic_ = std::move(*analysed);
+            pattern_ = k;
+            pattern_.values.clear();
+          }
+          return cholmod_factorize_analysed(*symbolic_, k, std::move(spare_->factor));
+        },
+        spare_);
+  }
+
+ private:
+  bool same_pattern(const SparseMatrix& k) const {
+    return k.nrows == pattern_.nrows && k.ncols == pattern_.ncols && k.column_pointers == pattern_.column_pointers &&
+           k.column_counts == pattern_.column_counts && k.row_indices == pattern_.row_indices;
+  }
+
+  SparseCholeskySolver settings_;
+  std::unique_ptr<CholmodSymbolic> symbolic_;
+  SparseMatrix pattern_;  ///< the analysed pattern, without values
+  std::shared_ptr<SpareStorage> spare_ = std::make_shared<SpareStorage>();
+};
+
+}  // namespace
+
+core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholeskySolver::factorize(
+    const SparseMatrix& k) const {
+  return checked_factorization(*this, k, [&] { return cholmod_factorize(k, kernel); });
+}
+
+std::unique_ptr<PatternFactorizer> SparseCholeskySolver::pattern_factorizer() const {
+  return std::make_unique<SparseCholeskyPatternFactorizer>(*this);
 }
 
 std::optional<SparseFactorShape> sparse_cholesky_factor_shape(const SparseMatrix& k, SparseCholeskyKernel kernel) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "assembly/sparse.hpp"
 #include "solvers/blas_workspace.hpp"
@@ -17,9 +18,11 @@ struct CholmodFactor::State {
   std::size_t n = 0;
   cholmod_common common{};
   cholmod_factor* factor = nullptr;
+  cholmod_sparse* upper = nullptr;  ///< K's upper triangle, kept for a refactorisation
   bool started = false;
 
   ~State() {
+    if (upper != nullptr) cholmod_l_free_sparse(&upper, &common);
     if (factor != nullptr) cholmod_l_free_factor(&factor, &common);
     if (started) cholmod_l_finish(&common);
   }
@@ -95,10 +98,33 @@ cholmod_sparse* upper_triangle(const SparseMatrix& k, cholmod_common& c) {
   return a;
 }
 
+// Writes K's upper values into a, which holds the upper triangle of a matrix of K's pattern;
+// false when the entry counts tell that the pattern is another.
+bool refill_upper_triangle(const SparseMatrix& k, cholmod_sparse* a) {
+  auto* ax = static_cast<double*>(a->x);
+  const auto* ap = static_cast<const SuiteSparse_long*>(a->p);
+  const auto stored = static_cast<std::size_t>(ap[k.ncols]);
+  std::size_t pos = 0;
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) {
+      if (k.row_indices[q] > j) continue;
+      if (pos == stored) return false;
+      ax[pos++] = k.values[q];
+    }
+    if (pos != static_cast<std::size_t>(ap[j + 1])) return false;
+  }
+  return pos == stored;
+}
+
 }  // namespace
 
 CholmodFactor::CholmodFactor(std::unique_ptr<State> state) : state_(std::move(state)) {}
 CholmodFactor::~CholmodFactor() = default;
+
+std::unique_ptr<CholmodFactor::State> CholmodFactor::release() {
+  return std::move(state_);
+}
 
 std::size_t CholmodFactor::order() const {
   return state_->n;
@@ -177,31 +203,23 @@ std::optional<std::vector<double>> CholmodFactor::solve(std::span<const double> 
   return std::vector<double>(sx, sx + n);
 }
 
-core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const SparseMatrix& k,
-                                                                          SparseCholeskyKernel kernel) {
-  init_single_threaded();
+namespace {
+
+// A state of order n whose common carries the kernel's settings.
+std::unique_ptr<CholmodFactor::State> started_state(std::size_t n, SparseCholeskyKernel kernel) {
   auto state = std::make_unique<CholmodFactor::State>();
-  state->n = k.ncols;
-  if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
-
-  cholmod_common& c = state->common;
-  cholmod_l_start(&c);
+  state->n = n;
+  if (n == 0) return state;
+  cholmod_l_start(&state->common);
   state->started = true;
-  configure(c, kernel);
+  configure(state->common, kernel);
+  return state;
+}
 
-  cholmod_sparse* a = upper_triangle(k, c);
-  throw_if_out_of_memory(c);
-  if (a == nullptr) {
-    return core::unexpected(Failure{solver_failure(std::string("symbolic factorization: ") + status_text(c.status))});
-  }
-
-  state->factor = cholmod_l_analyze(a, &c);
-  if (state->factor == nullptr || c.status < CHOLMOD_OK) {
-    const int status = c.status;
-    cholmod_l_free_sparse(&a, &c);
-    if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
-    return core::unexpected(Failure{solver_failure(std::string("symbolic factorization: ") + status_text(status))});
-  }
+// The numeric factorisation of a into the state's analysed factor; frees a, or keeps it in the state.
+core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::unique_ptr<CholmodFactor::State> state,
+                                                                          cholmod_sparse* a, bool keep = false) {
+  cholmod_common& c = state->common;
   // A supernodal factor runs on the BLAS library, whose buffer must be had first.
   if (state->factor->is_super && !hold_blas_workspace()) {
     cholmod_l_free_sparse(&a, &c);
@@ -210,7 +228,11 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
 
   cholmod_l_factorize(a, state->factor, &c);
   const int status = c.status;
-  cholmod_l_free_sparse(&a, &c);
+  if (keep) {
+    state->upper = a;
+  } else {
+    cholmod_l_free_sparse(&a, &c);
+  }
   if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status == CHOLMOD_NOT_POSDEF) {
     const std::size_t minor = state->factor->minor;
@@ -226,6 +248,94 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
     return core::unexpected(Failure{solver_failure("numeric factorization failed")});
   }
   return std::make_unique<CholmodFactor>(std::move(state));
+}
+
+// Analyses a into the state's factor; frees a on failure only.
+core::Expected<void, SolverError> analyze_into(CholmodFactor::State& state, cholmod_sparse* a) {
+  cholmod_common& c = state.common;
+  state.factor = cholmod_l_analyze(a, &c);
+  if (state.factor == nullptr || c.status < CHOLMOD_OK) {
+    const int status = c.status;
+    cholmod_l_free_sparse(&a, &c);
+    if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    return core::unexpected(solver_failure(std::string("symbolic factorization: ") + status_text(status)));
+  }
+  return {};
+}
+
+// The upper triangle of K for the state's common; throws without memory.
+core::Expected<cholmod_sparse*, SolverError> state_upper_triangle(const SparseMatrix& k, CholmodFactor::State& state) {
+  cholmod_common& c = state.common;
+  cholmod_sparse* a = upper_triangle(k, c);
+  throw_if_out_of_memory(c);
+  if (a == nullptr) {
+    return core::unexpected(solver_failure(std::string("symbolic factorization: ") + status_text(c.status)));
+  }
+  return a;
+}
+
+}  // namespace
+
+core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const SparseMatrix& k,
+                                                                          SparseCholeskyKernel kernel) {
+  init_single_threaded();
+  auto state = started_state(k.ncols, kernel);
+  if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
+  auto a = state_upper_triangle(k, *state);
+  if (!a) return core::unexpected(Failure{std::move(a).error()});
+  if (auto analysed = analyze_into(*state, *a); !analysed) return core::unexpected(Failure{analysed.error()});
+  return factorize_numeric(std::move(state), *a);
+}
+
+CholmodSymbolic::CholmodSymbolic(std::unique_ptr<CholmodFactor::State> state, SparseCholeskyKernel kernel)
+    : state_(std::move(state)), kernel_(kernel) {}
+CholmodSymbolic::~CholmodSymbolic() = default;
+
+core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pattern(const SparseMatrix& k,
+                                                                                      SparseCholeskyKernel kernel) {
+  init_single_threaded();
+  auto state = started_state(k.ncols, kernel);
+  if (state->n == 0) return std::make_unique<CholmodSymbolic>(std::move(state), kernel);
+  auto a = state_upper_triangle(k, *state);
+  if (!a) return core::unexpected(std::move(a).error());
+  if (auto analysed = analyze_into(*state, *a); !analysed) return core::unexpected(analysed.error());
+  cholmod_sparse* matrix = *a;
+  cholmod_l_free_sparse(&matrix, &state->common);
+  return std::make_unique<CholmodSymbolic>(std::move(state), kernel);
+}
+
+core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analysed(
+    const CholmodSymbolic& symbolic, const SparseMatrix& k, std::unique_ptr<CholmodFactor> spent) {
+  init_single_threaded();
+  if (k.nrows != symbolic.state().n || k.ncols != symbolic.state().n) {
+    return core::unexpected(Failure{solver_failure("the matrix is not of the analysed order")});
+  }
+  // The supernodal kernel clears and recomputes every value of L from K, so a spent factor of
+  // this analysis is refilled in place, without new storage. A simplicial factor is not reused:
+  // it has left the form the analysis gave it.
+  if (spent != nullptr && spent->supernodal() && spent->order() == k.ncols) {
+    std::unique_ptr<CholmodFactor::State> state = spent->release();
+    cholmod_sparse* upper = std::exchange(state->upper, nullptr);
+    if (upper != nullptr && !refill_upper_triangle(k, upper)) cholmod_l_free_sparse(&upper, &state->common);
+    if (upper == nullptr) {
+      auto a = state_upper_triangle(k, *state);
+      if (!a) return core::unexpected(Failure{std::move(a).error()});
+      upper = *a;
+    }
+    return factorize_numeric(std::move(state), upper, true);
+  }
+  auto state = started_state(k.ncols, symbolic.kernel());
+  if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
+  auto a = state_upper_triangle(k, *state);
+  if (!a) return core::unexpected(Failure{std::move(a).error()});
+  // The numeric step fills a copy, so the analysis serves every later matrix unchanged.
+  state->factor = cholmod_l_copy_factor(symbolic.state().factor, &state->common);
+  if (state->factor == nullptr) {
+    cholmod_sparse* matrix = *a;
+    cholmod_l_free_sparse(&matrix, &state->common);
+    throw std::bad_alloc();
+  }
+  return factorize_numeric(std::move(state), *a, true);
 }
 
 core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k) {

@@ -37,6 +37,8 @@ class CholmodFactor {
   std::size_t value_count() const;
   /// x with L·Lᵀ·x = b under the permutation; none when CHOLMOD refuses; std::bad_alloc without memory.
   std::optional<std::vector<double>> solve(std::span<const double> b) const;
+  /// Gives up the factor and its workspace, for a refactorisation of the same pattern.
+  std::unique_ptr<State> release();
 
  private:
   std::unique_ptr<State> state_;
@@ -51,6 +53,34 @@ struct NotPositivePivot {
 /// Exhausted memory, CHOLMOD's or the BLAS library's, throws std::bad_alloc as any allocation does.
 core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize(
     const SparseMatrix& k, SparseCholeskyKernel kernel);
+
+/// The fill-reducing ordering and symbolic factor of one sparsity pattern, kept to
+/// factorise several matrices of that pattern without analysing it again.
+class CholmodSymbolic {
+ public:
+  explicit CholmodSymbolic(std::unique_ptr<CholmodFactor::State> state, SparseCholeskyKernel kernel);
+  ~CholmodSymbolic();
+  CholmodSymbolic(const CholmodSymbolic&) = delete;
+  CholmodSymbolic& operator=(const CholmodSymbolic&) = delete;
+
+  /// The analysed factor; only the factorisation below reads it.
+  const CholmodFactor::State& state() const { return *state_; }
+  /// The kernel the analysis chose for.
+  SparseCholeskyKernel kernel() const { return kernel_; }
+
+ private:
+  std::unique_ptr<CholmodFactor::State> state_;
+  SparseCholeskyKernel kernel_;
+};
+
+/// Orders the pattern of the symmetric K (upper triangle read) and analyses it for the kernel.
+core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pattern(const SparseMatrix& k,
+                                                                                      SparseCholeskyKernel kernel);
+
+/// Factorises K, whose pattern is the analysed one, with the same results as cholmod_factorize.
+/// A supernodal `spent` factor of that analysis lends its storage to the new factor.
+core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize_analysed(
+    const CholmodSymbolic& symbolic, const SparseMatrix& k, std::unique_ptr<CholmodFactor> spent = nullptr);
 
 /// The number of negative eigenvalues of the symmetric K, from the signs of D in K = P·L·D·Lᵀ·Pᵀ;
 /// fails when a pivot is zero or not finite (K singular or too close to it).

@@ -28,6 +28,11 @@ struct ElementLoad {
 core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
                                                                  std::span<const ElementRecord> records);
 
+/// The same from the case's member loads, gathered beforehand in ascending id.
+core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
+                                                                 std::span<const core::MemberLoad> member_loads,
+                                                                 std::span<const ElementRecord> records);
+
 /// The local loads of each loaded member, each list in input order.
 std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const ElementLoad> loads);
 

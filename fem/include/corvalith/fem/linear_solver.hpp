@@ -26,6 +26,15 @@ class LinearFactorization {
   virtual core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const = 0;
 };
 
+/// Factorises matrices one after another that share one sparsity pattern, as an
+/// iteration does; what depends only on the pattern may be kept between them.
+class PatternFactorizer {
+ public:
+  virtual ~PatternFactorizer() = default;
+  /// Checks and factorises K with the results LinearSolver::factorize gives.
+  virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) = 0;
+};
+
 /// Solver settings that can factorise a symmetric sparse matrix.
 class LinearSolver {
  public:
@@ -34,6 +43,8 @@ class LinearSolver {
   virtual std::string description() const = 0;
   /// Checks and factorises K; the factorisation owns a copy of K.
   virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const = 0;
+  /// A factoriser for a sequence of matrices; unless a solver knows better, each one is factorised afresh.
+  virtual std::unique_ptr<PatternFactorizer> pattern_factorizer() const;
 };
 
 }  // namespace corvalith::fem

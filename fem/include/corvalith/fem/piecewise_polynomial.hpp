@@ -66,14 +66,23 @@ std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p);
 /// The continuous antiderivative that equals c at the start.
 PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, double c);
 
+/// The same, reusing the function's own storage.
+PiecewisePolynomial polynomial_antiderivative(PiecewisePolynomial&& p, double c);
+
 /// The derivative piece by piece (a constant piece becomes the coefficient list (0)).
 PiecewisePolynomial polynomial_derivative(const PiecewisePolynomial& p);
 
 /// Every coefficient times factor.
 PiecewisePolynomial polynomial_scale(const PiecewisePolynomial& p, double factor);
 
+/// The same, reusing the function's own storage.
+PiecewisePolynomial polynomial_scale(PiecewisePolynomial&& p, double factor);
+
 /// p + a + b·x, x absolute.
 PiecewisePolynomial polynomial_add_linear(const PiecewisePolynomial& p, double a, double b);
+
+/// The same, reusing the function's own storage.
+PiecewisePolynomial polynomial_add_linear(PiecewisePolynomial&& p, double a, double b);
 
 /// p + factor·q on the union of both domains, absent functions counting as zero.
 PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const PiecewisePolynomial& q, double factor);

@@ -4,6 +4,7 @@
 // with the stiffness of the free equations factorised once, on first use.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
+#include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/constraints.hpp"
 #include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/dof_partition.hpp"
@@ -36,7 +38,8 @@ struct PreparedProblem {
   DofPartition partition;
   StiffnessBlocks blocks;  ///< in the axes of inclined supports
   std::unique_ptr<LinearSolver> solver;
-  std::uint64_t revision = 0;  ///< the model revision the problem was built from
+  std::uint64_t revision = 0;                ///< the model revision the problem was built from
+  std::map<core::Id, CaseLoads> case_loads;  ///< the revision's loads by load case
   std::unique_ptr<FactorizationCell> factorization = std::make_unique<FactorizationCell>();
 };
 

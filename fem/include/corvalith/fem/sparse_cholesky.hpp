@@ -40,6 +40,8 @@ class SparseCholeskySolver final : public LinearSolver {
   std::string description() const override;
   /// Checks, orders and factorises K; a singular K fails with its diagnosis.
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const override;
+  /// Orders and analyses the first matrix's pattern once for every later matrix of that pattern.
+  std::unique_ptr<PatternFactorizer> pattern_factorizer() const override;
 };
 
 /// The settings every analysis factorises with: tolerances 1e-10 (symmetry), 1e-20 (zero

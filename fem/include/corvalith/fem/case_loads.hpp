@@ -1,0 +1,27 @@
+#pragma once
+// The nodal and member loads of each load case, gathered once per model
+// revision, so that solving many cases never walks every load for each one.
+
+#include <map>
+#include <vector>
+
+#include "corvalith/core/model.hpp"
+
+namespace corvalith::fem {
+
+/// The nodal and member loads of one load case, each list in ascending load id.
+struct CaseLoads {
+  std::vector<core::NodalLoad> nodal;
+  std::vector<core::MemberLoad> member;
+};
+
+/// The loads of every load case that has any, by load case id, from one pass over the model's loads.
+std::map<core::Id, CaseLoads> loads_by_case(const core::Model& model);
+
+/// The loads of one load case; empty lists when it has none.
+CaseLoads loads_of_case(const core::Model& model, core::Id load_case_id);
+
+/// The case's entry of the grouping, or empty lists when it has none.
+const CaseLoads& case_loads_in(const std::map<core::Id, CaseLoads>& grouped, core::Id load_case_id);
+
+}  // namespace corvalith::fem

@@ -1,0 +1,47 @@
+#pragma once
+// The partitioned stiffness of an iteration whose element records keep their
+// Dofs and releases and change only their values: the four compressed patterns
+// are built once from the elements' equations, and every assembly adds its
+// entries straight into their storage, summed in the order the triplet
+// assembly sums them, so the values are those of constraint_blocks.
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "constraints/block_sink.hpp"
+#include "corvalith/core/expected.hpp"
+#include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/dof_map.hpp"
+#include "corvalith/fem/dof_partition.hpp"
+#include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
+
+namespace corvalith::fem {
+
+/// Assembles the blocks of one record set after another over one map and partition.
+class BlockRefill {
+ public:
+  /// Both must outlive the refill.
+  BlockRefill(const DofMap& map, const DofPartition& partition);
+
+  /// Assembles the records into blocks(), with the values constraint_blocks gives.
+  core::Expected<void, FemError> assemble(std::span<const ElementRecord> records);
+
+  /// The blocks of the last successful assembly.
+  const StiffnessBlocks& blocks() const { return blocks_; }
+
+ private:
+  core::Expected<bool, FemError> refill(std::span<const ElementRecord> records);
+  core::Expected<void, FemError> build_pattern(std::span<const ElementRecord> records);
+  core::Expected<void, FemError> build_from_triplets(std::span<const ElementRecord> records);
+
+  const DofMap& map_;
+  const DofPartition& partition_;
+  std::vector<EquationPosition> positions_;
+  StiffnessBlocks blocks_;
+  std::size_t entries_ = 0;  ///< element entries of the assembly the pattern was built for
+  bool built_ = false;
+};
+
+}  // namespace corvalith::fem
