@@ -60,19 +60,27 @@ void normalise(std::vector<double>& x, const ReleasedDofPartition& released, con
     const auto equation = map.equation(Dof{node, c});
     return equation ? full[*equation] : 0.0;
   };
-  double f = 0.0, c = 1.0, d = 0.0, e = 1.0;
+  // Symmetric structures have nodes whose translations tie to rounding: the first such node
+  // in equation order sets the sign, so that the sign does not hang on the last digits.
+  constexpr double kTie = 1e-9;
+  double f = 0.0, d = 0.0;
+  for (const Dof& dof : map.dofs) {
+    f = std::max(f, std::hypot(component(dof.node, DofComponent::Ux), component(dof.node, DofComponent::Uy)));
+    d = std::max(d, std::fabs(component(dof.node, DofComponent::Rz)));
+  }
+  double c = 1.0, e = 1.0;
+  bool c_set = false, e_set = false;
   for (const Dof& dof : map.dofs) {
     const double ux = component(dof.node, DofComponent::Ux);
     const double uy = component(dof.node, DofComponent::Uy);
     const double rz = component(dof.node, DofComponent::Rz);
-    const double t = std::hypot(ux, uy);
-    if (t > f) {
-      f = t;
+    if (!c_set && f > 0.0 && std::hypot(ux, uy) >= f * (1.0 - kTie)) {
       c = std::fabs(ux) >= std::fabs(uy) ? sign_of(ux) : sign_of(uy);
+      c_set = true;
     }
-    if (std::fabs(rz) > d) {
-      d = std::fabs(rz);
+    if (!e_set && d > 0.0 && std::fabs(rz) >= d * (1.0 - kTie)) {
       e = sign_of(rz);
+      e_set = true;
     }
   }
   double g = 0.0;
