@@ -1,10 +1,14 @@
 // Buckling (four modes) of generated B × B frames under floor and sway loads, as the
 // buckling command runs it, beside the bare limit of the same subdivided frame:
-// assembling K, ordering, factorising and one solve.
+// assembling K, ordering, factorising and one solve. `x_bare` is the ratio of the two.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
+#include <limits>
+#include <optional>
 #include <utility>
 
 #include "bare_solve.hpp"
@@ -25,10 +29,25 @@ core::Model square_frame(std::size_t size) {
   return std::move(frame.model);
 }
 
+// The fastest of three bare solves of the subdivided frame, in seconds; none when it fails.
+std::optional<double> bare_seconds(const core::Model& frame) {
+  auto refined = analysis::refine_model(frame, frame.analysis.second_order.member_subdivisions);
+  if (!refined) return std::nullopt;
+  double best = std::numeric_limits<double>::infinity();
+  for (int run = 0; run < 3; ++run) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!bench::prepare_and_solve(refined->model, fem::SparseCholeskyKernel::Auto)) return std::nullopt;
+    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  return best;
+}
+
 void BM_BucklingFourModes(benchmark::State& state) {
   const core::Model model = square_frame(static_cast<std::size_t>(state.range(0)));
   double first = 0.0;
+  double seconds = 0.0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     auto result = analysis::analyze_buckling(model, analysis::ResultSourceKind::LoadCase, 1, 4);
     if (!result) {
       state.SkipWithError(analysis::fmt_analysis_error(result.error()).c_str());
@@ -36,9 +55,12 @@ void BM_BucklingFourModes(benchmark::State& state) {
     }
     first = result->modes.empty() ? 0.0 : result->modes.front().load_factor;
     benchmark::DoNotOptimize(result->modes.size());
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["lambda1"] = first;
   state.counters["peak_MiB"] = bench::peak_resident_mib();
+  // The measure for the smaller frame: the run beside the bare solve of the same model.
+  if (const auto bare = bare_seconds(model)) state.counters["x_bare"] = seconds / *bare;
 }
 BENCHMARK(BM_BucklingFourModes)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -13,7 +13,9 @@ find_library(CHOLMOD_LIBRARY cholmod REQUIRED)
 find_library(SUITESPARSECONFIG_LIBRARY suitesparseconfig REQUIRED)
 # The LAPACK that CHOLMOD runs on: the factoriser takes the BLAS buffer through it up front.
 find_library(LAPACK_LIBRARY lapack REQUIRED)
+# The BLAS under both, whose matrix products the buckling search also calls.
+find_library(BLAS_LIBRARY blas REQUIRED)
 add_library(corvalith_cholmod INTERFACE)
 target_include_directories(corvalith_cholmod SYSTEM INTERFACE ${CHOLMOD_INCLUDE_DIR})
 target_link_libraries(corvalith_cholmod INTERFACE ${CHOLMOD_LIBRARY} ${SUITESPARSECONFIG_LIBRARY} ${LAPACK_LIBRARY}
-  OpenMP::OpenMP_CXX)
+  ${BLAS_LIBRARY} OpenMP::OpenMP_CXX)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -120,6 +121,30 @@ TEST(RunBuckling, ResidualsLostInRoundingDoNotVouchForAFactor) {
     EXPECT_NEAR(found[0]["load_factor"].get<double>() / 4878636.38368, 1.0, 1e-5) << modes;
     for (std::size_t i = 1; i < found.size(); ++i) {
       EXPECT_GT(found[i]["load_factor"].get<double>(), found[i - 1]["load_factor"].get<double>()) << modes;
+    }
+  }
+}
+
+// The example's frame is symmetric, so its modes have nodes whose translations tie to the last
+// digits: the sign must not follow the rounding, which differs with the number of modes asked.
+TEST(RunBuckling, ModeSignsDoNotDependOnHowManyModesAreAsked) {
+  const std::string example = CORVALITH_SOURCE_DIR "/examples/portal-frame.json";
+  const CommandOutput all = run_buckling(example, CaseArgs{}, 100);
+  ASSERT_EQ(all.status, 0) << all.document.dump();
+  for (const std::size_t count : {4u, 8u}) {
+    const CommandOutput some = run_buckling(example, CaseArgs{}, count);
+    ASSERT_EQ(some.status, 0) << some.document.dump();
+    ASSERT_EQ(some.document["modes"].size(), count);
+    for (std::size_t m = 0; m < count; ++m) {
+      const nlohmann::json& a = some.document["modes"][m]["displacements"];
+      const nlohmann::json& b = all.document["modes"][m]["displacements"];
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t n = 0; n < a.size(); ++n) {
+        for (const char* key : {"ux", "uy", "rz"}) {
+          EXPECT_NEAR(a[n][key].get<double>(), b[n][key].get<double>(), 1e-9)
+              << count << " modes: mode " << m + 1 << ", " << key;
+        }
+      }
     }
   }
 }

@@ -4,11 +4,13 @@
 
 #include <Eigen/Dense>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "assembly/sparse.hpp"
+#include "buckling/pencil_search.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 
 namespace corvalith::fem {
@@ -214,6 +216,43 @@ TEST(BucklingEigenpairs, UnconvergedIterationStopsAtTheSubspaceBound) {
   EXPECT_EQ(fem_error_text(pairs.error()),
             "numerical failure: sparse solver failure: the buckling eigen solver did not converge within a "
             "subspace of 60 vectors");
+}
+
+}  // namespace
+}  // namespace corvalith::fem
+
+namespace corvalith::fem {
+namespace {
+
+TEST(SturmCount, CountsTheCriticalFactorsBelowEachShift) {
+  // K_g couples equations two apart, which K_e's pattern does not hold, and K_e couples
+  // neighbours, which K_g's does not: the shifted matrix needs entries from both.
+  const std::size_t n = 30;
+  Pencil p = string_pencil(n);
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < n; ++i) {
+    g.push_back({i, i, i % 3 == 0 ? 0.5 : -1.0});
+    if (i + 2 < n) {
+      g.push_back({i, i + 2, -0.2});
+      g.push_back({i + 2, i, -0.2});
+    }
+  }
+  p.k_g = matrix(n, g);
+  std::vector<double> factors;
+  for (double theta : dense_thetas(p)) {
+    if (theta > 0.0) factors.push_back(1.0 / theta);
+  }
+  ASSERT_GE(factors.size(), 6u);
+  std::sort(factors.begin(), factors.end());
+  for (std::size_t below : {0, 1, 2, 5}) {
+    const double shift = below == 0 ? 0.5 * factors[0] : 0.5 * (factors[below - 1] + factors[below]);
+    auto count = factors_below(p.k_e, p.k_g, shift);
+    ASSERT_TRUE(count) << fem_error_text(count.error());
+    EXPECT_EQ(*count, below) << shift;
+  }
+  auto beyond = factors_below(p.k_e, p.k_g, 2.0 * factors.back());
+  ASSERT_TRUE(beyond);
+  EXPECT_EQ(*beyond, factors.size());
 }
 
 }  // namespace

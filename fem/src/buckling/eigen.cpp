@@ -1,6 +1,8 @@
 // The buckling eigen solver: a block Krylov search on −K_e⁻¹·K_g whose answer is only
 // returned once a Sturm sequence count confirms it, widened (and for small systems
-// replaced by a dense decomposition) until one is confirmed.
+// replaced by a dense decomposition) until one is confirmed. The search spends one solve
+// per block vector and step: residuals come from the Krylov relation, and only pairs that
+// pass it get one true residual each.
 
 #include <fmt/format.h>
 
@@ -12,10 +14,13 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "assembly/sparse.hpp"
 #include "buckling/eigen.hpp"
+#include "buckling/krylov_basis.hpp"
 #include "buckling/pencil_search.hpp"
 
 namespace corvalith::fem {
@@ -55,6 +60,16 @@ class StartVectors {
  private:
   std::uint64_t state_ = 0x9e3779b97f4a7c15ULL;
 };
+// The Ritz pairs of one projection before their vectors are formed: θ descending, the
+// coefficients z of each pair's vector in the basis, and its residual from the Krylov relation.
+struct RitzValues {
+  std::vector<double> theta;
+  Eigen::MatrixXd z;
+  std::vector<double> bound;
+  bool enough = false;
+  double spectral_radius = 0.0;
+  std::optional<std::string> gave_up;
+};
 
 struct RitzResult {
   std::vector<RitzPair> pairs;
@@ -63,17 +78,19 @@ struct RitzResult {
   std::optional<std::string> gave_up;
 };
 
+// A block Krylov basis V, K_e-orthonormal, with the projections Vᵀ·K_e·V and Vᵀ·(−K_g)·V and
+// the relation A·V = V·H (A = −K_e⁻¹·K_g) for every vector whose image has been added:
+// column j of H holds the coefficients of A·v_j in the basis, so the residual of a Ritz
+// pair follows from H without another solve.
 class KrylovIteration {
  public:
   KrylovIteration(const SparseMatrix& k_e, const SparseMatrix& k_g, const LinearFactorization& factor,
                   std::size_t modes)
-      : k_e_(k_e), k_g_(k_g), factor_(factor), modes_(modes) {}
+      : k_e_(k_e), k_g_(k_g), factor_(factor), modes_(modes), basis_(static_cast<Eigen::Index>(k_e.ncols)) {}
 
-  std::size_t size() const { return vectors_.size(); }
+  std::size_t size() const { return static_cast<std::size_t>(basis_.size()); }
 
-  core::Expected<Vector, FemError> apply_k_e(const Vector& v) const { return sparse_mul_vector(k_e_, v); }
-
-  core::Expected<Vector, FemError> apply_minus_k_g(const Vector& v) const {
+  core::Expected<Vector, FemError> apply_minus_k_g(std::span<const double> v) const {
     auto product = sparse_mul_vector(k_g_, v);
     if (!product) return product;
     for (double& x : *product) x = -x;
@@ -86,60 +103,91 @@ class KrylovIteration {
     return std::move(*x);
   }
 
-  const Vector& g_vector(std::size_t j) const { return g_vectors_[j]; }
-
-  /// The index of the accepted vector, none when v lies in the span of the basis.
-  core::Expected<std::optional<std::size_t>, FemError> add(Vector v) {
-    auto initial = k_norm(v);
-    if (!initial) return core::unexpected(std::move(initial).error());
-    const double f = *initial;
-    if (!std::isfinite(f) || f == 0.0) return std::optional<std::size_t>{};
-    for (int pass = 0; pass < 2; ++pass) {
-      for (std::size_t j = 0; j < vectors_.size(); ++j) {
-        const double c = dot(k_vectors_[j], v);
-        const Vector& b = vectors_[j];
-        for (std::size_t i = 0; i < v.size(); ++i) v[i] = v[i] - c * b[i];
-      }
+  /// A·v_k for each k of the block, as the columns of a matrix.
+  core::Expected<Eigen::MatrixXd, FemError> images(const std::vector<std::size_t>& block) const {
+    Eigen::MatrixXd w(basis_.rows(), static_cast<Eigen::Index>(block.size()));
+    for (std::size_t q = 0; q < block.size(); ++q) {
+      const Eigen::VectorXd v = basis_.column(static_cast<Eigen::Index>(block[q]));
+      auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
+      if (!g) return core::unexpected(std::move(g).error());
+      auto x = solve(*g);
+      if (!x) return core::unexpected(std::move(x).error());
+      w.col(static_cast<Eigen::Index>(q)) = Eigen::Map<const Eigen::VectorXd>(x->data(), w.rows());
     }
-    auto remaining = k_norm(v);
-    if (!remaining) return core::unexpected(std::move(remaining).error());
-    const double b = *remaining;
-    if (std::isnan(b) || b <= 1e-10 * f) return std::optional<std::size_t>{};
-    for (double& x : v) x = x / b;
-    auto k = apply_k_e(v);
-    if (!k) return core::unexpected(std::move(k).error());
-    auto g = apply_minus_k_g(v);
-    if (!g) return core::unexpected(std::move(g).error());
-
-    const std::size_t m = vectors_.size();
-    Vector g_column(m + 1);
-    Vector k_column(m + 1);
-    for (std::size_t j = 0; j < m; ++j) {
-      g_column[j] = 0.5 * (dot(g_vectors_[j], v) + dot(vectors_[j], *g));
-      k_column[j] = 0.5 * (dot(k_vectors_[j], v) + dot(vectors_[j], *k));
-    }
-    g_column[m] = dot(v, *g);
-    k_column[m] = dot(v, *k);
-    g_columns_.push_back(std::move(g_column));
-    k_columns_.push_back(std::move(k_column));
-    k_vectors_.push_back(std::move(*k));
-    g_vectors_.push_back(std::move(*g));
-    vectors_.push_back(std::move(v));
-    return std::optional<std::size_t>{m};
+    return w;
   }
 
-  core::Expected<RitzResult, FemError> rayleigh_ritz() const {
-    const auto m = static_cast<Eigen::Index>(vectors_.size());
-    Eigen::MatrixXd t_g(m, m);
-    Eigen::MatrixXd t_e(m, m);
-    for (Eigen::Index i = 0; i < m; ++i) {
-      for (Eigen::Index j = 0; j < m; ++j) {
-        const auto column = static_cast<std::size_t>(std::max(i, j));
-        const auto row = static_cast<std::size_t>(std::min(i, j));
-        t_g(i, j) = g_columns_[column][row];
-        t_e(i, j) = k_columns_[column][row];
+  /// Adds the K_e-orthonormalised parts of the columns of w that do not lie in the span of the
+  /// basis, in order, and returns their indices; column q is A·v_{of[q]} when `of` is given.
+  core::Expected<std::vector<std::size_t>, FemError> add_block(Eigen::MatrixXd w, const std::vector<std::size_t>* of) {
+    const Eigen::Index n = basis_.rows();
+    const Eigen::Index m0 = basis_.size();
+    const Eigen::Index count = w.cols();
+    auto kw = k_e_times(w);
+    if (!kw) return core::unexpected(std::move(kw).error());
+    std::vector<double> initial(static_cast<std::size_t>(count));
+    for (Eigen::Index q = 0; q < count; ++q) initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw->col(q));
+    // Two classical Gram–Schmidt passes against the basis as it was, block by block.
+    Eigen::MatrixXd coefficients = Eigen::MatrixXd::Zero(m0, count);
+    for (int pass = 0; pass < 2 && m0 > 0; ++pass) {
+      if (pass > 0) {
+        kw = k_e_times(w);
+        if (!kw) return core::unexpected(std::move(kw).error());
       }
+      const Eigen::MatrixXd c = basis_.transpose_times(*kw, m0);
+      basis_.subtract_times(w, c);
+      coefficients += c;
     }
+    // Then, column by column, against the vectors this block has added.
+    std::vector<std::size_t> added;
+    Eigen::MatrixXd new_k(n, count);
+    Eigen::MatrixXd new_g(n, count);
+    for (Eigen::Index q = 0; q < count; ++q) {
+      const double f = initial[static_cast<std::size_t>(q)];
+      Eigen::VectorXd h = Eigen::VectorXd::Zero(m0 + count);
+      h.head(m0) = coefficients.col(q);
+      if (!std::isfinite(f) || f == 0.0) {
+        if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
+        continue;
+      }
+      Eigen::VectorXd v = w.col(q);
+      for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t a = 0; a < added.size(); ++a) {
+          const auto at = static_cast<Eigen::Index>(a);
+          const double c = new_k.col(at).dot(v);
+          v -= c * basis_.column(m0 + at);
+          h[m0 + at] += c;
+        }
+      }
+      auto kv = k_e_times(v);
+      if (!kv) return core::unexpected(std::move(kv).error());
+      const double b = k_norm(v, kv->col(0));
+      if (std::isnan(b) || b <= 1e-10 * f) {
+        if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
+        continue;
+      }
+      v /= b;
+      const auto at = static_cast<Eigen::Index>(added.size());
+      new_k.col(at) = kv->col(0) / b;
+      auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
+      if (!g) return core::unexpected(std::move(g).error());
+      new_g.col(at) = Eigen::Map<const Eigen::VectorXd>(g->data(), n);
+      h[m0 + at] = b;
+      if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
+      basis_.push(v);
+      added.push_back(static_cast<std::size_t>(m0 + at));
+    }
+    extend_projections(m0, new_k.leftCols(static_cast<Eigen::Index>(added.size())),
+                       new_g.leftCols(static_cast<Eigen::Index>(added.size())));
+    return added;
+  }
+
+  /// The Rayleigh–Ritz pairs of the pencil on the first m basis vectors; residual bounds from
+  /// the Krylov relation only when the images of all m vectors have been added.
+  RitzValues rayleigh_ritz(std::size_t m_count, bool with_bounds) const {
+    const auto m = static_cast<Eigen::Index>(m_count);
+    const Eigen::MatrixXd t_e = t_e_.topLeftCorner(m, m);
+    const Eigen::MatrixXd t_g = t_g_.topLeftCorner(m, m);
     const Eigen::LLT<Eigen::MatrixXd> cholesky(t_e);
     if (cholesky.info() != Eigen::Success) return lost_independence();
     const Eigen::MatrixXd l = cholesky.matrixL();
@@ -151,8 +199,10 @@ class KrylovIteration {
     Eigen::MatrixXd c = lower.solve(x.transpose());
     c = (0.5 * (c + c.transpose())).eval();
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eigen(c, Eigen::ComputeEigenvectors);
+    RitzValues result;
     if (eigen.info() != Eigen::Success) {
-      return core::unexpected(basis_failure("the eigen decomposition of the projected pencil did not converge"));
+      result.gave_up = "the eigen decomposition of the projected pencil did not converge";
+      return result;
     }
     const Eigen::VectorXd& theta = eigen.eigenvalues();
     const Eigen::MatrixXd z = l.transpose().triangularView<Eigen::Upper>().solve(eigen.eigenvectors());
@@ -166,27 +216,35 @@ class KrylovIteration {
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](Eigen::Index a, Eigen::Index b) { return theta[a] > theta[b]; });
 
-    RitzResult result;
     result.spectral_radius = largest;
     result.enough = candidates.size() >= modes_;
-    const std::size_t n = k_e_.ncols;
     const std::size_t count = std::min(modes_, candidates.size());
-    for (std::size_t c_index = 0; c_index < count; ++c_index) {
-      const Eigen::Index col = candidates[c_index];
-      const double value = theta[col];
-      Vector xv(n, 0.0);
-      Vector kx(n, 0.0);
-      Vector gx(n, 0.0);
-      for (Eigen::Index j = 0; j < m; ++j) {
-        const double zj = z(j, col);
-        const auto ju = static_cast<std::size_t>(j);
-        for (std::size_t i = 0; i < n; ++i) {
-          xv[i] += zj * vectors_[ju][i];
-          kx[i] += zj * k_vectors_[ju][i];
-          gx[i] += zj * g_vectors_[ju][i];
-        }
-      }
-      auto pair = ritz_pair(std::move(xv), std::move(kx), std::move(gx), value, factor_);
+    result.z.resize(m, static_cast<Eigen::Index>(count));
+    for (std::size_t k = 0; k < count; ++k) {
+      const Eigen::Index col = candidates[k];
+      result.theta.push_back(theta[col]);
+      result.z.col(static_cast<Eigen::Index>(k)) = z.col(col);
+      if (with_bounds) result.bound.push_back(relation_residual(z.col(col), theta[col]));
+    }
+    return result;
+  }
+
+  /// The Ritz vectors of the values, each with its residual from one solve.
+  core::Expected<RitzResult, FemError> pairs(const RitzValues& values) const {
+    RitzResult result;
+    result.enough = values.enough;
+    result.spectral_radius = values.spectral_radius;
+    result.gave_up = values.gave_up;
+    if (values.gave_up) return result;
+    const Eigen::MatrixXd x = basis_.times(values.z);
+    for (std::size_t k = 0; k < values.theta.size(); ++k) {
+      const auto col = static_cast<Eigen::Index>(k);
+      Vector xv(x.col(col).data(), x.col(col).data() + x.rows());
+      auto kx = sparse_mul_vector(k_e_, xv);
+      if (!kx) return core::unexpected(std::move(kx).error());
+      auto gx = apply_minus_k_g(xv);
+      if (!gx) return core::unexpected(std::move(gx).error());
+      auto pair = ritz_pair(std::move(xv), std::move(*kx), std::move(*gx), values.theta[k], factor_);
       if (!pair) return core::unexpected(std::move(pair).error());
       result.pairs.push_back(std::move(*pair));
     }
@@ -194,37 +252,106 @@ class KrylovIteration {
   }
 
  private:
-  static RitzResult lost_independence() {
-    RitzResult lost;
+  static RitzValues lost_independence() {
+    RitzValues lost;
     lost.gave_up = "the Krylov basis lost its linear independence";
     return lost;
   }
 
-  core::Expected<double, FemError> k_norm(const Vector& v) const {
-    auto kv = apply_k_e(v);
-    if (!kv) return core::unexpected(std::move(kv).error());
-    const double inner = dot(v, *kv);
+  core::Expected<Eigen::MatrixXd, FemError> k_e_times(const Eigen::Ref<const Eigen::MatrixXd>& w) const {
+    Eigen::MatrixXd kw(w.rows(), w.cols());
+    for (Eigen::Index q = 0; q < w.cols(); ++q) {
+      const Eigen::VectorXd column = w.col(q);
+      auto k = sparse_mul_vector(k_e_, std::span<const double>(column.data(), column.size()));
+      if (!k) return core::unexpected(std::move(k).error());
+      kw.col(q) = Eigen::Map<const Eigen::VectorXd>(k->data(), w.rows());
+    }
+    return kw;
+  }
+
+  // ‖v‖_K from v and K_e·v.
+  static double k_norm(const Eigen::Ref<const Eigen::VectorXd>& v, const Eigen::Ref<const Eigen::VectorXd>& kv) {
+    const double inner = v.dot(kv);
     if (std::isnan(inner)) return 0.0;
     return std::sqrt(std::max(inner, 0.0));
+  }
+
+  void record_image(std::size_t j, Eigen::VectorXd h) {
+    if (h_.size() <= j) h_.resize(j + 1);
+    h_[j] = std::move(h);
+  }
+
+  // The projections grow by the new vectors' columns: old rows by products over the basis,
+  // the new square block directly.
+  void extend_projections(Eigen::Index m0, const Eigen::Ref<const Eigen::MatrixXd>& new_k,
+                          const Eigen::Ref<const Eigen::MatrixXd>& new_g) {
+    const Eigen::Index a = new_k.cols();
+    const Eigen::Index m = m0 + a;
+    t_e_.conservativeResize(m, m);
+    t_g_.conservativeResize(m, m);
+    if (a == 0) return;
+    const Eigen::MatrixXd e_col = basis_.transpose_times(new_k, m);
+    const Eigen::MatrixXd g_col = basis_.transpose_times(new_g, m);
+    for (Eigen::Index j = 0; j < a; ++j) {
+      for (Eigen::Index i = 0; i <= m0 + j; ++i) {
+        t_e_(i, m0 + j) = e_col(i, j);
+        t_e_(m0 + j, i) = e_col(i, j);
+        t_g_(i, m0 + j) = g_col(i, j);
+        t_g_(m0 + j, i) = g_col(i, j);
+      }
+    }
+  }
+
+  // ‖A·x − θ·x‖_K / (|θ|·‖x‖_K) for x = V·y from A·V = V·H: the K-norm of a combination of
+  // basis vectors is taken with the projection Vᵀ·K_e·V, so nothing n-long is formed.
+  double relation_residual(const Eigen::Ref<const Eigen::VectorXd>& y, double theta) const {
+    const Eigen::Index m = y.size();
+    const Eigen::Index rows = basis_.size();
+    Eigen::VectorXd r = Eigen::VectorXd::Zero(rows);
+    for (Eigen::Index j = 0; j < m; ++j) {
+      const auto ju = static_cast<std::size_t>(j);
+      if (ju >= h_.size()) continue;
+      const Eigen::VectorXd& h = h_[ju];
+      const Eigen::Index length = std::min(rows, h.size());
+      r.head(length) += y[j] * h.head(length);
+    }
+    r.head(m) -= theta * y;
+    const double nu2 = y.dot(t_e_.topLeftCorner(m, m) * y);
+    const double r2 = r.dot(t_e_.topLeftCorner(rows, rows) * r);
+    return std::sqrt(std::max(r2, 0.0) / std::max(nu2, std::numeric_limits<double>::min())) / std::fabs(theta);
   }
 
   const SparseMatrix& k_e_;
   const SparseMatrix& k_g_;
   const LinearFactorization& factor_;
   std::size_t modes_;
-  std::vector<Vector> vectors_;
-  std::vector<Vector> k_vectors_;
-  std::vector<Vector> g_vectors_;
-  std::vector<Vector> g_columns_;
-  std::vector<Vector> k_columns_;
+  KrylovBasis basis_;
+  Eigen::MatrixXd t_e_;
+  Eigen::MatrixXd t_g_;
+  std::vector<Eigen::VectorXd> h_;
 };
 
 PencilSearch to_search(RitzResult ritz, bool whole_space) {
   return PencilSearch{std::move(ritz.pairs), ritz.spectral_radius, whole_space, std::move(ritz.gave_up)};
 }
 
+// The stop asks this residual of every wanted pair.
+constexpr double kConverged = 1e-10;
+
 bool converged(const std::vector<RitzPair>& pairs) {
-  return std::all_of(pairs.begin(), pairs.end(), [](const RitzPair& p) { return p.residual <= 1e-10; });
+  return std::all_of(pairs.begin(), pairs.end(), [](const RitzPair& p) { return p.residual <= kConverged; });
+}
+
+// The relation's residual carries its own rounding, which on large ill-conditioned systems
+// can stay above the stop while the true residual is below it: pairs get their true residual
+// once the relation is near the stop, or once it has stopped falling.
+constexpr double kWorthChecking = 10 * kConverged;
+constexpr double kStagnantFloor = 1e-6;
+
+double worst_bound(const std::vector<double>& bounds) {
+  double worst = 0.0;
+  for (double b : bounds) worst = std::isnan(b) ? std::numeric_limits<double>::infinity() : std::max(worst, b);
+  return worst;
 }
 
 // The subspace would otherwise grow towards the whole system with an O(m³) dense step and
@@ -285,27 +412,55 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
   const std::size_t bound = subspace_bound(n, nev, max_subspace);
   KrylovIteration basis(k_e, k_g, k_e_factor, modes);
   StartVectors random;
+  const auto draws = [&](std::size_t count) {
+    Eigen::MatrixXd w(static_cast<Eigen::Index>(n), static_cast<Eigen::Index>(count));
+    for (std::size_t i = 0; i < count; ++i) {
+      const Vector v = random.draw(n);
+      w.col(static_cast<Eigen::Index>(i)) = Eigen::Map<const Eigen::VectorXd>(v.data(), w.rows());
+    }
+    return w;
+  };
 
-  std::vector<std::size_t> block;
-  for (std::size_t i = 0; i < nev; ++i) {
-    auto added = basis.add(random.draw(n));
-    if (!added) return core::unexpected(std::move(added).error());
-    if (*added) block.push_back(**added);
-  }
+  auto first = basis.add_block(draws(nev), nullptr);
+  if (!first) return core::unexpected(std::move(first).error());
+  std::vector<std::size_t> block = std::move(*first);
 
   const std::size_t q = std::min(10 * nev, n);
   std::size_t previous_count = 0;
   std::size_t stalled = 0;
+  double previous_worst = std::numeric_limits<double>::infinity();
   for (;;) {
-    auto ritz = basis.rayleigh_ritz();
-    if (!ritz) return core::unexpected(std::move(ritz).error());
-    if (ritz->gave_up) return to_search(std::move(*ritz), false);
-    const std::size_t p = ritz->pairs.size();
-    const bool done = converged(ritz->pairs);
+    const std::size_t m = basis.size();
+    // The next block is made before the pairs are judged: its solves give the Krylov
+    // relation the residuals come from, and are the next step when they are not small.
+    const bool grows = m < n && m < bound;
+    std::vector<std::size_t> next;
+    if (grows) {
+      auto images = basis.images(block);
+      if (!images) return core::unexpected(std::move(images).error());
+      auto added = basis.add_block(std::move(*images), &block);
+      if (!added) return core::unexpected(std::move(added).error());
+      next = std::move(*added);
+    }
+    const RitzValues values = basis.rayleigh_ritz(m, grows);
+    if (values.gave_up) return to_search(RitzResult{{}, false, 0.0, values.gave_up}, false);
+    const std::size_t p = values.theta.size();
+
+    // Only pairs whose relation residual is small are formed and checked with a true residual.
+    std::optional<RitzResult> ritz;
+    bool done = false;
+    const double worst = worst_bound(values.bound);
+    const bool checks = !grows || worst <= kWorthChecking || (worst <= kStagnantFloor && worst > 0.5 * previous_worst);
+    previous_worst = worst;
+    if (checks) {
+      auto formed = basis.pairs(values);
+      if (!formed) return core::unexpected(std::move(formed).error());
+      ritz = std::move(*formed);
+      done = converged(ritz->pairs);
+    }
     stalled = (done && p == previous_count) ? stalled + 1 : 0;
     previous_count = p;
-    const std::size_t m = basis.size();
-    if (m >= n || (ritz->enough && done) || (!ritz->enough && m >= q && stalled >= 8)) {
+    if (m >= n || (values.enough && done) || (!values.enough && m >= q && stalled >= 8)) {
       return to_search(std::move(*ritz), m >= n);
     }
     if (m >= bound) {
@@ -314,28 +469,24 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
       return outgrown;
     }
 
-    std::vector<std::size_t> next;
-    for (std::size_t k : block) {
-      auto x = basis.solve(basis.g_vector(k));
-      if (!x) return core::unexpected(std::move(x).error());
-      auto added = basis.add(std::move(*x));
-      if (!added) return core::unexpected(std::move(added).error());
-      if (*added) next.push_back(**added);
-    }
     if (next.empty()) {
-      for (std::size_t i = 0; i < nev; ++i) {
-        auto g = basis.apply_minus_k_g(random.draw(n));
+      Eigen::MatrixXd fresh = draws(nev);
+      for (Eigen::Index i = 0; i < fresh.cols(); ++i) {
+        const Eigen::VectorXd r = fresh.col(i);
+        auto g = basis.apply_minus_k_g(std::span<const double>(r.data(), r.size()));
         if (!g) return core::unexpected(std::move(g).error());
         auto x = basis.solve(*g);
         if (!x) return core::unexpected(std::move(x).error());
-        auto added = basis.add(std::move(*x));
-        if (!added) return core::unexpected(std::move(added).error());
-        if (*added) next.push_back(**added);
+        fresh.col(i) = Eigen::Map<const Eigen::VectorXd>(x->data(), fresh.rows());
       }
+      auto added = basis.add_block(std::move(fresh), nullptr);
+      if (!added) return core::unexpected(std::move(added).error());
+      next = std::move(*added);
       if (next.empty()) {
-        auto last = basis.rayleigh_ritz();
-        if (!last) return core::unexpected(std::move(last).error());
-        return to_search(std::move(*last), false);
+        const RitzValues last = basis.rayleigh_ritz(basis.size(), false);
+        auto formed = basis.pairs(last);
+        if (!formed) return core::unexpected(std::move(formed).error());
+        return to_search(std::move(*formed), false);
       }
     }
     block = std::move(next);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <memory>
 
 #include "assembly/sparse.hpp"
 #include "buckling/eigen.hpp"
@@ -14,6 +15,13 @@
 
 namespace corvalith::fem {
 namespace {
+
+// A factorisation either borrowed from the prepared problem or owned here.
+struct FactorRef {
+  const LinearFactorization* shared = nullptr;
+  std::unique_ptr<LinearFactorization> owned;
+  const LinearFactorization& get() const { return *shared; }
+};
 
 constexpr const char* kSingularElastic = "the elastic stiffness with hinge rotations as unknowns is singular";
 
@@ -52,19 +60,27 @@ void normalise(std::vector<double>& x, const ReleasedDofPartition& released, con
     const auto equation = map.equation(Dof{node, c});
     return equation ? full[*equation] : 0.0;
   };
-  double f = 0.0, c = 1.0, d = 0.0, e = 1.0;
+  // Symmetric structures have nodes whose translations tie to rounding: the first such node
+  // in equation order sets the sign, so that the sign does not hang on the last digits.
+  constexpr double kTie = 1e-9;
+  double f = 0.0, d = 0.0;
+  for (const Dof& dof : map.dofs) {
+    f = std::max(f, std::hypot(component(dof.node, DofComponent::Ux), component(dof.node, DofComponent::Uy)));
+    d = std::max(d, std::fabs(component(dof.node, DofComponent::Rz)));
+  }
+  double c = 1.0, e = 1.0;
+  bool c_set = false, e_set = false;
   for (const Dof& dof : map.dofs) {
     const double ux = component(dof.node, DofComponent::Ux);
     const double uy = component(dof.node, DofComponent::Uy);
     const double rz = component(dof.node, DofComponent::Rz);
-    const double t = std::hypot(ux, uy);
-    if (t > f) {
-      f = t;
+    if (!c_set && f > 0.0 && std::hypot(ux, uy) >= f * (1.0 - kTie)) {
       c = std::fabs(ux) >= std::fabs(uy) ? sign_of(ux) : sign_of(uy);
+      c_set = true;
     }
-    if (std::fabs(rz) > d) {
-      d = std::fabs(rz);
+    if (!e_set && d > 0.0 && std::fabs(rz) >= d * (1.0 - kTie)) {
       e = sign_of(rz);
+      e_set = true;
     }
   }
   double g = 0.0;
@@ -121,6 +137,26 @@ core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const Rele
   return out;
 }
 
+// The factorisation of K_e: the problem's own when K_e is its K_ff entry for entry and it was
+// made with the default settings (a model without hinges or inclined supports), else a new one.
+core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem& problem,
+                                                          const LinearFactorization& cached, const SparseMatrix& k_e) {
+  const SparseCholeskySolver solver = default_sparse_cholesky_solver();
+  if (problem.solver->description() == solver.description() && k_e == problem.blocks.k_ff) {
+    return FactorRef{&cached, nullptr};
+  }
+  auto factor = solver.factorize(k_e);
+  if (!factor) {
+    if (std::holds_alternative<SolverError::Singular>(factor.error().kind)) {
+      return core::unexpected(FemError{FemError::SingularStiffness{{}, kSingularElastic, false}});
+    }
+    return core::unexpected(FemError{FemError::NumericalFailure{std::move(factor).error(), std::nullopt}});
+  }
+  FactorRef owned{nullptr, std::move(*factor)};
+  owned.shared = owned.owned.get();
+  return owned;
+}
+
 }  // namespace
 
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
@@ -129,9 +165,8 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
     return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
                                                                  problem.dof_map.size(), reference.dof_map.size()}});
   }
-  if (auto factorization = cached_factorization(problem); !factorization) {
-    return core::unexpected(std::move(factorization).error());
-  }
+  auto cached = cached_factorization(problem);
+  if (!cached) return core::unexpected(std::move(cached).error());
   auto forces = member_axial_forces(problem.elements, reference);
   if (!forces) return core::unexpected(std::move(forces).error());
 
@@ -153,15 +188,9 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   const SparseMatrix& k_e = elastic->k_ff;
   const SparseMatrix& k_g = geometric->k_ff;
 
-  const SparseCholeskySolver solver = default_sparse_cholesky_solver();
-  auto factor = solver.factorize(k_e);
-  if (!factor) {
-    if (std::holds_alternative<SolverError::Singular>(factor.error().kind)) {
-      return core::unexpected(FemError{FemError::SingularStiffness{{}, kSingularElastic, false}});
-    }
-    return core::unexpected(FemError{FemError::NumericalFailure{std::move(factor).error(), std::nullopt}});
-  }
-  auto pairs = buckling_eigenpairs(k_e, k_g, **factor, modes);
+  auto factor = elastic_factorization(problem, **cached, k_e);
+  if (!factor) return core::unexpected(std::move(factor).error());
+  auto pairs = buckling_eigenpairs(k_e, k_g, factor->get(), modes);
   if (!pairs) return core::unexpected(std::move(pairs).error());
   const double k_e_norm = sparse_frobenius_norm(k_e);
   for (EigenPair& pair : *pairs) {

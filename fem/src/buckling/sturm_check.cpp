@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 #include "assembly/sparse.hpp"
@@ -49,22 +50,47 @@ std::string refusal_text(double sigma, std::size_t counted, std::size_t found) {
                      counted, core::scientific_number(sigma, 6), found);
 }
 
+// K_e + σ·K_g column by column, merging the two sorted row lists: the entries, and the sum
+// at a shared position, are those of assembling both as triplets, without the sort.
+SparseMatrix shifted_pencil(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma) {
+  SparseMatrix shifted;
+  shifted.nrows = k_e.nrows;
+  shifted.ncols = k_e.ncols;
+  shifted.column_pointers.assign(k_e.ncols + 1, 0);
+  shifted.row_indices.reserve(k_e.values.size() + k_g.values.size());
+  shifted.values.reserve(k_e.values.size() + k_g.values.size());
+  for (std::size_t j = 0; j < k_e.ncols; ++j) {
+    const ColumnRange e = sparse_column(k_e, j);
+    const ColumnRange g = sparse_column(k_g, j);
+    std::size_t p = e.first;
+    std::size_t q = g.first;
+    while (p < e.last || q < g.last) {
+      const std::size_t row_e = p < e.last ? k_e.row_indices[p] : SIZE_MAX;
+      const std::size_t row_g = q < g.last ? k_g.row_indices[q] : SIZE_MAX;
+      if (row_e < row_g) {
+        shifted.row_indices.push_back(row_e);
+        shifted.values.push_back(k_e.values[p++]);
+      } else if (row_g < row_e) {
+        shifted.row_indices.push_back(row_g);
+        shifted.values.push_back(sigma * k_g.values[q++]);
+      } else {
+        shifted.row_indices.push_back(row_e);
+        shifted.values.push_back(k_e.values[p++] + sigma * k_g.values[q++]);
+      }
+    }
+    shifted.column_pointers[j + 1] = shifted.row_indices.size();
+  }
+  return shifted;
+}
+
 }  // namespace
 
 core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma) {
-  std::vector<Triplet> entries;
-  entries.reserve(k_e.values.size() + k_g.values.size());
-  for (std::size_t j = 0; j < k_e.ncols; ++j) {
-    const ColumnRange r = sparse_column(k_e, j);
-    for (std::size_t q = r.first; q < r.last; ++q) entries.push_back({k_e.row_indices[q], j, k_e.values[q]});
+  if (k_g.nrows != k_e.nrows || k_g.ncols != k_e.ncols) {
+    return core::unexpected(FemError{FemError::DimensionMismatch{"geometric stiffness", k_e.ncols, k_g.ncols}});
   }
-  for (std::size_t j = 0; j < k_g.ncols; ++j) {
-    const ColumnRange r = sparse_column(k_g, j);
-    for (std::size_t q = r.first; q < r.last; ++q) entries.push_back({k_g.row_indices[q], j, sigma * k_g.values[q]});
-  }
-  auto shifted = sparse_from_triplets(k_e.nrows, k_e.ncols, entries);
-  if (!shifted) return core::unexpected(std::move(shifted).error());
-  auto count = negative_pivot_count(*shifted);
+  const SparseMatrix shifted = shifted_pencil(k_e, k_g, sigma);
+  auto count = negative_pivot_count(shifted);
   if (!count) return core::unexpected(FemError{FemError::NumericalFailure{std::move(count).error(), std::nullopt}});
   return *count;
 }
