@@ -110,17 +110,27 @@ TEST(RunBuckling, PinnedColumnMatchesTheEulerLoad) {
 // Stiffnesses ten orders apart (a soft spring beside a stocky section): the whole-space search
 // once reported 5.61e6 for 12 modes, a pair whose residual had drowned in rounding. The
 // reference is a 60-digit dense solve of the same pencil.
+// A whole-space search whose basis rounding broke (its one positive value had a negative
+// quotient) once answered "success" with no mode for one mode asked; the lowest is 5.87e6.
+struct RoundedPencil {
+  const char* file;
+  double lowest;  // from a 60-digit dense solve of the same pencil
+};
+
 TEST(RunBuckling, ResidualsLostInRoundingDoNotVouchForAFactor) {
   CaseArgs combination;
   combination.combination = "1";
-  for (const std::size_t modes : {1u, 3u, 12u, 100u}) {
-    const CommandOutput output = run_buckling(kData + "rounding_residual.json", combination, modes);
-    ASSERT_EQ(output.status, 0) << output.document.dump();
-    const nlohmann::json& found = output.document["modes"];
-    ASSERT_FALSE(found.empty()) << modes;
-    EXPECT_NEAR(found[0]["load_factor"].get<double>() / 4878636.38368, 1.0, 1e-5) << modes;
-    for (std::size_t i = 1; i < found.size(); ++i) {
-      EXPECT_GT(found[i]["load_factor"].get<double>(), found[i - 1]["load_factor"].get<double>()) << modes;
+  for (const RoundedPencil pencil :
+       {RoundedPencil{"rounding_residual.json", 4878636.38368}, RoundedPencil{"broken_basis.json", 5868081.52631}}) {
+    for (const std::size_t modes : {1u, 3u, 12u, 100u}) {
+      const CommandOutput output = run_buckling(kData + pencil.file, combination, modes);
+      ASSERT_EQ(output.status, 0) << output.document.dump();
+      const nlohmann::json& found = output.document["modes"];
+      ASSERT_FALSE(found.empty()) << pencil.file << ", " << modes;
+      EXPECT_NEAR(found[0]["load_factor"].get<double>() / pencil.lowest, 1.0, 1e-5) << pencil.file << ", " << modes;
+      for (std::size_t i = 1; i < found.size(); ++i) {
+        EXPECT_GT(found[i]["load_factor"].get<double>(), found[i - 1]["load_factor"].get<double>()) << modes;
+      }
     }
   }
 }

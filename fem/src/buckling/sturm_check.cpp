@@ -98,12 +98,20 @@ core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, con
 core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, std::size_t modes,
                                                    const SparseMatrix& k_e, const SparseMatrix& k_g) {
   std::vector<Candidate> positive;
+  // A positive value whose vector's quotient is not positive comes from a basis that rounding
+  // has broken, so the search cannot vouch for the whole spectrum, however far it went.
+  bool broken = false;
   for (const RitzPair& pair : search.pairs) {
     if (!(pair.value > 0.0)) continue;
     auto factor = rayleigh_factor(pair, k_e, k_g);
     if (!factor) return core::unexpected(std::move(factor).error());
-    if (std::isfinite(*factor) && *factor > 0.0) positive.push_back({&pair, *factor});
+    if (std::isfinite(*factor) && *factor > 0.0) {
+      positive.push_back({&pair, *factor});
+    } else {
+      broken = true;
+    }
   }
+  const bool whole_space = search.whole_space && !broken;
   std::stable_sort(positive.begin(), positive.end(),
                    [](const Candidate& a, const Candidate& b) { return a.factor < b.factor; });
   // Only resolved factors are reported, and none above one that is not: resolved by a small
@@ -161,7 +169,7 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
                                   core::scientific_number(positive[reported].factor, 6));
     return checked;
   }
-  if (reported < modes && !search.whole_space) {
+  if (reported < modes && !whole_space) {
     // Fewer than asked from a partial search: no positive factor may be left below the positivity limit.
     if (!(search.spectral_radius > 0.0)) {
       checked.refusal = "the eigen solver saw no spectrum to check";
