@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "assembly/sparse.hpp"
 #include "constraints/block_refill.hpp"
@@ -184,7 +185,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       return core::unexpected(
           FemError{FemError::DimensionMismatch{"axial force count", records->size(), forces.size()}});
     }
-    auto current = records_with_forces(*records, forces, iteration, std::move(spare_records));
+    auto current = records_with_forces(*records, forces, iteration, std::exchange(spare_records, {}));
     if (!current) return core::unexpected(std::move(current).error());
 
     if (auto assembled = assembly.assemble(*current); !assembled) return core::unexpected(std::move(assembled).error());
