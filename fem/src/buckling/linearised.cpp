@@ -20,7 +20,7 @@ namespace {
 struct FactorRef {
   const LinearFactorization* shared = nullptr;
   std::unique_ptr<LinearFactorization> owned;
-  const LinearFactorization& get() const { return *shared; }
+  const LinearFactorization& get() const { return owned ? *owned : *shared; }
 };
 
 constexpr const char* kSingularElastic = "the elastic stiffness with hinge rotations as unknowns is singular";
@@ -152,9 +152,7 @@ core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem&
     }
     return core::unexpected(FemError{FemError::NumericalFailure{std::move(factor).error(), std::nullopt}});
   }
-  FactorRef owned{nullptr, std::move(*factor)};
-  owned.shared = owned.owned.get();
-  return owned;
+  return FactorRef{nullptr, std::move(*factor)};
 }
 
 }  // namespace
