@@ -366,6 +366,10 @@ std::size_t subspace_bound(std::size_t n, std::size_t nev, std::size_t usual_bou
 
 // How many pairs each search asks for: first what the caller asked, then wider
 // searches, whose larger blocks and stricter stop reach modes the first one missed.
+// The first search grows from a single vector: a block of one needs about half the solves
+// of a block as wide as the wanted pairs (each solve then also feeds every wanted pair),
+// and a mode it may miss, one of a close or multiple pair, is what the Sturm count refuses
+// and the wider, block searches find.
 std::vector<std::size_t> search_widths(std::size_t modes, std::size_t n) {
   std::vector<std::size_t> widths{modes};
   std::size_t wanted = std::max(2 * modes, modes + 6);
@@ -406,9 +410,10 @@ core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<
 
 core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,
                                                      const LinearFactorization& k_e_factor, std::size_t modes,
-                                                     std::size_t max_subspace) {
+                                                     std::size_t max_subspace, std::size_t block_width) {
   const std::size_t n = k_e.ncols;
   const std::size_t nev = std::min(std::max<std::size_t>(modes, 3), n);
+  const std::size_t width = std::clamp<std::size_t>(block_width, 1, nev);
   const std::size_t bound = subspace_bound(n, nev, max_subspace);
   KrylovIteration basis(k_e, k_g, k_e_factor, modes);
   StartVectors random;
@@ -421,7 +426,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     return w;
   };
 
-  auto first = basis.add_block(draws(nev), nullptr);
+  auto first = basis.add_block(draws(width), nullptr);
   if (!first) return core::unexpected(std::move(first).error());
   std::vector<std::size_t> block = std::move(*first);
 
@@ -470,7 +475,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     }
 
     if (next.empty()) {
-      Eigen::MatrixXd fresh = draws(nev);
+      Eigen::MatrixXd fresh = draws(width);
       for (Eigen::Index i = 0; i < fresh.cols(); ++i) {
         const Eigen::VectorXd r = fresh.col(i);
         auto g = basis.apply_minus_k_g(std::span<const double>(r.data(), r.size()));
@@ -501,8 +506,11 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
   if (modes == 0 || n == 0 || k_g.ncols == 0 || sparse_frobenius_norm(k_g) == 0.0) return std::vector<EigenPair>{};
 
   std::optional<FemError> failure;
+  bool first = true;
   for (std::size_t wanted : search_widths(modes, n)) {
-    auto search = krylov_search(k_e, k_g, k_e_factor, wanted, limits.max_subspace);
+    const std::size_t block_width = first ? 1 : wanted;
+    first = false;
+    auto search = krylov_search(k_e, k_g, k_e_factor, wanted, limits.max_subspace, block_width);
     if (!search) return core::unexpected(std::move(search).error());
     if (search->gave_up) {
       // A wider search would only need a larger subspace, or lose its independence sooner.

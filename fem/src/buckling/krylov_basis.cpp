@@ -13,6 +13,9 @@
 extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
                        const double* alpha, const double* a, const int* lda, const double* b, const int* ldb,
                        const double* beta, double* c, const int* ldc);
+extern "C" void dgemv_(const char* trans, const int* m, const int* n, const double* alpha, const double* a,
+                       const int* lda, const double* x, const int* incx, const double* beta, double* y,
+                       const int* incy);
 
 namespace corvalith::fem {
 namespace {
@@ -21,6 +24,15 @@ namespace {
 void gemm(bool transpose_a, Eigen::Index rows, Eigen::Index columns, Eigen::Index inner, double alpha, const double* a,
           Eigen::Index lda, const double* b, Eigen::Index ldb, double beta, double* c, Eigen::Index ldc) {
   if (rows == 0 || columns == 0) return;
+  if (columns == 1) {
+    // One right-hand column: the matrix-vector product reads the block once, where the
+    // matrix product would first copy all of it into its packed form.
+    const char t = transpose_a ? 'T' : 'N';
+    const int m = static_cast<int>(transpose_a ? inner : rows), n = static_cast<int>(transpose_a ? rows : inner);
+    const int la = static_cast<int>(lda), one = 1;
+    dgemv_(&t, &m, &n, &alpha, a, &la, b, &one, &beta, c, &one);
+    return;
+  }
   const char ta = transpose_a ? 'T' : 'N';
   const char tb = 'N';
   const int m = static_cast<int>(rows), n = static_cast<int>(columns), k = static_cast<int>(inner);
