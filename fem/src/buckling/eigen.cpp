@@ -142,8 +142,7 @@ class KrylovIteration {
         kw = k_e_times(w);
         if (!kw) return core::unexpected(std::move(kw).error());
       }
-      const Eigen::MatrixXd c = basis_.transpose_times(*kw, m0);
-      basis_.subtract_times(w, c);
+      const Eigen::MatrixXd c = basis_.project_out(w, *kw, m0);
       coefficients += c;
     }
     // Then, column by column, against the vectors this block has added.
@@ -325,8 +324,7 @@ class KrylovIteration {
     t_e_.conservativeResize(m, m);
     t_g_.conservativeResize(m, m);
     if (a == 0) return;
-    const Eigen::MatrixXd e_col = basis_.transpose_times(new_k, m);
-    const Eigen::MatrixXd g_col = basis_.transpose_times(new_g, m);
+    const auto [e_col, g_col] = basis_.transpose_times(new_k, new_g, m);
     for (Eigen::Index j = 0; j < a; ++j) {
       for (Eigen::Index i = 0; i <= m0 + j; ++i) {
         t_e_(i, m0 + j) = e_col(i, j);
