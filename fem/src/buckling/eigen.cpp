@@ -1,6 +1,6 @@
-// The buckling eigen solver: a block Krylov search on −K_e⁻¹·K_g whose answer is only
-// returned once a Sturm sequence count confirms it, widened (and for small systems
-// replaced by a dense decomposition) until one is confirmed. The search spends one solve
+// The buckling eigen solver: a Krylov search on −K_e⁻¹·K_g whose answer is only
+// returned once a Sturm sequence count confirms it, widened to block searches (and for
+// small systems replaced by a dense decomposition) until one is confirmed. The search spends one solve
 // per block vector and step: residuals come from the Krylov relation, and only pairs that
 // pass it get one true residual each.
 
