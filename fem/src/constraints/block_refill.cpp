@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <variant>
 
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
@@ -79,13 +80,19 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   // the elements at its equation: the pattern the triplets would make, without them.
   const std::size_t n = map_.size();
   std::vector<std::size_t> start(n + 1, 0);
-  std::vector<ElementEquations> equations;
+  std::vector<ElementEquations>& equations = equations_;
+  equations.clear();
   equations.reserve(records.size());
+  shapes_.clear();
+  shapes_.reserve(records.size());
+  std::size_t entry_count = 0;
   for (const ElementRecord& record : records) {
     auto found = element_equations(record, map_);
     if (!found) return core::unexpected(std::move(found).error());
     for (std::size_t i = 0; i < found->count; ++i) ++start[found->equations[i] + 1];
+    entry_count += found->count * found->count;
     equations.push_back(*found);
+    shapes_.push_back(shape_of(record));
   }
   for (std::size_t j = 0; j < n; ++j) start[j + 1] += start[j];
   std::vector<std::size_t> incident(start[n]);
@@ -99,6 +106,8 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   const std::size_t n_constrained = partition_.constrained.size();
   blocks_ = StiffnessBlocks{empty_matrix(n_free, n_free), empty_matrix(n_free, n_constrained),
                             empty_matrix(n_constrained, n_free), empty_matrix(n_constrained, n_constrained)};
+  // Every element entry at most once: room enough for any block, without growing.
+  blocks_.k_ff.row_indices.reserve(entry_count);
   std::vector<std::size_t> rows;
   for (std::size_t j = 0; j < n; ++j) {
     rows.clear();
@@ -122,7 +131,71 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
     m->values.assign(m->row_indices.size(), -0.0);
   }
+  slots_.clear();
+  if (partition_.rotated.empty()) build_slots();
   return {};
+}
+
+BlockRefill::RecordShape BlockRefill::shape_of(const ElementRecord& record) {
+  RecordShape shape;
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    shape.dofs = frame->dofs;
+    shape.released = {frame->element.releases[2], frame->element.releases[5]};
+    return shape;
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  std::copy(truss.dofs.begin(), truss.dofs.end(), shape.dofs.begin());
+  shape.frame = false;
+  return shape;
+}
+
+void BlockRefill::build_slots() {
+  const std::array<const SparseMatrix*, 4> matrices{&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc};
+  std::size_t total = 0;
+  for (const ElementEquations& e : equations_) total += e.count * e.count;
+  slots_.reserve(total);
+  for (const ElementEquations& e : equations_) {
+    for (std::size_t r = 0; r < e.count; ++r) {
+      const EquationPosition p = positions_[e.equations[r]];
+      for (std::size_t c = 0; c < e.count; ++c) {
+        const EquationPosition q = positions_[e.equations[c]];
+        const std::size_t block = block_of(p, q);
+        const SparseMatrix& m = *matrices[block];
+        const ColumnRange range = sparse_column(m, q.index);
+        const auto first = m.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first);
+        const auto last = m.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last);
+        // The pattern holds every pair of an element's equations.
+        const auto it = std::lower_bound(first, last, p.index);
+        slots_.push_back(Slot{block, static_cast<std::size_t>(it - m.row_indices.begin())});
+      }
+    }
+  }
+}
+
+core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const ElementRecord> records) {
+  if (records.size() != shapes_.size()) return false;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!(shape_of(records[i]) == shapes_[i])) return false;
+  }
+  const std::array<double*, 4> values{blocks_.k_ff.values.data(), blocks_.k_fc.values.data(),
+                                      blocks_.k_cf.values.data(), blocks_.k_cc.values.data()};
+  // −0 is the exact identity of addition, so each sum starts as the first triplet would.
+  for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
+    std::fill(m->values.begin(), m->values.end(), -0.0);
+  }
+  // The entries in the order the triplet assembly meets them, so every sum adds up alike.
+  const Slot* slot = slots_.data();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t count = equations_[i].count * equations_[i].count;
+    const std::array<double, 36> entries = element_entry_values(records[i], equations_[i]);
+    for (std::size_t j = 0; j < count; ++j, ++slot) values[slot->block][slot->index] += entries[j];
+  }
+  StorageSink sink(positions_, blocks_);
+  for (const PartitionSpring& spring : partition_.springs) {
+    if (spring.equation >= positions_.size() || !positions_[spring.equation].free) continue;
+    sink.add_free_diagonal(positions_[spring.equation].index, spring.stiffness);
+  }
+  return !sink.missed();
 }
 
 core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const ElementRecord> records) {
@@ -133,6 +206,7 @@ core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const 
 }
 
 core::Expected<bool, FemError> BlockRefill::refill(std::span<const ElementRecord> records) {
+  if (partition_.rotated.empty()) return refill_slots(records);
   // −0 is the exact identity of addition, so each sum starts as the first triplet would.
   for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
     std::fill(m->values.begin(), m->values.end(), -0.0);
