@@ -57,8 +57,8 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     RecordTerms terms;
     const auto it = grouped.find(record_member(record));
     terms.loaded = it != grouped.end();
-    terms.functions = member_load_polynomials(terms.loaded ? it->second : kNoLoads, length_of(record));
-    terms.axial_load_integral = polynomial_integral(terms.functions.n);
+    MemberLoadFunctions functions = member_load_polynomials(terms.loaded ? it->second : kNoLoads, length_of(record));
+    terms.axial_load_integral = polynomial_integral(functions.n);
     const auto equation_of = [&](const Dof& dof) -> core::Expected<std::size_t, FemError> {
       const auto e = map.equation(dof);
       if (!e) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
@@ -74,7 +74,7 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
       }
       terms.invariant = !any_released(frame->element.releases) && !any_nonzero(frame->element.initial_displacements);
       if (terms.invariant) {
-        const Vector6 q = element_end_forces(frame->element, terms.functions);
+        const Vector6 q = element_end_forces(frame->element, functions);
         for (std::size_t i = 0; i < 6; ++i) terms.end_forces[i] = q(static_cast<Eigen::Index>(i));
       }
     } else {
@@ -85,10 +85,18 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
         terms.equations[i] = *e;
       }
       terms.invariant = true;
+      terms.truss_terms = {functions.thermal_strain, functions.n_end, functions.v_end, functions.m_end};
     }
-    if (terms.invariant && terms.loaded)
-      terms.equivalent_loads = element_equivalent_nodal_loads(record, terms.functions);
-    out.terms_.push_back(std::move(terms));
+    if (terms.invariant && terms.loaded) {
+      const std::vector<double> values = element_equivalent_nodal_loads(record, functions);
+      terms.equivalent_count = std::min(values.size(), terms.equivalent_loads.size());
+      std::copy_n(values.begin(), terms.equivalent_count, terms.equivalent_loads.begin());
+    }
+    if (!terms.invariant) {
+      terms.functions = out.functions_.size();
+      out.functions_.push_back(std::move(functions));
+    }
+    out.terms_.push_back(terms);
   }
   return out;
 }
@@ -100,8 +108,10 @@ std::vector<double> IterationInvariants::load_vector(std::span<const ElementReco
     const RecordTerms& terms = terms_[r];
     if (!terms.loaded && !displaced_under_force(records[r])) continue;
     std::vector<double> computed;
-    if (!terms.invariant) computed = element_equivalent_nodal_loads(records[r], terms.functions);
-    const std::vector<double>& values = terms.invariant ? terms.equivalent_loads : computed;
+    if (!terms.invariant) computed = element_equivalent_nodal_loads(records[r], functions_[terms.functions]);
+    const std::span<const double> values =
+        terms.invariant ? std::span<const double>(terms.equivalent_loads.data(), terms.equivalent_count)
+                        : std::span<const double>(computed);
     for (std::size_t i = 0; i < values.size(); ++i) {
       if (terms.equations[i] != kNone) f[terms.equations[i]] += values[i];
     }
@@ -142,7 +152,7 @@ std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<c
         if (terms.equations[i] != kNone) d(static_cast<Eigen::Index>(i)) = u[terms.equations[i]];
       }
       const Vector6 fixed = terms.invariant ? Eigen::Map<const Vector6>(terms.end_forces.data())
-                                            : element_end_forces(frame->element, terms.functions);
+                                            : element_end_forces(frame->element, functions_[terms.functions]);
       const Vector6 local = element_local_forces(frame->element, d) + fixed;
       if (!all_finite(std::span<const double>(local.data(), 6))) return std::nullopt;
       local_axial = local(0);
@@ -157,12 +167,12 @@ std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<c
       const double v1 = -s * d[0] + c * d[1];
       const double u2 = c * d[2] + s * d[3];
       const double v2 = -s * d[2] + c * d[3];
-      const MemberLoadFunctions& f = terms.functions;
-      const double a = truss.ea * f.thermal_strain - terms.axial_load_integral / l;
-      const double b = -f.m_end / l;
+      const auto [thermal_strain, n_end, v_end, m_end] = terms.truss_terms;
+      const double a = truss.ea * thermal_strain - terms.axial_load_integral / l;
+      const double b = -m_end / l;
       const double axial = (truss.ea / l) * (u2 - u1);
       const double transverse = (truss.axial_force / l) * (v2 - v1);
-      const std::array<double, 4> local{-axial + a, -transverse + b, axial - a - f.n_end, transverse - b - f.v_end};
+      const std::array<double, 4> local{-axial + a, -transverse + b, axial - a - n_end, transverse - b - v_end};
       if (!all_finite(local)) return std::nullopt;
       local_axial = local[0];
     }

@@ -39,13 +39,16 @@ class IterationInvariants {
  private:
   struct RecordTerms {
     std::array<std::size_t, 6> equations{};  ///< in the record's local order; kNone for a released rotation
-    MemberLoadFunctions functions;
     double axial_load_integral = 0.0;
     bool loaded = false;
     /// Neither releases nor initial displacements: the fixed-end forces ignore the axial force.
     bool invariant = false;
-    std::array<double, 6> end_forces{};    ///< local fixed-end forces of an invariant frame
-    std::vector<double> equivalent_loads;  ///< global equivalent nodal loads of a loaded invariant record
+    std::size_t functions = 0;                 ///< index of the load functions of a record that is not invariant
+    std::array<double, 6> end_forces{};        ///< local fixed-end forces of an invariant frame
+    std::array<double, 6> equivalent_loads{};  ///< global equivalent nodal loads of a loaded invariant record
+    std::size_t equivalent_count = 0;
+    /// A truss's thermal strain and the axial, transverse and moment load at its end.
+    std::array<double, 4> truss_terms{};
   };
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -53,6 +56,7 @@ class IterationInvariants {
   std::size_t size_ = 0;
   std::vector<double> nodal_loads_;
   std::vector<RecordTerms> terms_;
+  std::vector<MemberLoadFunctions> functions_;
 };
 
 }  // namespace corvalith::fem

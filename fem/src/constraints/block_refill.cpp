@@ -108,6 +108,21 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
                             empty_matrix(n_constrained, n_free), empty_matrix(n_constrained, n_constrained)};
   // Every element entry at most once: room enough for any block, without growing.
   blocks_.k_ff.row_indices.reserve(entry_count);
+  // Without inclined supports each entry's slot is noted as its column is laid out.
+  const bool slotted = partition_.rotated.empty();
+  std::vector<std::size_t> first_slot;
+  std::vector<std::size_t> where;
+  slots_.clear();
+  if (slotted) {
+    first_slot.reserve(equations.size());
+    std::size_t next = 0;
+    for (const ElementEquations& e : equations) {
+      first_slot.push_back(next);
+      next += e.count * e.count;
+    }
+    slots_.resize(next);
+    where.resize(n);
+  }
   std::vector<std::size_t> rows;
   for (std::size_t j = 0; j < n; ++j) {
     rows.clear();
@@ -123,16 +138,28 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
     SparseMatrix& lower = q.free ? blocks_.k_cf : blocks_.k_cc;
     for (const std::size_t r : rows) {
       const EquationPosition p = positions_[r];
-      (p.free ? upper : lower).row_indices.push_back(p.index);
+      std::vector<std::size_t>& indices = (p.free ? upper : lower).row_indices;
+      if (slotted) where[r] = indices.size();
+      indices.push_back(p.index);
     }
     upper.column_pointers.push_back(upper.row_indices.size());
     lower.column_pointers.push_back(lower.row_indices.size());
+    if (!slotted) continue;
+    for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
+      const std::size_t element = incident[k];
+      const ElementEquations& e = equations[element];
+      const auto column = static_cast<std::size_t>(
+          std::find(e.equations.begin(), e.equations.begin() + static_cast<std::ptrdiff_t>(e.count), j) -
+          e.equations.begin());
+      for (std::size_t r = 0; r < e.count; ++r) {
+        slots_[first_slot[element] + r * e.count + column] =
+            Slot{block_of(positions_[e.equations[r]], q), where[e.equations[r]]};
+      }
+    }
   }
   for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
     m->values.assign(m->row_indices.size(), -0.0);
   }
-  slots_.clear();
-  if (partition_.rotated.empty()) build_slots();
   return {};
 }
 
@@ -147,29 +174,6 @@ BlockRefill::RecordShape BlockRefill::shape_of(const ElementRecord& record) {
   std::copy(truss.dofs.begin(), truss.dofs.end(), shape.dofs.begin());
   shape.frame = false;
   return shape;
-}
-
-void BlockRefill::build_slots() {
-  const std::array<const SparseMatrix*, 4> matrices{&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc};
-  std::size_t total = 0;
-  for (const ElementEquations& e : equations_) total += e.count * e.count;
-  slots_.reserve(total);
-  for (const ElementEquations& e : equations_) {
-    for (std::size_t r = 0; r < e.count; ++r) {
-      const EquationPosition p = positions_[e.equations[r]];
-      for (std::size_t c = 0; c < e.count; ++c) {
-        const EquationPosition q = positions_[e.equations[c]];
-        const std::size_t block = block_of(p, q);
-        const SparseMatrix& m = *matrices[block];
-        const ColumnRange range = sparse_column(m, q.index);
-        const auto first = m.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first);
-        const auto last = m.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last);
-        // The pattern holds every pair of an element's equations.
-        const auto it = std::lower_bound(first, last, p.index);
-        slots_.push_back(Slot{block, static_cast<std::size_t>(it - m.row_indices.begin())});
-      }
-    }
-  }
 }
 
 core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const ElementRecord> records) {

@@ -39,7 +39,6 @@ class BlockRefill {
   core::Expected<void, FemError> build_from_triplets(std::span<const ElementRecord> records);
 
   core::Expected<bool, FemError> refill_slots(std::span<const ElementRecord> records);
-  void build_slots();
 
   /// What a record's equations follow from: its Dofs and which rotations it releases.
   struct RecordShape {
