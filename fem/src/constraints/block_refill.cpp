@@ -11,6 +11,8 @@
 namespace corvalith::fem {
 namespace {
 
+constexpr std::uint32_t kSlotBlock = std::uint32_t{1} << 30;
+
 // Adds every entry into the stored position of its block; notes an entry the pattern lacks.
 class StorageSink final : public EntrySink {
  public:
@@ -83,8 +85,6 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   std::vector<ElementEquations>& equations = equations_;
   equations.clear();
   equations.reserve(records.size());
-  shapes_.clear();
-  shapes_.reserve(records.size());
   std::size_t entry_count = 0;
   for (const ElementRecord& record : records) {
     auto found = element_equations(record, map_);
@@ -92,7 +92,6 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
     for (std::size_t i = 0; i < found->count; ++i) ++start[found->equations[i] + 1];
     entry_count += found->count * found->count;
     equations.push_back(*found);
-    shapes_.push_back(shape_of(record));
   }
   for (std::size_t j = 0; j < n; ++j) start[j + 1] += start[j];
   std::vector<std::size_t> incident(start[n]);
@@ -108,8 +107,9 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
                             empty_matrix(n_constrained, n_free), empty_matrix(n_constrained, n_constrained)};
   // Every element entry at most once: room enough for any block, without growing.
   blocks_.k_ff.row_indices.reserve(entry_count);
-  // Without inclined supports each entry's slot is noted as its column is laid out.
-  const bool slotted = partition_.rotated.empty();
+  // Without inclined supports each entry's slot is noted as its column is laid out; a
+  // slot holds a value index below 2^30 and its block above.
+  const bool slotted = partition_.rotated.empty() && entry_count < kSlotBlock;
   std::vector<std::size_t> first_slot;
   std::vector<std::size_t> where;
   slots_.clear();
@@ -153,7 +153,7 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
           e.equations.begin());
       for (std::size_t r = 0; r < e.count; ++r) {
         slots_[first_slot[element] + r * e.count + column] =
-            Slot{block_of(positions_[e.equations[r]], q), where[e.equations[r]]};
+            static_cast<std::uint32_t>(block_of(positions_[e.equations[r]], q) * kSlotBlock + where[e.equations[r]]);
       }
     }
   }
@@ -163,23 +163,31 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   return {};
 }
 
-BlockRefill::RecordShape BlockRefill::shape_of(const ElementRecord& record) {
-  RecordShape shape;
+bool BlockRefill::same_equations(const ElementRecord& record, const ElementEquations& e) const {
+  const auto same = [&](std::size_t j, std::size_t local, const Dof& dof) {
+    return j < e.count && e.local[j] == local && e.equations[j] < map_.dofs.size() && map_.dofs[e.equations[j]] == dof;
+  };
+  std::size_t j = 0;
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-    shape.dofs = frame->dofs;
-    shape.released = {frame->element.releases[2], frame->element.releases[5]};
-    return shape;
+    for (std::size_t i = 0; i < 6; ++i) {
+      if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
+      if (!same(j, i, frame->dofs[i])) return false;
+      ++j;
+    }
+    return j == e.count;
   }
   const auto& truss = std::get<TrussRecord>(record);
-  std::copy(truss.dofs.begin(), truss.dofs.end(), shape.dofs.begin());
-  shape.frame = false;
-  return shape;
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!same(j, i, truss.dofs[i])) return false;
+    ++j;
+  }
+  return j == e.count;
 }
 
 core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const ElementRecord> records) {
-  if (records.size() != shapes_.size()) return false;
+  if (records.size() != equations_.size()) return false;
   for (std::size_t i = 0; i < records.size(); ++i) {
-    if (!(shape_of(records[i]) == shapes_[i])) return false;
+    if (!same_equations(records[i], equations_[i])) return false;
   }
   const std::array<double*, 4> values{blocks_.k_ff.values.data(), blocks_.k_fc.values.data(),
                                       blocks_.k_cf.values.data(), blocks_.k_cc.values.data()};
@@ -188,11 +196,11 @@ core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const Element
     std::fill(m->values.begin(), m->values.end(), -0.0);
   }
   // The entries in the order the triplet assembly meets them, so every sum adds up alike.
-  const Slot* slot = slots_.data();
+  const std::uint32_t* slot = slots_.data();
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::size_t count = equations_[i].count * equations_[i].count;
     const std::array<double, 36> entries = element_entry_values(records[i], equations_[i]);
-    for (std::size_t j = 0; j < count; ++j, ++slot) values[slot->block][slot->index] += entries[j];
+    for (std::size_t j = 0; j < count; ++j, ++slot) values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[j];
   }
   StorageSink sink(positions_, blocks_);
   for (const PartitionSpring& spring : partition_.springs) {
@@ -210,7 +218,7 @@ core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const 
 }
 
 core::Expected<bool, FemError> BlockRefill::refill(std::span<const ElementRecord> records) {
-  if (partition_.rotated.empty()) return refill_slots(records);
+  if (!slots_.empty()) return refill_slots(records);
   // −0 is the exact identity of addition, so each sum starts as the first triplet would.
   for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
     std::fill(m->values.begin(), m->values.end(), -0.0);

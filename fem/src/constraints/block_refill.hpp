@@ -5,15 +5,14 @@
 // entries straight into their storage, summed in the order the triplet
 // assembly sums them, so the values are those of constraint_blocks.
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 #include "constraints/block_sink.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/constraints.hpp"
-#include "corvalith/fem/dof.hpp"
 #include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/dof_partition.hpp"
 #include "corvalith/fem/fem_error.hpp"
@@ -40,19 +39,8 @@ class BlockRefill {
 
   core::Expected<bool, FemError> refill_slots(std::span<const ElementRecord> records);
 
-  /// What a record's equations follow from: its Dofs and which rotations it releases.
-  struct RecordShape {
-    std::array<Dof, 6> dofs{};
-    std::array<bool, 2> released{};
-    bool frame = true;
-    friend bool operator==(const RecordShape&, const RecordShape&) = default;
-  };
-  /// Where one element entry is summed: a block (0 K_ff, 1 K_fc, 2 K_cf, 3 K_cc) and a value index.
-  struct Slot {
-    std::size_t block = 0;
-    std::size_t index = 0;
-  };
-  static RecordShape shape_of(const ElementRecord& record);
+  /// True when the record has the Dofs and released rotations of its equations.
+  bool same_equations(const ElementRecord& record, const ElementEquations& e) const;
 
   const DofMap& map_;
   const DofPartition& partition_;
@@ -60,8 +48,8 @@ class BlockRefill {
   StiffnessBlocks blocks_;
   // Without inclined supports every entry has one place, found once; the records must keep their shapes.
   std::vector<ElementEquations> equations_;
-  std::vector<RecordShape> shapes_;
-  std::vector<Slot> slots_;
+  /// Per element entry, in assembly order: the value index, the block (0 K_ff … 3 K_cc) in the top two bits.
+  std::vector<std::uint32_t> slots_;
   std::size_t entries_ = 0;  ///< element entries of the assembly the pattern was built for
   bool built_ = false;
 };
