@@ -198,10 +198,12 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     const StiffnessBlocks* blocks = &assembly.blocks();
     std::vector<double> f;
     if (!invariants) {
-      auto loads = assemble_global_loads(model, load_case_id, *current, map);
+      CaseLoads case_loads = loads_of_case(model, load_case_id);
+      auto loads = assemble_global_loads(model, load_case_id, case_loads, *current, map);
       if (!loads) return core::unexpected(std::move(loads).error());
-      auto nodal =
-          assemble_global_loads(model, load_case_id, CaseLoads{loads_of_case(model, load_case_id).nodal, {}}, {}, map);
+      // The nodal part alone, summed as the full vector sums it before the element loads.
+      case_loads.member.clear();
+      auto nodal = assemble_global_loads(model, load_case_id, case_loads, {}, map);
       if (!nodal) return core::unexpected(std::move(nodal).error());
       auto made = IterationInvariants::make(*current, map, std::move(nodal->f), loads->element_loads);
       if (!made) return core::unexpected(std::move(made).error());
