@@ -9,6 +9,7 @@
 #include "constraints/partition.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
+#include "elements/truss_end_forces.hpp"
 #include "member_loads/member_load_functions.hpp"
 #include "polynomial/piecewise_polynomial.hpp"
 
@@ -85,7 +86,7 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
         terms.equations[i] = *e;
       }
       terms.invariant = true;
-      terms.truss_terms = {functions.thermal_strain, functions.n_end, functions.v_end, functions.m_end};
+      terms.truss_terms = truss_load_terms(functions);
     }
     if (terms.invariant && terms.loaded) {
       const std::vector<double> values = element_equivalent_nodal_loads(record, functions);
@@ -160,19 +161,7 @@ std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<c
       const auto& truss = std::get<TrussRecord>(records[r]);
       std::array<double, 4> d{};
       for (std::size_t i = 0; i < 4; ++i) d[i] = u[terms.equations[i]];
-      const double c = truss.cos;
-      const double s = truss.sin;
-      const double l = truss.length;
-      const double u1 = c * d[0] + s * d[1];
-      const double v1 = -s * d[0] + c * d[1];
-      const double u2 = c * d[2] + s * d[3];
-      const double v2 = -s * d[2] + c * d[3];
-      const auto [thermal_strain, n_end, v_end, m_end] = terms.truss_terms;
-      const double a = truss.ea * thermal_strain - terms.axial_load_integral / l;
-      const double b = -m_end / l;
-      const double axial = (truss.ea / l) * (u2 - u1);
-      const double transverse = (truss.axial_force / l) * (v2 - v1);
-      const std::array<double, 4> local{-axial + a, -transverse + b, axial - a - n_end, transverse - b - v_end};
+      const std::array<double, 6> local = truss_end_forces(truss, d, terms.truss_terms).local_forces;
       if (!all_finite(local)) return std::nullopt;
       local_axial = local[0];
     }

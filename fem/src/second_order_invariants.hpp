@@ -17,6 +17,7 @@
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
+#include "elements/truss_end_forces.hpp"
 
 namespace corvalith::fem {
 
@@ -47,8 +48,7 @@ class IterationInvariants {
     std::array<double, 6> end_forces{};        ///< local fixed-end forces of an invariant frame
     std::array<double, 6> equivalent_loads{};  ///< global equivalent nodal loads of a loaded invariant record
     std::size_t equivalent_count = 0;
-    /// A truss's thermal strain and the axial, transverse and moment load at its end.
-    std::array<double, 4> truss_terms{};
+    TrussLoadTerms truss_terms;  ///< of a truss
   };
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
