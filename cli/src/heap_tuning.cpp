@@ -33,9 +33,9 @@ void tune_heap_for_one_run() {
   void* block = std::malloc(kHugeRoom);
   if (block == nullptr) return;
   const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-  const std::uintptr_t last = (start + kHugeRoom) & ~(kHugePage - 1);
-  if (first < last) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  const std::uintptr_t first = ((start + kHugePage - 1) & ~(kHugePage - 1)) - start;
+  const std::uintptr_t last = ((start + kHugeRoom) & ~(kHugePage - 1)) - start;
+  if (first < last) madvise(static_cast<char*>(block) + first, last - first, MADV_HUGEPAGE);
   std::free(block);
 }
 
