@@ -174,6 +174,63 @@ TEST(BucklingEigenpairs, BitForBitReproducible) {
   }
 }
 
+TEST(BucklingEigenpairs, OneStartVectorFindsWhatAFullBlockFinds) {
+  // Distinct factors: a search grown from one vector and one grown from a block of the wanted
+  // width converge to the same pairs, within the stop's accuracy.
+  Pencil p = string_pencil(120);
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < 120; ++i) g.push_back({i, i, -(1.0 + 0.01 * static_cast<double>(i % 7))});
+  p.k_g = matrix(120, g);
+  auto f = factor(p.k_e);
+  for (std::size_t wanted : {1, 4, 12}) {
+    auto single = krylov_search(p.k_e, p.k_g, *f, wanted, 400, 1);
+    auto block = krylov_search(p.k_e, p.k_g, *f, wanted, 400, std::max<std::size_t>(wanted, 3));
+    ASSERT_TRUE(single && block) << wanted;
+    ASSERT_FALSE(single->gave_up || block->gave_up) << wanted;
+    ASSERT_EQ(single->pairs.size(), wanted);
+    ASSERT_EQ(block->pairs.size(), wanted);
+    for (std::size_t k = 0; k < wanted; ++k) {
+      const RitzPair& a = single->pairs[k];
+      const RitzPair& b = block->pairs[k];
+      EXPECT_NEAR(a.value, b.value, 1e-9 * b.value) << wanted << " " << k;
+      double same = 0.0, opposite = 0.0;
+      for (std::size_t i = 0; i < a.vector.size(); ++i) {
+        same = std::max(same, std::fabs(a.vector[i] - b.vector[i]));
+        opposite = std::max(opposite, std::fabs(a.vector[i] + b.vector[i]));
+      }
+      EXPECT_LT(std::min(same, opposite), 1e-7) << wanted << " " << k;
+    }
+  }
+}
+
+TEST(BucklingEigenpairs, DoubleFactorsAreAllFound) {
+  // Two identical strings side by side: every factor is double. A search grown from one
+  // vector sees one of each pair; the count refuses that and the block searches find both.
+  const std::size_t half = 30;
+  std::vector<Triplet> e;
+  std::vector<Triplet> g;
+  for (std::size_t copy = 0; copy < 2; ++copy) {
+    for (std::size_t i = 0; i < half; ++i) {
+      const std::size_t at = copy * half + i;
+      e.push_back({at, at, 2.0});
+      g.push_back({at, at, -(1.0 + 0.05 * static_cast<double>(i))});
+      if (i + 1 < half) {
+        e.push_back({at, at + 1, -1.0});
+        e.push_back({at + 1, at, -1.0});
+      }
+    }
+  }
+  const Pencil p{matrix(2 * half, e), matrix(2 * half, g)};
+  const std::vector<double> reference = dense_thetas(p);
+  auto f = factor(p.k_e);
+  for (std::size_t modes : {1, 2, 4, 5}) {
+    auto pairs = buckling_eigenpairs(p.k_e, p.k_g, *f, modes);
+    ASSERT_TRUE(pairs) << fem_error_text(pairs.error());
+    ASSERT_EQ(pairs->size(), modes);
+    for (std::size_t i = 0; i < modes; ++i) EXPECT_NEAR((*pairs)[i].value, reference[i], 1e-9 * reference[0]) << i;
+  }
+}
+
 TEST(BucklingEigenpairs, SolverFailureEndsTheCall) {
   // A geometric stiffness of the wrong order cannot be multiplied: the call fails instead of guessing.
   const Pencil p = string_pencil(4);

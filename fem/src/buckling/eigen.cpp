@@ -1,6 +1,6 @@
-// The buckling eigen solver: a block Krylov search on −K_e⁻¹·K_g whose answer is only
-// returned once a Sturm sequence count confirms it, widened (and for small systems
-// replaced by a dense decomposition) until one is confirmed. The search spends one solve
+// The buckling eigen solver: a Krylov search on −K_e⁻¹·K_g whose answer is only
+// returned once a Sturm sequence count confirms it, widened to block searches (and for
+// small systems replaced by a dense decomposition) until one is confirmed. The search spends one solve
 // per block vector and step: residuals come from the Krylov relation, and only pairs that
 // pass it get one true residual each.
 
@@ -76,6 +76,7 @@ struct RitzResult {
   bool enough = false;
   double spectral_radius = 0.0;
   std::optional<std::string> gave_up;
+  bool complete = true;  ///< false when the pairs were given up at the first one above the stop
 };
 
 // A block Krylov basis V, K_e-orthonormal, with the projections Vᵀ·K_e·V and Vᵀ·(−K_g)·V and
@@ -97,7 +98,7 @@ class KrylovIteration {
     return product;
   }
 
-  core::Expected<Vector, FemError> solve(const Vector& w) const {
+  core::Expected<Vector, FemError> solve(std::span<const double> w) const {
     auto x = factor_.solve(w);
     if (!x) return core::unexpected(numerical_failure(std::move(x).error()));
     return std::move(*x);
@@ -107,10 +108,17 @@ class KrylovIteration {
   core::Expected<Eigen::MatrixXd, FemError> images(const std::vector<std::size_t>& block) const {
     Eigen::MatrixXd w(basis_.rows(), static_cast<Eigen::Index>(block.size()));
     for (std::size_t q = 0; q < block.size(); ++q) {
-      const Eigen::VectorXd v = basis_.column(static_cast<Eigen::Index>(block[q]));
-      auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
-      if (!g) return core::unexpected(std::move(g).error());
-      auto x = solve(*g);
+      const auto j = static_cast<Eigen::Index>(block[q]);
+      core::Expected<Vector, FemError> x = Vector{};
+      if (j >= recent_first_ && j - recent_first_ < recent_g_.cols()) {
+        const auto g = recent_g_.col(j - recent_first_);
+        x = solve(std::span<const double>(g.data(), static_cast<std::size_t>(g.size())));
+      } else {
+        const Eigen::VectorXd v = basis_.column(j);
+        auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
+        if (!g) return core::unexpected(std::move(g).error());
+        x = solve(*g);
+      }
       if (!x) return core::unexpected(std::move(x).error());
       w.col(static_cast<Eigen::Index>(q)) = Eigen::Map<const Eigen::VectorXd>(x->data(), w.rows());
     }
@@ -134,8 +142,7 @@ class KrylovIteration {
         kw = k_e_times(w);
         if (!kw) return core::unexpected(std::move(kw).error());
       }
-      const Eigen::MatrixXd c = basis_.transpose_times(*kw, m0);
-      basis_.subtract_times(w, c);
+      const Eigen::MatrixXd c = basis_.project_out(w, *kw, m0);
       coefficients += c;
     }
     // Then, column by column, against the vectors this block has added.
@@ -179,6 +186,9 @@ class KrylovIteration {
     }
     extend_projections(m0, new_k.leftCols(static_cast<Eigen::Index>(added.size())),
                        new_g.leftCols(static_cast<Eigen::Index>(added.size())));
+    // The next step's images start from these products.
+    recent_first_ = m0;
+    recent_g_ = new_g.leftCols(static_cast<Eigen::Index>(added.size()));
     return added;
   }
 
@@ -229,22 +239,46 @@ class KrylovIteration {
     return result;
   }
 
-  /// The Ritz vectors of the values, each with its residual from one solve.
-  core::Expected<RitzResult, FemError> pairs(const RitzValues& values) const {
+  /// The Ritz vectors of the values, each with its residual from one solve; none when the
+  /// pair with the largest relation residual has a true residual above `give_up_above`.
+  core::Expected<RitzResult, FemError> pairs(const RitzValues& values, double give_up_above) const {
     RitzResult result;
     result.enough = values.enough;
     result.spectral_radius = values.spectral_radius;
     result.gave_up = values.gave_up;
     if (values.gave_up) return result;
     const Eigen::MatrixXd x = basis_.times(values.z);
-    for (std::size_t k = 0; k < values.theta.size(); ++k) {
+    const auto pair_of = [&](std::size_t k) -> core::Expected<RitzPair, FemError> {
       const auto col = static_cast<Eigen::Index>(k);
       Vector xv(x.col(col).data(), x.col(col).data() + x.rows());
       auto kx = sparse_mul_vector(k_e_, xv);
       if (!kx) return core::unexpected(std::move(kx).error());
       auto gx = apply_minus_k_g(xv);
       if (!gx) return core::unexpected(std::move(gx).error());
-      auto pair = ritz_pair(std::move(xv), std::move(*kx), std::move(*gx), values.theta[k], factor_);
+      return ritz_pair(std::move(xv), std::move(*kx), std::move(*gx), values.theta[k], factor_);
+    };
+    // Each pair is formed on its own, so judging the likeliest failure first changes no pair;
+    // while the basis still grows, most checks fail on it, and the other solves are saved.
+    std::optional<RitzPair> first;
+    std::size_t worst = 0;
+    for (std::size_t k = 1; k < values.bound.size(); ++k) {
+      if (!(values.bound[k] <= values.bound[worst])) worst = k;
+    }
+    if (!values.bound.empty()) {
+      auto pair = pair_of(worst);
+      if (!pair) return core::unexpected(std::move(pair).error());
+      if (!(pair->residual <= give_up_above)) {
+        result.complete = false;
+        return result;
+      }
+      first = std::move(*pair);
+    }
+    for (std::size_t k = 0; k < values.theta.size(); ++k) {
+      if (first && k == worst) {
+        result.pairs.push_back(std::move(*first));
+        continue;
+      }
+      auto pair = pair_of(k);
       if (!pair) return core::unexpected(std::move(pair).error());
       result.pairs.push_back(std::move(*pair));
     }
@@ -290,8 +324,7 @@ class KrylovIteration {
     t_e_.conservativeResize(m, m);
     t_g_.conservativeResize(m, m);
     if (a == 0) return;
-    const Eigen::MatrixXd e_col = basis_.transpose_times(new_k, m);
-    const Eigen::MatrixXd g_col = basis_.transpose_times(new_g, m);
+    const auto [e_col, g_col] = basis_.transpose_times(new_k, new_g, m);
     for (Eigen::Index j = 0; j < a; ++j) {
       for (Eigen::Index i = 0; i <= m0 + j; ++i) {
         t_e_(i, m0 + j) = e_col(i, j);
@@ -329,6 +362,9 @@ class KrylovIteration {
   Eigen::MatrixXd t_e_;
   Eigen::MatrixXd t_g_;
   std::vector<Eigen::VectorXd> h_;
+  // −K_g·v for the vectors the last block added, from index recent_first_ on.
+  Eigen::Index recent_first_ = 0;
+  Eigen::MatrixXd recent_g_;
 };
 
 PencilSearch to_search(RitzResult ritz, bool whole_space) {
@@ -366,6 +402,10 @@ std::size_t subspace_bound(std::size_t n, std::size_t nev, std::size_t usual_bou
 
 // How many pairs each search asks for: first what the caller asked, then wider
 // searches, whose larger blocks and stricter stop reach modes the first one missed.
+// The first search grows from a single vector: a block of one needs about half the solves
+// of a block as wide as the wanted pairs (each solve then also feeds every wanted pair),
+// and a mode it may miss, one of a close or multiple pair, is what the Sturm count refuses
+// and the wider, block searches find.
 std::vector<std::size_t> search_widths(std::size_t modes, std::size_t n) {
   std::vector<std::size_t> widths{modes};
   std::size_t wanted = std::max(2 * modes, modes + 6);
@@ -406,9 +446,10 @@ core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<
 
 core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,
                                                      const LinearFactorization& k_e_factor, std::size_t modes,
-                                                     std::size_t max_subspace) {
+                                                     std::size_t max_subspace, std::size_t block_width) {
   const std::size_t n = k_e.ncols;
   const std::size_t nev = std::min(std::max<std::size_t>(modes, 3), n);
+  const std::size_t width = std::clamp<std::size_t>(block_width, 1, nev);
   const std::size_t bound = subspace_bound(n, nev, max_subspace);
   KrylovIteration basis(k_e, k_g, k_e_factor, modes);
   StartVectors random;
@@ -421,7 +462,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     return w;
   };
 
-  auto first = basis.add_block(draws(nev), nullptr);
+  auto first = basis.add_block(draws(width), nullptr);
   if (!first) return core::unexpected(std::move(first).error());
   std::vector<std::size_t> block = std::move(*first);
 
@@ -453,10 +494,11 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     const bool checks = !grows || worst <= kWorthChecking || (worst <= kStagnantFloor && worst > 0.5 * previous_worst);
     previous_worst = worst;
     if (checks) {
-      auto formed = basis.pairs(values);
+      // A growing basis that fails the stop takes its next step, so a failing pair ends the check.
+      auto formed = basis.pairs(values, grows ? kConverged : std::numeric_limits<double>::infinity());
       if (!formed) return core::unexpected(std::move(formed).error());
       ritz = std::move(*formed);
-      done = converged(ritz->pairs);
+      done = ritz->complete && converged(ritz->pairs);
     }
     stalled = (done && p == previous_count) ? stalled + 1 : 0;
     previous_count = p;
@@ -470,7 +512,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     }
 
     if (next.empty()) {
-      Eigen::MatrixXd fresh = draws(nev);
+      Eigen::MatrixXd fresh = draws(width);
       for (Eigen::Index i = 0; i < fresh.cols(); ++i) {
         const Eigen::VectorXd r = fresh.col(i);
         auto g = basis.apply_minus_k_g(std::span<const double>(r.data(), r.size()));
@@ -484,7 +526,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
       next = std::move(*added);
       if (next.empty()) {
         const RitzValues last = basis.rayleigh_ritz(basis.size(), false);
-        auto formed = basis.pairs(last);
+        auto formed = basis.pairs(last, std::numeric_limits<double>::infinity());
         if (!formed) return core::unexpected(std::move(formed).error());
         return to_search(std::move(*formed), false);
       }
@@ -501,8 +543,11 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
   if (modes == 0 || n == 0 || k_g.ncols == 0 || sparse_frobenius_norm(k_g) == 0.0) return std::vector<EigenPair>{};
 
   std::optional<FemError> failure;
+  bool first = true;
   for (std::size_t wanted : search_widths(modes, n)) {
-    auto search = krylov_search(k_e, k_g, k_e_factor, wanted, limits.max_subspace);
+    const std::size_t block_width = first ? 1 : wanted;
+    first = false;
+    auto search = krylov_search(k_e, k_g, k_e_factor, wanted, limits.max_subspace, block_width);
     if (!search) return core::unexpected(std::move(search).error());
     if (search->gave_up) {
       // A wider search would only need a larger subspace, or lose its independence sooner.

@@ -1,9 +1,12 @@
 #pragma once
 // The vectors of a Krylov basis, stored as fixed-width blocks of columns: growing the
 // basis never copies it, and every product with it is a matrix product over the blocks.
+// The products that read the basis twice do both on one block before the next, so the
+// second reads a block still in cache: the basis is far larger than the cache, a block not.
 
 #include <Eigen/Dense>
 
+#include <utility>
 #include <vector>
 
 namespace corvalith::fem {
@@ -23,10 +26,13 @@ class KrylovBasis {
   Eigen::VectorXd column(Eigen::Index j) const;
   /// Appends a column.
   void push(const Eigen::Ref<const Eigen::VectorXd>& v);
-  /// Vᵀ·W over the first `columns` columns.
-  Eigen::MatrixXd transpose_times(const Eigen::Ref<const Eigen::MatrixXd>& w, Eigen::Index columns) const;
-  /// W −= V·C, with V's first C.rows() columns.
-  void subtract_times(Eigen::Ref<Eigen::MatrixXd> w, const Eigen::Ref<const Eigen::MatrixXd>& c) const;
+  /// C = Vᵀ·K, then W −= V·C, over the first `columns` columns; returns C.
+  Eigen::MatrixXd project_out(Eigen::Ref<Eigen::MatrixXd> w, const Eigen::Ref<const Eigen::MatrixXd>& k,
+                              Eigen::Index columns) const;
+  /// Vᵀ·A and Vᵀ·B over the first `columns` columns.
+  std::pair<Eigen::MatrixXd, Eigen::MatrixXd> transpose_times(const Eigen::Ref<const Eigen::MatrixXd>& a,
+                                                              const Eigen::Ref<const Eigen::MatrixXd>& b,
+                                                              Eigen::Index columns) const;
   /// V·C, with V's first C.rows() columns.
   Eigen::MatrixXd times(const Eigen::Ref<const Eigen::MatrixXd>& c) const;
 

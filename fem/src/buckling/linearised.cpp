@@ -1,5 +1,6 @@
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "assembly/sparse.hpp"
 #include "buckling/eigen.hpp"
@@ -179,11 +180,17 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
 
   auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
   if (!released) return core::unexpected(std::move(released).error());
-  auto elastic = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map);
-  if (!elastic) return core::unexpected(std::move(elastic).error());
+  // Without hinges or inclined supports the extended partition is the problem's own and K_e
+  // is its K_ff, the same element matrices summed into the same equations: no second assembly.
+  std::optional<StiffnessBlocks> elastic;
+  if (!released->released.empty() || !problem.partition.rotated.empty()) {
+    auto assembled = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map);
+    if (!assembled) return core::unexpected(std::move(assembled).error());
+    elastic = std::move(*assembled);
+  }
   auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, *forces);
   if (!geometric) return core::unexpected(std::move(geometric).error());
-  const SparseMatrix& k_e = elastic->k_ff;
+  const SparseMatrix& k_e = elastic ? elastic->k_ff : problem.blocks.k_ff;
   const SparseMatrix& k_g = geometric->k_ff;
 
   auto factor = elastic_factorization(problem, **cached, k_e);

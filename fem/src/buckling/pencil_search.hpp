@@ -34,11 +34,11 @@ struct PencilSearch {
 core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<double> kx, std::vector<double> gx,
                                              double theta, const LinearFactorization& k_e_factor);
 
-/// The Krylov search for `wanted` pairs; no pairs but `gave_up` when the subspace outgrows
-/// its bound or loses its independence.
+/// The Krylov search for `wanted` pairs with blocks of at most `block_width` vectors; no pairs
+/// but `gave_up` when the subspace outgrows its bound or loses its independence.
 core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,
                                                      const LinearFactorization& k_e_factor, std::size_t wanted,
-                                                     std::size_t max_subspace);
+                                                     std::size_t max_subspace, std::size_t block_width);
 
 /// Every positive pair of the pencil from a dense decomposition; for small orders only.
 core::Expected<PencilSearch, FemError> dense_search(const SparseMatrix& k_e, const SparseMatrix& k_g,
