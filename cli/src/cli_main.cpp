@@ -9,6 +9,7 @@
 #include "corvalith/cli/mcp/server.hpp"
 #include "docx_export.hpp"
 #include "handlers.hpp"
+#include "heap_tuning.hpp"
 #include "mcp/server.hpp"
 #include "memory_reserve.hpp"
 #include "standard_streams.hpp"
@@ -40,6 +41,7 @@ struct Dispatch {
     return run_analyze_command(c.path, CaseArgs{c.case_name, c.combination, c.theory}, c.summary, c.output);
   }
   int operator()(const BucklingCommand& c) const {
+    tune_heap_for_one_run();
     return emit_json_output(run_buckling(c.path, CaseArgs{c.case_name, c.combination, std::nullopt}, c.modes),
                             c.output);
   }
