@@ -258,19 +258,17 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     raise(scale, std::abs((*kcc_uc)[i]));
   }
 
-  const auto grouped = loads_by_member(element_loads);
-  for (const auto& [member, member_loads] : grouped) {
-    if (find_element(records, member) == nullptr) {
-      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
+  const MemberLoadGroups grouped = group_loads_by_member(element_loads);
+  for (const MemberLoadGroups::Group& group : grouped.groups) {
+    if (find_element(records, group.member) == nullptr) {
+      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, group.member}}});
     }
   }
   std::vector<ElementEndForces> end_forces;
   end_forces.reserve(records.size());
-  static const std::vector<LocalMemberLoad> kNoLoads;
   for (const ElementRecord& record : records) {
-    const auto it = grouped.find(record_member(record));
     const MemberLoadFunctions functions =
-        member_load_polynomials_ext(it == grouped.end() ? kNoLoads : it->second, record_length(record));
+        member_load_polynomials(grouped.of(record_member(record)), record_length(record));
     auto forces = end_forces_of(record, map, u, functions);
     if (!forces) return core::unexpected(std::move(forces).error());
     end_forces.push_back(std::move(*forces));
