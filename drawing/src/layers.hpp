@@ -51,8 +51,8 @@ double largest_station_displacement(const analysis::IdMap<analysis::MemberResult
 
 /// The dashed deformed shape of every member, its displacements multiplied by `scale`.
 void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
-                              const analysis::IdMap<analysis::MemberResult>& members,
-                              const DrawingTransform& transform, const Palette& palette, double scale);
+                              const analysis::IdMap<analysis::MemberResult>& members, const DrawingTransform& transform,
+                              const Palette& palette, double scale);
 
 /// The "diagram" group of one internal force, its largest ordinate drawn `height` metres; false when it is zero.
 bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, InternalForce force,

@@ -101,8 +101,8 @@ double largest_station_displacement(const analysis::IdMap<analysis::MemberResult
 }
 
 void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
-                              const analysis::IdMap<analysis::MemberResult>& members,
-                              const DrawingTransform& transform, const Palette& palette, double scale) {
+                              const analysis::IdMap<analysis::MemberResult>& members, const DrawingTransform& transform,
+                              const Palette& palette, double scale) {
   writer.content += "<g id=\"";
   writer.content += group_id;
   writer.content += "\">\n";
