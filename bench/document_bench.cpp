@@ -4,10 +4,14 @@
 //
 //   bench_documents [--frame=N] [--before=PATH_TO_AN_OLDER_CLI] [benchmark flags]
 //   bench_documents --frame=N --write-project=PATH
+//   bench_documents --frame=N --bare-once
 //
 // The frame is N bays × N storeys (default 60). With --before, every command is
 // also run with the older program, so that both are measured in one run. The
-// second form only writes the project file, for runs under /usr/bin/time.
+// second form only writes the project file, for runs under /usr/bin/time; the
+// third prints the seconds of one bare solve in a fresh process, which pays for
+// first touching its memory as a command does (the `bare_cold` row, for
+// information: the ratios are to the warm median).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -44,6 +48,7 @@ struct Setup {
   std::size_t frame = 60;
   std::filesystem::path directory;
   std::filesystem::path project;
+  std::string self;
   core::Model model;
 };
 
@@ -108,6 +113,25 @@ ChildRun run_child(const std::vector<std::string>& program) {
   posix_spawn_file_actions_destroy(&actions);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// The bare limit's first run in a fresh process of this program.
+void bare_cold(benchmark::State& state) {
+  const std::string seconds_file = (setup().directory / "bare.txt").string();
+  const std::vector<std::string> program{
+      "/bin/sh", "-c", "exec \"$0\" --frame=" + std::to_string(setup().frame) + " --bare-once > \"$1\"", setup().self,
+      seconds_file};
+  for (auto _ : state) {
+    const ChildRun run = run_child(program);
+    double seconds = 0.0;
+    std::ifstream(seconds_file) >> seconds;
+    if (run.status != 0 || !(seconds > 0.0)) {
+      state.SkipWithError("the bare run failed");
+      return;
+    }
+    state.SetIterationTime(seconds);
+    state.counters["ratio_to_warm"] = seconds / bare_seconds();
+  }
 }
 
 void bare_limit(benchmark::State& state) {
@@ -181,6 +205,7 @@ int main(int argc, char** argv) {
   Setup& s = setup();
   std::string before;
   std::string write_only;
+  bool bare_once = false;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -188,6 +213,8 @@ int main(int argc, char** argv) {
       s.frame = std::stoul(arg.substr(8));
     } else if (arg.starts_with("--before=")) {
       before = arg.substr(9);
+    } else if (arg == "--bare-once") {
+      bare_once = true;
     } else if (arg.starts_with("--write-project=")) {
       write_only = arg.substr(16);
     } else {
@@ -198,6 +225,13 @@ int main(int argc, char** argv) {
   project.project.name = "generated frame";
   project.model = bench::loaded_frame(s.frame, s.frame);
   if (!write_only.empty()) return io::save_project(write_only, project) ? 0 : 1;
+  if (bare_once) {
+    const auto start = Clock::now();
+    if (!bench::prepare_and_solve(project.model, fem::SparseCholeskyKernel::Supernodal)) return 1;
+    std::cout << std::chrono::duration<double>(Clock::now() - start).count() << '\n';
+    return 0;
+  }
+  s.self = std::filesystem::canonical("/proc/self/exe").string();
   s.directory = std::filesystem::temp_directory_path() / ("corvalith-document-bench-" + std::to_string(getpid()));
   std::filesystem::create_directories(s.directory);
   s.project = s.directory / "frame.json";
@@ -208,6 +242,7 @@ int main(int argc, char** argv) {
   s.model = std::move(project.model);
 
   benchmark::RegisterBenchmark("bare_limit", bare_limit)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("bare_cold", bare_cold)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
   std::vector<std::pair<std::string, std::string>> programs{{"current", CORVALITH_CLI_PATH}};
   if (!before.empty()) programs.emplace_back("before", before);
   register_commands(programs);

@@ -223,8 +223,7 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
   auto solved = fem::solve_with_axial_forces(refined.model, job.solved_case, model.analysis.second_order, bow, solver);
   if (!solved) return unexpected(fem_failure(std::move(solved).error()));
   const fem::CaseSolution& solution = solved->solution;
-  auto axial = fem::member_axial_forces(solved->elements, solution);
-  if (!axial) return unexpected(fem_failure(std::move(axial).error()));
+  const std::vector<double>* axial = &solved->axial_forces;
 
   // The moment of the axial forces on the sway of their elements, which the
   // first-order balance of loads and reactions does not see.

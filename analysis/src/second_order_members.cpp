@@ -1,5 +1,6 @@
 #include <cmath>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "analysis_error.hpp"
@@ -74,7 +75,7 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
 
   MemberRecords out;
   for (const auto& [member_id, part_ids] : parts) {
-    std::vector<const PartRecord*> chain;
+    std::vector<PartRecord*> chain;
     for (const core::Id part : part_ids) {
       const auto found = kept.find(part);
       if (found == kept.end()) return unexpected(missing_member(member_id));
@@ -89,13 +90,15 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
     const double c = (end.x - start.x) / length;
     const double s = (end.y - start.y) / length;
 
+    // Each part belongs to one member, so its functions can be handed over rather than copied.
     std::vector<fem::PiecewisePolynomial> n, v, m, u, w;
-    for (const PartRecord* part : chain) {
-      n.push_back(part->n);
-      v.push_back(part->v);
-      m.push_back(part->m);
-      u.push_back(part->u);
-      w.push_back(part->w);
+    for (std::vector<fem::PiecewisePolynomial>* list : {&n, &v, &m, &u, &w}) list->reserve(chain.size());
+    for (PartRecord* part : chain) {
+      n.push_back(std::move(part->n));
+      v.push_back(std::move(part->v));
+      m.push_back(std::move(part->m));
+      u.push_back(std::move(part->u));
+      w.push_back(std::move(part->w));
     }
     MemberDiagrams diagrams{join_part_functions(n, length), join_part_functions(v, length),
                             join_part_functions(m, length), length};

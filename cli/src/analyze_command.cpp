@@ -10,6 +10,7 @@
 #include "corvalith/io/project_loader.hpp"
 #include "document_header.hpp"
 #include "handlers.hpp"
+#include "heap_tuning.hpp"
 #include "results_json.hpp"
 
 namespace corvalith::cli {
@@ -70,6 +71,7 @@ CommandOutput run_analyze(const std::string& path, const CaseArgs& args, bool su
 
 int run_analyze_command(const std::string& path, const CaseArgs& args, bool summary,
                         const std::optional<std::string>& output_path) {
+  tune_heap_for_one_run();
   const Analysed analysed = analyse(path, args);
   if (analysed.failure) return emit_json_output(*analysed.failure, output_path);
   // A full document can be many times the size of the model: it is never held whole.

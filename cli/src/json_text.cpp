@@ -104,6 +104,25 @@ void JsonStreamWriter::key(std::string_view name) {
   after_key_ = true;
 }
 
+void JsonStreamWriter::quantity(double value) {
+  before_value();
+  if (std::isfinite(value)) {
+    buffer_ += core::json_number(value);
+  } else {
+    buffer_ += "null";
+  }
+}
+
+void JsonStreamWriter::unsigned_value(std::uint64_t value) {
+  before_value();
+  buffer_ += std::to_string(value);
+}
+
+void JsonStreamWriter::null() {
+  before_value();
+  buffer_ += "null";
+}
+
 void JsonStreamWriter::text(std::string_view raw) {
   buffer_ += raw;
 }

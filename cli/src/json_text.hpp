@@ -43,6 +43,12 @@ class JsonStreamWriter {
   void key(std::string_view name);
   /// A whole value, at the place the next value goes.
   void value(const nlohmann::json& value);
+  /// A quantity as json_quantity makes it: the number, or null when not finite.
+  void quantity(double value);
+  /// An id or a count.
+  void unsigned_value(std::uint64_t value);
+  /// null.
+  void null();
   /// Raw text, as it is: a line feed after the document.
   void text(std::string_view raw);
   /// Hands every byte not yet passed on to the sink.

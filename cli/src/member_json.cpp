@@ -51,4 +51,55 @@ nlohmann::json member_result_json(core::Id member, const analysis::MemberDiagram
   return entry;
 }
 
+namespace {
+
+void write_extremum(JsonStreamWriter& w, const fem::PolynomialPoint& point) {
+  w.begin_object();
+  w.key("value");
+  w.quantity(point.value);
+  w.key("x");
+  w.quantity(point.x);
+  w.end_object();
+}
+
+void write_extremum_pair(JsonStreamWriter& w, const fem::PiecewisePolynomial& f) {
+  const fem::PolynomialExtremes extremes = fem::polynomial_extremes(f);
+  w.begin_object();
+  w.key("max");
+  write_extremum(w, extremes.maximum);
+  w.key("min");
+  write_extremum(w, extremes.minimum);
+  w.end_object();
+}
+
+}  // namespace
+
+void write_member_result(JsonStreamWriter& w, core::Id member, const analysis::MemberDiagrams& diagrams,
+                         const analysis::MemberResult* result) {
+  // The keys in the tree's (sorted) order.
+  w.begin_object();
+  w.key("deflection");
+  if (result == nullptr) {
+    w.null();
+  } else {
+    w.begin_object();
+    w.key("max");
+    write_extremum(w, largest_magnitude(result->deflection));
+    w.key("max_from_chord");
+    write_extremum(w, largest_deflection_from_chord(*result));
+    w.end_object();
+  }
+  w.key("length");
+  w.quantity(diagrams.length);
+  w.key("m");
+  write_extremum_pair(w, diagrams.m);
+  w.key("member");
+  w.unsigned_value(member);
+  w.key("n");
+  write_extremum_pair(w, diagrams.n);
+  w.key("v");
+  write_extremum_pair(w, diagrams.v);
+  w.end_object();
+}
+
 }  // namespace corvalith::cli

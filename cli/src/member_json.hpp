@@ -7,6 +7,7 @@
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
+#include "json_text.hpp"
 
 namespace corvalith::cli {
 
@@ -25,5 +26,9 @@ fem::PolynomialPoint largest_deflection_from_chord(const analysis::MemberResult&
 /// {deflection, length, m, member, n, v}; `deflection` is null without a member result.
 nlohmann::json member_result_json(core::Id member, const analysis::MemberDiagrams& diagrams,
                                   const analysis::MemberResult* result);
+
+/// The same entry written straight to the writer, without a tree.
+void write_member_result(JsonStreamWriter& w, core::Id member, const analysis::MemberDiagrams& diagrams,
+                         const analysis::MemberResult* result);
 
 }  // namespace corvalith::cli

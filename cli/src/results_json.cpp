@@ -108,11 +108,72 @@ const analysis::MemberResult* member_result_of(const analysis::CaseResult& resul
   return found == result.member_results.end() ? nullptr : &found->second;
 }
 
-// One list, entry by entry: no more than one entry is held as a tree.
+void write_optional_quantity(JsonStreamWriter& w, const std::optional<double>& value) {
+  if (value) {
+    w.quantity(*value);
+  } else {
+    w.null();
+  }
+}
+
+// The entries below are the trees above written straight out, keys in the trees' sorted order.
+void write_displacement(JsonStreamWriter& w, core::Id node, const analysis::NodalDisplacement& d) {
+  w.begin_object();
+  w.key("node");
+  w.unsigned_value(node);
+  w.key("rz");
+  write_optional_quantity(w, d.rz);
+  w.key("ux");
+  write_optional_quantity(w, d.ux);
+  w.key("uy");
+  write_optional_quantity(w, d.uy);
+  w.end_object();
+}
+
+void write_reaction(JsonStreamWriter& w, core::Id node, const analysis::NodalReaction& r) {
+  w.begin_object();
+  w.key("mz");
+  write_optional_quantity(w, r.mz);
+  w.key("node");
+  w.unsigned_value(node);
+  w.key("rx");
+  write_optional_quantity(w, r.rx);
+  w.key("ry");
+  write_optional_quantity(w, r.ry);
+  w.end_object();
+}
+
+void write_end_forces(JsonStreamWriter& w, double n, double v, double m) {
+  w.begin_object();
+  w.key("m");
+  w.quantity(m);
+  w.key("n");
+  w.quantity(n);
+  w.key("v");
+  w.quantity(v);
+  w.end_object();
+}
+
+void write_member_end_forces(JsonStreamWriter& w, core::Id member, const analysis::MemberEndForces& forces) {
+  w.begin_object();
+  w.key("end");
+  write_end_forces(w, forces.end.n, forces.end.v, forces.end.m);
+  w.key("local");
+  w.begin_array();
+  for (double value : forces.local) w.quantity(value);
+  w.end_array();
+  w.key("member");
+  w.unsigned_value(member);
+  w.key("start");
+  write_end_forces(w, forces.start.n, forces.start.v, forces.start.m);
+  w.end_object();
+}
+
+// One list, entry by entry, each written as it is made.
 template <class Map, class Entry>
 void write_list(JsonStreamWriter& w, const Map& map, Entry entry) {
   w.begin_array();
-  for (const auto& [id, item] : map) w.value(entry(id, item));
+  for (const auto& [id, item] : map) entry(w, id, item);
   w.end_array();
 }
 
@@ -128,14 +189,15 @@ void write_row(JsonStreamWriter& w, const nlohmann::json& row_fields, const anal
   nlohmann::json row = case_result_without_lists(result);
   row.update(row_fields);
   write_object_with(w, row,
-                    {{"displacements", [&] { write_list(w, result.displacements, displacement_json); }},
-                     {"reactions", [&] { write_list(w, result.reactions, reaction_json); }},
-                     {"member_end_forces", [&] { write_list(w, result.member_end_forces, member_end_forces_json); }},
+                    {{"displacements", [&] { write_list(w, result.displacements, write_displacement); }},
+                     {"reactions", [&] { write_list(w, result.reactions, write_reaction); }},
+                     {"member_end_forces", [&] { write_list(w, result.member_end_forces, write_member_end_forces); }},
                      {"member_extrema", [&] {
-                        write_list(w, result.member_diagrams,
-                                   [&](core::Id member, const analysis::MemberDiagrams& diagrams) {
-                                     return member_result_json(member, diagrams, member_result_of(result, member));
-                                   });
+                        write_list(
+                            w, result.member_diagrams,
+                            [&](JsonStreamWriter& out, core::Id member, const analysis::MemberDiagrams& diagrams) {
+                              write_member_result(out, member, diagrams, member_result_of(result, member));
+                            });
                       }}});
 }
 

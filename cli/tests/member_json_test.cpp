@@ -84,6 +84,34 @@ TEST(MemberResultJson, WithoutMemberResultOrPiecesValuesAreNull) {
             "\"v\":{\"max\":{\"value\":null,\"x\":null},\"min\":{\"value\":null,\"x\":null}}}");
 }
 
+TEST(MemberResultJson, WrittenStraightOutIsTheTreeText) {
+  analysis::MemberDiagrams diagrams;
+  diagrams.length = 4.0;
+  diagrams.n = one_piece({-3.5}, 4.0);
+  diagrams.v = one_piece({2.0, -1.0}, 4.0);
+  diagrams.m = one_piece({0.0, 2.0, -0.5}, 4.0);
+  const analysis::MemberResult result = deflected(one_piece({0.0, -6.4e-3, 0.0, 8e-4, -1e-4}, 4.0), 4.0);
+  analysis::MemberDiagrams empty;
+  empty.length = std::nan("");
+  struct Case {
+    const char* name;
+    const analysis::MemberDiagrams& diagrams;
+    const analysis::MemberResult* result;
+  };
+  for (const Case& test : {Case{"with deflection", diagrams, &result}, Case{"without deflection", diagrams, nullptr},
+                           Case{"no pieces, no length", empty, &result}}) {
+    for (const int indent : {2, -1}) {
+      SCOPED_TRACE(std::string(test.name) + (indent < 0 ? " compact" : " pretty"));
+      std::string out;
+      JsonStreamWriter w([&](std::string_view piece) { out += piece; }, indent);
+      write_member_result(w, 9, test.diagrams, test.result);
+      w.flush();
+      const nlohmann::json tree = member_result_json(9, test.diagrams, test.result);
+      EXPECT_EQ(out, indent < 0 ? compact_json(tree) : pretty_json(tree));
+    }
+  }
+}
+
 TEST(LargestMagnitude, MinimumWinsOnlyWhenStrictlyLarger) {
   struct Case {
     PiecewisePolynomial f;

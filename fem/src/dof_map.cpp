@@ -1,7 +1,6 @@
 #include "corvalith/fem/dof_map.hpp"
 
 #include <algorithm>
-#include <set>
 #include <utility>
 #include <variant>
 #include "dof_map.hpp"
@@ -23,19 +22,23 @@ DofMap dof_map_from_sorted(std::vector<Dof> dofs) {
 }
 
 DofMap build_dof_map(std::span<const ElementRecord> records) {
-  std::set<Dof> provided;
+  // Sorted once and deduplicated: the set's order without a node per Dof.
+  std::vector<Dof> provided;
+  provided.reserve(6 * records.size());
   for (const ElementRecord& record : records) {
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
       for (std::size_t i = 0; i < 6; ++i) {
         const bool released_rotation = (i == 2 || i == 5) && frame->element.releases[i];
-        if (!released_rotation) provided.insert(frame->dofs[i]);
+        if (!released_rotation) provided.push_back(frame->dofs[i]);
       }
     } else {
       const auto& truss = std::get<TrussRecord>(record);
-      provided.insert(truss.dofs.begin(), truss.dofs.end());
+      provided.insert(provided.end(), truss.dofs.begin(), truss.dofs.end());
     }
   }
-  return dof_map_from_sorted(std::vector<Dof>(provided.begin(), provided.end()));
+  std::sort(provided.begin(), provided.end());
+  provided.erase(std::unique(provided.begin(), provided.end()), provided.end());
+  return dof_map_from_sorted(std::move(provided));
 }
 
 DofMap dof_map_for_axial_forces(std::span<const ElementRecord> records) {

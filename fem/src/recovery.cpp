@@ -14,6 +14,7 @@
 #include "constraints/partition.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
+#include "elements/truss_end_forces.hpp"
 #include "member_loads/member_load_functions.hpp"
 #include "polynomial/piecewise_polynomial.hpp"
 #include "recovery.hpp"
@@ -165,21 +166,9 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
       if (!value) return core::unexpected(std::move(value).error());
       d[i] = *value;
     }
-    const double c = truss.cos;
-    const double s = truss.sin;
-    const double l = truss.length;
-    const double u1 = c * d[0] + s * d[1];
-    const double v1 = -s * d[0] + c * d[1];
-    const double u2 = c * d[2] + s * d[3];
-    const double v2 = -s * d[2] + c * d[3];
-    const double integral = polynomial_integral(functions.n);
-    const double a = truss.ea * functions.thermal_strain - integral / l;
-    const double b = -functions.m_end / l;
-    const double axial = (truss.ea / l) * (u2 - u1);
-    const double transverse = (truss.axial_force / l) * (v2 - v1);
-    forces.local_forces = {
-        -axial + a, -transverse + b, 0.0, axial - a - functions.n_end, transverse - b - functions.v_end, 0.0};
-    forces.local_displacements = {u1, v1, 0.0, u2, v2, 0.0};
+    const TrussEndForces ends = truss_end_forces(truss, d, truss_load_terms(functions));
+    forces.local_forces = ends.local_forces;
+    forces.local_displacements = ends.local_displacements;
     forces.member = truss.member;
   }
   const auto& q = forces.local_forces;

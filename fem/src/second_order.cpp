@@ -11,6 +11,7 @@
 #include "constraints/block_refill.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
+#include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/constraints.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
@@ -20,6 +21,7 @@
 #include "prepared_problem.hpp"
 #include "recovery.hpp"
 #include "second_order.hpp"
+#include "second_order_invariants.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -36,9 +38,10 @@ double norm(std::span<const double> v) {
 
 // The solve of the iteration before, against which the next one is tested.
 struct PreviousSolve {
-  CaseSolution solution;
   std::vector<ElementRecord> elements;
+  SplitLoads loads;
   std::vector<double> u_f;
+  std::vector<double> forces;  ///< the mean axial forces of its displacements
   double change = 0.0;
 };
 
@@ -177,6 +180,9 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
   std::optional<PreviousSolve> previous;
   // The records of the solve before the previous one, whose storage the next iteration fills.
   std::vector<ElementRecord> spare_records;
+  // The element loads and the terms the axial forces leave alone, from the first solve.
+  std::vector<ElementLoad> element_loads;
+  std::optional<IterationInvariants> invariants;
   StallWatch watch;
   // Wide enough that counting past any u32 limit cannot wrap around.
   for (std::uint64_t k = 0;; ++k) {
@@ -190,9 +196,24 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
 
     if (auto assembled = assembly.assemble(*current); !assembled) return core::unexpected(std::move(assembled).error());
     const StiffnessBlocks* blocks = &assembly.blocks();
-    auto loads = assemble_global_loads(model, load_case_id, *current, map);
-    if (!loads) return core::unexpected(std::move(loads).error());
-    auto split = split_load_vector(loads->f, partition, *prescribed);
+    std::vector<double> f;
+    if (!invariants) {
+      CaseLoads case_loads = loads_of_case(model, load_case_id);
+      auto loads = assemble_global_loads(model, load_case_id, case_loads, *current, map);
+      if (!loads) return core::unexpected(std::move(loads).error());
+      // The nodal part alone, summed as the full vector sums it before the element loads.
+      case_loads.member.clear();
+      auto nodal = assemble_global_loads(model, load_case_id, case_loads, {}, map);
+      if (!nodal) return core::unexpected(std::move(nodal).error());
+      auto made = IterationInvariants::make(*current, map, std::move(nodal->f), loads->element_loads);
+      if (!made) return core::unexpected(std::move(made).error());
+      invariants = std::move(*made);
+      element_loads = std::move(loads->element_loads);
+      f = std::move(loads->f);
+    } else {
+      f = invariants->load_vector(*current);
+    }
+    auto split = split_load_vector(f, partition, *prescribed);
     if (!split) return core::unexpected(std::move(split).error());
     auto g = f_minus_kfc_uc(*blocks, split->f_f, split->u_c);
     if (!g) return core::unexpected(std::move(g).error());
@@ -205,7 +226,18 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       const double d = norm(*g) + sparse_frobenius_norm(blocks->k_ff) * norm(previous->u_f);
       const double rho = d > 0.0 ? norm(r) / d : norm(r);
       if (previous->change <= settings.displacement_tolerance && rho <= settings.residual_tolerance) {
-        return SecondOrderSolution{std::move(previous->solution), std::move(previous->elements), previous->change, rho,
+        // Only the accepted solve needs its reactions and end forces, from its own stiffness.
+        if (auto again = assembly.assemble(previous->elements); !again) {
+          return core::unexpected(std::move(again).error());
+        }
+        auto solution = recover_reactions(map, previous->elements, std::move(element_loads), partition,
+                                          assembly.blocks(), previous->loads, previous->u_f);
+        if (!solution) return core::unexpected(std::move(solution).error());
+        return SecondOrderSolution{std::move(*solution),
+                                   std::move(previous->elements),
+                                   std::move(previous->forces),
+                                   previous->change,
+                                   rho,
                                    static_cast<std::uint32_t>(k - 1)};
       }
       if (k > settings.max_iterations) {
@@ -224,15 +256,19 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     auto u_f = (*factorization)->solve(*g);
     if (!u_f) return core::unexpected(second_order_solver_error(iteration, map, partition, u_f.error()));
 
-    auto solution = recover_reactions(map, *current, std::move(loads->element_loads), partition, *blocks, *split, *u_f);
-    if (!solution) return core::unexpected(std::move(solution).error());
-
+    auto next_forces = invariants->axial_forces(*current, partition, *u_f, split->u_c);
+    if (!next_forces) {
+      // A value that is not finite: the full recovery names it as a first-order solve would.
+      auto solution = recover_reactions(map, *current, element_loads, partition, *blocks, *split, *u_f);
+      if (!solution) return core::unexpected(std::move(solution).error());
+      auto recovered = member_axial_forces(*current, *solution);
+      if (!recovered) return core::unexpected(std::move(recovered).error());
+      next_forces = std::move(*recovered);
+    }
     const double change = previous ? relative_change(*u_f, previous->u_f) : std::numeric_limits<double>::infinity();
-    auto next_forces = member_axial_forces(*current, *solution);
-    if (!next_forces) return core::unexpected(std::move(next_forces).error());
     forces = std::move(*next_forces);
     if (previous) spare_records = std::move(previous->elements);
-    previous = PreviousSolve{std::move(*solution), std::move(*current), std::move(*u_f), change};
+    previous = PreviousSolve{std::move(*current), std::move(*split), std::move(*u_f), forces, change};
   }
 }
 

@@ -15,6 +15,7 @@
 #include "corvalith/fem/constraints.hpp"
 #include "dof_map.hpp"
 #include "elements/frame_element.hpp"
+#include "elements/releases.hpp"
 #include "frame_models.hpp"
 #include "recovery.hpp"
 
@@ -260,12 +261,22 @@ TEST(BlockRefill, RefilledValuesEqualAFreshAssembly) {
       ASSERT_TRUE(fresh);
       expect_same_blocks(refill.blocks(), *fresh);
     }
-    // Fewer elements than the noted assembly: assembled afresh rather than into stale slots.
-    const std::vector<ElementRecord> first_only{p.records.front()};
-    ASSERT_TRUE(refill.assemble(first_only));
-    const auto fresh = constraint_blocks(first_only, p.map, p.partition);
-    ASSERT_TRUE(fresh);
-    expect_same_blocks(refill.blocks(), *fresh);
+    // Fewer elements than the noted assembly, or as many with a rotation released:
+    // assembled afresh rather than into stale slots.
+    std::vector<ElementRecord> released = p.records;
+    auto& column = std::get<FrameRecord>(released.back());
+    auto hinged = set_end_releases(column.element, {false, false, true, false, false, false});
+    ASSERT_TRUE(hinged);
+    column.element = *hinged;
+    for (const std::vector<ElementRecord>& records : {std::vector<ElementRecord>{p.records.front()}, released}) {
+      ASSERT_TRUE(refill.assemble(records));
+      const auto fresh = constraint_blocks(records, p.map, p.partition);
+      ASSERT_TRUE(fresh);
+      expect_same_blocks(refill.blocks(), *fresh);
+      // And back to the first records, refilled as they were.
+      ASSERT_TRUE(refill.assemble(p.records));
+      expect_same_blocks(refill.blocks(), p.blocks);
+    }
   }
 }
 

@@ -140,6 +140,28 @@ TEST(RealRoots, DegenerateInputsHaveNoRoots) {
   EXPECT_EQ(d[0], 1.0);
 }
 
+TEST(RealRoots, DegreesBeyondTheStackRoomAndOneSignedCoefficients) {
+  // t¹⁷ − 1 on [0, 2]: more coefficients than the search keeps on the stack.
+  std::vector<double> high(18, 0.0);
+  high.front() = -1.0;
+  high.back() = 1.0;
+  const auto roots = real_roots(high, 2.0);
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(roots[0], 1.0);
+  // (t² − 1)·t¹⁶ written out: the derivative's one sign change is found through the heap as well.
+  std::vector<double> wide(19, 0.0);
+  wide[16] = -1.0;
+  wide[18] = 1.0;
+  const auto critical = derivative_roots(wide, 2.0);
+  ASSERT_EQ(critical.size(), 1u);
+  EXPECT_NEAR(critical[0], std::sqrt(16.0 / 18.0), 1e-15);
+  // No two coefficients of opposite signs: nothing changes sign for t ≥ 0.
+  for (const std::vector<double>& c :
+       {std::vector<double>{1.0, 2.0, 3.0}, std::vector<double>{-1.0, -0.0, -2.0, -1e-3}}) {
+    EXPECT_TRUE(real_roots(c, 5.0).empty());
+  }
+}
+
 TEST(PiecewisePolynomial, IntegralAndAntiderivative) {
   const PiecewisePolynomial f = two_pieces();
   EXPECT_EQ(polynomial_integral(f), 1.5 + 2.0);

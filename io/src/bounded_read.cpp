@@ -12,13 +12,16 @@ IoError oversized_error() {
 
 // Reads in bounded chunks so that an endless stream stops at the limit; a
 // regular file that is already too large is refused before any byte is read.
+// The text of a regular file is sized at once, so that a large project is not
+// moved again and again as it grows.
 core::Expected<std::string, IoError> read_whole_file(const std::string& path, FileSystem& files, std::uint64_t limit) {
-  if (auto status = files.status(path, true); status && status->kind == FileKind::Regular && status->size > limit) {
-    return core::unexpected(oversized_error());
+  std::string bytes;
+  if (auto status = files.status(path, true); status && status->kind == FileKind::Regular) {
+    if (status->size > limit) return core::unexpected(oversized_error());
+    bytes.reserve(static_cast<std::size_t>(status->size));
   }
   auto handle = files.open_read(path);
   if (!handle) return core::unexpected(handle.error());
-  std::string bytes;
   std::array<char, 65536> buffer{};
   while (true) {
     auto n = files.read(*handle, buffer);

@@ -111,6 +111,20 @@ TEST(ProjectLoader, ReadFaultsAndTheSizeBoundAreReadErrors) {
   }
 }
 
+TEST(BoundedRead, TheReportedSizeIsOnlyAHint) {
+  // A file that grew or shrank after its size was read still gives its very bytes.
+  const std::string contents = example_project();
+  for (const std::uint64_t reported : {std::uint64_t{0}, std::uint64_t{contents.size()},
+                                       std::uint64_t{contents.size() - 3}, std::uint64_t{contents.size() + 100}}) {
+    ScriptedFiles files;
+    files.contents = contents;
+    files.reported_size = reported;
+    auto read = read_whole_file("p.json", files, kProjectFileSizeLimit);
+    ASSERT_TRUE(read) << reported;
+    EXPECT_EQ(*read, contents) << reported;
+  }
+}
+
 TEST(BoundedRead, AnEndlessStreamStopsAtTheBound) {
   ScriptedFiles files;
   files.endless = 1000;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <variant>
 
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 
 namespace corvalith::fem {
 namespace {
+
+constexpr std::uint32_t kSlotBlock = std::uint32_t{1} << 30;
 
 // Adds every entry into the stored position of its block; notes an entry the pattern lacks.
 class StorageSink final : public EntrySink {
@@ -79,12 +82,15 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   // the elements at its equation: the pattern the triplets would make, without them.
   const std::size_t n = map_.size();
   std::vector<std::size_t> start(n + 1, 0);
-  std::vector<ElementEquations> equations;
+  std::vector<ElementEquations>& equations = equations_;
+  equations.clear();
   equations.reserve(records.size());
+  std::size_t entry_count = 0;
   for (const ElementRecord& record : records) {
     auto found = element_equations(record, map_);
     if (!found) return core::unexpected(std::move(found).error());
     for (std::size_t i = 0; i < found->count; ++i) ++start[found->equations[i] + 1];
+    entry_count += found->count * found->count;
     equations.push_back(*found);
   }
   for (std::size_t j = 0; j < n; ++j) start[j + 1] += start[j];
@@ -99,6 +105,24 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   const std::size_t n_constrained = partition_.constrained.size();
   blocks_ = StiffnessBlocks{empty_matrix(n_free, n_free), empty_matrix(n_free, n_constrained),
                             empty_matrix(n_constrained, n_free), empty_matrix(n_constrained, n_constrained)};
+  // Every element entry at most once: room enough for any block, without growing.
+  blocks_.k_ff.row_indices.reserve(entry_count);
+  // Without inclined supports each entry's slot is noted as its column is laid out; a
+  // slot holds a value index below 2^30 and its block above.
+  const bool slotted = partition_.rotated.empty() && entry_count < kSlotBlock;
+  std::vector<std::size_t> first_slot;
+  std::vector<std::size_t> where;
+  slots_.clear();
+  if (slotted) {
+    first_slot.reserve(equations.size());
+    std::size_t next = 0;
+    for (const ElementEquations& e : equations) {
+      first_slot.push_back(next);
+      next += e.count * e.count;
+    }
+    slots_.resize(next);
+    where.resize(n);
+  }
   std::vector<std::size_t> rows;
   for (std::size_t j = 0; j < n; ++j) {
     rows.clear();
@@ -114,15 +138,76 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
     SparseMatrix& lower = q.free ? blocks_.k_cf : blocks_.k_cc;
     for (const std::size_t r : rows) {
       const EquationPosition p = positions_[r];
-      (p.free ? upper : lower).row_indices.push_back(p.index);
+      std::vector<std::size_t>& indices = (p.free ? upper : lower).row_indices;
+      if (slotted) where[r] = indices.size();
+      indices.push_back(p.index);
     }
     upper.column_pointers.push_back(upper.row_indices.size());
     lower.column_pointers.push_back(lower.row_indices.size());
+    if (!slotted) continue;
+    for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
+      const std::size_t element = incident[k];
+      const ElementEquations& e = equations[element];
+      const auto column = static_cast<std::size_t>(
+          std::find(e.equations.begin(), e.equations.begin() + static_cast<std::ptrdiff_t>(e.count), j) -
+          e.equations.begin());
+      for (std::size_t r = 0; r < e.count; ++r) {
+        slots_[first_slot[element] + r * e.count + column] =
+            static_cast<std::uint32_t>(block_of(positions_[e.equations[r]], q) * kSlotBlock + where[e.equations[r]]);
+      }
+    }
   }
   for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
     m->values.assign(m->row_indices.size(), -0.0);
   }
   return {};
+}
+
+bool BlockRefill::same_equations(const ElementRecord& record, const ElementEquations& e) const {
+  const auto same = [&](std::size_t j, std::size_t local, const Dof& dof) {
+    return j < e.count && e.local[j] == local && e.equations[j] < map_.dofs.size() && map_.dofs[e.equations[j]] == dof;
+  };
+  std::size_t j = 0;
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
+      if (!same(j, i, frame->dofs[i])) return false;
+      ++j;
+    }
+    return j == e.count;
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!same(j, i, truss.dofs[i])) return false;
+    ++j;
+  }
+  return j == e.count;
+}
+
+core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const ElementRecord> records) {
+  if (records.size() != equations_.size()) return false;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (!same_equations(records[i], equations_[i])) return false;
+  }
+  const std::array<double*, 4> values{blocks_.k_ff.values.data(), blocks_.k_fc.values.data(),
+                                      blocks_.k_cf.values.data(), blocks_.k_cc.values.data()};
+  // −0 is the exact identity of addition, so each sum starts as the first triplet would.
+  for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
+    std::fill(m->values.begin(), m->values.end(), -0.0);
+  }
+  // The entries in the order the triplet assembly meets them, so every sum adds up alike.
+  const std::uint32_t* slot = slots_.data();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t count = equations_[i].count * equations_[i].count;
+    const std::array<double, 36> entries = element_entry_values(records[i], equations_[i]);
+    for (std::size_t j = 0; j < count; ++j, ++slot) values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[j];
+  }
+  StorageSink sink(positions_, blocks_);
+  for (const PartitionSpring& spring : partition_.springs) {
+    if (spring.equation >= positions_.size() || !positions_[spring.equation].free) continue;
+    sink.add_free_diagonal(positions_[spring.equation].index, spring.stiffness);
+  }
+  return !sink.missed();
 }
 
 core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const ElementRecord> records) {
@@ -133,6 +218,7 @@ core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const 
 }
 
 core::Expected<bool, FemError> BlockRefill::refill(std::span<const ElementRecord> records) {
+  if (!slots_.empty()) return refill_slots(records);
   // −0 is the exact identity of addition, so each sum starts as the first triplet would.
   for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
     std::fill(m->values.begin(), m->values.end(), -0.0);

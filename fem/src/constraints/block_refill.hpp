@@ -6,6 +6,7 @@
 // assembly sums them, so the values are those of constraint_blocks.
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -36,10 +37,19 @@ class BlockRefill {
   core::Expected<void, FemError> build_pattern(std::span<const ElementRecord> records);
   core::Expected<void, FemError> build_from_triplets(std::span<const ElementRecord> records);
 
+  core::Expected<bool, FemError> refill_slots(std::span<const ElementRecord> records);
+
+  /// True when the record has the Dofs and released rotations of its equations.
+  bool same_equations(const ElementRecord& record, const ElementEquations& e) const;
+
   const DofMap& map_;
   const DofPartition& partition_;
   std::vector<EquationPosition> positions_;
   StiffnessBlocks blocks_;
+  // Without inclined supports every entry has one place, found once; the records must keep their shapes.
+  std::vector<ElementEquations> equations_;
+  /// Per element entry, in assembly order: the value index, the block (0 K_ff … 3 K_cc) in the top two bits.
+  std::vector<std::uint32_t> slots_;
   std::size_t entries_ = 0;  ///< element entries of the assembly the pattern was built for
   bool built_ = false;
 };

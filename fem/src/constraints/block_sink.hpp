@@ -89,6 +89,9 @@ struct ElementEquations {
 /// The equations of the record's entries; DofNotInMap on a missing Dof.
 core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map);
 
+/// The record's global stiffness entries, row by row over its equations (count² values).
+std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e);
+
 /// Passes every entry of every record's global stiffness to the sink; DofNotInMap on a missing Dof.
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink);

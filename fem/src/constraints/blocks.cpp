@@ -128,25 +128,35 @@ core::Expected<ElementEquations, FemError> element_equations(const ElementRecord
   return out;
 }
 
+std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e) {
+  std::array<double, 36> values{};
+  std::size_t next = 0;
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    const Matrix6 k = element_global_stiffness(frame->element);
+    for (std::size_t r = 0; r < e.count; ++r) {
+      for (std::size_t c = 0; c < e.count; ++c) {
+        values[next++] = k(static_cast<Eigen::Index>(e.local[r]), static_cast<Eigen::Index>(e.local[c]));
+      }
+    }
+  } else {
+    const Mat4 k = truss_global_stiffness(std::get<TrussRecord>(record));
+    for (std::size_t r = 0; r < 4; ++r) {
+      for (std::size_t c = 0; c < 4; ++c) values[next++] = k[r][c];
+    }
+  }
+  return values;
+}
+
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink) {
   for (const ElementRecord& record : records) {
     const auto found = element_equations(record, map);
     if (!found) return core::unexpected(found.error());
     const ElementEquations& e = *found;
-    if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-      const Matrix6 k = element_global_stiffness(frame->element);
-      for (std::size_t r = 0; r < e.count; ++r) {
-        for (std::size_t c = 0; c < e.count; ++c) {
-          sink.add(e.equations[r], e.equations[c],
-                   k(static_cast<Eigen::Index>(e.local[r]), static_cast<Eigen::Index>(e.local[c])));
-        }
-      }
-    } else {
-      const Mat4 k = truss_global_stiffness(std::get<TrussRecord>(record));
-      for (std::size_t r = 0; r < 4; ++r) {
-        for (std::size_t c = 0; c < 4; ++c) sink.add(e.equations[r], e.equations[c], k[r][c]);
-      }
+    const std::array<double, 36> values = element_entry_values(record, e);
+    std::size_t next = 0;
+    for (std::size_t r = 0; r < e.count; ++r) {
+      for (std::size_t c = 0; c < e.count; ++c) sink.add(e.equations[r], e.equations[c], values[next++]);
     }
   }
   return {};

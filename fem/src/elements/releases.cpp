@@ -1,6 +1,7 @@
 // Static condensation of the released end DOFs of a frame element. The
 // condensation is recomputed whenever it is needed; it is never stored.
 
+#include <algorithm>
 #include <cmath>
 
 #include "corvalith/fem/frame_element.hpp"
@@ -85,6 +86,10 @@ ElementError mechanism() {
 }  // namespace
 
 core::Expected<std::optional<ReleaseCondensation>, ElementError> condense_releases(const FrameElement& element) {
+  // Most elements release nothing; they need no index lists to say so.
+  if (std::none_of(element.releases.begin(), element.releases.end(), [](bool r) { return r; })) {
+    return std::optional<ReleaseCondensation>{};
+  }
   ReleaseCondensation condensation;
   for (std::size_t i = 0; i < 6; ++i) {
     (element.releases[i] ? condensation.released : condensation.kept).push_back(i);

@@ -99,16 +99,23 @@ std::vector<PolynomialPoint> polynomial_samples(const PiecewisePolynomial& p, st
 PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p) {
   // Both walk the same candidates, the ends and the derivative's roots, found once per piece.
   PolynomialExtremes found{{nan, nan}, {nan, nan}};
-  std::vector<double> candidates;
   for (const PolynomialPiece& piece : p.pieces) {
-    candidates.assign({piece.start, piece.end});
-    for (double r : derivative_roots(piece.coefficients, piece.end - piece.start))
-      candidates.push_back(piece.start + r);
-    for (double x : candidates) {
+    const auto consider = [&](double x) {
       const double value = piece.coefficients.empty() ? 0.0 : piece_value(piece, x);
       if (replaces(value, found.minimum.value, false)) found.minimum = {x, value};
       if (replaces(value, found.maximum.value, true)) found.maximum = {x, value};
-    }
+    };
+    consider(piece.start);
+    consider(piece.end);
+    const std::size_t size = piece.coefficients.size();
+    if (size < 3) continue;  // a constant derivative has no roots
+    // The coefficients, then the roots, in room of their own.
+    RootScratch room(2 * size);
+    double* coefficients = room.data();
+    for (std::size_t i = 0; i < size; ++i) coefficients[i] = piece.coefficients[i];
+    double* roots = coefficients + size;
+    const std::size_t count = derivative_roots(coefficients, size, piece.end - piece.start, roots);
+    for (std::size_t k = 0; k < count; ++k) consider(piece.start + roots[k]);
   }
   return found;
 }

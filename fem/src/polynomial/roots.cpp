@@ -1,23 +1,41 @@
+// Sign-change roots by bisection between the critical points, found recursively.
+// Every search works in caller-provided or stack room: the summaries and documents
+// search a few pieces of every member of every case.
+
+#include "polynomial/roots.hpp"
+
 #include <cmath>
 #include <cstddef>
-#include <optional>
 #include <vector>
-
-#include "corvalith/fem/piecewise_polynomial.hpp"
-#include "polynomial/piecewise_polynomial.hpp"
-#include "polynomial/roots.hpp"
 
 namespace corvalith::fem {
 namespace {
 
 constexpr int max_bisection_steps = 200;
 
-double bisect(const std::vector<double>& c, double lo, double hi) {
-  const bool lo_positive = coefficients_value_at(c, lo) > 0.0;
+double value_at(const double* c, std::size_t size, double t) {
+  double b = 0.0;
+  for (std::size_t i = size; i-- > 0;) b = b * t + c[i];
+  return b;
+}
+
+// With t ≥ 0 and no two coefficients of opposite signs, no sum of terms changes sign.
+bool one_signed(const double* c, std::size_t size) {
+  bool nonnegative = true;
+  bool nonpositive = true;
+  for (std::size_t i = 0; i < size; ++i) {
+    nonnegative = nonnegative && c[i] >= 0.0;
+    nonpositive = nonpositive && c[i] <= 0.0;
+  }
+  return nonnegative || nonpositive;
+}
+
+double bisect(const double* c, std::size_t size, double lo, double hi) {
+  const bool lo_positive = value_at(c, size, lo) > 0.0;
   for (int step = 0; step < max_bisection_steps; ++step) {
     const double mid = (lo + hi) * 0.5;
     if (mid <= lo || mid >= hi) return mid;
-    const double value = coefficients_value_at(c, mid);
+    const double value = value_at(c, size, mid);
     if (value == 0.0) return mid;
     if ((value > 0.0) == lo_positive) {
       lo = mid;
@@ -28,66 +46,85 @@ double bisect(const std::vector<double>& c, double lo, double hi) {
   return (lo + hi) * 0.5;
 }
 
-}  // namespace
-
-std::vector<double> real_roots(const std::vector<double>& coefficients, double h) {
-  const std::size_t m = coefficients.size();
-  if (m <= 1 || !(h > 0.0)) return {};
+// The sign-change roots of c[0..m) in (0, h), written to roots (room for m − 1).
+std::size_t find_real_roots(const double* c, std::size_t m, double h, double* roots) {
+  if (m <= 1 || !(h > 0.0)) return 0;
   // The scale is the size of each term at the far end of the interval.
-  std::vector<double> term(m);
+  RootScratch term_room(m);
+  double* term = term_room.data();
   double scale = 0.0;
   double power = 1.0;
   for (std::size_t i = 0; i < m; ++i) {
-    term[i] = std::fabs(coefficients[i]) * power;
+    term[i] = std::fabs(c[i]) * power;
     scale += term[i];
     power *= h;
   }
-  if (scale == 0.0 || !std::isfinite(scale)) return {};
+  if (scale == 0.0 || !std::isfinite(scale)) return 0;
   const double tolerance = 1e-12 * scale;
 
   std::size_t length = m;
   while (length > 0 && term[length - 1] <= tolerance) {
-    if (length - 1 < 2) return {};
+    if (length - 1 < 2) return 0;
     --length;
   }
-  const std::vector<double> trimmed(coefficients.begin(), coefficients.begin() + static_cast<std::ptrdiff_t>(length));
+  // Every value below has the coefficients' one sign: no search would find a change.
+  if (one_signed(c, length)) return 0;
 
-  std::vector<double> points{0.0};
-  for (double r : derivative_roots(trimmed, h)) points.push_back(r);
-  points.push_back(h);
+  // The ends and the critical points between them, where the sign can change.
+  RootScratch point_room(length);
+  double* points = point_room.data();
+  points[0] = 0.0;
+  std::size_t count = 1 + derivative_roots(c, length, h, points + 1);
+  points[count++] = h;
 
-  std::vector<double> roots;
-  std::optional<double> previous;
+  const double margin = 1e-9 * h;
+  std::size_t found = 0;
+  bool has_previous = false;
+  double previous = 0.0;
   bool previous_positive = false;
-  std::optional<double> near_zero;
-  for (double point : points) {
-    const double value = coefficients_value_at(trimmed, point);
+  bool has_near_zero = false;
+  double near_zero = 0.0;
+  for (std::size_t k = 0; k < count; ++k) {
+    const double point = points[k];
+    const double value = value_at(c, length, point);
     if (std::fabs(value) <= tolerance) {
-      if (!near_zero) near_zero = point;
+      if (!has_near_zero) near_zero = point;
+      has_near_zero = true;
       continue;
     }
     const bool positive = value > 0.0;
-    if (previous && previous_positive != positive) {
-      roots.push_back(near_zero ? *near_zero : bisect(trimmed, *previous, point));
+    if (has_previous && previous_positive != positive) {
+      const double r = has_near_zero ? near_zero : bisect(c, length, previous, point);
+      if (margin < r && r < h - margin) roots[found++] = r;
     }
+    has_previous = true;
     previous = point;
     previous_positive = positive;
-    near_zero.reset();
+    has_near_zero = false;
   }
+  return found;
+}
 
-  const double margin = 1e-9 * h;
-  std::vector<double> inside;
-  for (double r : roots) {
-    if (margin < r && r < h - margin) inside.push_back(r);
-  }
-  return inside;
+}  // namespace
+
+std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots) {
+  if (size < 2) return 0;
+  RootScratch derivative_room(size - 1);
+  double* derivative = derivative_room.data();
+  for (std::size_t i = 1; i < size; ++i) derivative[i - 1] = static_cast<double>(i) * c[i];
+  return find_real_roots(derivative, size - 1, h, roots);
+}
+
+std::vector<double> real_roots(const std::vector<double>& coefficients, double h) {
+  std::vector<double> roots(coefficients.size());
+  roots.resize(find_real_roots(coefficients.data(), coefficients.size(), h, roots.data()));
+  return roots;
 }
 
 std::vector<double> derivative_roots(const std::vector<double>& coefficients, double h) {
-  if (coefficients.size() < 2) return {};
-  std::vector<double> derivative(coefficients.size() - 1);
-  for (std::size_t i = 1; i < coefficients.size(); ++i) derivative[i - 1] = static_cast<double>(i) * coefficients[i];
-  return real_roots(derivative, h);
+  std::vector<double> roots(coefficients.size());
+  roots.resize(derivative_roots(coefficients.data(), coefficients.size(), h, roots.data()));
+  return roots;
 }
 
 }  // namespace corvalith::fem

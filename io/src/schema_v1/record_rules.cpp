@@ -1,6 +1,8 @@
 #include "schema_v1/record_rules.hpp"
 
+#include <cstdint>
 #include <limits>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -58,8 +60,27 @@ ReadFailure close_array_with(JsonReader& reader, ReadFailure failure) {
   return reader.place(std::move(failure));
 }
 
+// Which fields of a record were met: in one word up to 64 fields (every record
+// of this format), so that reading a record costs no allocation for it.
+class SeenFields {
+ public:
+  explicit SeenFields(std::size_t count) : many_(count > 64 ? count : 0, false) {}
+  bool operator[](std::size_t i) const { return many_.empty() ? ((few_ >> i) & 1u) != 0 : many_[i]; }
+  void mark(std::size_t i) {
+    if (many_.empty()) {
+      few_ |= std::uint64_t{1} << i;
+    } else {
+      many_[i] = true;
+    }
+  }
+
+ private:
+  std::uint64_t few_ = 0;
+  std::vector<bool> many_;
+};
+
 ReadStatus read_record_object(JsonReader& reader, const RecordShape& shape, const FieldReader& read_field) {
-  std::vector<bool> seen(shape.keys.size(), false);
+  SeenFields seen(shape.keys.size());
   bool first = true;
   while (true) {
     auto key = reader.next_key(first);
@@ -75,7 +96,7 @@ ReadStatus read_record_object(JsonReader& reader, const RecordShape& shape, cons
     if (seen[*index]) {
       return core::unexpected(content_error(fmt::format("duplicate field `{}`", shape.keys[*index])));
     }
-    seen[*index] = true;
+    seen.mark(*index);
     if (auto ok = reader.expect_colon(); !ok) return ok;
     if (auto ok = read_field(reader, *index); !ok) return ok;
   }
@@ -147,14 +168,14 @@ std::string elements_in_sequence(std::size_t count) {
 ReadStatus read_buffered_record(const BufferedValue& value, const RecordShape& shape,
                                 const BufferedFieldReader& read_field) {
   if (value.kind == BufferedValue::Kind::Object) {
-    std::vector<bool> seen(shape.keys.size(), false);
+    SeenFields seen(shape.keys.size());
     for (const auto& [key, item] : value.entries) {
       auto index = field_id(shape.keys, key);
       if (!index) return core::unexpected(std::move(index).error());
       if (seen[*index]) {
         return core::unexpected(content_error(fmt::format("duplicate field `{}`", shape.keys[*index])));
       }
-      seen[*index] = true;
+      seen.mark(*index);
       if (auto ok = read_field(item, *index); !ok) return ok;
     }
     for (std::size_t i = 0; i < shape.keys.size(); ++i) {

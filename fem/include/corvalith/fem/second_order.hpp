@@ -27,6 +27,7 @@ using Imperfections = std::map<core::Id, std::array<double, 6>>;
 struct SecondOrderSolution {
   CaseSolution solution;                ///< of the accepted solve
   std::vector<ElementRecord> elements;  ///< the records that solve used
+  std::vector<double> axial_forces;     ///< the mean axial force of each record under its displacements
   double displacement_change = 0.0;     ///< relative to the solve before
   double residual = 0.0;                ///< relative out-of-balance under the updated tangent
   std::uint32_t iterations = 0;         ///< index of the accepted solve, 0 for the first

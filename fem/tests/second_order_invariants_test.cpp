@@ -1,0 +1,113 @@
+#include "second_order_invariants.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "constraints/blocks.hpp"
+#include "constraints/partition.hpp"
+#include "corvalith/fem/case_loads.hpp"
+#include "corvalith/fem/second_order.hpp"
+#include "corvalith/fem/sparse_cholesky.hpp"
+#include "dof_map.hpp"
+#include "element_test_models.hpp"
+#include "elements/frame_element.hpp"
+#include "prepared_problem.hpp"
+#include "recovery.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+using namespace corvalith::fem::testing;
+
+// A braced portal with every term the iteration treats apart: a hinged beam under a
+// member load, bowed columns, a truss brace under a temperature change and an inclined roller.
+core::Model braced_portal() {
+  core::Model model = base_model();
+  add_node(model, 1, 0.0, 0.0);
+  add_node(model, 2, 0.0, 4.0);
+  add_node(model, 3, 5.0, 4.0);
+  add_node(model, 4, 5.0, 0.0);
+  add_member(model, 1, 1, 2);
+  add_member(model, 2, 2, 3).releases.end_moment = true;
+  add_member(model, 3, 3, 4);
+  add_member(model, 4, 1, 3).member_type = core::MemberKind::Truss2d;
+  add_support(model, 1, true, true, true);
+  add_support(model, 4, true, true, false);
+  model.supports[4].angle = 0.3;
+  add_nodal_load(model, 1, 2, 2e4, -4e5, 0.0);
+  add_nodal_load(model, 2, 3, 0.0, -4e5, 0.0);
+  model.member_loads[1] = core::MemberLoad{1, 1, 2, core::CoordinateSystem::Global, core::UniformLoad{0.0, -1e4}};
+  model.member_loads[2] = core::MemberLoad{2, 1, 4, core::CoordinateSystem::Local, core::ThermalLoad{20.0, 0.0}};
+  return model;
+}
+
+const Imperfections kBows{{1, {0.0, 0.0, 0.004, 0.0, 0.0, -0.004}}, {3, {0.0, 0.0, 0.003, 0.0, 0.0, -0.003}}};
+
+SparseCholeskySolver solver() {
+  return {1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto};
+}
+
+TEST(IterationInvariants, LoadsAndAxialForcesAreThoseOfTheFullAssemblyAndRecovery) {
+  const core::Model model = braced_portal();
+  auto built = element_records(model, model.members);
+  ASSERT_TRUE(built);
+  std::vector<ElementRecord> records = *built;
+  for (const auto& [member, bow] : kBows) {
+    std::get<FrameRecord>(records[member - 1]).element.initial_displacements = bow;
+  }
+  const DofMap map = dof_map_for_axial_forces(records);
+  const DofPartition partition = partition_dofs(model, map);
+  const auto prescribed = partition_load_case(partition, model, 1, map);
+  ASSERT_TRUE(prescribed);
+  const auto first = assemble_global_loads(model, 1, records, map);
+  const auto nodal = assemble_global_loads(model, 1, CaseLoads{loads_of_case(model, 1).nodal, {}}, {}, map);
+  ASSERT_TRUE(first && nodal);
+  const auto invariants = IterationInvariants::make(records, map, nodal->f, first->element_loads);
+  ASSERT_TRUE(invariants) << fem_error_text(invariants.error());
+
+  for (const std::vector<double>& forces :
+       {std::vector<double>{0.0, 0.0, 0.0, 0.0}, std::vector<double>{-4.1e5, -2.3e4, -3.9e5, 1.7e4}}) {
+    std::vector<ElementRecord> current;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      auto record = with_axial_force(records[i], forces[i]);
+      ASSERT_TRUE(record);
+      current.push_back(*record);
+    }
+    const auto loads = assemble_global_loads(model, 1, current, map);
+    ASSERT_TRUE(loads);
+    const std::vector<double> f = invariants->load_vector(current);
+    EXPECT_EQ(f, loads->f);
+
+    // Any displacements will do: both sides must make the same forces of them, bit for bit.
+    const auto blocks = constraint_blocks(current, map, partition);
+    const auto split = split_load_vector(f, partition, *prescribed);
+    ASSERT_TRUE(blocks && split);
+    std::vector<double> u_f(partition.free.size());
+    for (std::size_t i = 0; i < u_f.size(); ++i) u_f[i] = 1e-3 * std::sin(1.0 + static_cast<double>(i));
+    const auto solution = recover_reactions(map, current, loads->element_loads, partition, *blocks, *split, u_f);
+    ASSERT_TRUE(solution);
+    const auto expected = member_axial_forces(current, *solution);
+    ASSERT_TRUE(expected);
+    const auto axial = invariants->axial_forces(current, partition, u_f, split->u_c);
+    ASSERT_TRUE(axial);
+    EXPECT_EQ(*axial, *expected);
+
+    // A displacement that is not finite is left for the full recovery to name.
+    u_f.back() = std::nan("");
+    EXPECT_FALSE(invariants->axial_forces(current, partition, u_f, split->u_c));
+  }
+}
+
+TEST(IterationInvariants, TheAcceptedSolveKeepsTheAxialForcesOfItsEndForces) {
+  auto result = solve_with_axial_forces(braced_portal(), 1, {}, kBows, solver());
+  ASSERT_TRUE(result.has_value()) << fem_error_text(result.error());
+  EXPECT_GE(result->iterations, 2u);
+  const auto recovered = member_axial_forces(result->elements, result->solution);
+  ASSERT_TRUE(recovered);
+  EXPECT_EQ(result->axial_forces, *recovered);
+}
+
+}  // namespace
+}  // namespace corvalith::fem
