@@ -98,7 +98,7 @@ fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePol
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const double a = static_cast<double>(i) * length / n;
     const double b = i + 1 == parts.size() ? length : static_cast<double>(i + 1) * length / n;
-    const std::vector<fem::PolynomialPiece>& pieces = parts[i].pieces;
+    const fem::PolynomialPieces& pieces = parts[i].pieces;
     for (std::size_t k = 0; k < pieces.size(); ++k) {
       fem::PolynomialPiece piece = pieces[k];
       piece.start = pieces[k].start + a;
@@ -168,23 +168,46 @@ bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, con
 
 // Stores under the member id; a later entry of the same member replaces an earlier one.
 template <typename Value>
-void store(std::map<core::Id, Value>& map, core::Id member, Value&& value) {
-  if (map.empty() || std::prev(map.end())->first < member) {
-    map.emplace_hint(map.end(), member, std::forward<Value>(value));
-  } else {
-    map.insert_or_assign(member, std::forward<Value>(value));
-  }
+void store(IdMap<Value>& map, core::Id member, Value&& value) {
+  map.insert_or_assign(member, std::forward<Value>(value));
 }
 
 }  // namespace
 
+std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
+                                                     std::span<const fem::ElementRecord> records) {
+  std::vector<ElementMemberFacts> facts;
+  facts.reserve(records.size());
+  for (const fem::ElementRecord& record : records) {
+    const ElementView e = element_view(record);
+    ElementMemberFacts fact;
+    if (const auto points = core::member_end_points(model, e.member)) {
+      const auto member = core::get_member(model, e.member);
+      fact.start = points->first;
+      fact.found = true;
+      fact.axial_bar = e.truss || (member && core::is_axial_bar(model, **member));
+    }
+    facts.push_back(fact);
+  }
+  return facts;
+}
+
 core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
                                                                    std::span<const fem::ElementRecord> records,
                                                                    const fem::CaseSolution& solution) {
+  return linear_member_results(records, element_member_facts(model, records), solution);
+}
+
+core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<const fem::ElementRecord> records,
+                                                                   std::span<const ElementMemberFacts> facts,
+                                                                   const fem::CaseSolution& solution) {
   const bool in_order = end_forces_in_record_order(records, solution);
   const auto forces_of = in_order ? std::map<core::Id, const fem::ElementEndForces*>{} : end_forces_by_member(solution);
-  const auto loads = fem::loads_by_member(solution.element_loads);
+  const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
   MemberRecords out;
+  out.end_forces.reserve(records.size());
+  out.diagrams.reserve(records.size());
+  out.results.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ElementView e = element_view(records[i]);
     const fem::ElementEndForces* found = nullptr;
@@ -195,14 +218,9 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::M
     }
     if (found == nullptr) return unexpected(missing_member(e.member));
     const fem::ElementEndForces& forces = *found;
-    const auto member_loads = loads.find(e.member);
-    const std::span<const fem::LocalMemberLoad> local =
-        member_loads == loads.end() ? std::span<const fem::LocalMemberLoad>{} : member_loads->second;
-    fem::MemberLoadFunctions f = fem::member_load_functions(local, e.length);
-    const auto points = core::member_end_points(model, e.member);
-    if (!points) return unexpected(missing_member(e.member));
-    const auto member = core::get_member(model, e.member);
-    const bool axial_bar = e.truss || (member && core::is_axial_bar(model, **member));
+    fem::MemberLoadFunctions f = fem::member_load_functions(loads.of(e.member), e.length);
+    if (i >= facts.size() || !facts[i].found) return unexpected(missing_member(e.member));
+    const bool axial_bar = facts[i].axial_bar;
 
     const auto& f6 = forces.local_forces;
     fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
@@ -216,7 +234,7 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::M
     store(out.end_forces, e.member, member_end_forces_of(forces));
     store(out.diagrams, e.member, MemberDiagrams{std::move(n), std::move(v), std::move(m), e.length});
     store(out.results, e.member,
-          MemberResult{std::move(d.u), std::move(d.w), points->first, e.length, e.cos, e.sin,
+          MemberResult{std::move(d.u), std::move(d.w), facts[i].start, e.length, e.cos, e.sin,
                        forces.local_displacements, axial_bar});
   }
   return out;

@@ -22,9 +22,9 @@ namespace corvalith::analysis {
 
 /// The three member maps of a result, keyed by member id.
 struct MemberRecords {
-  std::map<core::Id, MemberEndForces> end_forces;
-  std::map<core::Id, MemberDiagrams> diagrams;
-  std::map<core::Id, MemberResult> results;
+  IdMap<MemberEndForces> end_forces;
+  IdMap<MemberDiagrams> diagrams;
+  IdMap<MemberResult> results;
 };
 
 /// u(x) and w(x) of a member.
@@ -50,9 +50,25 @@ std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolut
 /// The solution's reactions by node; a later entry for the same component wins.
 std::map<core::Id, NodalReaction> reactions_by_node(const fem::CaseSolution& solution);
 
+/// What the member records read from the model for one element; the same for every result.
+struct ElementMemberFacts {
+  core::Point2 start;      ///< the member's start node
+  bool found = false;      ///< false when the member or its nodes are missing
+  bool axial_bar = false;  ///< a truss, or a frame member that carries axial force only
+};
+
+/// The facts of each record, in record order.
+std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
+                                                     std::span<const fem::ElementRecord> records);
+
 /// First-order end forces, diagrams and displacement functions of every element's member.
 core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
                                                                    std::span<const fem::ElementRecord> records,
+                                                                   const fem::CaseSolution& solution);
+
+/// The same with the records' facts read beforehand.
+core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<const fem::ElementRecord> records,
+                                                                   std::span<const ElementMemberFacts> facts,
                                                                    const fem::CaseSolution& solution);
 
 /// u and w integrated forward from the start values with the diagrams N, V and M.

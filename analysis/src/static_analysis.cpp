@@ -52,8 +52,9 @@ std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagno
 
 core::Expected<CaseResult, fem::FemError> build_case_result(
     const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
-    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings) {
-  auto members = linear_member_results(model, problem.elements, solution);
+    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings,
+    std::span<const ElementMemberFacts> facts) {
+  auto members = linear_member_results(problem.elements, facts, solution);
   if (!members) return unexpected(std::move(members).error());
   CaseResult result;
   result.source = source;
@@ -147,19 +148,21 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   problem->factorization.reset();
   problem->blocks = fem::StiffnessBlocks{};
 
+  const std::vector<ElementMemberFacts> facts = element_member_facts(model, problem->elements);
   AnalysisResults results;
   for (const core::Id c : needed) {
     const auto stored = solutions.find(c);
     if (requested.contains(c)) {
       const ResultSource source{ResultSourceKind::LoadCase, c};
-      auto result = build_case_result(model, *problem, source, stored->second, balances.at(c), warnings);
+      auto result = build_case_result(model, *problem, source, stored->second, balances.at(c), warnings, facts);
       if (!result) return unexpected(fem_failure(source, std::move(result).error()));
       results.results.insert_or_assign(c, std::move(result).value());
     }
     solutions.erase(stored);
   }
   for (CheckedSolution& checked : combined) {
-    auto result = build_case_result(model, *problem, checked.source, checked.solution, checked.balance, warnings);
+    auto result =
+        build_case_result(model, *problem, checked.source, checked.solution, checked.balance, warnings, facts);
     if (!result) return unexpected(fem_failure(checked.source, std::move(result).error()));
     checked.solution = fem::CaseSolution{};
     results.combination_results.insert_or_assign(checked.source.id, std::move(result).value());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "corvalith/analysis/analysis_error.hpp"
@@ -14,6 +15,7 @@
 #include "corvalith/core/model.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
+#include "member_results.hpp"
 
 namespace corvalith::analysis {
 
@@ -27,10 +29,11 @@ std::set<core::Id> combination_case_ids(const core::Model& model, const std::vec
 std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagnostic>& diagnostics,
                                                   core::Severity severity);
 
-/// The first-order result of a checked solution.
+/// The first-order result of a checked solution, with the records' facts read once for all results.
 core::Expected<CaseResult, fem::FemError> build_case_result(
     const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
-    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings);
+    const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings,
+    std::span<const ElementMemberFacts> facts);
 
 /// A solution that passed its equilibrium check, with what it belongs to.
 struct CheckedSolution {

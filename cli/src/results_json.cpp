@@ -283,7 +283,7 @@ nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReactio
   return rows;
 }
 
-nlohmann::json member_end_forces_row_json(const std::map<core::Id, analysis::MemberEndForces>& forces) {
+nlohmann::json member_end_forces_row_json(const analysis::IdMap<analysis::MemberEndForces>& forces) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& [member, f] : forces) rows.push_back(member_end_forces_json(member, f));
   return rows;

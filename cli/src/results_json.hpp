@@ -41,7 +41,7 @@ nlohmann::json displacement_row_json(const std::map<core::Id, analysis::NodalDis
 nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReaction>& reactions);
 
 /// One member end force object per member, ascending id.
-nlohmann::json member_end_forces_row_json(const std::map<core::Id, analysis::MemberEndForces>& forces);
+nlohmann::json member_end_forces_row_json(const analysis::IdMap<analysis::MemberEndForces>& forces);
 
 /// One member result entry per member diagram, with the member result when there is one.
 nlohmann::json member_extrema_row_json(const analysis::CaseResult& result);

@@ -131,9 +131,18 @@ std::array<double, 6> to_array(const Vector6& v) {
 core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& record, const DofMap& map,
                                                          std::span<const double> u,
                                                          const MemberLoadFunctions& functions) {
+  // A node's unknowns are numbered one after another: the equation after the last
+  // one found is tried before a search.
+  std::size_t next = map.size();
   const auto gather = [&](const Dof& dof) -> core::Expected<double, FemError> {
-    const auto e = map.equation(dof);
+    std::optional<std::size_t> e;
+    if (next < map.size() && map.dofs[next] == dof) {
+      e = next;
+    } else {
+      e = map.equation(dof);
+    }
     if (!e) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+    next = *e + 1;
     return u[*e];
   };
   ElementEndForces forces;
@@ -247,19 +256,17 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     raise(scale, std::abs((*kcc_uc)[i]));
   }
 
-  const auto grouped = loads_by_member(element_loads);
-  for (const auto& [member, member_loads] : grouped) {
-    if (find_element(records, member) == nullptr) {
-      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
+  const MemberLoadGroups grouped = group_loads_by_member(element_loads);
+  for (const MemberLoadGroups::Group& group : grouped.groups) {
+    if (find_element(records, group.member) == nullptr) {
+      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, group.member}}});
     }
   }
   std::vector<ElementEndForces> end_forces;
   end_forces.reserve(records.size());
-  static const std::vector<LocalMemberLoad> kNoLoads;
   for (const ElementRecord& record : records) {
-    const auto it = grouped.find(record_member(record));
     const MemberLoadFunctions functions =
-        member_load_polynomials_ext(it == grouped.end() ? kNoLoads : it->second, record_length(record));
+        member_load_polynomials(grouped.of(record_member(record)), record_length(record));
     auto forces = end_forces_of(record, map, u, functions);
     if (!forces) return core::unexpected(std::move(forces).error());
     end_forces.push_back(std::move(*forces));

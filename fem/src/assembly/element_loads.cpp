@@ -247,24 +247,46 @@ std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const
   return grouped;
 }
 
+std::span<const LocalMemberLoad> MemberLoadGroups::of(core::Id member) const {
+  const auto it =
+      std::lower_bound(groups.begin(), groups.end(), member, [](const Group& g, core::Id id) { return g.member < id; });
+  if (it == groups.end() || it->member != member) return {};
+  return std::span<const LocalMemberLoad>(loads).subspan(it->first, it->count);
+}
+
+MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads) {
+  std::vector<std::size_t> order(loads.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; });
+  MemberLoadGroups grouped;
+  grouped.loads.reserve(loads.size());
+  for (const std::size_t i : order) {
+    const core::Id member = loads[i].member;
+    if (grouped.groups.empty() || grouped.groups.back().member != member) {
+      grouped.groups.push_back({member, grouped.loads.size(), 0});
+    }
+    grouped.loads.push_back(loads[i].load);
+    ++grouped.groups.back().count;
+  }
+  return grouped;
+}
+
 core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std::span<const ElementRecord> records,
                                                         std::span<const ElementLoad> loads, const DofMap& map) {
   // A load vector of another size would be written out of bounds.
   if (f.size() != map.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"F length", map.size(), f.size()}});
   }
-  const auto grouped = loads_by_member(loads);
-  for (const auto& [member, member_loads] : grouped) {
-    if (find_element(records, member) == nullptr) {
-      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member}}});
+  const MemberLoadGroups grouped = group_loads_by_member(loads);
+  for (const MemberLoadGroups::Group& group : grouped.groups) {
+    if (find_element(records, group.member) == nullptr) {
+      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, group.member}}});
     }
   }
   for (const ElementRecord& record : records) {
-    const core::Id member = record_member(record);
-    const auto it = grouped.find(member);
-    if (it == grouped.end() && !displaced_under_force(record)) continue;
-    const std::span<const LocalMemberLoad> member_loads =
-        it == grouped.end() ? std::span<const LocalMemberLoad>{} : std::span<const LocalMemberLoad>{it->second};
+    const std::span<const LocalMemberLoad> member_loads = grouped.of(record_member(record));
+    if (member_loads.empty() && !displaced_under_force(record)) continue;
     const MemberLoadFunctions functions = member_load_polynomials(member_loads, geometry_of(record).length);
     const std::vector<double> values = element_equivalent_nodal_loads(record, functions);
     const auto add = [&](const Dof& dof, double value) -> core::Expected<void, FemError> {

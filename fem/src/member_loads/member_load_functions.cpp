@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <type_traits>
 #include <variant>
+
+#include "corvalith/fem/inline_vector.hpp"
 #include "member_loads/member_load_functions.hpp"
 #include "polynomial/piecewise_polynomial.hpp"
 
@@ -14,7 +16,7 @@ namespace {
 // Breakpoints closer than this fraction of the length are one.
 constexpr double kStationTolerance = 1e-12;
 
-std::size_t nearest_breakpoint(const std::vector<double>& breakpoints, double position) {
+std::size_t nearest_breakpoint(std::span<const double> breakpoints, double position) {
   std::size_t best = 0;
   double best_distance = std::fabs(breakpoints[0] - position);
   for (std::size_t i = 1; i < breakpoints.size(); ++i) {
@@ -44,13 +46,17 @@ void sort_ascending(std::vector<double>& values) {
   }
 }
 
+// Most elements carry no load or one: their few breakpoints and jumps stay off the heap.
+using ShortList = InlineVector<double, 4>;
+
 MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length) {
-  const std::vector<double> x = member_load_breakpoints(loads, length);
+  // With no loads the breakpoints are the two ends, as member_load_breakpoints gives them.
+  const ShortList x = loads.empty() ? ShortList{0.0, length} : ShortList(member_load_breakpoints(loads, length));
   const std::size_t count = x.size();
 
-  std::vector<double> jn(count, 0.0);
-  std::vector<double> jv(count, 0.0);
-  std::vector<double> jm(count, 0.0);
+  ShortList jn(count, 0.0);
+  ShortList jv(count, 0.0);
+  ShortList jm(count, 0.0);
   for (const LocalMemberLoad& load : loads) {
     if (const auto* force = std::get_if<LocalPointForce>(&load)) {
       const std::size_t i = nearest_breakpoint(x, force->position);
@@ -70,9 +76,9 @@ MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length)
     v_bar += jv[i];
     m_bar += jm[i];
     const auto [px, py] = distributed_load_at(loads, x[i], (x[i] + x[i + 1]) / 2.0);
-    std::vector<double> n_coefficients{n_bar, px[0], px[1] / 2.0};
-    std::vector<double> v_coefficients{v_bar, py[0], py[1] / 2.0};
-    std::vector<double> m_coefficients{m_bar, v_bar, py[0] / 2.0, py[1] / 6.0};
+    PolynomialCoefficients n_coefficients{n_bar, px[0], px[1] / 2.0};
+    PolynomialCoefficients v_coefficients{v_bar, py[0], py[1] / 2.0};
+    PolynomialCoefficients m_coefficients{m_bar, v_bar, py[0] / 2.0, py[1] / 6.0};
     const double t = x[i + 1] - x[i];
     n_bar = coefficients_value_at(n_coefficients, t);
     v_bar = coefficients_value_at(v_coefficients, t);

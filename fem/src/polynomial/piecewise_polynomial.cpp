@@ -21,7 +21,7 @@ bool replaces(double candidate, double best, bool greater) {
 }
 
 // The same polynomial in t' = x − (start + delta), by repeated synthetic division.
-std::vector<double> shifted(std::vector<double> c, double delta) {
+PolynomialCoefficients shifted(PolynomialCoefficients c, double delta) {
   if (delta == 0.0 || c.size() < 2) return c;
   const std::size_t n = c.size();
   for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -31,7 +31,7 @@ std::vector<double> shifted(std::vector<double> c, double delta) {
 }
 
 // The coefficients of the first piece whose closed interval holds mid, expanded about b0.
-std::vector<double> piece_coefficients_about(const PiecewisePolynomial& p, double mid, double b0) {
+PolynomialCoefficients piece_coefficients_about(const PiecewisePolynomial& p, double mid, double b0) {
   for (const PolynomialPiece& piece : p.pieces) {
     if (piece.start <= mid && mid <= piece.end) return shifted(piece.coefficients, b0 - piece.start);
   }
@@ -40,20 +40,24 @@ std::vector<double> piece_coefficients_about(const PiecewisePolynomial& p, doubl
 
 }  // namespace
 
-double coefficients_value_at(const std::vector<double>& coefficients, double t) {
+double coefficients_value_at(std::span<const double> coefficients, double t) {
   double b = 0.0;
   for (auto it = coefficients.rbegin(); it != coefficients.rend(); ++it) b = b * t + *it;
   return b;
 }
 
-std::vector<double> coefficients_antiderivative(const std::vector<double>& coefficients, double c) {
-  std::vector<double> result{c};
+double coefficients_value_at(std::initializer_list<double> coefficients, double t) {
+  return coefficients_value_at(std::span<const double>(coefficients.begin(), coefficients.size()), t);
+}
+
+PolynomialCoefficients coefficients_antiderivative(const PolynomialCoefficients& coefficients, double c) {
+  PolynomialCoefficients result{c};
   result.reserve(coefficients.size() + 1);
   for (std::size_t i = 0; i < coefficients.size(); ++i) result.push_back(coefficients[i] / static_cast<double>(i + 1));
   return result;
 }
 
-PiecewisePolynomial polynomial_single_piece(std::vector<double> coefficients, double length) {
+PiecewisePolynomial polynomial_single_piece(PolynomialCoefficients coefficients, double length) {
   return PiecewisePolynomial{{PolynomialPiece{std::move(coefficients), 0.0, length}}};
 }
 
@@ -155,7 +159,7 @@ PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, doub
 PiecewisePolynomial polynomial_antiderivative(PiecewisePolynomial&& p, double c) {
   double constant = c;
   for (PolynomialPiece& piece : p.pieces) {
-    std::vector<double>& coefficients = piece.coefficients;
+    PolynomialCoefficients& coefficients = piece.coefficients;
     coefficients.push_back(0.0);
     for (std::size_t i = coefficients.size() - 1; i > 0; --i) {
       coefficients[i] = coefficients[i - 1] / static_cast<double>(i);
@@ -170,7 +174,7 @@ PiecewisePolynomial polynomial_derivative(const PiecewisePolynomial& p) {
   PiecewisePolynomial result;
   result.pieces.reserve(p.pieces.size());
   for (const PolynomialPiece& piece : p.pieces) {
-    std::vector<double> d;
+    PolynomialCoefficients d;
     if (piece.coefficients.size() < 2) {
       d.push_back(0.0);
     } else {
@@ -225,8 +229,9 @@ bool same_contiguous_pieces(const PiecewisePolynomial& p, const PiecewisePolynom
   return true;
 }
 
-std::vector<double> coefficients_sum(const std::vector<double>& pc, const std::vector<double>& qc, double factor) {
-  std::vector<double> sum(std::max(pc.size(), qc.size()));
+PolynomialCoefficients coefficients_sum(const PolynomialCoefficients& pc, const PolynomialCoefficients& qc,
+                                        double factor) {
+  PolynomialCoefficients sum(std::max(pc.size(), qc.size()), 0.0);
   for (std::size_t j = 0; j < sum.size(); ++j) {
     const double pj = j < pc.size() ? pc[j] : 0.0;
     const double qj = j < qc.size() ? qc[j] : 0.0;
@@ -266,8 +271,8 @@ PiecewisePolynomial polynomial_combine(const PiecewisePolynomial& p, const Piece
     const double b1 = breakpoints[i + 1];
     if (!(b1 > b0)) continue;
     const double mid = (b0 + b1) * 0.5;
-    const std::vector<double> pc = piece_coefficients_about(p, mid, b0);
-    const std::vector<double> qc = piece_coefficients_about(q, mid, b0);
+    const PolynomialCoefficients pc = piece_coefficients_about(p, mid, b0);
+    const PolynomialCoefficients qc = piece_coefficients_about(q, mid, b0);
     result.pieces.push_back({coefficients_sum(pc, qc, factor), b0, b1});
   }
   return result;

@@ -2,7 +2,9 @@
 // Operations on coefficient lists and the definite integral of a piecewise polynomial.
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -14,9 +16,12 @@ namespace corvalith::fem {
 double polynomial_integral(const PiecewisePolynomial& p);
 
 /// Horner's value of the coefficient list at t (0 for an empty list).
-double coefficients_value_at(const std::vector<double>& coefficients, double t);
+double coefficients_value_at(std::span<const double> coefficients, double t);
+
+/// The same for a written-out list.
+double coefficients_value_at(std::initializer_list<double> coefficients, double t);
 
 /// (c, c0/1, c1/2, …).
-std::vector<double> coefficients_antiderivative(const std::vector<double>& coefficients, double c);
+PolynomialCoefficients coefficients_antiderivative(const PolynomialCoefficients& coefficients, double c);
 
 }  // namespace corvalith::fem

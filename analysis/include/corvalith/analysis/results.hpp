@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "corvalith/analysis/id_map.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/core/model.hpp"
@@ -139,9 +140,9 @@ struct CaseResult {
   std::uint64_t model_revision = 0;
   std::map<core::Id, NodalDisplacement> displacements;
   std::map<core::Id, NodalReaction> reactions;
-  std::map<core::Id, MemberEndForces> member_end_forces;
-  std::map<core::Id, MemberDiagrams> member_diagrams;
-  std::map<core::Id, MemberResult> member_results;
+  IdMap<MemberEndForces> member_end_forces;
+  IdMap<MemberDiagrams> member_diagrams;
+  IdMap<MemberResult> member_results;
   LoadBalance equilibrium;
   core::AnalysisOrder order = core::AnalysisOrder::FirstOrder;
   ResultState state = ResultState::Complete;
@@ -157,7 +158,7 @@ struct AnalysisResults {
 struct BucklingMode {
   double load_factor = 0.0;
   std::map<core::Id, NodalDisplacement> displacements;  ///< the model's own nodes only
-  std::map<core::Id, MemberResult> member_shapes;
+  IdMap<MemberResult> member_shapes;
   double residual = 0.0;
 };
 

@@ -36,4 +36,21 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Mod
 /// The local loads of each loaded member, each list in input order.
 std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const ElementLoad> loads);
 
+/// The local loads of the loaded members in one block: by member id, each member's in input order.
+struct MemberLoadGroups {
+  struct Group {
+    core::Id member = 0;
+    std::size_t first = 0;  ///< index of the member's first load in `loads`
+    std::size_t count = 0;
+  };
+  std::vector<LocalMemberLoad> loads;
+  std::vector<Group> groups;  ///< ascending member id
+
+  /// The loads of one member; empty when it has none.
+  [[nodiscard]] std::span<const LocalMemberLoad> of(core::Id member) const;
+};
+
+/// The same grouping as loads_by_member without a heap block per member.
+MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads);
+
 }  // namespace corvalith::fem

@@ -6,20 +6,28 @@
 #include <utility>
 #include <vector>
 
+#include "corvalith/fem/inline_vector.hpp"
+
 namespace corvalith::fem {
+
+/// The coefficients of one piece: up to six (a quintic deflection) without heap memory.
+using PolynomialCoefficients = InlineVector<double, 6>;
 
 /// c0 + c1·t + c2·t² + … with t = x − start, on [start, end]; no coefficients is zero.
 struct PolynomialPiece {
-  std::vector<double> coefficients;
+  PolynomialCoefficients coefficients;
   double start = 0.0;
   double end = 0.0;
 
   friend bool operator==(const PolynomialPiece&, const PolynomialPiece&) = default;
 };
 
+/// The pieces of one function: a single one, the common case, without heap memory.
+using PolynomialPieces = InlineVector<PolynomialPiece, 1>;
+
 /// Pieces in increasing x; the empty list is no function at all.
 struct PiecewisePolynomial {
-  std::vector<PolynomialPiece> pieces;
+  PolynomialPieces pieces;
 
   friend bool operator==(const PiecewisePolynomial&, const PiecewisePolynomial&) = default;
 };
@@ -31,7 +39,7 @@ struct PolynomialPoint {
 };
 
 /// One piece with these coefficients on [0, length].
-PiecewisePolynomial polynomial_single_piece(std::vector<double> coefficients, double length);
+PiecewisePolynomial polynomial_single_piece(PolynomialCoefficients coefficients, double length);
 
 /// The value at x (the later piece at an interior breakpoint); none outside the domain.
 std::optional<double> polynomial_value_at(const PiecewisePolynomial& p, double x);

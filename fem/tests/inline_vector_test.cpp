@@ -1,0 +1,81 @@
+// The inline vector against std::vector, across the step from inline to heap storage.
+#include "corvalith/fem/inline_vector.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvalith::fem {
+namespace {
+
+// A non-trivial element shows lost or doubled destruction under the sanitizers.
+using Strings = InlineVector<std::string, 2>;
+
+std::vector<std::string> as_vector(const Strings& v) {
+  return {v.begin(), v.end()};
+}
+
+TEST(InlineVector, GrowsPastItsInlineRoomKeepingOrder) {
+  for (std::size_t count : {0u, 1u, 2u, 3u, 9u}) {
+    Strings v;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+      v.push_back(std::string(20, static_cast<char>('a' + i)));  // too long for the string's own buffer
+      expected.push_back(std::string(20, static_cast<char>('a' + i)));
+    }
+    EXPECT_EQ(as_vector(v), expected) << count;
+    EXPECT_EQ(v.size(), count);
+    EXPECT_GE(v.capacity(), count);
+  }
+}
+
+TEST(InlineVector, CopiesAndMovesInlineAndHeapStorage) {
+  for (std::size_t count : {1u, 2u, 5u}) {
+    Strings source;
+    for (std::size_t i = 0; i < count; ++i) source.emplace_back(30, static_cast<char>('k' + i));
+    const std::vector<std::string> expected = as_vector(source);
+
+    Strings copy = source;
+    EXPECT_EQ(as_vector(copy), expected);
+    Strings moved = std::move(copy);
+    EXPECT_EQ(as_vector(moved), expected);
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from vector is empty
+
+    Strings assigned{"x", "y", "z"};
+    assigned = source;
+    EXPECT_EQ(as_vector(assigned), expected);
+    Strings target{"w"};
+    target = std::move(assigned);
+    EXPECT_EQ(as_vector(target), expected);
+    const Strings& same = target;
+    target = same;  // assigning a vector to itself keeps its elements
+    EXPECT_EQ(as_vector(target), expected);
+  }
+}
+
+TEST(InlineVector, AppendsItsOwnElementWhileGrowing) {
+  Strings v{std::string(40, 'p'), std::string(40, 'q')};
+  v.push_back(v.front());  // the source lives in the storage being replaced
+  EXPECT_EQ(as_vector(v), (std::vector<std::string>{std::string(40, 'p'), std::string(40, 'q'), std::string(40, 'p')}));
+}
+
+TEST(InlineVector, ResizesAndComparesLikeAVector) {
+  InlineVector<double, 3> v{1.0, 2.0};
+  v.resize(5, 7.0);
+  EXPECT_EQ(v, (std::vector<double>{1.0, 2.0, 7.0, 7.0, 7.0}));
+  v.resize(1);
+  EXPECT_EQ(v, (std::vector<double>{1.0}));
+  v.resize(3);
+  EXPECT_EQ(v, (std::vector<double>{1.0, 0.0, 0.0}));
+  EXPECT_EQ(static_cast<std::vector<double>>(v), (std::vector<double>{1.0, 0.0, 0.0}));
+  EXPECT_FALSE(v == (InlineVector<double, 3>{1.0, 0.0}));
+  v.assign({4.0});
+  EXPECT_EQ(v.back(), 4.0);
+  v.pop_back();
+  EXPECT_TRUE(v.empty());
+}
+
+}  // namespace
+}  // namespace corvalith::fem
