@@ -15,8 +15,8 @@ namespace {
 using fem::PiecewisePolynomial;
 using fem::PolynomialPiece;
 
-PiecewisePolynomial one_piece(std::vector<double> coefficients, double length) {
-  return fem::polynomial_single_piece(std::move(coefficients), length);
+PiecewisePolynomial one_piece(const std::vector<double>& coefficients, double length) {
+  return fem::polynomial_single_piece(coefficients, length);
 }
 
 analysis::MemberResult deflected(PiecewisePolynomial w, double length) {
