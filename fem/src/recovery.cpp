@@ -176,11 +176,6 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
   return forces;
 }
 
-double record_length(const ElementRecord& record) {
-  if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->element.length;
-  return std::get<TrussRecord>(record).length;
-}
-
 }  // namespace
 
 core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,

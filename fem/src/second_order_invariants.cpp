@@ -24,17 +24,6 @@ bool any_released(const std::array<bool, 6>& releases) {
   return std::any_of(releases.begin(), releases.end(), [](bool r) { return r; });
 }
 
-// An initial displacement under an axial force loads the element even without member loads.
-bool displaced_under_force(const ElementRecord& record) {
-  const auto* frame = std::get_if<FrameRecord>(&record);
-  return frame != nullptr && frame->element.axial_force != 0.0 && any_nonzero(frame->element.initial_displacements);
-}
-
-double length_of(const ElementRecord& record) {
-  if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->element.length;
-  return std::get<TrussRecord>(record).length;
-}
-
 bool all_finite(std::span<const double> values) {
   return std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); });
 }
@@ -58,7 +47,8 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     RecordTerms terms;
     const auto it = grouped.find(record_member(record));
     terms.loaded = it != grouped.end();
-    MemberLoadFunctions functions = member_load_polynomials(terms.loaded ? it->second : kNoLoads, length_of(record));
+    MemberLoadFunctions functions =
+        member_load_polynomials(terms.loaded ? it->second : kNoLoads, record_length(record));
     terms.axial_load_integral = polynomial_integral(functions.n);
     const auto equation_of = [&](const Dof& dof) -> core::Expected<std::size_t, FemError> {
       const auto e = map.equation(dof);
@@ -145,7 +135,7 @@ std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<c
   forces.reserve(records.size());
   for (std::size_t r = 0; r < records.size(); ++r) {
     const RecordTerms& terms = terms_[r];
-    const double length = length_of(records[r]);
+    const double length = record_length(records[r]);
     double local_axial = 0.0;
     if (const auto* frame = std::get_if<FrameRecord>(&records[r])) {
       Vector6 d = Vector6::Zero();

@@ -172,13 +172,6 @@ core::Expected<ElementLoad, FemError> self_weight(const core::Model& model, cons
   return ElementLoad{std::nullopt, LocalDistributedLoad{0.0, g.length, qx, qx, qy, qy}, member_id};
 }
 
-bool displaced_under_force(const ElementRecord& record) {
-  const auto* frame = std::get_if<FrameRecord>(&record);
-  if (frame == nullptr || frame->element.axial_force == 0.0) return false;
-  const auto& d0 = frame->element.initial_displacements;
-  return std::any_of(d0.begin(), d0.end(), [](double x) { return x != 0.0; });
-}
-
 }  // namespace
 
 core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,

@@ -82,6 +82,18 @@ core::Id record_member(const ElementRecord& record) {
   return std::visit([](const auto& r) { return r.member; }, record);
 }
 
+double record_length(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->element.length;
+  return std::get<TrussRecord>(record).length;
+}
+
+bool displaced_under_force(const ElementRecord& record) {
+  const auto* frame = std::get_if<FrameRecord>(&record);
+  if (frame == nullptr || frame->element.axial_force == 0.0) return false;
+  const auto& d0 = frame->element.initial_displacements;
+  return std::any_of(d0.begin(), d0.end(), [](double x) { return x != 0.0; });
+}
+
 core::Expected<ElementRecord, FemError> member_element_record(const core::Model& model, const core::Member& member) {
   const auto start = core::get_node(model, member.start_node);
   if (!start) {

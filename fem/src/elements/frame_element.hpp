@@ -22,6 +22,12 @@ namespace corvalith::fem {
 /// The member id of a record.
 core::Id record_member(const ElementRecord& record);
 
+/// The length of a record's member (m).
+double record_length(const ElementRecord& record);
+
+/// Whether a frame record's initial displacements meet an axial force: they load it without member loads.
+bool displaced_under_force(const ElementRecord& record);
+
 /// The records of all members, ascending member id; the first failing member decides.
 core::Expected<std::vector<ElementRecord>, FemError> element_properties(const core::Model& model);
 
