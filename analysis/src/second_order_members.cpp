@@ -61,16 +61,13 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
                                                                          std::span<const fem::ElementRecord> records,
                                                                          const fem::CaseSolution& solution) {
   const auto forces_of = end_forces_by_member(solution);
-  const auto loads = fem::loads_by_member(solution.element_loads);
+  const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
   std::map<core::Id, PartRecord> kept;
   for (const fem::ElementRecord& record : records) {
     const ElementView e = element_view(record);
     const auto found = forces_of.find(e.member);
     if (found == forces_of.end()) return unexpected(missing_member(e.member));
-    const auto member_loads = loads.find(e.member);
-    const std::span<const fem::LocalMemberLoad> local =
-        member_loads == loads.end() ? std::span<const fem::LocalMemberLoad>{} : member_loads->second;
-    kept[e.member] = part_record(e, *found->second, fem::member_load_functions(local, e.length));
+    kept[e.member] = part_record(e, *found->second, fem::member_load_functions(loads.of(e.member), e.length));
   }
 
   MemberRecords out;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 
+#include "assembly/element_loads.hpp"
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
@@ -252,11 +253,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   }
 
   const MemberLoadGroups grouped = group_loads_by_member(element_loads);
-  for (const MemberLoadGroups::Group& group : grouped.groups) {
-    if (find_element(records, group.member) == nullptr) {
-      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, group.member}}});
-    }
-  }
+  if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
   std::vector<ElementEndForces> end_forces;
   end_forces.reserve(records.size());
   for (const ElementRecord& record : records) {
@@ -303,7 +300,7 @@ core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBloc
 }
 
 core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,
-                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads) {
+                                                  const MemberLoadGroups& loads) {
   const core::Id member = record_member(record);
   const auto forces = std::find_if(solution.member_end_forces.begin(), solution.member_end_forces.end(),
                                    [&](const ElementEndForces& f) { return f.member == member; });
@@ -314,13 +311,10 @@ core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, c
 }
 
 core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const ElementEndForces& forces,
-                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads) {
+                                                  const MemberLoadGroups& loads) {
   const core::Id member = record_member(record);
   const double length = record_length(record);
-  const auto it = loads.find(member);
-  const std::span<const LocalMemberLoad> member_loads =
-      it == loads.end() ? std::span<const LocalMemberLoad>{} : std::span<const LocalMemberLoad>(it->second);
-  const double integral = polynomial_integral(member_load_polynomials(member_loads, length).n);
+  const double integral = polynomial_integral(member_load_polynomials(loads.of(member), length).n);
   const double mean = -forces.local_forces[0] - integral / length;
   if (!std::isfinite(mean)) {
     return core::unexpected(FemError{FemError::Element{member, ElementError{ElementError::NonFiniteAxialForce{mean}}}});

@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <span>
 #include <vector>
 
@@ -30,11 +29,11 @@ core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBloc
 
 /// The mean axial force (tension positive) of an element in a solution.
 core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,
-                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads);
+                                                  const MemberLoadGroups& loads);
 
 /// The same from the element's own end forces in that solution.
 core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const ElementEndForces& forces,
-                                                  const std::map<core::Id, std::vector<LocalMemberLoad>>& loads);
+                                                  const MemberLoadGroups& loads);
 
 /// The record with its axial force replaced.
 core::Expected<ElementRecord, FemError> with_axial_force(const ElementRecord& record, double force);

@@ -132,7 +132,7 @@ class StallWatch {
 
 core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<const ElementRecord> records,
                                                                   const CaseSolution& solution) {
-  const auto loads = loads_by_member(solution.element_loads);
+  const MemberLoadGroups loads = group_loads_by_member(solution.element_loads);
   // The first end forces of each member, as a search from the front would find them.
   std::unordered_map<core::Id, const ElementEndForces*> by_member;
   by_member.reserve(solution.member_end_forces.size());

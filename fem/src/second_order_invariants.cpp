@@ -37,18 +37,16 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
   if (nodal_loads.size() != map.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"F length", map.size(), nodal_loads.size()}});
   }
-  const auto grouped = loads_by_member(element_loads);
+  const MemberLoadGroups grouped = group_loads_by_member(element_loads);
   IterationInvariants out;
   out.size_ = map.size();
   out.nodal_loads_ = std::move(nodal_loads);
   out.terms_.reserve(records.size());
-  static const std::vector<LocalMemberLoad> kNoLoads;
   for (const ElementRecord& record : records) {
     RecordTerms terms;
-    const auto it = grouped.find(record_member(record));
-    terms.loaded = it != grouped.end();
-    MemberLoadFunctions functions =
-        member_load_polynomials(terms.loaded ? it->second : kNoLoads, record_length(record));
+    const std::span<const LocalMemberLoad> member_loads = grouped.of(record_member(record));
+    terms.loaded = !member_loads.empty();
+    MemberLoadFunctions functions = member_load_polynomials(member_loads, record_length(record));
     terms.axial_load_integral = polynomial_integral(functions.n);
     const auto equation_of = [&](const Dof& dof) -> core::Expected<std::size_t, FemError> {
       const auto e = map.equation(dof);

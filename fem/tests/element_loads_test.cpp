@@ -259,10 +259,12 @@ TEST(ElementLoads, LoadsByMemberKeepTheirOrder) {
   const std::vector<ElementLoad> loads{ElementLoad{1, LocalPointMoment{0.0, 1.0}, 2},
                                        ElementLoad{2, LocalPointMoment{0.0, 2.0}, 1},
                                        ElementLoad{std::nullopt, LocalPointMoment{0.0, 3.0}, 2}};
-  const auto grouped = loads_by_member(loads);
-  ASSERT_EQ(grouped.size(), 2u);
-  EXPECT_EQ(grouped.at(2), (std::vector<LocalMemberLoad>{LocalPointMoment{0.0, 1.0}, LocalPointMoment{0.0, 3.0}}));
-  EXPECT_EQ(grouped.at(1).size(), 1u);
+  const MemberLoadGroups grouped = group_loads_by_member(loads);
+  ASSERT_EQ(grouped.groups.size(), 2u);
+  const std::span<const LocalMemberLoad> second = grouped.of(2);
+  EXPECT_EQ(std::vector<LocalMemberLoad>(second.begin(), second.end()),
+            (std::vector<LocalMemberLoad>{LocalPointMoment{0.0, 1.0}, LocalPointMoment{0.0, 3.0}}));
+  EXPECT_EQ(grouped.of(1).size(), 1u);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(RecoverReactions, RestrainedTrussUnderTemperatureIsCompressed) {
   EXPECT_DOUBLE_EQ(f.local_forces[3], -force);
   EXPECT_DOUBLE_EQ(f.internal_forces[0], -force);
   const auto records = element_properties(model);
-  const auto mean = mean_axial_force(records->at(0), s, loads_by_member(s.element_loads));
+  const auto mean = mean_axial_force(records->at(0), s, group_loads_by_member(s.element_loads));
   ASSERT_TRUE(mean);
   EXPECT_DOUBLE_EQ(*mean, -force);
   // The support holds the expanding bar back against its axis (3-4-5 direction).
@@ -157,7 +157,7 @@ TEST(AxialForceHelpers, MeanIncludesDistributedAxialLoad) {
   add_member_load(model, 1, 1, 1, core::UniformLoad{-1000.0, 0.0});
   const CaseSolution s = solve(model, 1);
   const auto records = element_properties(model);
-  const auto mean = mean_axial_force(records->at(0), s, loads_by_member(s.element_loads));
+  const auto mean = mean_axial_force(records->at(0), s, group_loads_by_member(s.element_loads));
   ASSERT_TRUE(mean);
   // The load points at the clamp: N(x) = −1000·(4 − x), mean −2000 N.
   EXPECT_NEAR(*mean, -2000.0, 1e-9);

@@ -234,12 +234,6 @@ std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, 
           -(truss.sin * f2 + truss.cos * v2)};
 }
 
-std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const ElementLoad> loads) {
-  std::map<core::Id, std::vector<LocalMemberLoad>> grouped;
-  for (const ElementLoad& load : loads) grouped[load.member].push_back(load.load);
-  return grouped;
-}
-
 std::span<const LocalMemberLoad> MemberLoadGroups::of(core::Id member) const {
   const auto it =
       std::lower_bound(groups.begin(), groups.end(), member, [](const Group& g, core::Id id) { return g.member < id; });
@@ -265,6 +259,16 @@ MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads) {
   return grouped;
 }
 
+core::Expected<void, FemError> loaded_members_present(const MemberLoadGroups& grouped,
+                                                      std::span<const ElementRecord> records) {
+  for (const MemberLoadGroups::Group& group : grouped.groups) {
+    if (find_element(records, group.member) == nullptr) {
+      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, group.member}}});
+    }
+  }
+  return {};
+}
+
 core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std::span<const ElementRecord> records,
                                                         std::span<const ElementLoad> loads, const DofMap& map) {
   // A load vector of another size would be written out of bounds.
@@ -272,11 +276,7 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
     return core::unexpected(FemError{FemError::DimensionMismatch{"F length", map.size(), f.size()}});
   }
   const MemberLoadGroups grouped = group_loads_by_member(loads);
-  for (const MemberLoadGroups::Group& group : grouped.groups) {
-    if (find_element(records, group.member) == nullptr) {
-      return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, group.member}}});
-    }
-  }
+  if (auto present = loaded_members_present(grouped, records); !present) return present;
   for (const ElementRecord& record : records) {
     const std::span<const LocalMemberLoad> member_loads = grouped.of(record_member(record));
     if (member_loads.empty() && !displaced_under_force(record)) continue;

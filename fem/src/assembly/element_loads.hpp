@@ -16,6 +16,10 @@
 
 namespace corvalith::fem {
 
+/// MissingEntity for the first loaded member without a record.
+core::Expected<void, FemError> loaded_members_present(const MemberLoadGroups& grouped,
+                                                      std::span<const ElementRecord> records);
+
 /// Adds the equivalent nodal loads of the element loads (and of initial displacements under axial force) to F.
 core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std::span<const ElementRecord> records,
                                                         std::span<const ElementLoad> loads, const DofMap& map);

@@ -2,7 +2,6 @@
 // The loads of one load case on the elements, in their local axes (member
 // loads, thermal loads and self-weight), and their equivalent nodal loads.
 
-#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -33,9 +32,6 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Mod
                                                                  std::span<const core::MemberLoad> member_loads,
                                                                  std::span<const ElementRecord> records);
 
-/// The local loads of each loaded member, each list in input order.
-std::map<core::Id, std::vector<LocalMemberLoad>> loads_by_member(std::span<const ElementLoad> loads);
-
 /// The local loads of the loaded members in one block: by member id, each member's in input order.
 struct MemberLoadGroups {
   struct Group {
@@ -50,7 +46,7 @@ struct MemberLoadGroups {
   [[nodiscard]] std::span<const LocalMemberLoad> of(core::Id member) const;
 };
 
-/// The same grouping as loads_by_member without a heap block per member.
+/// The local loads of each loaded member, each member's in input order.
 MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads);
 
 }  // namespace corvalith::fem
