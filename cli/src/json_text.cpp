@@ -123,6 +123,21 @@ void JsonStreamWriter::null() {
   buffer_ += "null";
 }
 
+nlohmann::json& JsonTreeWriter::place(nlohmann::json value) {
+  if (open_.empty()) {
+    root_ = std::move(value);
+    return root_;
+  }
+  nlohmann::json& container = *open_.back();
+  if (container.is_array()) {
+    container.push_back(std::move(value));
+    return container.back();
+  }
+  nlohmann::json& member = container[key_];
+  member = std::move(value);
+  return member;
+}
+
 void JsonStreamWriter::text(std::string_view raw) {
   buffer_ += raw;
 }

@@ -7,16 +7,6 @@
 
 namespace corvalith::cli {
 
-nlohmann::json extremum_json(double x, double value) {
-  return {{"value", json_quantity(value)}, {"x", json_quantity(x)}};
-}
-
-nlohmann::json extremum_pair_json(const fem::PiecewisePolynomial& f) {
-  const fem::PolynomialExtremes extremes = fem::polynomial_extremes(f);
-  return {{"max", extremum_json(extremes.maximum.x, extremes.maximum.value)},
-          {"min", extremum_json(extremes.minimum.x, extremes.minimum.value)}};
-}
-
 fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f) {
   const auto [lowest, highest] = fem::polynomial_extremes(f);
   // A NaN magnitude compares false, so the maximum is kept then as on a tie.
@@ -32,28 +22,10 @@ fem::PolynomialPoint largest_deflection_from_chord(const analysis::MemberResult&
   return largest_magnitude(fem::polynomial_add_linear(w, -a, -slope));
 }
 
-nlohmann::json member_result_json(core::Id member, const analysis::MemberDiagrams& diagrams,
-                                  const analysis::MemberResult* result) {
-  nlohmann::json entry = nlohmann::json::object();
-  entry["member"] = member;
-  entry["length"] = json_quantity(diagrams.length);
-  entry["n"] = extremum_pair_json(diagrams.n);
-  entry["v"] = extremum_pair_json(diagrams.v);
-  entry["m"] = extremum_pair_json(diagrams.m);
-  if (result == nullptr) {
-    entry["deflection"] = nullptr;
-  } else {
-    const fem::PolynomialPoint largest = largest_magnitude(result->deflection);
-    const fem::PolynomialPoint from_chord = largest_deflection_from_chord(*result);
-    entry["deflection"] = {{"max", extremum_json(largest.x, largest.value)},
-                           {"max_from_chord", extremum_json(from_chord.x, from_chord.value)}};
-  }
-  return entry;
-}
-
 namespace {
 
-void write_extremum(JsonStreamWriter& w, const fem::PolynomialPoint& point) {
+template <class Writer>
+void write_extremum(Writer& w, const fem::PolynomialPoint& point) {
   w.begin_object();
   w.key("value");
   w.quantity(point.value);
@@ -62,7 +34,8 @@ void write_extremum(JsonStreamWriter& w, const fem::PolynomialPoint& point) {
   w.end_object();
 }
 
-void write_extremum_pair(JsonStreamWriter& w, const fem::PiecewisePolynomial& f) {
+template <class Writer>
+void write_extremum_pair(Writer& w, const fem::PiecewisePolynomial& f) {
   const fem::PolynomialExtremes extremes = fem::polynomial_extremes(f);
   w.begin_object();
   w.key("max");
@@ -72,11 +45,10 @@ void write_extremum_pair(JsonStreamWriter& w, const fem::PiecewisePolynomial& f)
   w.end_object();
 }
 
-}  // namespace
-
-void write_member_result(JsonStreamWriter& w, core::Id member, const analysis::MemberDiagrams& diagrams,
-                         const analysis::MemberResult* result) {
-  // The keys in the tree's (sorted) order.
+// Laid out once for a tree and for streamed text alike, keys in sorted order.
+template <class Writer>
+void write_member_entry(Writer& w, core::Id member, const analysis::MemberDiagrams& diagrams,
+                        const analysis::MemberResult* result) {
   w.begin_object();
   w.key("deflection");
   if (result == nullptr) {
@@ -100,6 +72,18 @@ void write_member_result(JsonStreamWriter& w, core::Id member, const analysis::M
   w.key("v");
   write_extremum_pair(w, diagrams.v);
   w.end_object();
+}
+
+}  // namespace
+
+nlohmann::json member_result_json(core::Id member, const analysis::MemberDiagrams& diagrams,
+                                  const analysis::MemberResult* result) {
+  return json_tree_of([&](JsonTreeWriter& w) { write_member_entry(w, member, diagrams, result); });
+}
+
+void write_member_result(JsonStreamWriter& w, core::Id member, const analysis::MemberDiagrams& diagrams,
+                         const analysis::MemberResult* result) {
+  write_member_entry(w, member, diagrams, result);
 }
 
 }  // namespace corvalith::cli

@@ -15,10 +15,6 @@
 namespace corvalith::cli {
 namespace {
 
-nlohmann::json optional_quantity(const std::optional<double>& value) {
-  return value ? json_quantity(*value) : nlohmann::json(nullptr);
-}
-
 nlohmann::json second_order_json(const std::optional<analysis::SecondOrderInfo>& info) {
   if (!info) return nullptr;
   return {{"displacement_change", json_quantity(info->displacement_change)},
@@ -89,26 +85,13 @@ nlohmann::json case_result_without_lists(const analysis::CaseResult& result) {
   return body;
 }
 
-nlohmann::json displacement_json(core::Id node, const analysis::NodalDisplacement& d) {
-  return {{"node", node},
-          {"rz", optional_quantity(d.rz)},
-          {"ux", optional_quantity(d.ux)},
-          {"uy", optional_quantity(d.uy)}};
-}
-
-nlohmann::json reaction_json(core::Id node, const analysis::NodalReaction& r) {
-  return {{"mz", optional_quantity(r.mz)},
-          {"node", node},
-          {"rx", optional_quantity(r.rx)},
-          {"ry", optional_quantity(r.ry)}};
-}
-
 const analysis::MemberResult* member_result_of(const analysis::CaseResult& result, core::Id member) {
   const auto found = result.member_results.find(member);
   return found == result.member_results.end() ? nullptr : &found->second;
 }
 
-void write_optional_quantity(JsonStreamWriter& w, const std::optional<double>& value) {
+template <class Writer>
+void write_optional_quantity(Writer& w, const std::optional<double>& value) {
   if (value) {
     w.quantity(*value);
   } else {
@@ -116,8 +99,10 @@ void write_optional_quantity(JsonStreamWriter& w, const std::optional<double>& v
   }
 }
 
-// The entries below are the trees above written straight out, keys in the trees' sorted order.
-void write_displacement(JsonStreamWriter& w, core::Id node, const analysis::NodalDisplacement& d) {
+// Each entry is laid out once, for a tree (JsonTreeWriter) and for streamed text
+// alike; keys in sorted order, as a tree writes them.
+template <class Writer>
+void write_displacement(Writer& w, core::Id node, const analysis::NodalDisplacement& d) {
   w.begin_object();
   w.key("node");
   w.unsigned_value(node);
@@ -130,7 +115,8 @@ void write_displacement(JsonStreamWriter& w, core::Id node, const analysis::Noda
   w.end_object();
 }
 
-void write_reaction(JsonStreamWriter& w, core::Id node, const analysis::NodalReaction& r) {
+template <class Writer>
+void write_reaction(Writer& w, core::Id node, const analysis::NodalReaction& r) {
   w.begin_object();
   w.key("mz");
   write_optional_quantity(w, r.mz);
@@ -143,7 +129,8 @@ void write_reaction(JsonStreamWriter& w, core::Id node, const analysis::NodalRea
   w.end_object();
 }
 
-void write_end_forces(JsonStreamWriter& w, double n, double v, double m) {
+template <class Writer>
+void write_end_forces(Writer& w, double n, double v, double m) {
   w.begin_object();
   w.key("m");
   w.quantity(m);
@@ -154,7 +141,8 @@ void write_end_forces(JsonStreamWriter& w, double n, double v, double m) {
   w.end_object();
 }
 
-void write_member_end_forces(JsonStreamWriter& w, core::Id member, const analysis::MemberEndForces& forces) {
+template <class Writer>
+void write_member_end_forces(Writer& w, core::Id member, const analysis::MemberEndForces& forces) {
   w.begin_object();
   w.key("end");
   write_end_forces(w, forces.end.n, forces.end.v, forces.end.m);
@@ -188,17 +176,34 @@ void write_row(JsonStreamWriter& w, const nlohmann::json& row_fields, const anal
   }
   nlohmann::json row = case_result_without_lists(result);
   row.update(row_fields);
-  write_object_with(w, row,
-                    {{"displacements", [&] { write_list(w, result.displacements, write_displacement); }},
-                     {"reactions", [&] { write_list(w, result.reactions, write_reaction); }},
-                     {"member_end_forces", [&] { write_list(w, result.member_end_forces, write_member_end_forces); }},
-                     {"member_extrema", [&] {
-                        write_list(
-                            w, result.member_diagrams,
-                            [&](JsonStreamWriter& out, core::Id member, const analysis::MemberDiagrams& diagrams) {
-                              write_member_result(out, member, diagrams, member_result_of(result, member));
-                            });
-                      }}});
+  write_object_with(
+      w, row,
+      {{"displacements",
+        [&] {
+          write_list(w, result.displacements,
+                     [](JsonStreamWriter& out, core::Id node, const analysis::NodalDisplacement& d) {
+                       write_displacement(out, node, d);
+                     });
+        }},
+       {"reactions",
+        [&] {
+          write_list(w, result.reactions, [](JsonStreamWriter& out, core::Id node, const analysis::NodalReaction& r) {
+            write_reaction(out, node, r);
+          });
+        }},
+       {"member_end_forces",
+        [&] {
+          write_list(w, result.member_end_forces,
+                     [](JsonStreamWriter& out, core::Id member, const analysis::MemberEndForces& f) {
+                       write_member_end_forces(out, member, f);
+                     });
+        }},
+       {"member_extrema", [&] {
+          write_list(w, result.member_diagrams,
+                     [&](JsonStreamWriter& out, core::Id member, const analysis::MemberDiagrams& diagrams) {
+                       write_member_result(out, member, diagrams, member_result_of(result, member));
+                     });
+        }}});
 }
 
 }  // namespace
@@ -273,13 +278,17 @@ nlohmann::json case_result_json(const analysis::CaseResult& result) {
 
 nlohmann::json displacement_row_json(const std::map<core::Id, analysis::NodalDisplacement>& displacements) {
   nlohmann::json rows = nlohmann::json::array();
-  for (const auto& [node, d] : displacements) rows.push_back(displacement_json(node, d));
+  for (const auto& entry : displacements) {
+    rows.push_back(json_tree_of([&](JsonTreeWriter& w) { write_displacement(w, entry.first, entry.second); }));
+  }
   return rows;
 }
 
 nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReaction>& reactions) {
   nlohmann::json rows = nlohmann::json::array();
-  for (const auto& [node, r] : reactions) rows.push_back(reaction_json(node, r));
+  for (const auto& entry : reactions) {
+    rows.push_back(json_tree_of([&](JsonTreeWriter& w) { write_reaction(w, entry.first, entry.second); }));
+  }
   return rows;
 }
 
@@ -298,16 +307,11 @@ nlohmann::json member_extrema_row_json(const analysis::CaseResult& result) {
 }
 
 nlohmann::json member_end_forces_json(core::Id member, const analysis::MemberEndForces& forces) {
-  nlohmann::json local = nlohmann::json::array();
-  for (double value : forces.local) local.push_back(json_quantity(value));
-  return {{"end", end_forces_json(forces.end.n, forces.end.v, forces.end.m)},
-          {"local", std::move(local)},
-          {"member", member},
-          {"start", end_forces_json(forces.start.n, forces.start.v, forces.start.m)}};
+  return json_tree_of([&](JsonTreeWriter& w) { write_member_end_forces(w, member, forces); });
 }
 
 nlohmann::json end_forces_json(double n, double v, double m) {
-  return {{"m", json_quantity(m)}, {"n", json_quantity(n)}, {"v", json_quantity(v)}};
+  return json_tree_of([&](JsonTreeWriter& w) { write_end_forces(w, n, v, m); });
 }
 
 nlohmann::json equilibrium_json(const analysis::LoadBalance& balance) {
