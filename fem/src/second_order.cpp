@@ -36,12 +36,13 @@ double norm(std::span<const double> v) {
   return std::sqrt(sum_of_squares(v));
 }
 
-// The solve of the iteration before, against which the next one is tested.
+// The solve of the iteration before, against which the next one is tested. Its
+// records are rebuilt with `used_forces` should it be accepted.
 struct PreviousSolve {
-  std::vector<ElementRecord> elements;
   SplitLoads loads;
   std::vector<double> u_f;
-  std::vector<double> forces;  ///< the mean axial forces of its displacements
+  std::vector<double> used_forces;  ///< the axial forces its records carried
+  std::vector<double> forces;       ///< the mean axial forces of its displacements
   double change = 0.0;
 };
 
@@ -80,13 +81,11 @@ core::Expected<std::vector<ElementRecord>, FemError> imperfect_records(std::vect
   return records;
 }
 
-// The records with the forces, into `out`, whose storage an earlier iteration left.
-core::Expected<std::vector<ElementRecord>, FemError> records_with_forces(std::span<const ElementRecord> records,
-                                                                         std::span<const double> forces,
-                                                                         std::uint32_t iteration,
-                                                                         std::vector<ElementRecord> out) {
-  out.clear();
-  out.reserve(records.size());
+// The records with the forces in place of those they carried: a record keeps
+// nothing of its old axial force, so one buffer serves every solve and no
+// iteration maps and faults in a fresh copy.
+core::Expected<void, FemError> set_axial_forces(std::vector<ElementRecord>& records, std::span<const double> forces,
+                                                std::uint32_t iteration) {
   for (std::size_t i = 0; i < records.size(); ++i) {
     auto record = with_axial_force(records[i], forces[i]);
     if (!record) {
@@ -97,9 +96,9 @@ core::Expected<std::vector<ElementRecord>, FemError> records_with_forces(std::sp
       }
       return core::unexpected(std::move(record).error());
     }
-    out.push_back(std::move(*record));
+    records[i] = std::move(*record);
   }
-  return out;
+  return {};
 }
 
 // Below valid tolerances that double precision cannot reach, the change and the
@@ -167,19 +166,19 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
   if (!built) return core::unexpected(std::move(built).error());
   auto records = imperfect_records(std::move(*built), imperfections);
   if (!records) return core::unexpected(std::move(records).error());
+  // The records of the solve under way.
+  std::vector<ElementRecord>& current = *records;
 
-  const DofMap map = dof_map_for_axial_forces(*records);
+  const DofMap map = dof_map_for_axial_forces(current);
   const DofPartition partition = partition_dofs(model, map);
   auto prescribed = partition_load_case(partition, model, load_case_id, map);
   if (!prescribed) return core::unexpected(std::move(prescribed).error());
 
-  std::vector<double> forces(records->size(), 0.0);
+  std::vector<double> forces(current.size(), 0.0);
   // Every iteration has the same elements and Dofs: only the values of K change.
   BlockRefill assembly(map, partition);
   const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
   std::optional<PreviousSolve> previous;
-  // The records of the solve before the previous one, whose storage the next iteration fills.
-  std::vector<ElementRecord> spare_records;
   // The element loads and the terms the axial forces leave alone, from the first solve.
   std::vector<ElementLoad> element_loads;
   std::optional<IterationInvariants> invariants;
@@ -187,31 +186,32 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
   // Wide enough that counting past any u32 limit cannot wrap around.
   for (std::uint64_t k = 0;; ++k) {
     const auto iteration = static_cast<std::uint32_t>(std::min<std::uint64_t>(k, UINT32_MAX));
-    if (forces.size() != records->size()) {
+    if (forces.size() != current.size()) {
       return core::unexpected(
-          FemError{FemError::DimensionMismatch{"axial force count", records->size(), forces.size()}});
+          FemError{FemError::DimensionMismatch{"axial force count", current.size(), forces.size()}});
     }
-    auto current = records_with_forces(*records, forces, iteration, std::exchange(spare_records, {}));
-    if (!current) return core::unexpected(std::move(current).error());
+    if (auto filled = set_axial_forces(current, forces, iteration); !filled) {
+      return core::unexpected(std::move(filled).error());
+    }
 
-    if (auto assembled = assembly.assemble(*current); !assembled) return core::unexpected(std::move(assembled).error());
+    if (auto assembled = assembly.assemble(current); !assembled) return core::unexpected(std::move(assembled).error());
     const StiffnessBlocks* blocks = &assembly.blocks();
     std::vector<double> f;
     if (!invariants) {
       CaseLoads case_loads = loads_of_case(model, load_case_id);
-      auto loads = assemble_global_loads(model, load_case_id, case_loads, *current, map);
+      auto loads = assemble_global_loads(model, load_case_id, case_loads, current, map);
       if (!loads) return core::unexpected(std::move(loads).error());
       // The nodal part alone, summed as the full vector sums it before the element loads.
       case_loads.member.clear();
       auto nodal = assemble_global_loads(model, load_case_id, case_loads, {}, map);
       if (!nodal) return core::unexpected(std::move(nodal).error());
-      auto made = IterationInvariants::make(*current, map, std::move(nodal->f), loads->element_loads);
+      auto made = IterationInvariants::make(current, map, std::move(nodal->f), loads->element_loads);
       if (!made) return core::unexpected(std::move(made).error());
       invariants = std::move(*made);
       element_loads = std::move(loads->element_loads);
       f = std::move(loads->f);
     } else {
-      f = invariants->load_vector(*current);
+      f = invariants->load_vector(current);
     }
     auto split = split_load_vector(f, partition, *prescribed);
     if (!split) return core::unexpected(std::move(split).error());
@@ -226,15 +226,17 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       const double d = norm(*g) + sparse_frobenius_norm(blocks->k_ff) * norm(previous->u_f);
       const double rho = d > 0.0 ? norm(r) / d : norm(r);
       if (previous->change <= settings.displacement_tolerance && rho <= settings.residual_tolerance) {
-        // Only the accepted solve needs its reactions and end forces, from its own stiffness.
-        if (auto again = assembly.assemble(previous->elements); !again) {
-          return core::unexpected(std::move(again).error());
+        // Only the accepted solve needs its reactions and end forces, from its own records and
+        // stiffness, rebuilt as they were.
+        if (auto filled = set_axial_forces(current, previous->used_forces, iteration - 1); !filled) {
+          return core::unexpected(std::move(filled).error());
         }
-        auto solution = recover_reactions(map, previous->elements, std::move(element_loads), partition,
-                                          assembly.blocks(), previous->loads, previous->u_f);
+        if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
+        auto solution = recover_reactions(map, current, std::move(element_loads), partition, assembly.blocks(),
+                                          previous->loads, previous->u_f);
         if (!solution) return core::unexpected(std::move(solution).error());
         return SecondOrderSolution{std::move(*solution),
-                                   std::move(previous->elements),
+                                   std::move(current),
                                    std::move(previous->forces),
                                    previous->change,
                                    rho,
@@ -256,19 +258,18 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     auto u_f = (*factorization)->solve(*g);
     if (!u_f) return core::unexpected(second_order_solver_error(iteration, map, partition, u_f.error()));
 
-    auto next_forces = invariants->axial_forces(*current, partition, *u_f, split->u_c);
+    auto next_forces = invariants->axial_forces(current, partition, *u_f, split->u_c);
     if (!next_forces) {
       // A value that is not finite: the full recovery names it as a first-order solve would.
-      auto solution = recover_reactions(map, *current, element_loads, partition, *blocks, *split, *u_f);
+      auto solution = recover_reactions(map, current, element_loads, partition, *blocks, *split, *u_f);
       if (!solution) return core::unexpected(std::move(solution).error());
-      auto recovered = member_axial_forces(*current, *solution);
+      auto recovered = member_axial_forces(current, *solution);
       if (!recovered) return core::unexpected(std::move(recovered).error());
       next_forces = std::move(*recovered);
     }
     const double change = previous ? relative_change(*u_f, previous->u_f) : std::numeric_limits<double>::infinity();
-    forces = std::move(*next_forces);
-    if (previous) spare_records = std::move(previous->elements);
-    previous = PreviousSolve{std::move(*current), std::move(*split), std::move(*u_f), forces, change};
+    std::vector<double> used = std::exchange(forces, std::move(*next_forces));
+    previous = PreviousSolve{std::move(*split), std::move(*u_f), std::move(used), forces, change};
   }
 }
 
