@@ -17,7 +17,6 @@ std::optional<std::size_t> DofMap::equation(const Dof& dof) const {
 DofMap dof_map_from_sorted(std::vector<Dof> dofs) {
   DofMap map;
   map.dofs = std::move(dofs);
-  for (std::size_t i = 0; i < map.dofs.size(); ++i) map.index.emplace_hint(map.index.end(), map.dofs[i], i);
   return map;
 }
 

@@ -19,7 +19,7 @@ FemError non_finite_right_hand_side() {
 }
 
 bool same_numbering(const DofMap& a, const DofMap& b) {
-  return a.dofs == b.dofs && a.index == b.index;
+  return a.dofs == b.dofs;
 }
 
 // The larger value; a NaN on either side yields the other.

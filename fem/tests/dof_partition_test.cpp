@@ -54,7 +54,6 @@ TEST(BuildDofMap, RotationAtAJointExistsWhileOneMemberHoldsIt) {
     EXPECT_EQ(map.size(), c.joint_has_rotation ? 9u : 8u);
     EXPECT_EQ(map.equation({2, C::Rz}).has_value(), c.joint_has_rotation);
     EXPECT_EQ(map.equation({2, C::Uy}), 4u);
-    ASSERT_EQ(map.index.size(), map.size());
     for (std::size_t i = 0; i < map.size(); ++i) EXPECT_EQ(map.equation(map.dof_at(i)), i);
   }
 }

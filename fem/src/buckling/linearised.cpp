@@ -160,7 +160,7 @@ core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem&
 
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
                                                            const CaseSolution& reference, std::size_t modes) {
-  if (!(reference.dof_map.dofs == problem.dof_map.dofs && reference.dof_map.index == problem.dof_map.index)) {
+  if (!(reference.dof_map.dofs == problem.dof_map.dofs)) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
                                                                  problem.dof_map.size(), reference.dof_map.size()}});
   }

@@ -3,7 +3,6 @@
 // sorted, each with its equation number (its position in the list).
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <span>
 #include <vector>
@@ -14,8 +13,7 @@
 namespace corvalith::fem {
 
 struct DofMap {
-  std::vector<Dof> dofs;             ///< strictly ascending; position = equation number
-  std::map<Dof, std::size_t> index;  ///< exactly the entries of `dofs`
+  std::vector<Dof> dofs;  ///< strictly ascending; position = equation number
 
   /// The number of equations.
   std::size_t size() const { return dofs.size(); }
