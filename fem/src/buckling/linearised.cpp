@@ -219,10 +219,20 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
     if (!assembled) return core::unexpected(std::move(assembled).error());
     elastic = std::move(*assembled);
   }
-  auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, *forces, *maps);
-  if (!geometric) return core::unexpected(std::move(geometric).error());
+  // Without a second K_e, K_g has K_ff's positions and is summed straight into them.
+  core::Expected<std::optional<SparseMatrix>, FemError> in_pattern = std::optional<SparseMatrix>{};
+  if (!elastic) {
+    in_pattern = geometric_stiffness_in_pattern(*released, problem.elements, *maps, *forces, problem.blocks.k_ff);
+  }
+  if (!in_pattern) return core::unexpected(std::move(in_pattern).error());
+  std::optional<StiffnessBlocks> geometric;
+  if (!*in_pattern) {
+    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, *forces, *maps);
+    if (!assembled) return core::unexpected(std::move(assembled).error());
+    geometric = std::move(*assembled);
+  }
   const SparseMatrix& k_e = elastic ? elastic->k_ff : problem.blocks.k_ff;
-  const SparseMatrix& k_g = geometric->k_ff;
+  const SparseMatrix& k_g = geometric ? geometric->k_ff : **in_pattern;
 
   auto factor = elastic_factorization(problem, **cached, k_e);
   if (!factor) return core::unexpected(std::move(factor).error());

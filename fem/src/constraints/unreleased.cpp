@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
+#include "assembly/sparse.hpp"
 #include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
@@ -123,6 +125,21 @@ core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofParti
   return direct.build();
 }
 
+// What makes a list of axial forces unusable for a geometric stiffness: its count or a non-finite force.
+std::optional<FemError> axial_force_error(std::span<const ElementRecord> records,
+                                          std::span<const double> axial_forces) {
+  if (axial_forces.size() != records.size()) {
+    return FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}};
+  }
+  for (std::size_t i = 0; i < axial_forces.size(); ++i) {
+    if (!std::isfinite(axial_forces[i])) {
+      return FemError{FemError::Element{record_member(records[i]),
+                                        ElementError{ElementError::NonFiniteAxialForce{axial_forces[i]}}}};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 core::Expected<ReleasedDofPartition, FemError> released_dof_partition(std::span<const ElementRecord> records,
@@ -223,17 +240,62 @@ core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPa
                                                              std::span<const ElementRecord> records, const DofMap& map,
                                                              std::span<const double> axial_forces,
                                                              std::span<const ElementExtendedMap> maps) {
-  if (axial_forces.size() != records.size()) {
-    return core::unexpected(
-        FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}});
+  if (auto error = axial_force_error(records, axial_forces)) return core::unexpected(std::move(*error));
+  return extended_blocks(released, false, records, map, LocalKind::Geometric, axial_forces, maps);
+}
+
+core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
+    const ReleasedDofPartition& released, std::span<const ElementRecord> records,
+    std::span<const ElementExtendedMap> maps, std::span<const double> axial_forces, const SparseMatrix& pattern) {
+  if (auto error = axial_force_error(records, axial_forces)) return core::unexpected(std::move(*error));
+  const DofPartition& partition = released.partition;
+  const std::size_t n = partition.free.size();
+  if (!partition.rotated.empty() || maps.size() != records.size() || pattern.nrows != n || pattern.ncols != n) {
+    return std::optional<SparseMatrix>{};
   }
-  for (std::size_t i = 0; i < axial_forces.size(); ++i) {
-    if (!std::isfinite(axial_forces[i])) {
-      return core::unexpected(FemError{FemError::Element{
-          record_member(records[i]), ElementError{ElementError::NonFiniteAxialForce{axial_forces[i]}}}});
+  SparseMatrix k;
+  k.nrows = n;
+  k.ncols = n;
+  k.column_pointers.assign(n + 1, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(pattern, j);
+    k.column_pointers[j + 1] = k.column_pointers[j] + (range.last - range.first);
+  }
+  k.row_indices.reserve(k.column_pointers[n]);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(pattern, j);
+    k.row_indices.insert(k.row_indices.end(), pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first),
+                         pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last));
+  }
+  // −0.0 is the exact identity of addition, so each sum starts with its first summand, and
+  // the summands come in the order the triplet assembly would add them.
+  k.values.assign(k.row_indices.size(), -0.0);
+  std::vector<bool> met(k.row_indices.size(), false);
+  const std::vector<EquationPosition> positions = equation_positions(partition);
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const ElementExtendedMap& element_map = maps[index];
+    const MappedMatrix local =
+        congruence(element_map.b, local_matrix(records[index], LocalKind::Geometric, axial_forces[index]));
+    const auto& equations = element_map.equations;
+    for (std::size_t i = 0; i < equations.size(); ++i) {
+      const EquationPosition row = positions[equations[i]];
+      if (!row.free) continue;
+      for (std::size_t j = 0; j < equations.size(); ++j) {
+        const EquationPosition column = positions[equations[j]];
+        if (!column.free) continue;
+        const auto first = k.row_indices.begin() + static_cast<std::ptrdiff_t>(k.column_pointers[column.index]);
+        const auto last = k.row_indices.begin() + static_cast<std::ptrdiff_t>(k.column_pointers[column.index + 1]);
+        const auto at = std::lower_bound(first, last, row.index);
+        if (at == last || *at != row.index) return std::optional<SparseMatrix>{};
+        const auto slot = static_cast<std::size_t>(at - k.row_indices.begin());
+        k.values[slot] += local(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+        met[slot] = true;
+      }
     }
   }
-  return extended_blocks(released, false, records, map, LocalKind::Geometric, axial_forces, maps);
+  // A position no element meets would be an entry the triplet assembly does not make.
+  if (std::find(met.begin(), met.end(), false) != met.end()) return std::optional<SparseMatrix>{};
+  return std::optional<SparseMatrix>{std::move(k)};
 }
 
 std::vector<double> gather_extended_entries(std::span<const double> x, std::span<const std::size_t> equations) {

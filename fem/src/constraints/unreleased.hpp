@@ -4,6 +4,7 @@
 // equations, so that elastic and geometric stiffness share one set of unknowns.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "corvalith/fem/dof_partition.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/sparse_matrix.hpp"
 
 namespace corvalith::fem {
 
@@ -78,6 +80,13 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
                                                                  std::span<const ElementRecord> records,
                                                                  std::size_t element_index, const DofMap& map,
                                                                  std::span<const double> x);
+
+/// The K_ff block of check_axial_forces, equal to it entry for entry, summed straight into the
+/// positions of `pattern` (K_ff of the same partition) instead of sorted from triplets; none
+/// when the partition has inclined supports or the positions differ. The forces' errors as there.
+core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
+    const ReleasedDofPartition& released, std::span<const ElementRecord> records,
+    std::span<const ElementExtendedMap> maps, std::span<const double> axial_forces, const SparseMatrix& pattern);
 
 /// The six local end displacements of an element from its map and a vector of the extended system,
 /// which must hold every equation of the map.
