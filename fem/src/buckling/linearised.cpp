@@ -210,7 +210,7 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   if (!released) return core::unexpected(std::move(released).error());
   // Without hinges or inclined supports the extended partition is the problem's own and K_e
   // is its K_ff, the same element matrices summed into the same equations: no second assembly.
-  // Each element's map serves both assemblies and every mode's end displacements.
+  // Each element's map serves both assemblies, and later every mode's end displacements.
   auto maps = element_extended_maps(*released, problem.elements, problem.dof_map);
   if (!maps) return core::unexpected(std::move(maps).error());
   std::optional<StiffnessBlocks> elastic;
@@ -234,10 +234,17 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   const SparseMatrix& k_e = elastic ? elastic->k_ff : problem.blocks.k_ff;
   const SparseMatrix& k_g = geometric ? geometric->k_ff : **in_pattern;
 
+  // The maps are made again for the modes rather than held through the search, whose
+  // Krylov basis sets the peak memory.
+  std::vector<ElementExtendedMap>().swap(*maps);
+
   auto factor = elastic_factorization(problem, **cached, k_e);
   if (!factor) return core::unexpected(std::move(factor).error());
   auto pairs = buckling_eigenpairs(k_e, k_g, factor->get(), modes);
   if (!pairs) return core::unexpected(std::move(pairs).error());
+  if (pairs->empty()) return solution;
+  maps = element_extended_maps(*released, problem.elements, problem.dof_map);
+  if (!maps) return core::unexpected(std::move(maps).error());
   const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
   const ModeContext context{*released, problem, *maps, nodes, k_e, k_g, sparse_frobenius_norm(k_e)};
   for (EigenPair& pair : *pairs) {
