@@ -1,6 +1,7 @@
 #include "solvers/sparse_factor.hpp"
 
 #include <cholmod.h>
+#include <malloc.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -289,6 +290,26 @@ std::unique_ptr<CholmodFactor::State> started_state(std::size_t n, SparseCholesk
   return state;
 }
 
+// A factor's values from this size on are worth handing the heap's free memory back for:
+// the memory handed back is faulted in again, 4 KiB at a time, as the heap reuses it, which
+// costs a mid-sized run (a 100 MiB factor) a tenth of its time for little memory.
+constexpr std::size_t kLargeFactorBytes = std::size_t{256} << 20;
+
+// The factor is by far the largest block of a large run. Memory freed before it (the
+// assembly's triplets, the file text) would otherwise stay resident in the heap beside
+// it; handed back first, the peak is what is alive, not what was.
+void return_free_heap_before(const cholmod_factor& f) {
+  // A refill writes into values that are there already.
+  if (f.xtype != CHOLMOD_PATTERN) return;
+  std::size_t values = f.xsize;
+  if (!f.is_super) {
+    const auto* counts = static_cast<const SuiteSparse_long*>(f.ColCount);
+    values = 0;
+    for (std::size_t j = 0; j < f.n; ++j) values += static_cast<std::size_t>(counts[j]);
+  }
+  if (values >= kLargeFactorBytes / sizeof(double)) malloc_trim(0);
+}
+
 // How the numeric step reads its matrix: K's upper triangle, which CHOLMOD permutes
 // first, or a matrix already in the permuted form the kernel takes as it stands.
 enum class Input : std::uint8_t { Unpermuted, Permuted };
@@ -300,6 +321,7 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::u
   // A supernodal factor runs on the BLAS library, whose buffer must be had first.
   if (state->factor->is_super && !hold_blas_workspace()) throw std::bad_alloc();
 
+  return_free_heap_before(*state->factor);
   if (input == Input::Permuted) {
     // CHOLMOD permutes its input unless the factor's ordering is the natural one; the
     // permutation itself stays with the factor for the solves.
@@ -311,6 +333,8 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::u
     cholmod_l_factorize(a, state->factor, &c);
   }
   const int status = c.status;
+  // The workspace is sized for the factorisation; the solves take what they need.
+  cholmod_l_free_work(&c);
   if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status == CHOLMOD_NOT_POSDEF) {
     const std::size_t minor = state->factor->minor;
@@ -338,6 +362,8 @@ core::Expected<void, SolverError> analyze_into(CholmodFactor::State& state, cons
     if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     return core::unexpected(solver_failure(std::string("symbolic factorization: ") + status_text(status)));
   }
+  // Sized for the analysis: the numeric step sizes its own.
+  cholmod_l_free_work(&c);
   return {};
 }
 
