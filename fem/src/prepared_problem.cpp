@@ -31,7 +31,8 @@ core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& mod
 core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem) {
   FactorizationCell& cell = *problem.factorization;
   std::call_once(cell.once, [&] {
-    auto factorization = problem.solver->factorize(problem.blocks.k_ff);
+    // The problem keeps K_ff until the factorisation is gone: no second copy beside the factor.
+    auto factorization = problem.solver->factorize_in_place(problem.blocks.k_ff);
     if (factorization) {
       cell.factorization = std::move(*factorization);
     } else {

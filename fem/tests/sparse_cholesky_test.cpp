@@ -141,6 +141,33 @@ TEST(SparseCholesky, PatternFactorizerGivesTheFreshSolutionsBitForBit) {
   }
 }
 
+TEST(SparseCholesky, FactorisationInPlaceGivesTheCopyingOnesResultsAndFailures) {
+  const SparseMatrix indefinite = grid(20, 1.0, -1.0);
+  for (auto kernel : {SparseCholeskyKernel::Auto, SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    SCOPED_TRACE(sparse_cholesky_kernel_text(kernel));
+    const SparseCholeskySolver solver = program_solver(kernel);
+    const SparseMatrix k = grid(40, 4.2, -0.95);
+    auto in_place = solver.factorize_in_place(k);
+    auto copying = solver.factorize(k);
+    ASSERT_TRUE(in_place);
+    ASSERT_TRUE(copying);
+    EXPECT_EQ((*in_place)->description(), (*copying)->description());
+    std::vector<double> b(k.ncols);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.2 * static_cast<double>(i));
+    EXPECT_EQ(*(*in_place)->solve(b), *(*copying)->solve(b));
+    // The residual gate reads the caller's K: a right-hand side it cannot meet fails alike.
+    b[7] = 1e300;
+    auto huge_in_place = (*in_place)->solve(b);
+    auto huge_copying = (*copying)->solve(b);
+    ASSERT_FALSE(huge_in_place);
+    ASSERT_FALSE(huge_copying);
+    EXPECT_EQ(solver_error_text(huge_in_place.error()), solver_error_text(huge_copying.error()));
+    auto refused = solver.factorize_in_place(indefinite);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(solver_error_text(refused.error()), solver_error_text(factor_error(indefinite, solver)));
+  }
+}
+
 TEST(SparseCholesky, PatternFactorizerNeverRefillsAFactorOfAnotherPattern) {
   const SparseCholeskySolver solver = program_solver(SparseCholeskyKernel::Supernodal);
   const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();

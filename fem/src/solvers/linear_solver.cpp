@@ -1,4 +1,5 @@
-// The default factoriser of a sequence of matrices: every matrix afresh.
+// The defaults of a solver that knows no better: a factorisation in place is one with a copy,
+// and a sequence of matrices is factorised matrix by matrix afresh.
 
 #include "corvalith/fem/linear_solver.hpp"
 
@@ -20,6 +21,11 @@ class FreshFactorizer final : public PatternFactorizer {
 };
 
 }  // namespace
+
+core::Expected<std::unique_ptr<LinearFactorization>, SolverError> LinearSolver::factorize_in_place(
+    const SparseMatrix& k) const {
+  return factorize(k);
+}
 
 std::unique_ptr<PatternFactorizer> LinearSolver::pattern_factorizer() const {
   return std::make_unique<FreshFactorizer>(*this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -30,18 +31,25 @@ struct SpareStorage {
 
 class SparseCholeskyFactorization final : public LinearFactorization {
  public:
+  /// Keeps K, a copy or the spare's, for the residual of every solve.
   SparseCholeskyFactorization(SparseMatrix k, double norm, std::unique_ptr<CholmodFactor> factor,
                               double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
-      : k_(std::move(k)),
+      : own_(std::move(k)),
+        k_(&own_),
         norm_(norm),
         factor_(std::move(factor)),
         residual_tolerance_(residual_tolerance),
         spare_(std::move(spare)) {}
 
+  /// Reads the caller's K, which outlives the factorisation unchanged, for the residuals.
+  SparseCholeskyFactorization(const SparseMatrix* k, double norm, std::unique_ptr<CholmodFactor> factor,
+                              double residual_tolerance)
+      : k_(k), norm_(norm), factor_(std::move(factor)), residual_tolerance_(residual_tolerance) {}
+
   ~SparseCholeskyFactorization() override {
     if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
       spare->factor = std::move(factor_);
-      spare->k = std::move(k_);
+      spare->k = std::move(own_);
     }
   }
   SparseCholeskyFactorization(const SparseCholeskyFactorization&) = delete;
@@ -51,15 +59,15 @@ class SparseCholeskyFactorization final : public LinearFactorization {
     return fmt::format(
         "SparseCholeskyFactorization {{ k: {}×{} with {} stored entries, norm: {}, symbolic: {} of order {}, "
         "values: {}, residual_tolerance: {} }}",
-        k_.nrows, k_.ncols, k_.values.size(), core::plain_number(norm_),
+        k_->nrows, k_->ncols, k_->values.size(), core::plain_number(norm_),
         factor_->supernodal() ? "supernodal" : "simplicial", factor_->order(), factor_->value_count(),
         core::exponent_number(residual_tolerance_));
   }
 
-  std::size_t dimension() const override { return k_.ncols; }
+  std::size_t dimension() const override { return k_->ncols; }
 
   core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const override {
-    const std::size_t n = k_.ncols;
+    const std::size_t n = k_->ncols;
     if (b.size() != n) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
     for (std::size_t i = 0; i < n; ++i) {
       if (!std::isfinite(b[i])) return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{i}});
@@ -72,7 +80,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
     for (std::size_t j = 0; j < n; ++j) {
       if (!std::isfinite(x[j])) return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{j}});
     }
-    auto product = sparse_mul_vector(k_, x);
+    auto product = sparse_mul_vector(*k_, x);
     if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
     std::vector<double>& r = *product;
     for (std::size_t i = 0; i < n; ++i) r[i] -= b[i];
@@ -92,7 +100,8 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   }
 
  private:
-  SparseMatrix k_;
+  SparseMatrix own_;
+  const SparseMatrix* k_;
   double norm_;
   std::unique_ptr<CholmodFactor> factor_;
   double residual_tolerance_;
@@ -143,9 +152,13 @@ std::string SparseCholeskySolver::description() const {
 namespace {
 
 // The checks before and after the numeric factorisation, around the step that makes the factor.
+// Where the factorisation finds K for its residuals: a copy of its own, the caller's K, or a copy
+// in the spare storage of a pattern factoriser.
+enum class KeptMatrix : std::uint8_t { Copy, Callers, Spare };
+
 template <class FactorStep>
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factorization(
-    const SparseCholeskySolver& settings, const SparseMatrix& k, FactorStep&& factor_step,
+    const SparseCholeskySolver& settings, const SparseMatrix& k, FactorStep&& factor_step, KeptMatrix kept,
     const std::shared_ptr<SpareStorage>& spare = nullptr) {
   const double symmetry_tolerance = settings.symmetry_tolerance;
   const double zero_diagonal_tolerance = settings.zero_diagonal_tolerance;
@@ -220,7 +233,11 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
 
   const double norm = sparse_frobenius_norm(k);
-  if (spare == nullptr) {
+  if (kept == KeptMatrix::Callers) {
+    return std::unique_ptr<LinearFactorization>(
+        std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance));
+  }
+  if (kept == KeptMatrix::Copy || spare == nullptr) {
     return std::unique_ptr<LinearFactorization>(
         std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), settings.residual_tolerance));
   }
@@ -252,7 +269,7 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
           }
           return cholmod_factorize_analysed(*symbolic_, k, std::move(spare_->factor));
         },
-        spare_);
+        KeptMatrix::Spare, spare_);
   }
 
  private:
@@ -271,7 +288,14 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
 
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholeskySolver::factorize(
     const SparseMatrix& k) const {
-  return checked_factorization(*this, k, [&] { return cholmod_factorize(k, kernel); });
+  return checked_factorization(
+      *this, k, [&] { return cholmod_factorize(k, kernel); }, KeptMatrix::Copy);
+}
+
+core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholeskySolver::factorize_in_place(
+    const SparseMatrix& k) const {
+  return checked_factorization(
+      *this, k, [&] { return cholmod_factorize(k, kernel); }, KeptMatrix::Callers);
 }
 
 std::unique_ptr<PatternFactorizer> SparseCholeskySolver::pattern_factorizer() const {

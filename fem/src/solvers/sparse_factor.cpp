@@ -1,6 +1,7 @@
 #include "solvers/sparse_factor.hpp"
 
 #include <cholmod.h>
+#include <malloc.h>
 #include <omp.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <limits>
 #include <new>
+#include <tuple>
 #include <utility>
 
 #include "assembly/sparse.hpp"
@@ -129,46 +131,47 @@ PermutedTriangle permuted_triangle(const SparseMatrix& k, const cholmod_factor& 
   std::vector<std::size_t> inverse(n);
   for (std::size_t j = 0; j < n; ++j) inverse[static_cast<std::size_t>(perm[j])] = j;
   const bool lower = f.is_super != 0;
-  struct Entry {
-    std::size_t row;
-    std::size_t column;
-    std::size_t source;
+  // Each upper entry of K at its place in the permuted triangle: (row, column).
+  const auto place = [&](std::size_t row, std::size_t column) {
+    const std::size_t a = inverse[row];
+    const std::size_t b = inverse[column];
+    return lower ? std::pair{std::max(a, b), std::min(a, b)} : std::pair{std::min(a, b), std::max(a, b)};
   };
-  std::vector<Entry> entries;
-  for (std::size_t j = 0; j < n; ++j) {
-    const ColumnRange r = sparse_column(k, j);
-    for (std::size_t q = r.first; q < r.last; ++q) {
-      if (k.row_indices[q] > j) continue;
-      const std::size_t a = inverse[k.row_indices[q]];
-      const std::size_t b = inverse[j];
-      const std::size_t low = std::min(a, b);
-      const std::size_t high = std::max(a, b);
-      entries.push_back(lower ? Entry{high, low, q} : Entry{low, high, q});
-    }
-  }
-  // Counting sorts, by row and then stably by column, leave every column's rows ascending.
-  const auto sorted_by = [n](const std::vector<Entry>& in, auto key) {
-    std::vector<std::size_t> start(n + 1, 0);
-    for (const Entry& e : in) ++start[key(e) + 1];
-    for (std::size_t j = 0; j < n; ++j) start[j + 1] += start[j];
-    std::vector<Entry> out(in.size());
-    for (const Entry& e : in) out[start[key(e)]++] = e;
-    return out;
-  };
-  entries = sorted_by(entries, [](const Entry& e) { return e.row; });
-  entries = sorted_by(entries, [](const Entry& e) { return e.column; });
   PermutedTriangle t;
   t.stype = lower ? -1 : 1;
   t.k_values = k.values.size();
   t.column_pointers.assign(n + 1, 0);
-  t.row_indices.reserve(entries.size());
-  t.sources.reserve(entries.size());
-  for (const Entry& e : entries) {
-    ++t.column_pointers[e.column + 1];
-    t.row_indices.push_back(static_cast<SuiteSparse_long>(e.row));
-    t.sources.push_back(e.source);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) {
+      if (k.row_indices[q] <= j) ++t.column_pointers[place(k.row_indices[q], j).second + 1];
+    }
   }
   for (std::size_t j = 0; j < n; ++j) t.column_pointers[j + 1] += t.column_pointers[j];
+  const auto entries = static_cast<std::size_t>(t.column_pointers[n]);
+  t.row_indices.resize(entries);
+  t.sources.resize(entries);
+  std::vector<SuiteSparse_long> next(t.column_pointers.begin(), t.column_pointers.end() - 1);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange r = sparse_column(k, j);
+    for (std::size_t q = r.first; q < r.last; ++q) {
+      if (k.row_indices[q] > j) continue;
+      const auto [row, column] = place(k.row_indices[q], j);
+      const auto at = static_cast<std::size_t>(next[column]++);
+      t.row_indices[at] = static_cast<SuiteSparse_long>(row);
+      t.sources[at] = q;
+    }
+  }
+  // Rows ascending in every column, as CHOLMOD's transposes leave them; columns are short.
+  std::vector<std::pair<SuiteSparse_long, std::size_t>> column;
+  for (std::size_t j = 0; j < n; ++j) {
+    const auto first = static_cast<std::size_t>(t.column_pointers[j]);
+    const auto last = static_cast<std::size_t>(t.column_pointers[j + 1]);
+    column.clear();
+    for (std::size_t m = first; m < last; ++m) column.emplace_back(t.row_indices[m], t.sources[m]);
+    std::sort(column.begin(), column.end());
+    for (std::size_t m = first; m < last; ++m) std::tie(t.row_indices[m], t.sources[m]) = column[m - first];
+  }
   return t;
 }
 
@@ -289,6 +292,26 @@ std::unique_ptr<CholmodFactor::State> started_state(std::size_t n, SparseCholesk
   return state;
 }
 
+// A factor's values from this size on are worth handing the heap's free memory back for:
+// the memory handed back is faulted in again, 4 KiB at a time, as the heap reuses it, which
+// costs a mid-sized run (a 100 MiB factor) a tenth of its time for little memory.
+constexpr std::size_t kLargeFactorBytes = std::size_t{256} << 20;
+
+// The factor is by far the largest block of a large run. Memory freed before it (the
+// assembly's triplets, the file text) would otherwise stay resident in the heap beside
+// it; handed back first, the peak is what is alive, not what was.
+void return_free_heap_before(const cholmod_factor& f) {
+  // A refill writes into values that are there already.
+  if (f.xtype != CHOLMOD_PATTERN) return;
+  std::size_t values = f.xsize;
+  if (!f.is_super) {
+    const auto* counts = static_cast<const SuiteSparse_long*>(f.ColCount);
+    values = 0;
+    for (std::size_t j = 0; j < f.n; ++j) values += static_cast<std::size_t>(counts[j]);
+  }
+  if (values >= kLargeFactorBytes / sizeof(double)) malloc_trim(0);
+}
+
 // How the numeric step reads its matrix: K's upper triangle, which CHOLMOD permutes
 // first, or a matrix already in the permuted form the kernel takes as it stands.
 enum class Input : std::uint8_t { Unpermuted, Permuted };
@@ -300,6 +323,7 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::u
   // A supernodal factor runs on the BLAS library, whose buffer must be had first.
   if (state->factor->is_super && !hold_blas_workspace()) throw std::bad_alloc();
 
+  return_free_heap_before(*state->factor);
   if (input == Input::Permuted) {
     // CHOLMOD permutes its input unless the factor's ordering is the natural one; the
     // permutation itself stays with the factor for the solves.
@@ -311,6 +335,8 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::u
     cholmod_l_factorize(a, state->factor, &c);
   }
   const int status = c.status;
+  // The workspace is sized for the factorisation; the solves take what they need.
+  cholmod_l_free_work(&c);
   if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status == CHOLMOD_NOT_POSDEF) {
     const std::size_t minor = state->factor->minor;
@@ -338,6 +364,8 @@ core::Expected<void, SolverError> analyze_into(CholmodFactor::State& state, cons
     if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     return core::unexpected(solver_failure(std::string("symbolic factorization: ") + status_text(status)));
   }
+  // Sized for the analysis: the numeric step sizes its own.
+  cholmod_l_free_work(&c);
   return {};
 }
 

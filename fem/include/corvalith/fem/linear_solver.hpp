@@ -43,6 +43,10 @@ class LinearSolver {
   virtual std::string description() const = 0;
   /// Checks and factorises K; the factorisation owns a copy of K.
   virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const = 0;
+  /// The same factorisation, reading K where it lies instead of keeping a copy: K must outlive
+  /// the factorisation, unchanged and at its address. Unless a solver knows better, a copy.
+  virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_in_place(
+      const SparseMatrix& k) const;
   /// A factoriser for a sequence of matrices; unless a solver knows better, each one is factorised afresh.
   virtual std::unique_ptr<PatternFactorizer> pattern_factorizer() const;
 };

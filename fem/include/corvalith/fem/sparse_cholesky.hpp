@@ -40,6 +40,9 @@ class SparseCholeskySolver final : public LinearSolver {
   std::string description() const override;
   /// Checks, orders and factorises K; a singular K fails with its diagnosis.
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) const override;
+  /// The same factorisation, its residuals read from the caller's K instead of a copy.
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_in_place(
+      const SparseMatrix& k) const override;
   /// Orders and analyses the first matrix's pattern once for every later matrix of that pattern.
   std::unique_ptr<PatternFactorizer> pattern_factorizer() const override;
 };
