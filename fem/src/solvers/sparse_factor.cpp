@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 #include <utility>
@@ -18,11 +19,10 @@ struct CholmodFactor::State {
   std::size_t n = 0;
   cholmod_common common{};
   cholmod_factor* factor = nullptr;
-  cholmod_sparse* upper = nullptr;  ///< K's upper triangle, kept for a refactorisation
+  std::vector<double> permuted_values;  ///< the values of the matrix factorised as it stands, for a refill
   bool started = false;
 
   ~State() {
-    if (upper != nullptr) cholmod_l_free_sparse(&upper, &common);
     if (factor != nullptr) cholmod_l_free_factor(&factor, &common);
     if (started) cholmod_l_finish(&common);
   }
@@ -71,50 +71,123 @@ void configure(cholmod_common& c, SparseCholeskyKernel kernel) {
   }
 }
 
-// The upper triangle of the symmetric K as a CHOLMOD matrix (stype 1), or null without memory.
-cholmod_sparse* upper_triangle(const SparseMatrix& k, cholmod_common& c) {
-  std::size_t upper = 0;
-  for (std::size_t j = 0; j < k.ncols; ++j) {
-    const ColumnRange r = sparse_column(k, j);
-    for (std::size_t q = r.first; q < r.last; ++q) upper += k.row_indices[q] <= j ? 1 : 0;
+static_assert(sizeof(std::size_t) == sizeof(SuiteSparse_long), "K's indices are handed to CHOLMOD as they are");
+
+// K as CHOLMOD reads it, a header over K's own arrays: nothing is copied. With stype 1
+// CHOLMOD reads only the upper triangle, so the stored lower one costs nothing. The
+// unsigned indices are read as the signed integers of their width; every index of a
+// matrix that fits in memory is below 2^63.
+class MatrixView {
+ public:
+  explicit MatrixView(const SparseMatrix& k) {
+    a_.nrow = k.nrows;
+    a_.ncol = k.ncols;
+    a_.nzmax = k.row_indices.size();
+    a_.p = const_cast<std::size_t*>(k.column_pointers.data());
+    a_.nz = k.column_counts.empty() ? nullptr : const_cast<std::size_t*>(k.column_counts.data());
+    // CHOLMOD wants arrays even for a matrix without entries.
+    a_.i = k.row_indices.empty() ? &no_index_ : const_cast<std::size_t*>(k.row_indices.data());
+    a_.x = k.values.empty() ? &no_value_ : const_cast<double*>(k.values.data());
+    a_.stype = 1;
+    a_.itype = CHOLMOD_LONG;
+    a_.xtype = CHOLMOD_REAL;
+    a_.dtype = CHOLMOD_DOUBLE;
+    a_.sorted = 1;
+    a_.packed = k.column_counts.empty() ? 1 : 0;
   }
-  cholmod_sparse* a = cholmod_l_allocate_sparse(k.nrows, k.ncols, upper, 1, 1, 1, CHOLMOD_REAL, &c);
-  if (a == nullptr) return nullptr;
-  auto* ap = static_cast<SuiteSparse_long*>(a->p);
-  auto* ai = static_cast<SuiteSparse_long*>(a->i);
-  auto* ax = static_cast<double*>(a->x);
-  std::size_t pos = 0;
-  for (std::size_t j = 0; j < k.ncols; ++j) {
-    ap[j] = static_cast<SuiteSparse_long>(pos);
+  MatrixView(const MatrixView&) = delete;
+  MatrixView& operator=(const MatrixView&) = delete;
+
+  /// The header CHOLMOD reads; never freed by CHOLMOD.
+  cholmod_sparse* get() { return &a_; }
+
+ private:
+  cholmod_sparse a_{};
+  std::size_t no_index_ = 0;
+  double no_value_ = 0.0;
+};
+
+}  // namespace
+
+// The matrix the analysed kernel factorises as it stands, P·K·Pᵀ's lower triangle for the
+// supernodal and its upper one for the simplicial kernel: the very matrix CHOLMOD would
+// make by transposing K's upper triangle on each factorisation, columns sorted as its
+// transposes leave them. Made once per analysis; a factorisation only gathers its values.
+struct PermutedTriangle {
+  std::vector<SuiteSparse_long> column_pointers;
+  std::vector<SuiteSparse_long> row_indices;
+  std::vector<std::size_t> sources;  ///< the position in K's values of each entry
+  int stype = 0;
+  std::size_t k_values = 0;  ///< the number of stored values of the K it was made from
+};
+
+namespace {
+
+PermutedTriangle permuted_triangle(const SparseMatrix& k, const cholmod_factor& f) {
+  const std::size_t n = k.ncols;
+  const auto* perm = static_cast<const SuiteSparse_long*>(f.Perm);
+  std::vector<std::size_t> inverse(n);
+  for (std::size_t j = 0; j < n; ++j) inverse[static_cast<std::size_t>(perm[j])] = j;
+  const bool lower = f.is_super != 0;
+  struct Entry {
+    std::size_t row;
+    std::size_t column;
+    std::size_t source;
+  };
+  std::vector<Entry> entries;
+  for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange r = sparse_column(k, j);
     for (std::size_t q = r.first; q < r.last; ++q) {
       if (k.row_indices[q] > j) continue;
-      ai[pos] = static_cast<SuiteSparse_long>(k.row_indices[q]);
-      ax[pos] = k.values[q];
-      ++pos;
+      const std::size_t a = inverse[k.row_indices[q]];
+      const std::size_t b = inverse[j];
+      const std::size_t low = std::min(a, b);
+      const std::size_t high = std::max(a, b);
+      entries.push_back(lower ? Entry{high, low, q} : Entry{low, high, q});
     }
   }
-  ap[k.ncols] = static_cast<SuiteSparse_long>(pos);
-  return a;
+  // Counting sorts, by row and then stably by column, leave every column's rows ascending.
+  const auto sorted_by = [n](const std::vector<Entry>& in, auto key) {
+    std::vector<std::size_t> start(n + 1, 0);
+    for (const Entry& e : in) ++start[key(e) + 1];
+    for (std::size_t j = 0; j < n; ++j) start[j + 1] += start[j];
+    std::vector<Entry> out(in.size());
+    for (const Entry& e : in) out[start[key(e)]++] = e;
+    return out;
+  };
+  entries = sorted_by(entries, [](const Entry& e) { return e.row; });
+  entries = sorted_by(entries, [](const Entry& e) { return e.column; });
+  PermutedTriangle t;
+  t.stype = lower ? -1 : 1;
+  t.k_values = k.values.size();
+  t.column_pointers.assign(n + 1, 0);
+  t.row_indices.reserve(entries.size());
+  t.sources.reserve(entries.size());
+  for (const Entry& e : entries) {
+    ++t.column_pointers[e.column + 1];
+    t.row_indices.push_back(static_cast<SuiteSparse_long>(e.row));
+    t.sources.push_back(e.source);
+  }
+  for (std::size_t j = 0; j < n; ++j) t.column_pointers[j + 1] += t.column_pointers[j];
+  return t;
 }
 
-// Writes K's upper values into a, which holds the upper triangle of a matrix of K's pattern;
-// false when the entry counts tell that the pattern is another.
-bool refill_upper_triangle(const SparseMatrix& k, cholmod_sparse* a) {
-  auto* ax = static_cast<double*>(a->x);
-  const auto* ap = static_cast<const SuiteSparse_long*>(a->p);
-  const auto stored = static_cast<std::size_t>(ap[k.ncols]);
-  std::size_t pos = 0;
-  for (std::size_t j = 0; j < k.ncols; ++j) {
-    const ColumnRange r = sparse_column(k, j);
-    for (std::size_t q = r.first; q < r.last; ++q) {
-      if (k.row_indices[q] > j) continue;
-      if (pos == stored) return false;
-      ax[pos++] = k.values[q];
-    }
-    if (pos != static_cast<std::size_t>(ap[j + 1])) return false;
-  }
-  return pos == stored;
+// The header of the permuted triangle with these values; never freed by CHOLMOD.
+cholmod_sparse permuted_header(const PermutedTriangle& t, std::vector<double>& values) {
+  cholmod_sparse a{};
+  a.nrow = t.column_pointers.size() - 1;
+  a.ncol = a.nrow;
+  a.nzmax = t.row_indices.size();
+  a.p = const_cast<SuiteSparse_long*>(t.column_pointers.data());
+  a.i = const_cast<SuiteSparse_long*>(t.row_indices.data());
+  a.x = values.data();
+  a.stype = t.stype;
+  a.itype = CHOLMOD_LONG;
+  a.xtype = CHOLMOD_REAL;
+  a.dtype = CHOLMOD_DOUBLE;
+  a.sorted = 1;
+  a.packed = 1;
+  return a;
 }
 
 }  // namespace
@@ -216,23 +289,28 @@ std::unique_ptr<CholmodFactor::State> started_state(std::size_t n, SparseCholesk
   return state;
 }
 
-// The numeric factorisation of a into the state's analysed factor; frees a, or keeps it in the state.
+// How the numeric step reads its matrix: K's upper triangle, which CHOLMOD permutes
+// first, or a matrix already in the permuted form the kernel takes as it stands.
+enum class Input : std::uint8_t { Unpermuted, Permuted };
+
+// The numeric factorisation of a into the state's analysed factor.
 core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::unique_ptr<CholmodFactor::State> state,
-                                                                          cholmod_sparse* a, bool keep = false) {
+                                                                          cholmod_sparse* a, Input input) {
   cholmod_common& c = state->common;
   // A supernodal factor runs on the BLAS library, whose buffer must be had first.
-  if (state->factor->is_super && !hold_blas_workspace()) {
-    cholmod_l_free_sparse(&a, &c);
-    throw std::bad_alloc();
-  }
+  if (state->factor->is_super && !hold_blas_workspace()) throw std::bad_alloc();
 
-  cholmod_l_factorize(a, state->factor, &c);
-  const int status = c.status;
-  if (keep) {
-    state->upper = a;
+  if (input == Input::Permuted) {
+    // CHOLMOD permutes its input unless the factor's ordering is the natural one; the
+    // permutation itself stays with the factor for the solves.
+    const int ordering = state->factor->ordering;
+    state->factor->ordering = CHOLMOD_NATURAL;
+    cholmod_l_factorize(a, state->factor, &c);
+    state->factor->ordering = ordering;
   } else {
-    cholmod_l_free_sparse(&a, &c);
+    cholmod_l_factorize(a, state->factor, &c);
   }
+  const int status = c.status;
   if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
   if (status == CHOLMOD_NOT_POSDEF) {
     const std::size_t minor = state->factor->minor;
@@ -250,28 +328,17 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::u
   return std::make_unique<CholmodFactor>(std::move(state));
 }
 
-// Analyses a into the state's factor; frees a on failure only.
-core::Expected<void, SolverError> analyze_into(CholmodFactor::State& state, cholmod_sparse* a) {
+// Analyses K's pattern into the state's factor.
+core::Expected<void, SolverError> analyze_into(CholmodFactor::State& state, const SparseMatrix& k) {
   cholmod_common& c = state.common;
-  state.factor = cholmod_l_analyze(a, &c);
+  MatrixView a(k);
+  state.factor = cholmod_l_analyze(a.get(), &c);
   if (state.factor == nullptr || c.status < CHOLMOD_OK) {
     const int status = c.status;
-    cholmod_l_free_sparse(&a, &c);
     if (status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     return core::unexpected(solver_failure(std::string("symbolic factorization: ") + status_text(status)));
   }
   return {};
-}
-
-// The upper triangle of K for the state's common; throws without memory.
-core::Expected<cholmod_sparse*, SolverError> state_upper_triangle(const SparseMatrix& k, CholmodFactor::State& state) {
-  cholmod_common& c = state.common;
-  cholmod_sparse* a = upper_triangle(k, c);
-  throw_if_out_of_memory(c);
-  if (a == nullptr) {
-    return core::unexpected(solver_failure(std::string("symbolic factorization: ") + status_text(c.status)));
-  }
-  return a;
 }
 
 }  // namespace
@@ -281,27 +348,24 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize(const 
   init_single_threaded();
   auto state = started_state(k.ncols, kernel);
   if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
-  auto a = state_upper_triangle(k, *state);
-  if (!a) return core::unexpected(Failure{std::move(a).error()});
-  if (auto analysed = analyze_into(*state, *a); !analysed) return core::unexpected(Failure{analysed.error()});
-  return factorize_numeric(std::move(state), *a);
+  if (auto analysed = analyze_into(*state, k); !analysed) return core::unexpected(Failure{analysed.error()});
+  MatrixView a(k);
+  return factorize_numeric(std::move(state), a.get(), Input::Unpermuted);
 }
 
-CholmodSymbolic::CholmodSymbolic(std::unique_ptr<CholmodFactor::State> state, SparseCholeskyKernel kernel)
-    : state_(std::move(state)), kernel_(kernel) {}
+CholmodSymbolic::CholmodSymbolic(std::unique_ptr<CholmodFactor::State> state, PermutedTriangle triangle,
+                                 SparseCholeskyKernel kernel)
+    : state_(std::move(state)), triangle_(std::make_unique<PermutedTriangle>(std::move(triangle))), kernel_(kernel) {}
 CholmodSymbolic::~CholmodSymbolic() = default;
 
 core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pattern(const SparseMatrix& k,
                                                                                       SparseCholeskyKernel kernel) {
   init_single_threaded();
   auto state = started_state(k.ncols, kernel);
-  if (state->n == 0) return std::make_unique<CholmodSymbolic>(std::move(state), kernel);
-  auto a = state_upper_triangle(k, *state);
-  if (!a) return core::unexpected(std::move(a).error());
-  if (auto analysed = analyze_into(*state, *a); !analysed) return core::unexpected(analysed.error());
-  cholmod_sparse* matrix = *a;
-  cholmod_l_free_sparse(&matrix, &state->common);
-  return std::make_unique<CholmodSymbolic>(std::move(state), kernel);
+  if (state->n == 0) return std::make_unique<CholmodSymbolic>(std::move(state), PermutedTriangle{}, kernel);
+  if (auto analysed = analyze_into(*state, k); !analysed) return core::unexpected(analysed.error());
+  PermutedTriangle triangle = permuted_triangle(k, *state->factor);
+  return std::make_unique<CholmodSymbolic>(std::move(state), std::move(triangle), kernel);
 }
 
 core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analysed(
@@ -310,32 +374,28 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analys
   if (k.nrows != symbolic.state().n || k.ncols != symbolic.state().n) {
     return core::unexpected(Failure{solver_failure("the matrix is not of the analysed order")});
   }
+  const PermutedTriangle& triangle = symbolic.triangle();
+  if (k.ncols != 0 && k.values.size() != triangle.k_values) {
+    return core::unexpected(Failure{solver_failure("the matrix is not of the analysed pattern")});
+  }
+  std::unique_ptr<CholmodFactor::State> state;
   // The supernodal kernel clears and recomputes every value of L from K, so a spent factor of
   // this analysis is refilled in place, without new storage. A simplicial factor is not reused:
   // it has left the form the analysis gave it.
   if (spent != nullptr && spent->supernodal() && spent->order() == k.ncols) {
-    std::unique_ptr<CholmodFactor::State> state = spent->release();
-    cholmod_sparse* upper = std::exchange(state->upper, nullptr);
-    if (upper != nullptr && !refill_upper_triangle(k, upper)) cholmod_l_free_sparse(&upper, &state->common);
-    if (upper == nullptr) {
-      auto a = state_upper_triangle(k, *state);
-      if (!a) return core::unexpected(Failure{std::move(a).error()});
-      upper = *a;
-    }
-    return factorize_numeric(std::move(state), upper, true);
+    state = spent->release();
+  } else {
+    state = started_state(k.ncols, symbolic.kernel());
+    if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
+    // The numeric step fills a copy, so the analysis serves every later matrix unchanged.
+    state->factor = cholmod_l_copy_factor(symbolic.state().factor, &state->common);
+    if (state->factor == nullptr) throw std::bad_alloc();
   }
-  auto state = started_state(k.ncols, symbolic.kernel());
-  if (state->n == 0) return std::make_unique<CholmodFactor>(std::move(state));
-  auto a = state_upper_triangle(k, *state);
-  if (!a) return core::unexpected(Failure{std::move(a).error()});
-  // The numeric step fills a copy, so the analysis serves every later matrix unchanged.
-  state->factor = cholmod_l_copy_factor(symbolic.state().factor, &state->common);
-  if (state->factor == nullptr) {
-    cholmod_sparse* matrix = *a;
-    cholmod_l_free_sparse(&matrix, &state->common);
-    throw std::bad_alloc();
-  }
-  return factorize_numeric(std::move(state), *a, true);
+  std::vector<double>& values = state->permuted_values;
+  values.resize(triangle.sources.size());
+  for (std::size_t m = 0; m < values.size(); ++m) values[m] = k.values[triangle.sources[m]];
+  cholmod_sparse a = permuted_header(triangle, values);
+  return factorize_numeric(std::move(state), &a, Input::Permuted);
 }
 
 core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k) {
@@ -350,12 +410,10 @@ core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix
   // Kept as L·D·Lᵀ: D carries the signs that count the negative eigenvalues.
   c.final_ll = 0;
   c.final_asis = 1;
-  cholmod_sparse* a = upper_triangle(k, c);
-  if (a == nullptr) return core::unexpected(solver_failure("out of memory for the inertia count"));
-  state.factor = cholmod_l_analyze(a, &c);
-  if (state.factor != nullptr && c.status >= CHOLMOD_OK) cholmod_l_factorize(a, state.factor, &c);
+  MatrixView a(k);
+  state.factor = cholmod_l_analyze(a.get(), &c);
+  if (state.factor != nullptr && c.status >= CHOLMOD_OK) cholmod_l_factorize(a.get(), state.factor, &c);
   const int status = c.status;
-  cholmod_l_free_sparse(&a, &c);
   if (state.factor == nullptr || status == CHOLMOD_NOT_POSDEF) {
     return core::unexpected(solver_failure("the inertia count met a zero pivot"));
   }

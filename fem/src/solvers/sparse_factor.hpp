@@ -54,22 +54,28 @@ struct NotPositivePivot {
 core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize(
     const SparseMatrix& k, SparseCholeskyKernel kernel);
 
+/// The pattern of a matrix of the analysed pattern, permuted into the form the kernel factorises.
+struct PermutedTriangle;
+
 /// The fill-reducing ordering and symbolic factor of one sparsity pattern, kept to
 /// factorise several matrices of that pattern without analysing it again.
 class CholmodSymbolic {
  public:
-  explicit CholmodSymbolic(std::unique_ptr<CholmodFactor::State> state, SparseCholeskyKernel kernel);
+  CholmodSymbolic(std::unique_ptr<CholmodFactor::State> state, PermutedTriangle triangle, SparseCholeskyKernel kernel);
   ~CholmodSymbolic();
   CholmodSymbolic(const CholmodSymbolic&) = delete;
   CholmodSymbolic& operator=(const CholmodSymbolic&) = delete;
 
   /// The analysed factor; only the factorisation below reads it.
   const CholmodFactor::State& state() const { return *state_; }
+  /// The permuted pattern every factorisation of this analysis fills with K's values.
+  const PermutedTriangle& triangle() const { return *triangle_; }
   /// The kernel the analysis chose for.
   SparseCholeskyKernel kernel() const { return kernel_; }
 
  private:
   std::unique_ptr<CholmodFactor::State> state_;
+  std::unique_ptr<PermutedTriangle> triangle_;
   SparseCholeskyKernel kernel_;
 };
 
@@ -77,8 +83,10 @@ class CholmodSymbolic {
 core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pattern(const SparseMatrix& k,
                                                                                       SparseCholeskyKernel kernel);
 
-/// Factorises K, whose pattern is the analysed one, with the same results as cholmod_factorize.
-/// A supernodal `spent` factor of that analysis lends its storage to the new factor.
+/// Factorises K, whose pattern is the analysed one, with the same results as cholmod_factorize:
+/// K's values are gathered into the analysis's permuted pattern, which CHOLMOD factorises without
+/// transposing it again. A supernodal `spent` factor of that analysis lends its storage, values
+/// included, to the new factor.
 core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> cholmod_factorize_analysed(
     const CholmodSymbolic& symbolic, const SparseMatrix& k, std::unique_ptr<CholmodFactor> spent = nullptr);
 
