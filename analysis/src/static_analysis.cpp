@@ -147,8 +147,6 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   }
   problem->factorization.reset();
   problem->blocks = fem::StiffnessBlocks{};
-  // The combinations have taken what they need of the cases' own loads.
-  for (auto& [id, solution] : solutions) solution.applied_loads.reset();
 
   const std::vector<ElementMemberFacts> facts = element_member_facts(model, problem->elements);
   AnalysisResults results;

@@ -29,9 +29,11 @@ double larger(double a, double b) {
   return a > b ? a : b;
 }
 
-// One term's loads: split, and in full where the full vectors are summed.
+// One term's loads: split, and in full where the full vectors are summed. The
+// split ones are either the solution's own or assembled here.
 struct TermLoads {
-  SplitLoads split;
+  const SplitLoads* split = nullptr;
+  SplitLoads assembled;
   std::vector<double> full;
   std::vector<ElementLoad> element_loads;
   bool solution_element_loads = false;  ///< the solution's own element loads are the term's
@@ -47,11 +49,14 @@ const SplitLoads* stored_loads(const CaseSolution& solution, core::Id load_case,
   return fits ? &split : nullptr;
 }
 
-core::Expected<TermLoads, FemError> term_loads(const PreparedProblem& problem, const core::Model& model,
-                                               core::Id load_case, const CaseSolution& solution, bool split_only) {
+core::Expected<void, FemError> term_loads(TermLoads& term, const PreparedProblem& problem, const core::Model& model,
+                                          core::Id load_case, const CaseSolution& solution, bool split_only) {
   if (split_only) {
-    if (const SplitLoads* stored = stored_loads(solution, load_case, problem.partition))
-      return TermLoads{*stored, {}, {}, true};
+    if (const SplitLoads* stored = stored_loads(solution, load_case, problem.partition)) {
+      term.split = stored;
+      term.solution_element_loads = true;
+      return {};
+    }
   }
   auto loads = assemble_global_loads(model, load_case, case_loads_in(problem.case_loads, load_case), problem.elements,
                                      problem.dof_map);
@@ -60,9 +65,11 @@ core::Expected<TermLoads, FemError> term_loads(const PreparedProblem& problem, c
   if (!case_u_c) return core::unexpected(std::move(case_u_c).error());
   auto split = split_load_vector(loads->f, problem.partition, std::move(*case_u_c));
   if (!split) return core::unexpected(std::move(split).error());
-  TermLoads term{std::move(*split), {}, std::move(loads->element_loads), false};
+  term.assembled = std::move(*split);
+  term.split = &term.assembled;
+  term.element_loads = std::move(loads->element_loads);
   if (!split_only) term.full = std::move(loads->f);
-  return term;
+  return {};
 }
 
 }  // namespace
@@ -104,9 +111,11 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       return core::unexpected(FemError{FemError::DimensionMismatch{"displacement vector of a superposed solution", n,
                                                                    solution.displacements.size()}});
     }
-    auto loads = term_loads(problem, model, term.load_case_id, solution, sum_split);
-    if (!loads) return core::unexpected(std::move(loads).error());
-    const SplitLoads& split = loads->split;
+    TermLoads loads;
+    if (auto found = term_loads(loads, problem, model, term.load_case_id, solution, sum_split); !found) {
+      return core::unexpected(std::move(found).error());
+    }
+    const SplitLoads& split = *loads.split;
     for (std::size_t i = 0; i < u_c.size(); ++i) u_c[i] += lambda * split.u_c[i];
     auto r = f_minus_kfc_uc(problem.blocks, split.f_f, split.u_c);
     if (!r) return core::unexpected(std::move(r).error());
@@ -126,10 +135,10 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       for (std::size_t i = 0; i < f_f.size(); ++i) f_f[i] += lambda * split.f_f[i];
       for (std::size_t i = 0; i < f_c.size(); ++i) f_c[i] += lambda * split.f_c[i];
     } else {
-      for (std::size_t i = 0; i < n; ++i) f[i] += lambda * loads->full[i];
+      for (std::size_t i = 0; i < n; ++i) f[i] += lambda * loads.full[i];
     }
     const std::span<const ElementLoad> term_element_loads =
-        loads->solution_element_loads ? std::span<const ElementLoad>(solution.element_loads) : loads->element_loads;
+        loads.solution_element_loads ? std::span<const ElementLoad>(solution.element_loads) : loads.element_loads;
     element_loads.reserve(element_loads.size() + term_element_loads.size());
     for (const ElementLoad& load : term_element_loads) {
       element_loads.push_back(ElementLoad{load.member_load, scale_member_load(load.load, lambda), load.member});
