@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "analysis_error.hpp"
 #include "buckling.hpp"
@@ -43,51 +45,71 @@ std::vector<fem::SuperposeTerm> cases_with_factors(const std::vector<FactoredSol
   return terms;
 }
 
-core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(
-    const core::Model& model, const fem::PreparedProblem& problem, core::Id member_id,
-    const std::vector<core::Id>& parts, const std::map<core::Id, std::array<double, 6>>& end_displacements) {
-  const auto member = core::get_member(model, member_id);
-  const auto points = core::member_end_points(model, member_id);
-  if (!member || !points) return unexpected(missing_member(member_id));
-  const bool axial_bar = core::is_axial_bar(model, **member);
-  const auto& [start, end] = *points;
-  const double length = std::hypot(end.x - start.x, end.y - start.y);
+core::Expected<std::vector<MemberShapePlan>, fem::FemError> member_shape_plans(const core::Model& model,
+                                                                               const RefinedModel& refined,
+                                                                               const fem::PreparedProblem& problem) {
+  std::vector<MemberShapePlan> plans;
+  plans.reserve(refined.parts.size());
+  for (const auto& [member_id, parts] : refined.parts) {
+    const auto member = core::get_member(model, member_id);
+    const auto points = core::member_end_points(model, member_id);
+    if (!member || !points || parts.empty()) return unexpected(missing_member(member_id));
+    MemberShapePlan plan;
+    plan.member = member_id;
+    plan.axial_bar = core::is_axial_bar(model, **member);
+    const auto& [start, end] = *points;
+    plan.start = start;
+    plan.length = std::hypot(end.x - start.x, end.y - start.y);
+    plan.cos = (end.x - start.x) / plan.length;
+    plan.sin = (end.y - start.y) / plan.length;
+    for (const core::Id part : parts) {
+      const fem::ElementRecord* record = fem::find_element(problem.elements, part);
+      if (record == nullptr) return unexpected(missing_member(member_id));
+      plan.parts.push_back({static_cast<std::size_t>(record - problem.elements.data()), element_view(*record).length});
+    }
+    plans.push_back(std::move(plan));
+  }
+  return plans;
+}
 
+core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(const MemberShapePlan& plan,
+                                                                        const fem::BucklingEigenpair& pair) {
   std::vector<fem::PiecewisePolynomial> u;
   std::vector<fem::PiecewisePolynomial> w;
+  u.reserve(plan.parts.size());
+  w.reserve(plan.parts.size());
   std::array<double, 6> ends{};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const auto d = end_displacements.find(parts[i]);
-    const fem::ElementRecord* record = fem::find_element(problem.elements, parts[i]);
-    if (d == end_displacements.end() || record == nullptr) return unexpected(missing_member(member_id));
-    MemberDisplacements shape = member_hermite_displacements(d->second, axial_bar, element_view(*record).length);
+  for (std::size_t i = 0; i < plan.parts.size(); ++i) {
+    const std::size_t element = plan.parts[i].element;
+    if (element >= pair.element_end_displacements.size()) return unexpected(missing_member(plan.member));
+    const std::array<double, 6>& d = pair.element_end_displacements[element].displacements;
+    MemberDisplacements shape = member_hermite_displacements(d, plan.axial_bar, plan.parts[i].length);
     u.push_back(std::move(shape.u));
     w.push_back(std::move(shape.w));
-    if (i == 0) std::copy(d->second.begin(), d->second.begin() + 3, ends.begin());
-    if (i + 1 == parts.size()) std::copy(d->second.begin() + 3, d->second.end(), ends.begin() + 3);
+    if (i == 0) std::copy(d.begin(), d.begin() + 3, ends.begin());
+    if (i + 1 == plan.parts.size()) std::copy(d.begin() + 3, d.end(), ends.begin() + 3);
   }
-  if (parts.empty()) return unexpected(missing_member(member_id));
-  return MemberResult{join_part_functions(u, length), join_part_functions(w, length), start, length,
-                      (end.x - start.x) / length,     (end.y - start.y) / length,     ends,  axial_bar};
+  return MemberResult{join_part_functions(u, plan.length),
+                      join_part_functions(w, plan.length),
+                      plan.start,
+                      plan.length,
+                      plan.cos,
+                      plan.sin,
+                      ends,
+                      plan.axial_bar};
 }
 
 core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
-                                                                 const fem::BucklingSolution& solution,
-                                                                 const core::Model& model, const RefinedModel& refined,
-                                                                 const fem::PreparedProblem& problem) {
+                                                                 const fem::CaseSolution& numbering,
+                                                                 const core::Model& model,
+                                                                 std::span<const MemberShapePlan> plans) {
   BucklingMode mode;
-  fem::CaseSolution numbering;
-  numbering.dof_map = solution.dof_map;
   mode.displacements = displacements_by_node(numbering, pair.mode_vector);
   std::erase_if(mode.displacements, [&](const auto& entry) { return !core::get_node(model, entry.first); });
-  std::map<core::Id, std::array<double, 6>> ends;
-  for (const fem::MemberModeDisplacements& entry : pair.element_end_displacements) {
-    ends.insert_or_assign(entry.member, entry.displacements);
-  }
-  for (const auto& [member, parts] : refined.parts) {
-    auto shape = buckling_member_mode_shapes(model, problem, member, parts, ends);
+  for (const MemberShapePlan& plan : plans) {
+    auto shape = buckling_member_mode_shapes(plan, pair);
     if (!shape) return unexpected(std::move(shape).error());
-    mode.member_shapes.emplace(member, std::move(shape).value());
+    mode.member_shapes.emplace(plan.member, std::move(shape).value());
   }
   mode.load_factor = pair.critical_factor;
   mode.residual = pair.residual;
@@ -99,9 +121,16 @@ core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
                                                                                 const RefinedModel& refined,
                                                                                 const fem::PreparedProblem& problem) {
   std::vector<BucklingMode> modes;
+  if (solution.eigenpairs.empty()) return modes;
+  // What does not change from mode to mode is looked up once: the numbering, each member's
+  // geometry and the records of its parts.
+  auto plans = member_shape_plans(model, refined, problem);
+  if (!plans) return unexpected(std::move(plans).error());
+  fem::CaseSolution numbering;
+  numbering.dof_map = solution.dof_map;
   modes.reserve(solution.eigenpairs.size());
   for (const fem::BucklingEigenpair& pair : solution.eigenpairs) {
-    auto mode = buckling_mode_result(pair, solution, model, refined, problem);
+    auto mode = buckling_mode_result(pair, numbering, model, *plans);
     if (!mode) return unexpected(std::move(mode).error());
     modes.push_back(std::move(mode).value());
   }

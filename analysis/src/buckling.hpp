@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "corvalith/analysis/analysis_error.hpp"
@@ -54,15 +55,36 @@ core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
                                                                                 const RefinedModel& refined,
                                                                                 const fem::PreparedProblem& problem);
 
-/// One eigenpair expressed on the model's own nodes and members.
-core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
-                                                                 const fem::BucklingSolution& solution,
-                                                                 const core::Model& model, const RefinedModel& refined,
-                                                                 const fem::PreparedProblem& problem);
+/// One part of a member: its element's position among the problem's records, and its length.
+struct MemberPart {
+  std::size_t element = 0;
+  double length = 0.0;
+};
 
-/// The mode shape of one member from the end displacements of its parts.
-core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(
-    const core::Model& model, const fem::PreparedProblem& problem, core::Id member, const std::vector<core::Id>& parts,
-    const std::map<core::Id, std::array<double, 6>>& end_displacements);
+/// What every mode's shape of one member is formed from.
+struct MemberShapePlan {
+  core::Id member = 0;
+  bool axial_bar = false;
+  core::Point2 start;
+  double length = 0.0;
+  double cos = 1.0;
+  double sin = 0.0;
+  std::vector<MemberPart> parts;  ///< start to end
+};
+
+/// The plan of every member of the model, in id order.
+core::Expected<std::vector<MemberShapePlan>, fem::FemError> member_shape_plans(const core::Model& model,
+                                                                               const RefinedModel& refined,
+                                                                               const fem::PreparedProblem& problem);
+
+/// One eigenpair expressed on the model's own nodes and members; `numbering` holds the solution's DOF map.
+core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
+                                                                 const fem::CaseSolution& numbering,
+                                                                 const core::Model& model,
+                                                                 std::span<const MemberShapePlan> plans);
+
+/// The mode shape of one member from the end displacements of its parts in the eigenpair.
+core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(const MemberShapePlan& plan,
+                                                                        const fem::BucklingEigenpair& pair);
 
 }  // namespace corvalith::analysis

@@ -150,6 +150,67 @@ TEST(GeometricBlocks, FrameMatchesTheGeometricPartOfTheElement) {
   EXPECT_NEAR(sparse_entry(k_g->k_ff, rz3, rz3), expected(5, 5), 1e-12 * std::abs(expected(5, 5)));
 }
 
+// A braced portal on fixed bases: frames and a truss, no hinge, no inclined support.
+core::Model braced_portal() {
+  core::Model model = base_model();
+  add_node(model, 1, 0, 0);
+  add_node(model, 2, 0, 3);
+  add_node(model, 3, 5, 3);
+  add_node(model, 4, 5, 0);
+  add_member(model, 1, 1, 2);
+  add_member(model, 2, 2, 3);
+  add_member(model, 3, 3, 4);
+  add_member(model, 4, 1, 3, core::MemberKind::Truss2d);
+  add_support(model, 1, true, true, true);
+  add_support(model, 4, true, true, true, 0.0, {0.0, 0.0, 3e4});
+  return model;
+}
+
+TEST(GeometricBlocks, SummedIntoThePatternOfKffEqualsTheTripletAssemblyBitForBit) {
+  const ExtendedSetup s = make_setup(braced_portal());
+  const auto k = constraint_blocks(s.records, s.map, s.partition);
+  const auto maps = element_extended_maps(s.released, s.records, s.map);
+  ASSERT_TRUE(k);
+  ASSERT_TRUE(maps);
+  // Forces of mixed sign and size, so that the sums at shared positions round.
+  const std::vector<double> forces{-2.3e5, 1.7e-3, -9.1e4, 4.4e4};
+  const auto expected = check_axial_forces(s.released, s.records, s.map, forces);
+  const auto summed = geometric_stiffness_in_pattern(s.released, s.records, *maps, forces, k->k_ff);
+  ASSERT_TRUE(expected);
+  ASSERT_TRUE(summed);
+  ASSERT_TRUE(summed->has_value());
+  EXPECT_EQ(**summed, expected->k_ff);
+
+  // An inclined support turns the entries: the caller assembles from triplets instead.
+  const ExtendedSetup turned = make_setup(two_span(false));
+  const auto turned_k = constraint_blocks(turned.records, turned.map, turned.partition);
+  const auto turned_maps = element_extended_maps(turned.released, turned.records, turned.map);
+  ASSERT_TRUE(turned_k);
+  ASSERT_TRUE(turned_maps);
+  const auto none = geometric_stiffness_in_pattern(turned.released, turned.records, *turned_maps,
+                                                   std::vector<double>{-1.0, -1.0}, turned_k->k_ff);
+  ASSERT_TRUE(none);
+  EXPECT_FALSE(none->has_value());
+
+  const auto nan = geometric_stiffness_in_pattern(s.released, s.records, *maps,
+                                                  std::vector<double>{1.0, 1.0, std::nan(""), 1.0}, k->k_ff);
+  ASSERT_FALSE(nan);
+  EXPECT_TRUE(std::holds_alternative<FemError::Element>(nan.error().kind));
+}
+
+TEST(ExtendedElementDisplacements, FromTheMapsMadeOnceEqualThoseMadePerElement) {
+  const ExtendedSetup s = make_setup(two_span(true, true));
+  const auto maps = element_extended_maps(s.released, s.records, s.map);
+  ASSERT_TRUE(maps);
+  std::vector<double> x(s.released.partition.size());
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = std::sin(1.0 + static_cast<double>(i));
+  for (std::size_t e = 0; e < s.records.size(); ++e) {
+    const auto one = extended_element_displacements(s.released, s.records, e, s.map, x);
+    ASSERT_TRUE(one);
+    EXPECT_EQ(mapped_element_displacements((*maps)[e], s.records[e], x), *one);
+  }
+}
+
 TEST(CheckAxialForces, RefusesWrongCountsAndNonFiniteForces) {
   const ExtendedSetup s = make_setup(two_span(true));
   const auto few = check_axial_forces(s.released, s.records, s.map, std::vector<double>{1.0});

@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -53,28 +54,43 @@ double sign_of(double x) {
   return x < 0.0 ? -1.0 : 1.0;
 }
 
+// The equations of one node's Ux, Uy and Rz; kNone for a component the node does not have.
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+using NodeEquations = std::array<std::size_t, 3>;
+
+// Each node of the map once, in equation order, with its three equations: the map lists a
+// node's components side by side, so one pass finds them without a search per mode.
+std::vector<NodeEquations> node_equations(const DofMap& map) {
+  std::vector<NodeEquations> nodes;
+  for (std::size_t i = 0; i < map.dofs.size(); ++i) {
+    if (i == 0 || map.dofs[i].node != map.dofs[i - 1].node) nodes.push_back({kNone, kNone, kNone});
+    nodes.back()[static_cast<std::size_t>(map.dofs[i].component)] = i;
+  }
+  return nodes;
+}
+
 // Scales the mode so that its largest nodal translation is 1 with its larger
 // component positive; a mode without translations by its largest rotation.
-void normalise(std::vector<double>& x, const ReleasedDofPartition& released, const DofMap& map) {
+void normalise(std::vector<double>& x, const ReleasedDofPartition& released, std::span<const NodeEquations> nodes) {
   const std::vector<double> full = full_extended(released, x);
-  const auto component = [&](core::Id node, DofComponent c) {
-    const auto equation = map.equation(Dof{node, c});
-    return equation ? full[*equation] : 0.0;
+  const auto component = [&](const NodeEquations& node, DofComponent c) {
+    const std::size_t equation = node[static_cast<std::size_t>(c)];
+    return equation == kNone ? 0.0 : full[equation];
   };
   // Symmetric structures have nodes whose translations tie to rounding: the first such node
   // in equation order sets the sign, so that the sign does not hang on the last digits.
   constexpr double kTie = 1e-9;
   double f = 0.0, d = 0.0;
-  for (const Dof& dof : map.dofs) {
-    f = std::max(f, std::hypot(component(dof.node, DofComponent::Ux), component(dof.node, DofComponent::Uy)));
-    d = std::max(d, std::fabs(component(dof.node, DofComponent::Rz)));
+  for (const NodeEquations& node : nodes) {
+    f = std::max(f, std::hypot(component(node, DofComponent::Ux), component(node, DofComponent::Uy)));
+    d = std::max(d, std::fabs(component(node, DofComponent::Rz)));
   }
   double c = 1.0, e = 1.0;
   bool c_set = false, e_set = false;
-  for (const Dof& dof : map.dofs) {
-    const double ux = component(dof.node, DofComponent::Ux);
-    const double uy = component(dof.node, DofComponent::Uy);
-    const double rz = component(dof.node, DofComponent::Rz);
+  for (const NodeEquations& node : nodes) {
+    const double ux = component(node, DofComponent::Ux);
+    const double uy = component(node, DofComponent::Uy);
+    const double rz = component(node, DofComponent::Rz);
     if (!c_set && f > 0.0 && std::hypot(ux, uy) >= f * (1.0 - kTie)) {
       c = std::fabs(ux) >= std::fabs(uy) ? sign_of(ux) : sign_of(uy);
       c_set = true;
@@ -97,9 +113,22 @@ void normalise(std::vector<double>& x, const ReleasedDofPartition& released, con
   for (double& v : x) v /= divisor;
 }
 
-core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const ReleasedDofPartition& released,
-                                                      const PreparedProblem& problem, const SparseMatrix& k_e,
-                                                      const SparseMatrix& k_g, double k_e_norm) {
+// What every mode of one call is formed with.
+struct ModeContext {
+  const ReleasedDofPartition& released;
+  const PreparedProblem& problem;
+  std::span<const ElementExtendedMap> maps;
+  std::span<const NodeEquations> nodes;
+  const SparseMatrix& k_e;
+  const SparseMatrix& k_g;
+  double k_e_norm = 0.0;
+};
+
+core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const ModeContext& context) {
+  const ReleasedDofPartition& released = context.released;
+  const PreparedProblem& problem = context.problem;
+  const SparseMatrix& k_e = context.k_e;
+  const SparseMatrix& k_g = context.k_g;
   std::vector<double>& x = pair.vector;
   auto gx = sparse_mul_vector(k_g, x);
   if (!gx) return core::unexpected(std::move(gx).error());
@@ -108,7 +137,7 @@ core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const Rele
   const double a_g = dot(x, *gx);
   const double a_e = dot(x, *ex);
 
-  normalise(x, released, problem.dof_map);
+  normalise(x, released, context.nodes);
   BucklingEigenpair out;
   out.critical_factor = 1.0 / ((-a_g) / a_e);
 
@@ -118,17 +147,16 @@ core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const Rele
   if (!ex) return core::unexpected(std::move(ex).error());
   std::vector<double> r(x.size());
   for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*ex)[i] + out.critical_factor * (*gx)[i];
-  out.residual = norm(r) / (k_e_norm * norm(x));
+  out.residual = norm(r) / (context.k_e_norm * norm(x));
 
   const std::vector<double> full = full_extended(released, x);
   out.mode_vector.assign(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(released.nodal_equations));
   out.element_end_displacements.reserve(problem.elements.size());
   for (std::size_t i = 0; i < problem.elements.size(); ++i) {
-    auto u = extended_element_displacements(released, problem.elements, i, problem.dof_map, full);
-    if (!u) return core::unexpected(std::move(u).error());
+    const Vector6 u = mapped_element_displacements(context.maps[i], problem.elements[i], full);
     MemberModeDisplacements entry;
     entry.member = record_member(problem.elements[i]);
-    for (int j = 0; j < 6; ++j) entry.displacements[static_cast<std::size_t>(j)] = (*u)(j);
+    for (int j = 0; j < 6; ++j) entry.displacements[static_cast<std::size_t>(j)] = u(j);
     out.element_end_displacements.push_back(entry);
   }
 
@@ -182,24 +210,45 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   if (!released) return core::unexpected(std::move(released).error());
   // Without hinges or inclined supports the extended partition is the problem's own and K_e
   // is its K_ff, the same element matrices summed into the same equations: no second assembly.
+  // Each element's map serves both assemblies, and later every mode's end displacements.
+  auto maps = element_extended_maps(*released, problem.elements, problem.dof_map);
+  if (!maps) return core::unexpected(std::move(maps).error());
   std::optional<StiffnessBlocks> elastic;
   if (!released->released.empty() || !problem.partition.rotated.empty()) {
-    auto assembled = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map);
+    auto assembled = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map, *maps);
     if (!assembled) return core::unexpected(std::move(assembled).error());
     elastic = std::move(*assembled);
   }
-  auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, *forces);
-  if (!geometric) return core::unexpected(std::move(geometric).error());
+  // Without a second K_e, K_g has K_ff's positions and is summed straight into them.
+  core::Expected<std::optional<SparseMatrix>, FemError> in_pattern = std::optional<SparseMatrix>{};
+  if (!elastic) {
+    in_pattern = geometric_stiffness_in_pattern(*released, problem.elements, *maps, *forces, problem.blocks.k_ff);
+  }
+  if (!in_pattern) return core::unexpected(std::move(in_pattern).error());
+  std::optional<StiffnessBlocks> geometric;
+  if (!*in_pattern) {
+    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, *forces, *maps);
+    if (!assembled) return core::unexpected(std::move(assembled).error());
+    geometric = std::move(*assembled);
+  }
   const SparseMatrix& k_e = elastic ? elastic->k_ff : problem.blocks.k_ff;
-  const SparseMatrix& k_g = geometric->k_ff;
+  const SparseMatrix& k_g = geometric ? geometric->k_ff : **in_pattern;
+
+  // The maps are made again for the modes rather than held through the search, whose
+  // Krylov basis sets the peak memory.
+  std::vector<ElementExtendedMap>().swap(*maps);
 
   auto factor = elastic_factorization(problem, **cached, k_e);
   if (!factor) return core::unexpected(std::move(factor).error());
   auto pairs = buckling_eigenpairs(k_e, k_g, factor->get(), modes);
   if (!pairs) return core::unexpected(std::move(pairs).error());
-  const double k_e_norm = sparse_frobenius_norm(k_e);
+  if (pairs->empty()) return solution;
+  maps = element_extended_maps(*released, problem.elements, problem.dof_map);
+  if (!maps) return core::unexpected(std::move(maps).error());
+  const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
+  const ModeContext context{*released, problem, *maps, nodes, k_e, k_g, sparse_frobenius_norm(k_e)};
   for (EigenPair& pair : *pairs) {
-    auto mode = eigenpair(std::move(pair), *released, problem, k_e, k_g, k_e_norm);
+    auto mode = eigenpair(std::move(pair), context);
     if (!mode) return core::unexpected(std::move(mode).error());
     solution.eigenpairs.push_back(std::move(*mode));
   }

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <variant>
 
+#include "assembly/sparse.hpp"
 #include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
@@ -10,12 +12,17 @@
 namespace corvalith::fem {
 namespace {
 
+// An element's matrices have at most six rows: kept inside the value, so that assembling
+// tens of thousands of elements takes no heap block per element.
+using LocalMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 6>;
+using MappedMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 12, 12>;
+
 // Global-to-local rotation of an element's end DOFs: 6×6 for a frame, 4×4 for a truss.
-Eigen::MatrixXd element_rotation(const ElementRecord& record) {
+LocalMatrix element_rotation(const ElementRecord& record) {
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     const double c = frame->element.cos;
     const double s = frame->element.sin;
-    Eigen::MatrixXd t = Eigen::MatrixXd::Zero(6, 6);
+    LocalMatrix t = LocalMatrix::Zero(6, 6);
     for (Eigen::Index end = 0; end < 6; end += 3) {
       t(end, end) = c;
       t(end, end + 1) = s;
@@ -26,7 +33,7 @@ Eigen::MatrixXd element_rotation(const ElementRecord& record) {
     return t;
   }
   const auto& truss = std::get<TrussRecord>(record);
-  Eigen::MatrixXd t = Eigen::MatrixXd::Zero(4, 4);
+  LocalMatrix t = LocalMatrix::Zero(4, 4);
   for (Eigen::Index end = 0; end < 4; end += 2) {
     t(end, end) = truss.cos;
     t(end, end + 1) = truss.sin;
@@ -39,16 +46,16 @@ Eigen::MatrixXd element_rotation(const ElementRecord& record) {
 enum class LocalKind { Elastic, Geometric };
 
 // The uncondensed local matrix of an element; P is used by the geometric one only.
-Eigen::MatrixXd local_matrix(const ElementRecord& record, LocalKind kind, double p) {
+LocalMatrix local_matrix(const ElementRecord& record, LocalKind kind, double p) {
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     FrameElement element = frame->element;
     element.axial_force = kind == LocalKind::Elastic ? 0.0 : p;
     const Matrix6 k =
         kind == LocalKind::Elastic ? frame_element_stiffness(element) : frame_geometric_stiffness(element);
-    return Eigen::MatrixXd(k);
+    return LocalMatrix(k);
   }
   const auto& truss = std::get<TrussRecord>(record);
-  Eigen::MatrixXd k = Eigen::MatrixXd::Zero(4, 4);
+  LocalMatrix k = LocalMatrix::Zero(4, 4);
   const double v = kind == LocalKind::Elastic ? truss.ea / truss.length : p / truss.length;
   const Eigen::Index i = kind == LocalKind::Elastic ? 0 : 1;  // axial rows, or transverse rows
   k(i, i) = v;
@@ -69,10 +76,10 @@ std::span<const Dof> record_dofs(const ElementRecord& record) {
 }
 
 // Bᵀ·k·B entry by entry in a fixed order of summation.
-Eigen::MatrixXd congruence(const Eigen::MatrixXd& b, const Eigen::MatrixXd& k) {
+MappedMatrix congruence(const Eigen::MatrixXd& b, const LocalMatrix& k) {
   const Eigen::Index rows = b.rows();
   const Eigen::Index cols = b.cols();
-  Eigen::MatrixXd kb(rows, cols);
+  Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 12> kb(rows, cols);
   for (Eigen::Index r = 0; r < rows; ++r) {
     for (Eigen::Index c = 0; c < cols; ++c) {
       double sum = k(r, 0) * b(0, c);
@@ -80,7 +87,7 @@ Eigen::MatrixXd congruence(const Eigen::MatrixXd& b, const Eigen::MatrixXd& k) {
       kb(r, c) = sum;
     }
   }
-  Eigen::MatrixXd result(cols, cols);
+  MappedMatrix result(cols, cols);
   for (Eigen::Index i = 0; i < cols; ++i) {
     for (Eigen::Index j = 0; j < cols; ++j) {
       double sum = b(0, i) * kb(0, j);
@@ -93,17 +100,20 @@ Eigen::MatrixXd congruence(const Eigen::MatrixXd& b, const Eigen::MatrixXd& k) {
 
 core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofPartition& released, bool with_springs,
                                                           std::span<const ElementRecord> records, const DofMap& map,
-                                                          LocalKind kind, std::span<const double> axial_forces) {
+                                                          LocalKind kind, std::span<const double> axial_forces,
+                                                          std::span<const ElementExtendedMap> maps = {}) {
   const DofPartition& partition = released.partition;
   DirectSink direct(partition);
   direct.reserve_free(element_entry_bound(records) + (with_springs ? partition.springs.size() : 0));
   RotatingSink rotating(partition, direct);
   EntrySink& sink = partition.rotated.empty() ? static_cast<EntrySink&>(direct) : rotating;
   for (std::size_t index = 0; index < records.size(); ++index) {
-    auto element_map = element_extended_map(released, records[index], index, map);
-    if (!element_map) return core::unexpected(std::move(element_map).error());
+    core::Expected<ElementExtendedMap, FemError> own = ElementExtendedMap{};
+    if (maps.empty()) own = element_extended_map(released, records[index], index, map);
+    if (!own) return core::unexpected(std::move(own).error());
+    const ElementExtendedMap* element_map = maps.empty() ? &*own : &maps[index];
     const double p = kind == LocalKind::Geometric ? axial_forces[index] : 0.0;
-    const Eigen::MatrixXd k = congruence(element_map->b, local_matrix(records[index], kind, p));
+    const MappedMatrix k = congruence(element_map->b, local_matrix(records[index], kind, p));
     const auto& equations = element_map->equations;
     for (std::size_t i = 0; i < equations.size(); ++i) {
       for (std::size_t j = 0; j < equations.size(); ++j) {
@@ -113,6 +123,21 @@ core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofParti
   }
   if (with_springs) direct.add_springs(partition);
   return direct.build();
+}
+
+// What makes a list of axial forces unusable for a geometric stiffness: its count or a non-finite force.
+std::optional<FemError> axial_force_error(std::span<const ElementRecord> records,
+                                          std::span<const double> axial_forces) {
+  if (axial_forces.size() != records.size()) {
+    return FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}};
+  }
+  for (std::size_t i = 0; i < axial_forces.size(); ++i) {
+    if (!std::isfinite(axial_forces[i])) {
+      return FemError{FemError::Element{record_member(records[i]),
+                                        ElementError{ElementError::NonFiniteAxialForce{axial_forces[i]}}}};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -139,47 +164,67 @@ core::Expected<ReleasedDofPartition, FemError> released_dof_partition(std::span<
 core::Expected<ElementExtendedMap, FemError> element_extended_map(const ReleasedDofPartition& released,
                                                                   const ElementRecord& record,
                                                                   std::size_t element_index, const DofMap& map) {
-  const Eigen::MatrixXd t = element_rotation(record);
+  const LocalMatrix t = element_rotation(record);
   const std::array<bool, 6> flags = released_flags(record);
   const std::span<const Dof> dofs = record_dofs(record);
   const Eigen::Index rows = t.rows();
 
-  std::vector<Eigen::VectorXd> columns;
+  // Columns are gathered in a fixed-capacity matrix first: at most one per end DOF and one
+  // per released DOF.
+  MappedMatrix columns = MappedMatrix::Zero(rows, 12);
   ElementExtendedMap result;
+  result.equations.reserve(static_cast<std::size_t>(2 * rows));
+  Eigen::Index count = 0;
   for (Eigen::Index i = 0; i < rows; ++i) {
-    Eigen::VectorXd column = Eigen::VectorXd::Zero(rows);
     bool touches = false;
     for (Eigen::Index r = 0; r < rows; ++r) {
       if (flags[static_cast<std::size_t>(r)]) continue;
-      column(r) = t(r, i);
+      columns(r, count) = t(r, i);
       if (t(r, i) != 0.0) touches = true;
     }
-    if (!touches) continue;
+    if (!touches) {
+      columns.col(count).setZero();
+      continue;
+    }
     const Dof& dof = dofs[static_cast<std::size_t>(i)];
-    const auto equation = map.equation(dof);
+    // A node's components are neighbours in the map: the one after the last found is tried first.
+    const std::size_t next = result.equations.empty() ? map.dofs.size() : result.equations.back() + 1;
+    const auto equation =
+        next < map.dofs.size() && map.dofs[next] == dof ? std::optional<std::size_t>(next) : map.equation(dof);
     if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
-    columns.push_back(std::move(column));
+    ++count;
     result.equations.push_back(*equation);
   }
   const auto first =
       std::lower_bound(released.released.begin(), released.released.end(), element_index,
                        [](const ReleasedDof& entry, std::size_t index) { return entry.element < index; });
   for (auto it = first; it != released.released.end() && it->element == element_index; ++it) {
-    Eigen::VectorXd column = Eigen::VectorXd::Zero(rows);
-    column(static_cast<Eigen::Index>(it->local)) = 1.0;
-    columns.push_back(std::move(column));
+    columns(static_cast<Eigen::Index>(it->local), count++) = 1.0;
     result.equations.push_back(released.nodal_equations + static_cast<std::size_t>(it - released.released.begin()));
   }
-  result.b = Eigen::MatrixXd(rows, static_cast<Eigen::Index>(columns.size()));
-  for (std::size_t c = 0; c < columns.size(); ++c) result.b.col(static_cast<Eigen::Index>(c)) = columns[c];
+  result.b = columns.leftCols(count);
   return result;
+}
+
+core::Expected<std::vector<ElementExtendedMap>, FemError> element_extended_maps(const ReleasedDofPartition& released,
+                                                                                std::span<const ElementRecord> records,
+                                                                                const DofMap& map) {
+  std::vector<ElementExtendedMap> maps;
+  maps.reserve(records.size());
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    auto element_map = element_extended_map(released, records[index], index, map);
+    if (!element_map) return core::unexpected(std::move(element_map).error());
+    maps.push_back(std::move(*element_map));
+  }
+  return maps;
 }
 
 core::Expected<StiffnessBlocks, FemError> hinge_constraint_blocks(const ReleasedDofPartition& released,
                                                                   bool with_springs,
                                                                   std::span<const ElementRecord> records,
-                                                                  const DofMap& map) {
-  return extended_blocks(released, with_springs, records, map, LocalKind::Elastic, {});
+                                                                  const DofMap& map,
+                                                                  std::span<const ElementExtendedMap> maps) {
+  return extended_blocks(released, with_springs, records, map, LocalKind::Elastic, {}, maps);
 }
 
 core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(const ReleasedDofPartition& released,
@@ -196,18 +241,64 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(co
 
 core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPartition& released,
                                                              std::span<const ElementRecord> records, const DofMap& map,
-                                                             std::span<const double> axial_forces) {
-  if (axial_forces.size() != records.size()) {
-    return core::unexpected(
-        FemError{FemError::DimensionMismatch{"axial force count", records.size(), axial_forces.size()}});
+                                                             std::span<const double> axial_forces,
+                                                             std::span<const ElementExtendedMap> maps) {
+  if (auto error = axial_force_error(records, axial_forces)) return core::unexpected(std::move(*error));
+  return extended_blocks(released, false, records, map, LocalKind::Geometric, axial_forces, maps);
+}
+
+core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
+    const ReleasedDofPartition& released, std::span<const ElementRecord> records,
+    std::span<const ElementExtendedMap> maps, std::span<const double> axial_forces, const SparseMatrix& pattern) {
+  if (auto error = axial_force_error(records, axial_forces)) return core::unexpected(std::move(*error));
+  const DofPartition& partition = released.partition;
+  const std::size_t n = partition.free.size();
+  if (!partition.rotated.empty() || maps.size() != records.size() || pattern.nrows != n || pattern.ncols != n) {
+    return std::optional<SparseMatrix>{};
   }
-  for (std::size_t i = 0; i < axial_forces.size(); ++i) {
-    if (!std::isfinite(axial_forces[i])) {
-      return core::unexpected(FemError{FemError::Element{
-          record_member(records[i]), ElementError{ElementError::NonFiniteAxialForce{axial_forces[i]}}}});
+  SparseMatrix k;
+  k.nrows = n;
+  k.ncols = n;
+  k.column_pointers.assign(n + 1, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(pattern, j);
+    k.column_pointers[j + 1] = k.column_pointers[j] + (range.last - range.first);
+  }
+  k.row_indices.reserve(k.column_pointers[n]);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(pattern, j);
+    k.row_indices.insert(k.row_indices.end(), pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first),
+                         pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last));
+  }
+  // −0.0 is the exact identity of addition, so each sum starts with its first summand, and
+  // the summands come in the order the triplet assembly would add them.
+  k.values.assign(k.row_indices.size(), -0.0);
+  std::vector<bool> met(k.row_indices.size(), false);
+  const std::vector<EquationPosition> positions = equation_positions(partition);
+  for (std::size_t index = 0; index < records.size(); ++index) {
+    const ElementExtendedMap& element_map = maps[index];
+    const MappedMatrix local =
+        congruence(element_map.b, local_matrix(records[index], LocalKind::Geometric, axial_forces[index]));
+    const auto& equations = element_map.equations;
+    for (std::size_t i = 0; i < equations.size(); ++i) {
+      const EquationPosition row = positions[equations[i]];
+      if (!row.free) continue;
+      for (std::size_t j = 0; j < equations.size(); ++j) {
+        const EquationPosition column = positions[equations[j]];
+        if (!column.free) continue;
+        const auto first = k.row_indices.begin() + static_cast<std::ptrdiff_t>(k.column_pointers[column.index]);
+        const auto last = k.row_indices.begin() + static_cast<std::ptrdiff_t>(k.column_pointers[column.index + 1]);
+        const auto at = std::lower_bound(first, last, row.index);
+        if (at == last || *at != row.index) return std::optional<SparseMatrix>{};
+        const auto slot = static_cast<std::size_t>(at - k.row_indices.begin());
+        k.values[slot] += local(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+        met[slot] = true;
+      }
     }
   }
-  return constraint_blocks_with_axial_forces(released, false, records, map, axial_forces);
+  // A position no element meets would be an entry the triplet assembly does not make.
+  if (std::find(met.begin(), met.end(), false) != met.end()) return std::optional<SparseMatrix>{};
+  return std::optional<SparseMatrix>{std::move(k)};
 }
 
 std::vector<double> gather_extended_entries(std::span<const double> x, std::span<const std::size_t> equations) {
@@ -230,18 +321,23 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
   }
   auto element_map = element_extended_map(released, records[element_index], element_index, map);
   if (!element_map) return core::unexpected(std::move(element_map).error());
-  const std::vector<double> values = gather_extended_entries(x, element_map->equations);
-  const Eigen::MatrixXd& b = element_map->b;
-  std::vector<double> local(static_cast<std::size_t>(b.rows()), 0.0);
+  return mapped_element_displacements(*element_map, records[element_index], x);
+}
+
+Vector6 mapped_element_displacements(const ElementExtendedMap& element_map, const ElementRecord& record,
+                                     std::span<const double> x) {
+  const Eigen::MatrixXd& b = element_map.b;
+  std::array<double, 6> local{};
   for (Eigen::Index r = 0; r < b.rows(); ++r) {
     double sum = 0.0;
     for (Eigen::Index c = 0; c < b.cols(); ++c) {
-      sum = c == 0 ? b(r, c) * values[0] : sum + b(r, c) * values[static_cast<std::size_t>(c)];
+      const double value = x[element_map.equations[static_cast<std::size_t>(c)]];
+      sum = c == 0 ? b(r, c) * value : sum + b(r, c) * value;
     }
     local[static_cast<std::size_t>(r)] = sum;
   }
   Vector6 u = Vector6::Zero();
-  if (std::holds_alternative<FrameRecord>(records[element_index])) {
+  if (std::holds_alternative<FrameRecord>(record)) {
     for (Eigen::Index i = 0; i < 6; ++i) u(i) = local[static_cast<std::size_t>(i)];
   } else {
     u(0) = local[0];

@@ -4,6 +4,7 @@
 // equations, so that elastic and geometric stiffness share one set of unknowns.
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "corvalith/fem/dof_partition.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/sparse_matrix.hpp"
 
 namespace corvalith::fem {
 
@@ -46,11 +48,18 @@ core::Expected<ElementExtendedMap, FemError> element_extended_map(const Released
                                                                   const ElementRecord& record,
                                                                   std::size_t element_index, const DofMap& map);
 
-/// The elastic stiffness over the extended unknowns, with or without the support springs.
+/// The maps of every record, in record order.
+core::Expected<std::vector<ElementExtendedMap>, FemError> element_extended_maps(const ReleasedDofPartition& released,
+                                                                                std::span<const ElementRecord> records,
+                                                                                const DofMap& map);
+
+/// The elastic stiffness over the extended unknowns, with or without the support springs;
+/// `maps`, when given, are the records' maps, made once for several assemblies.
 core::Expected<StiffnessBlocks, FemError> hinge_constraint_blocks(const ReleasedDofPartition& released,
                                                                   bool with_springs,
                                                                   std::span<const ElementRecord> records,
-                                                                  const DofMap& map);
+                                                                  const DofMap& map,
+                                                                  std::span<const ElementExtendedMap> maps = {});
 
 /// The geometric stiffness of the given axial forces (one per record, tension positive).
 core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(const ReleasedDofPartition& released,
@@ -59,16 +68,30 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks_with_axial_forces(co
                                                                               const DofMap& map,
                                                                               std::span<const double> axial_forces);
 
-/// Checks the axial forces (count, finiteness) and returns their geometric stiffness without springs.
+/// Checks the axial forces (count, finiteness) and returns their geometric stiffness without
+/// springs; `maps` as for hinge_constraint_blocks.
 core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPartition& released,
                                                              std::span<const ElementRecord> records, const DofMap& map,
-                                                             std::span<const double> axial_forces);
+                                                             std::span<const double> axial_forces,
+                                                             std::span<const ElementExtendedMap> maps = {});
 
 /// The six local end displacements of one element from a vector of the extended system.
 core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedDofPartition& released,
                                                                  std::span<const ElementRecord> records,
                                                                  std::size_t element_index, const DofMap& map,
                                                                  std::span<const double> x);
+
+/// The K_ff block of check_axial_forces, equal to it entry for entry, summed straight into the
+/// positions of `pattern` (K_ff of the same partition) instead of sorted from triplets; none
+/// when the partition has inclined supports or the positions differ. The forces' errors as there.
+core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
+    const ReleasedDofPartition& released, std::span<const ElementRecord> records,
+    std::span<const ElementExtendedMap> maps, std::span<const double> axial_forces, const SparseMatrix& pattern);
+
+/// The six local end displacements of an element from its map and a vector of the extended system,
+/// which must hold every equation of the map.
+Vector6 mapped_element_displacements(const ElementExtendedMap& element_map, const ElementRecord& record,
+                                     std::span<const double> x);
 
 /// The entries of a vector at a list of equations.
 std::vector<double> gather_extended_entries(std::span<const double> x, std::span<const std::size_t> equations);
