@@ -67,8 +67,10 @@ core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& pr
   if (!factorization) return core::unexpected(std::move(factorization).error());
   auto u_f = (*factorization)->solve(*rhs);
   if (!u_f) return core::unexpected(solver_error_to_fem_error(u_f.error(), problem.dof_map, problem.partition));
-  return recover_reactions(problem.dof_map, problem.elements, std::move(loads->element_loads), problem.partition,
-                           problem.blocks, *split, *u_f);
+  auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(loads->element_loads),
+                                    problem.partition, problem.blocks, *split, *u_f);
+  if (solution) solution->applied_loads = AppliedCaseLoads{load_case_id, std::move(*split)};
+  return solution;
 }
 
 FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition) {

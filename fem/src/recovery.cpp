@@ -182,7 +182,8 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
 core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
                                                          std::vector<ElementLoad> element_loads,
                                                          const DofPartition& partition, const StiffnessBlocks& blocks,
-                                                         const SplitLoads& loads, std::span<const double> u_f) {
+                                                         const SplitLoads& loads, std::span<const double> u_f,
+                                                         double residual_lower_bound) {
   if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
     return core::unexpected(std::move(checked).error());
   }
@@ -269,7 +270,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     }
   }
 
-  auto residual = relative_algebraic_residual(blocks, loads, u_f, 0.0);
+  auto residual = relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
   if (!residual) return core::unexpected(std::move(residual).error());
 
   CaseSolution solution;

@@ -29,6 +29,49 @@ double larger(double a, double b) {
   return a > b ? a : b;
 }
 
+// One term's loads: split, and in full where the full vectors are summed. The
+// split ones are either the solution's own or assembled here.
+struct TermLoads {
+  const SplitLoads* split = nullptr;
+  SplitLoads assembled;
+  std::vector<double> full;
+  std::vector<ElementLoad> element_loads;
+  bool solution_element_loads = false;  ///< the solution's own element loads are the term's
+};
+
+// The loads a case's solution was solved with, when it carries them for this
+// problem: the same values a new assembly would give.
+const SplitLoads* stored_loads(const CaseSolution& solution, core::Id load_case, const DofPartition& partition) {
+  if (!solution.applied_loads || solution.applied_loads->load_case != load_case) return nullptr;
+  const SplitLoads& split = solution.applied_loads->split;
+  const bool fits = split.f_f.size() == partition.free.size() && split.f_c.size() == partition.constrained.size() &&
+                    split.u_c.size() == partition.constrained.size();
+  return fits ? &split : nullptr;
+}
+
+core::Expected<void, FemError> term_loads(TermLoads& term, const PreparedProblem& problem, const core::Model& model,
+                                          core::Id load_case, const CaseSolution& solution, bool split_only) {
+  if (split_only) {
+    if (const SplitLoads* stored = stored_loads(solution, load_case, problem.partition)) {
+      term.split = stored;
+      term.solution_element_loads = true;
+      return {};
+    }
+  }
+  auto loads = assemble_global_loads(model, load_case, case_loads_in(problem.case_loads, load_case), problem.elements,
+                                     problem.dof_map);
+  if (!loads) return core::unexpected(std::move(loads).error());
+  auto case_u_c = partition_load_case(problem.partition, model, load_case, problem.dof_map);
+  if (!case_u_c) return core::unexpected(std::move(case_u_c).error());
+  auto split = split_load_vector(loads->f, problem.partition, std::move(*case_u_c));
+  if (!split) return core::unexpected(std::move(split).error());
+  term.assembled = std::move(*split);
+  term.split = &term.assembled;
+  term.element_loads = std::move(loads->element_loads);
+  if (!split_only) term.full = std::move(loads->f);
+  return {};
+}
+
 }  // namespace
 
 core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem& problem, const core::Model& model,
@@ -42,8 +85,13 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
   const double kff_norm = sparse_frobenius_norm(problem.blocks.k_ff);
   const DofPartition& partition = problem.partition;
   const std::size_t n = problem.dof_map.size();
+  // Without inclined supports splitting only picks entries, so the split vectors
+  // can be summed instead of the full ones, with the same sums.
+  const bool sum_split = partition.rotated.empty();
 
-  std::vector<double> f(n, 0.0);
+  std::vector<double> f(sum_split ? 0 : n, 0.0);
+  std::vector<double> f_f(sum_split ? partition.free.size() : 0, 0.0);
+  std::vector<double> f_c(sum_split ? partition.constrained.size() : 0, 0.0);
   std::vector<double> u_c(partition.constrained.size(), 0.0);
   std::vector<double> u_f(partition.free.size(), 0.0);
   std::vector<ElementLoad> element_loads;
@@ -63,15 +111,13 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       return core::unexpected(FemError{FemError::DimensionMismatch{"displacement vector of a superposed solution", n,
                                                                    solution.displacements.size()}});
     }
-    auto loads = assemble_global_loads(model, term.load_case_id, case_loads_in(problem.case_loads, term.load_case_id),
-                                       problem.elements, problem.dof_map);
-    if (!loads) return core::unexpected(std::move(loads).error());
-    auto case_u_c = partition_load_case(partition, model, term.load_case_id, problem.dof_map);
-    if (!case_u_c) return core::unexpected(std::move(case_u_c).error());
-    auto split = split_load_vector(loads->f, partition, std::move(*case_u_c));
-    if (!split) return core::unexpected(std::move(split).error());
-    for (std::size_t i = 0; i < u_c.size(); ++i) u_c[i] += lambda * split->u_c[i];
-    auto r = f_minus_kfc_uc(problem.blocks, split->f_f, split->u_c);
+    TermLoads loads;
+    if (auto found = term_loads(loads, problem, model, term.load_case_id, solution, sum_split); !found) {
+      return core::unexpected(std::move(found).error());
+    }
+    const SplitLoads& split = *loads.split;
+    for (std::size_t i = 0; i < u_c.size(); ++i) u_c[i] += lambda * split.u_c[i];
+    auto r = f_minus_kfc_uc(problem.blocks, split.f_f, split.u_c);
     if (!r) return core::unexpected(std::move(r).error());
 
     std::vector<double> rotated;
@@ -85,10 +131,17 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       case_u_f[k] = displacements[partition.free[k]];
       u_f[k] += lambda * case_u_f[k];
     }
-    for (std::size_t i = 0; i < n; ++i) f[i] += lambda * loads->f[i];
-    for (ElementLoad& load : loads->element_loads) {
-      load.load = scale_member_load(load.load, lambda);
-      element_loads.push_back(std::move(load));
+    if (sum_split) {
+      for (std::size_t i = 0; i < f_f.size(); ++i) f_f[i] += lambda * split.f_f[i];
+      for (std::size_t i = 0; i < f_c.size(); ++i) f_c[i] += lambda * split.f_c[i];
+    } else {
+      for (std::size_t i = 0; i < n; ++i) f[i] += lambda * loads.full[i];
+    }
+    const std::span<const ElementLoad> term_element_loads =
+        loads.solution_element_loads ? std::span<const ElementLoad>(solution.element_loads) : loads.element_loads;
+    element_loads.reserve(element_loads.size() + term_element_loads.size());
+    for (const ElementLoad& load : term_element_loads) {
+      element_loads.push_back(ElementLoad{load.member_load, scale_member_load(load.load, lambda), load.member});
     }
     const double weight = std::abs(lambda);
     combined_scale += weight * (euclidean_norm(*r) + kff_norm * euclidean_norm(case_u_f));
@@ -98,20 +151,25 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
 
   bool finite =
       std::isfinite(combined_scale) && std::isfinite(summed_force_scale) && std::isfinite(summed_moment_scale);
-  for (const double v : f) finite = finite && std::isfinite(v);
+  for (const std::vector<double>* sums : {&f, &f_f, &f_c}) {
+    for (const double v : *sums) finite = finite && std::isfinite(v);
+  }
   for (const ElementLoad& load : element_loads) finite = finite && member_load_is_finite(load.load);
   if (!finite) return core::unexpected(non_finite_right_hand_side());
 
-  auto split = split_load_vector(f, partition, std::move(u_c));
-  if (!split) return core::unexpected(std::move(split).error());
+  SplitLoads combined;
+  if (sum_split) {
+    combined = SplitLoads{std::move(f_f), std::move(f_c), std::move(u_c)};
+  } else {
+    auto split = split_load_vector(f, partition, std::move(u_c));
+    if (!split) return core::unexpected(std::move(split).error());
+    combined = std::move(*split);
+  }
   auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(element_loads), partition,
-                                    problem.blocks, *split, u_f);
+                                    problem.blocks, combined, u_f, combined_scale);
   if (!solution) return core::unexpected(std::move(solution).error());
   solution->force_scale = larger(solution->force_scale, summed_force_scale);
   solution->moment_scale = larger(solution->moment_scale, summed_moment_scale);
-  auto residual = relative_algebraic_residual(problem.blocks, *split, u_f, combined_scale);
-  if (!residual) return core::unexpected(std::move(residual).error());
-  solution->algebraic_residual = *residual;
   return solution;
 }
 

@@ -99,6 +99,46 @@ TEST(SuperposeSolutions, EqualsTheSolveOfTheSummedLoads) {
   EXPECT_GE(combined->force_scale, 1.35 * s.cases[0].force_scale + 1.5 * s.cases[1].force_scale);
 }
 
+// The loads a case was solved with stand in for a new assembly: the combination
+// comes out bit for bit the same either way.
+TEST(SuperposeSolutions, KeptCaseLoadsGiveTheSameBitsAsAssemblingThemAgain) {
+  Solved s{portal_with_cases(), {}, {}};
+  s.model.supports[4].angle = 0.0;  // inclined supports always assemble again
+  ++s.model.revision;
+  auto problem = prepare_problem(s.model);
+  ASSERT_TRUE(problem);
+  s.problem = std::move(*problem);
+  std::vector<CaseSolution> kept;
+  std::vector<CaseSolution> bare;
+  for (const core::Id id : {1, 2}) {
+    auto solution = solve_load_case(s.problem, s.model, id);
+    ASSERT_TRUE(solution);
+    ASSERT_TRUE(solution->applied_loads);
+    EXPECT_EQ(solution->applied_loads->load_case, id);
+    kept.push_back(*solution);
+    solution->applied_loads.reset();
+    bare.push_back(std::move(*solution));
+  }
+  const std::vector<SuperposeTerm> with_loads{{1, 1.35, kept[0]}, {2, -1.5, kept[1]}, {1, 0.5, kept[0]}};
+  const std::vector<SuperposeTerm> without{{1, 1.35, bare[0]}, {2, -1.5, bare[1]}, {1, 0.5, bare[0]}};
+  const auto a = superpose_solutions(s.problem, s.model, with_loads);
+  const auto b = superpose_solutions(s.problem, s.model, without);
+  ASSERT_TRUE(a);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(a->displacements, b->displacements);
+  EXPECT_EQ(a->reactions, b->reactions);
+  EXPECT_EQ(a->member_end_forces, b->member_end_forces);
+  EXPECT_EQ(a->element_loads, b->element_loads);
+  EXPECT_EQ(a->force_scale, b->force_scale);
+  EXPECT_EQ(a->moment_scale, b->moment_scale);
+  EXPECT_EQ(a->algebraic_residual, b->algebraic_residual);
+  EXPECT_FALSE(a->applied_loads);
+
+  // Loads kept for another case than the term names are not used.
+  const std::vector<SuperposeTerm> misnamed{{9, 1.0, kept[0]}};
+  EXPECT_FALSE(superpose_solutions(s.problem, s.model, misnamed));
+}
+
 TEST(SuperposeSolutions, SingleUnitTermReproducesItsCase) {
   const Solved s = solve_all();
   const std::vector<SuperposeTerm> terms{{2, 1.0, s.cases[1]}};

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct ElementEndForces {
   friend bool operator==(const ElementEndForces&, const ElementEndForces&) = default;
 };
 
+/// The split load vector one load case was solved with.
+struct AppliedCaseLoads {
+  core::Id load_case = 0;
+  SplitLoads split;
+};
+
 /// The finite-element solution of one load case or combination.
 struct CaseSolution {
   DofMap dof_map;
@@ -48,6 +55,8 @@ struct CaseSolution {
   double force_scale = 0.0;   ///< largest load or prescribed-displacement force on a translation
   double moment_scale = 0.0;  ///< the same on rotations
   double algebraic_residual = 0.0;
+  /// A load case's own loads, kept so that a combination need not assemble them again; none for a combination.
+  std::optional<AppliedCaseLoads> applied_loads;
 };
 
 }  // namespace corvalith::fem
