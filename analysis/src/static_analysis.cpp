@@ -1,6 +1,8 @@
 #include "corvalith/analysis/static_analysis.hpp"
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/member_results.hpp"
@@ -123,13 +125,28 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
     }
   }
 
-  // Every solve and superposition comes first, so that the factorisation and the
-  // stiffness are freed before the member records of the results take their room.
+  // Every case is solved before any is recovered, and the factorisation is freed in between,
+  // so that neither the end forces nor the member records share the peak with the factor.
+  std::vector<fem::SolvedLoadCase> solved;
+  solved.reserve(needed.size());
+  std::optional<AnalysisError> solve_failure;
+  for (const core::Id c : needed) {
+    auto displacements = fem::solve_load_case_displacements(*problem, model, c);
+    if (!displacements) {
+      solve_failure = fem_failure(ResultSource{ResultSourceKind::LoadCase, c}, std::move(displacements).error());
+      break;
+    }
+    solved.push_back(std::move(displacements).value());
+  }
+  fem::release_factorization(*problem);
+
+  // The cases solved before a failed one are still checked first, as one case at a time would.
   std::map<core::Id, fem::CaseSolution> solutions;
   std::map<core::Id, LoadBalance> balances;
-  for (const core::Id c : needed) {
+  for (fem::SolvedLoadCase& one : solved) {
+    const core::Id c = one.load_case_id;
     const ResultSource source{ResultSourceKind::LoadCase, c};
-    auto solution = fem::solve_load_case(*problem, model, c);
+    auto solution = fem::recover_load_case(*problem, std::move(one));
     if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
     const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution, problem->case_loads);
     if (!load_balance_passed(balance)) {
@@ -138,6 +155,8 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
     if (requested.contains(c)) balances.emplace(c, balance);
     solutions.insert_or_assign(c, std::move(solution).value());
   }
+  if (solve_failure) return unexpected(std::move(*solve_failure));
+  solved = {};
   std::vector<CheckedSolution> combined;
   combined.reserve(load_combination_ids.size());
   for (const core::Id k : load_combination_ids) {
@@ -145,7 +164,6 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
     if (!checked) return unexpected(std::move(checked).error());
     combined.push_back(std::move(checked).value());
   }
-  problem->factorization.reset();
   problem->blocks = fem::StiffnessBlocks{};
 
   const std::vector<ElementMemberFacts> facts = element_member_facts(model, problem->elements);

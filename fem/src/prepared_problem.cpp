@@ -40,17 +40,30 @@ core::Expected<const LinearFactorization*, FemError> cached_factorization(const 
     }
   });
   if (cell.factorization) return static_cast<const LinearFactorization*>(cell.factorization.get());
+  if (cell.released) {
+    return core::unexpected(FemError{FemError::NumericalFailure{
+        SolverError{SolverError::SolverFailure{"the factorisation was released before this solve"}}, std::nullopt}});
+  }
   return core::unexpected(*cell.error);
 }
 
 core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem) {
+  if (problem.factorization->released) return {};
   auto factorization = cached_factorization(problem);
   if (!factorization) return core::unexpected(std::move(factorization).error());
   return {};
 }
 
-core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,
-                                                       core::Id load_case_id) {
+void release_factorization(const PreparedProblem& problem) {
+  FactorizationCell& cell = *problem.factorization;
+  if (!cell.factorization) return;
+  cell.factorization.reset();
+  cell.released = true;
+}
+
+core::Expected<SolvedLoadCase, FemError> solve_load_case_displacements(const PreparedProblem& problem,
+                                                                       const core::Model& model,
+                                                                       core::Id load_case_id) {
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
@@ -67,10 +80,21 @@ core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& pr
   if (!factorization) return core::unexpected(std::move(factorization).error());
   auto u_f = (*factorization)->solve(*rhs);
   if (!u_f) return core::unexpected(solver_error_to_fem_error(u_f.error(), problem.dof_map, problem.partition));
-  auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(loads->element_loads),
-                                    problem.partition, problem.blocks, *split, *u_f);
-  if (solution) solution->applied_loads = AppliedCaseLoads{load_case_id, std::move(*split)};
+  return SolvedLoadCase{load_case_id, std::move(loads->element_loads), std::move(*split), std::move(*u_f)};
+}
+
+core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved) {
+  auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(solved.element_loads),
+                                    problem.partition, problem.blocks, solved.split, solved.u_f);
+  if (solution) solution->applied_loads = AppliedCaseLoads{solved.load_case_id, std::move(solved.split)};
   return solution;
+}
+
+core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,
+                                                       core::Id load_case_id) {
+  auto solved = solve_load_case_displacements(problem, model, load_case_id);
+  if (!solved) return core::unexpected(std::move(solved).error());
+  return recover_load_case(problem, std::move(*solved));
 }
 
 FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition) {

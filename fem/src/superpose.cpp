@@ -79,9 +79,7 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
-  if (auto factorization = cached_factorization(problem); !factorization) {
-    return core::unexpected(std::move(factorization).error());
-  }
+  if (auto factorized = ensure_factorized(problem); !factorized) return core::unexpected(std::move(factorized).error());
   const double kff_norm = sparse_frobenius_norm(problem.blocks.k_ff);
   const DofPartition& partition = problem.partition;
   const std::size_t n = problem.dof_map.size();

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "corvalith/core/member_stiffness.hpp"
@@ -282,6 +284,31 @@ TEST(SolveLoadCase, FailedLoadsLeaveTheFactorisationForLater) {
   EXPECT_TRUE(solve_load_case(*problem, model, 1));
   EXPECT_TRUE(ensure_factorized(*problem));
   EXPECT_EQ(factorizations, 1);
+}
+
+TEST(SolveLoadCase, RecoveryAfterTheFactorisationIsFreedGivesTheSameBits) {
+  core::Model model = sliding_beam();
+  add_support(model, 1, true, true, false);
+  auto problem = prepare_problem(model);
+  ASSERT_TRUE(problem);
+  const auto whole = solve_load_case(*problem, model, 1);
+  ASSERT_TRUE(whole);
+  auto solved = solve_load_case_displacements(*problem, model, 1);
+  ASSERT_TRUE(solved);
+  release_factorization(*problem);
+  const auto recovered = recover_load_case(*problem, std::move(*solved));
+  ASSERT_TRUE(recovered);
+  EXPECT_EQ(recovered->displacements, whole->displacements);
+  EXPECT_EQ(recovered->reactions, whole->reactions);
+  EXPECT_EQ(recovered->algebraic_residual, whole->algebraic_residual);
+  ASSERT_TRUE(recovered->applied_loads);
+  EXPECT_EQ(recovered->applied_loads->load_case, 1);
+
+  // A released factorisation still counts as a successful one, but it cannot solve again.
+  EXPECT_TRUE(ensure_factorized(*problem));
+  const auto late = solve_load_case(*problem, model, 1);
+  ASSERT_FALSE(late);
+  EXPECT_TRUE(std::holds_alternative<FemError::NumericalFailure>(late.error().kind));
 }
 
 TEST(SolveLoadCase, RefusesAChangedModel) {

@@ -30,6 +30,7 @@ struct FactorizationCell {
   std::once_flag once;
   std::unique_ptr<LinearFactorization> factorization;
   std::optional<FemError> error;
+  bool released = false;  ///< factorised, then freed once every solve was done
 };
 
 struct PreparedProblem {
@@ -49,8 +50,28 @@ core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& mod
 /// Factorises K_ff if that has not been done yet; returns its error.
 core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem);
 
+/// Frees a successful factorisation once every solve is done, so that what follows does not
+/// share the peak with it; ensure_factorized still succeeds, a later solve fails.
+void release_factorization(const PreparedProblem& problem);
+
+/// A load case solved for its free displacements, its reactions and end forces not yet recovered.
+struct SolvedLoadCase {
+  core::Id load_case_id = 0;
+  std::vector<ElementLoad> element_loads;
+  SplitLoads split;
+  std::vector<double> u_f;
+};
+
 /// Solves one load case of the model the problem was built from.
 core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,
                                                        core::Id load_case_id);
+
+/// The first half of solve_load_case: the loads and the free displacements, through the factorisation.
+core::Expected<SolvedLoadCase, FemError> solve_load_case_displacements(const PreparedProblem& problem,
+                                                                       const core::Model& model, core::Id load_case_id);
+
+/// The second half of solve_load_case: reactions and end forces from the stiffness, without the
+/// factorisation, which may be gone by then.
+core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved);
 
 }  // namespace corvalith::fem
