@@ -67,6 +67,19 @@ core::Expected<SolvedLoadCase, FemError> solve_load_case_displacements(const Pre
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
+  auto loads = case_load_vectors(problem, model, load_case_id);
+  if (!loads) return core::unexpected(std::move(loads).error());
+  auto rhs = f_minus_kfc_uc(problem.blocks, loads->split.f_f, loads->split.u_c);
+  if (!rhs) return core::unexpected(std::move(rhs).error());
+  auto factorization = cached_factorization(problem);
+  if (!factorization) return core::unexpected(std::move(factorization).error());
+  auto u_f = (*factorization)->solve(*rhs);
+  if (!u_f) return core::unexpected(solver_error_to_fem_error(u_f.error(), problem.dof_map, problem.partition));
+  return SolvedLoadCase{load_case_id, std::move(loads->global.element_loads), std::move(loads->split), std::move(*u_f)};
+}
+
+core::Expected<CaseLoadVectors, FemError> case_load_vectors(const PreparedProblem& problem, const core::Model& model,
+                                                            core::Id load_case_id) {
   auto loads = assemble_global_loads(model, load_case_id, case_loads_in(problem.case_loads, load_case_id),
                                      problem.elements, problem.dof_map);
   if (!loads) return core::unexpected(std::move(loads).error());
@@ -74,13 +87,7 @@ core::Expected<SolvedLoadCase, FemError> solve_load_case_displacements(const Pre
   if (!u_c) return core::unexpected(std::move(u_c).error());
   auto split = split_load_vector(loads->f, problem.partition, std::move(*u_c));
   if (!split) return core::unexpected(std::move(split).error());
-  auto rhs = f_minus_kfc_uc(problem.blocks, split->f_f, split->u_c);
-  if (!rhs) return core::unexpected(std::move(rhs).error());
-  auto factorization = cached_factorization(problem);
-  if (!factorization) return core::unexpected(std::move(factorization).error());
-  auto u_f = (*factorization)->solve(*rhs);
-  if (!u_f) return core::unexpected(solver_error_to_fem_error(u_f.error(), problem.dof_map, problem.partition));
-  return SolvedLoadCase{load_case_id, std::move(loads->element_loads), std::move(*split), std::move(*u_f)};
+  return CaseLoadVectors{std::move(*loads), std::move(*split)};
 }
 
 core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved) {

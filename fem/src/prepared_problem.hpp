@@ -40,6 +40,16 @@ core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& m
                                                             const CaseLoads& case_loads,
                                                             std::span<const ElementRecord> records, const DofMap& map);
 
+/// A load case's loads over the whole numbering and split over the partition.
+struct CaseLoadVectors {
+  GlobalLoads global;
+  SplitLoads split;
+};
+
+/// Assembles one case's loads of the problem's model and splits them as the solve does.
+core::Expected<CaseLoadVectors, FemError> case_load_vectors(const PreparedProblem& problem, const core::Model& model,
+                                                            core::Id load_case_id);
+
 /// The finite-element error of a solver failure of the free system, naming its Dofs.
 FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition);
 

@@ -58,17 +58,12 @@ core::Expected<void, FemError> term_loads(TermLoads& term, const PreparedProblem
       return {};
     }
   }
-  auto loads = assemble_global_loads(model, load_case, case_loads_in(problem.case_loads, load_case), problem.elements,
-                                     problem.dof_map);
+  auto loads = case_load_vectors(problem, model, load_case);
   if (!loads) return core::unexpected(std::move(loads).error());
-  auto case_u_c = partition_load_case(problem.partition, model, load_case, problem.dof_map);
-  if (!case_u_c) return core::unexpected(std::move(case_u_c).error());
-  auto split = split_load_vector(loads->f, problem.partition, std::move(*case_u_c));
-  if (!split) return core::unexpected(std::move(split).error());
-  term.assembled = std::move(*split);
+  term.assembled = std::move(loads->split);
   term.split = &term.assembled;
-  term.element_loads = std::move(loads->element_loads);
-  if (!split_only) term.full = std::move(loads->f);
+  term.element_loads = std::move(loads->global.element_loads);
+  if (!split_only) term.full = std::move(loads->global.f);
   return {};
 }
 
