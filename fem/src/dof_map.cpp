@@ -8,10 +8,14 @@
 namespace corvalith::fem {
 
 std::optional<std::size_t> DofMap::equation(const Dof& dof) const {
-  // The sorted list answers the same as the index, without chasing tree nodes.
   const auto it = std::lower_bound(dofs.begin(), dofs.end(), dof);
   if (it == dofs.end() || !(*it == dof)) return std::nullopt;
   return static_cast<std::size_t>(it - dofs.begin());
+}
+
+std::optional<std::size_t> DofMap::equation_near(const Dof& dof, std::size_t guess) const {
+  if (guess < dofs.size() && dofs[guess] == dof) return guess;
+  return equation(dof);
 }
 
 DofMap dof_map_from_sorted(std::vector<Dof> dofs) {

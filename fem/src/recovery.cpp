@@ -132,16 +132,9 @@ std::array<double, 6> to_array(const Vector6& v) {
 core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& record, const DofMap& map,
                                                          std::span<const double> u,
                                                          const MemberLoadFunctions& functions) {
-  // A node's unknowns are numbered one after another: the equation after the last
-  // one found is tried before a search.
   std::size_t next = map.size();
   const auto gather = [&](const Dof& dof) -> core::Expected<double, FemError> {
-    std::optional<std::size_t> e;
-    if (next < map.size() && map.dofs[next] == dof) {
-      e = next;
-    } else {
-      e = map.equation(dof);
-    }
+    const std::optional<std::size_t> e = map.equation_near(dof, next);
     if (!e) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
     next = *e + 1;
     return u[*e];

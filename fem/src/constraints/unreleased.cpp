@@ -187,10 +187,8 @@ core::Expected<ElementExtendedMap, FemError> element_extended_map(const Released
       continue;
     }
     const Dof& dof = dofs[static_cast<std::size_t>(i)];
-    // A node's components are neighbours in the map: the one after the last found is tried first.
-    const std::size_t next = result.equations.empty() ? map.dofs.size() : result.equations.back() + 1;
-    const auto equation =
-        next < map.dofs.size() && map.dofs[next] == dof ? std::optional<std::size_t>(next) : map.equation(dof);
+    const std::size_t next = result.equations.empty() ? map.size() : result.equations.back() + 1;
+    const auto equation = map.equation_near(dof, next);
     if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
     ++count;
     result.equations.push_back(*equation);

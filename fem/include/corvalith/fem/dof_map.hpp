@@ -19,6 +19,9 @@ struct DofMap {
   std::size_t size() const { return dofs.size(); }
   /// The equation number of a degree of freedom, or none.
   std::optional<std::size_t> equation(const Dof& dof) const;
+  /// The same, trying `guess` before the search: a node's unknowns are neighbours, so the
+  /// equation after the last one found is usually the next one wanted.
+  std::optional<std::size_t> equation_near(const Dof& dof, std::size_t guess) const;
   /// The degree of freedom of an equation; the equation must be below size().
   const Dof& dof_at(std::size_t equation) const { return dofs[equation]; }
 
