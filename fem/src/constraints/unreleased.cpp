@@ -299,13 +299,6 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
   return std::optional<SparseMatrix>{std::move(k)};
 }
 
-std::vector<double> gather_extended_entries(std::span<const double> x, std::span<const std::size_t> equations) {
-  std::vector<double> values;
-  values.reserve(equations.size());
-  for (const std::size_t e : equations) values.push_back(x[e]);
-  return values;
-}
-
 core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedDofPartition& released,
                                                                  std::span<const ElementRecord> records,
                                                                  std::size_t element_index, const DofMap& map,

@@ -93,7 +93,4 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
 Vector6 mapped_element_displacements(const ElementExtendedMap& element_map, const ElementRecord& record,
                                      std::span<const double> x);
 
-/// The entries of a vector at a list of equations.
-std::vector<double> gather_extended_entries(std::span<const double> x, std::span<const std::size_t> equations);
-
 }  // namespace corvalith::fem
