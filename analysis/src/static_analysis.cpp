@@ -129,6 +129,10 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   // so that neither the end forces nor the member records share the peak with the factor.
   std::vector<fem::SolvedLoadCase> solved;
   solved.reserve(needed.size());
+  // Only solves run until the release, so K_ff can be lent to the factorisation in half its room.
+  // Factorised before any case's loads are assembled, which then do not share its peak; a failure
+  // waits in the problem for the first case to report, after that case's own load errors.
+  if (!needed.empty()) fem::factorize_lending_stiffness(*problem);
   std::optional<AnalysisError> solve_failure;
   for (const core::Id c : needed) {
     auto displacements = fem::solve_load_case_displacements(*problem, model, c);

@@ -41,6 +41,9 @@ DofMap build_dof_map(std::span<const ElementRecord> records) {
   }
   std::sort(provided.begin(), provided.end());
   provided.erase(std::unique(provided.begin(), provided.end()), provided.end());
+  // Every node is listed once per member end: the room for the repeats would stay with the map
+  // for the whole analysis, beside the factor.
+  provided.shrink_to_fit();
   return dof_map_from_sorted(std::move(provided));
 }
 

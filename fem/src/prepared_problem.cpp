@@ -28,17 +28,28 @@ core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& mod
   return problem;
 }
 
-core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem) {
+namespace {
+
+// Fills the cell once with what the factorisation step gives.
+template <class Factorize>
+void fill_factorization_cell(const PreparedProblem& problem, Factorize&& factorize) {
   FactorizationCell& cell = *problem.factorization;
   std::call_once(cell.once, [&] {
-    // The problem keeps K_ff until the factorisation is gone: no second copy beside the factor.
-    auto factorization = problem.solver->factorize_in_place(problem.blocks.k_ff);
+    auto factorization = factorize();
     if (factorization) {
       cell.factorization = std::move(*factorization);
     } else {
       cell.error = solver_error_to_fem_error(factorization.error(), problem.dof_map, problem.partition);
     }
   });
+}
+
+}  // namespace
+
+core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem) {
+  // The problem keeps K_ff until the factorisation is gone: no second copy beside the factor.
+  fill_factorization_cell(problem, [&] { return problem.solver->factorize_in_place(problem.blocks.k_ff); });
+  FactorizationCell& cell = *problem.factorization;
   if (cell.factorization) return static_cast<const LinearFactorization*>(cell.factorization.get());
   if (cell.released) {
     return core::unexpected(FemError{FemError::NumericalFailure{
@@ -54,9 +65,14 @@ core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem)
   return {};
 }
 
+void factorize_lending_stiffness(PreparedProblem& problem) {
+  fill_factorization_cell(problem, [&] { return problem.solver->factorize_lending(problem.blocks.k_ff); });
+}
+
 void release_factorization(const PreparedProblem& problem) {
   FactorizationCell& cell = *problem.factorization;
   if (!cell.factorization) return;
+  cell.factorization->give_back();
   cell.factorization.reset();
   cell.released = true;
 }

@@ -311,6 +311,41 @@ TEST(SolveLoadCase, RecoveryAfterTheFactorisationIsFreedGivesTheSameBits) {
   EXPECT_TRUE(std::holds_alternative<FemError::NumericalFailure>(late.error().kind));
 }
 
+TEST(SolveLoadCase, LendingTheStiffnessToTheFactorisationChangesNoBit) {
+  core::Model model = sliding_beam();
+  add_support(model, 1, true, true, false);
+  auto plain = prepare_problem(model);
+  auto lending = prepare_problem(model);
+  ASSERT_TRUE(plain);
+  ASSERT_TRUE(lending);
+  const SparseMatrix k_ff = lending->blocks.k_ff;
+  const auto whole = solve_load_case(*plain, model, 1);
+  ASSERT_TRUE(whole);
+  factorize_lending_stiffness(*lending);
+  EXPECT_TRUE(lending->blocks.k_ff.values.empty());
+  auto solved = solve_load_case_displacements(*lending, model, 1);
+  ASSERT_TRUE(solved);
+  release_factorization(*lending);
+  EXPECT_EQ(lending->blocks.k_ff, k_ff);
+  const auto recovered = recover_load_case(*lending, std::move(*solved));
+  ASSERT_TRUE(recovered);
+  EXPECT_EQ(recovered->displacements, whole->displacements);
+  EXPECT_EQ(recovered->reactions, whole->reactions);
+  EXPECT_EQ(recovered->algebraic_residual, whole->algebraic_residual);
+  EXPECT_TRUE(ensure_factorized(*lending));
+
+  // A stiffness that cannot be factorised is reported by the first solve, K_ff untouched.
+  const core::Model mechanism = sliding_beam();
+  auto failing = prepare_problem(mechanism);
+  ASSERT_TRUE(failing);
+  const SparseMatrix singular_k_ff = failing->blocks.k_ff;
+  factorize_lending_stiffness(*failing);
+  EXPECT_EQ(failing->blocks.k_ff, singular_k_ff);
+  const auto refused = solve_load_case(*failing, mechanism, 1);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(std::holds_alternative<FemError::SingularStiffness>(refused.error().kind));
+}
+
 TEST(SolveLoadCase, RefusesAChangedModel) {
   core::Model model = sliding_beam();
   auto problem = prepare_problem(model);

@@ -168,6 +168,65 @@ TEST(SparseCholesky, FactorisationInPlaceGivesTheCopyingOnesResultsAndFailures) 
   }
 }
 
+TEST(SparseCholesky, LentFactorisationSolvesAsInPlaceAndGivesKBackAsItWas) {
+  // Values below the diagonal one bit off their mirrors: only the residuals read them.
+  SparseMatrix uneven = grid(40, 4.2, -0.95);
+  for (std::size_t j = 0; j < uneven.ncols; ++j) {
+    for (std::size_t q = uneven.column_pointers[j]; q < uneven.column_pointers[j + 1]; ++q) {
+      if (uneven.row_indices[q] > j) uneven.values[q] = std::nextafter(uneven.values[q], 0.0);
+    }
+  }
+  for (auto kernel : {SparseCholeskyKernel::Auto, SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    SCOPED_TRACE(sparse_cholesky_kernel_text(kernel));
+    const SparseCholeskySolver solver = program_solver(kernel);
+    SparseMatrix lent = uneven;
+    auto lending = solver.factorize_lending(lent);
+    auto in_place = solver.factorize_in_place(uneven);
+    ASSERT_TRUE(lending);
+    ASSERT_TRUE(in_place);
+    EXPECT_TRUE(lent.values.empty());
+    EXPECT_EQ((*lending)->description(), (*in_place)->description());
+    EXPECT_EQ((*lending)->dimension(), uneven.ncols);
+    std::vector<double> b(uneven.ncols);
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.2 * static_cast<double>(i));
+    EXPECT_EQ(*(*lending)->solve(b), *(*in_place)->solve(b));
+    b[7] = 1e300;
+    auto huge_lending = (*lending)->solve(b);
+    auto huge_in_place = (*in_place)->solve(b);
+    ASSERT_FALSE(huge_lending);
+    ASSERT_FALSE(huge_in_place);
+    EXPECT_EQ(solver_error_text(huge_lending.error()), solver_error_text(huge_in_place.error()));
+    (*lending)->give_back();
+    EXPECT_EQ(lent, uneven);
+    EXPECT_FALSE((*lending)->solve(b));
+  }
+}
+
+TEST(SparseCholesky, LentFactorisationFailsAsInPlaceWithKPutBack) {
+  const auto pair = [](double delta) { return matrix(2, {{0, 0, 1}, {0, 1, 1}, {1, 0, 1}, {1, 1, 1 + delta}}); };
+  // A pattern that is not symmetric stays whole and is read in place.
+  const SparseMatrix one_sided = matrix(3, {{0, 0, 2.0}, {1, 1, 2.0}, {2, 2, 2.0}, {0, 2, 0.0}});
+  const std::vector<SparseMatrix> cases{grid(20, 1.0, -1.0), pair(1e-12), spring_chain(10, 0.0), one_sided};
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const SparseCholeskySolver solver = program_solver();
+    SparseMatrix lent = cases[c];
+    auto lending = solver.factorize_lending(lent);
+    auto in_place = solver.factorize_in_place(cases[c]);
+    ASSERT_EQ(static_cast<bool>(lending), static_cast<bool>(in_place));
+    if (!lending) {
+      EXPECT_EQ(solver_error_text(lending.error()), solver_error_text(in_place.error()));
+      EXPECT_EQ(lent, cases[c]);
+      continue;
+    }
+    EXPECT_EQ(lent, cases[c]);
+    const std::vector<double> b(cases[c].ncols, 1.0);
+    EXPECT_EQ(*(*lending)->solve(b), *(*in_place)->solve(b));
+    (*lending)->give_back();
+    EXPECT_EQ(lent, cases[c]);
+  }
+}
+
 TEST(SparseCholesky, PatternFactorizerNeverRefillsAFactorOfAnotherPattern) {
   const SparseCholeskySolver solver = program_solver(SparseCholeskyKernel::Supernodal);
   const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();

@@ -47,13 +47,21 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
     m.nrows = nrows;
     m.ncols = ncols;
     m.column_pointers.assign(ncols + 1, 0);
-    m.row_indices.reserve(triplets.size());
-    m.values.reserve(triplets.size());
+    // The entries are counted first, so the matrix takes no room for the repeats: an element
+    // matrix adds to most positions more than once, and the room would stay beside the factor.
+    std::size_t entries = 0;
     for (std::size_t j = 0; j < ncols; ++j) {
       // Stable sort by row keeps the list order of the summands at one position.
       std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(count[j]),
                        order.begin() + static_cast<std::ptrdiff_t>(count[j + 1]),
                        [&](std::size_t a, std::size_t b) { return triplets[a].row < triplets[b].row; });
+      for (std::size_t k = count[j]; k < count[j + 1]; ++k) {
+        entries += k == count[j] || triplets[order[k]].row != triplets[order[k - 1]].row;
+      }
+    }
+    m.row_indices.reserve(entries);
+    m.values.reserve(entries);
+    for (std::size_t j = 0; j < ncols; ++j) {
       const std::size_t column_start = m.row_indices.size();
       for (std::size_t k = count[j]; k < count[j + 1]; ++k) {
         const Triplet& t = triplets[order[k]];

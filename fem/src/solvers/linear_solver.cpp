@@ -1,5 +1,5 @@
 // The defaults of a solver that knows no better: a factorisation in place is one with a copy,
-// and a sequence of matrices is factorised matrix by matrix afresh.
+// one that borrows K is one in place, and a sequence of matrices is factorised matrix by matrix afresh.
 
 #include "corvalith/fem/linear_solver.hpp"
 
@@ -25,6 +25,11 @@ class FreshFactorizer final : public PatternFactorizer {
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> LinearSolver::factorize_in_place(
     const SparseMatrix& k) const {
   return factorize(k);
+}
+
+core::Expected<std::unique_ptr<LinearFactorization>, SolverError> LinearSolver::factorize_lending(
+    SparseMatrix& k) const {
+  return factorize_in_place(k);
 }
 
 std::unique_ptr<PatternFactorizer> LinearSolver::pattern_factorizer() const {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "assembly/half_stored_matrix.hpp"
 #include "assembly/sparse.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
@@ -46,6 +47,16 @@ class SparseCholeskyFactorization final : public LinearFactorization {
                               double residual_tolerance)
       : k_(k), norm_(norm), factor_(std::move(factor)), residual_tolerance_(residual_tolerance) {}
 
+  /// Holds the caller's K in half storage, which give_back() makes whole again in `lender`.
+  SparseCholeskyFactorization(SparseMatrix* lender, HalfStoredMatrix half, double norm,
+                              std::unique_ptr<CholmodFactor> factor, double residual_tolerance)
+      : k_(nullptr),
+        lender_(lender),
+        half_(std::move(half)),
+        norm_(norm),
+        factor_(std::move(factor)),
+        residual_tolerance_(residual_tolerance) {}
+
   ~SparseCholeskyFactorization() override {
     if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
       spare->factor = std::move(factor_);
@@ -56,18 +67,32 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   SparseCholeskyFactorization& operator=(const SparseCholeskyFactorization&) = delete;
 
   std::string description() const override {
+    if (!factor_) return "SparseCholeskyFactorization { given back }";
     return fmt::format(
         "SparseCholeskyFactorization {{ k: {}×{} with {} stored entries, norm: {}, symbolic: {} of order {}, "
         "values: {}, residual_tolerance: {} }}",
-        k_->nrows, k_->ncols, k_->values.size(), core::plain_number(norm_),
+        dimension(), dimension(), half_ ? half_->full_entries : k_->values.size(), core::plain_number(norm_),
         factor_->supernodal() ? "supernodal" : "simplicial", factor_->order(), factor_->value_count(),
         core::exponent_number(residual_tolerance_));
   }
 
-  std::size_t dimension() const override { return k_->ncols; }
+  std::size_t dimension() const override {
+    if (half_) return half_->upper.ncols;
+    return k_ != nullptr ? k_->ncols : 0;
+  }
+
+  void give_back() override {
+    // The factor goes first: K is made whole again in the room it leaves.
+    factor_.reset();
+    if (half_) {
+      *lender_ = whole_matrix(*half_);
+      half_.reset();
+    }
+  }
 
   core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const override {
-    const std::size_t n = k_->ncols;
+    if (!factor_) return core::unexpected(SolverError{SolverError::SolverFailure{"the factorisation was given back"}});
+    const std::size_t n = dimension();
     if (b.size() != n) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
     for (std::size_t i = 0; i < n; ++i) {
       if (!std::isfinite(b[i])) return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{i}});
@@ -80,9 +105,14 @@ class SparseCholeskyFactorization final : public LinearFactorization {
     for (std::size_t j = 0; j < n; ++j) {
       if (!std::isfinite(x[j])) return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{j}});
     }
-    auto product = sparse_mul_vector(*k_, x);
-    if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
-    std::vector<double>& r = *product;
+    std::vector<double> r;
+    if (half_) {
+      r = half_stored_mul_vector(*half_, x);
+    } else {
+      auto product = sparse_mul_vector(*k_, x);
+      if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
+      r = std::move(*product);
+    }
     for (std::size_t i = 0; i < n; ++i) r[i] -= b[i];
 
     const double residual = euclidean_norm(r);
@@ -102,6 +132,8 @@ class SparseCholeskyFactorization final : public LinearFactorization {
  private:
   SparseMatrix own_;
   const SparseMatrix* k_;
+  SparseMatrix* lender_ = nullptr;
+  std::optional<HalfStoredMatrix> half_;
   double norm_;
   std::unique_ptr<CholmodFactor> factor_;
   double residual_tolerance_;
@@ -152,14 +184,27 @@ std::string SparseCholeskySolver::description() const {
 namespace {
 
 // The checks before and after the numeric factorisation, around the step that makes the factor.
-// Where the factorisation finds K for its residuals: a copy of its own, the caller's K, or a copy
-// in the spare storage of a pattern factoriser.
-enum class KeptMatrix : std::uint8_t { Copy, Callers, Spare };
+// Where the factorisation finds K for its residuals: a copy of its own, the caller's K, a copy
+// in the spare storage of a pattern factoriser, or the caller's K lent to it in half storage.
+enum class KeptMatrix : std::uint8_t { Copy, Callers, Spare, Lent };
+
+// The caller's K and, once the factor step has taken K's storage, the half storage it keeps.
+struct Lending {
+  SparseMatrix* k = nullptr;
+  std::optional<HalfStoredMatrix>* half = nullptr;
+
+  // Puts K back before the diagnosis of a failure reads it.
+  void undo() const {
+    if (half == nullptr || !half->has_value()) return;
+    *k = whole_matrix(**half);
+    half->reset();
+  }
+};
 
 template <class FactorStep>
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factorization(
     const SparseCholeskySolver& settings, const SparseMatrix& k, FactorStep&& factor_step, KeptMatrix kept,
-    const std::shared_ptr<SpareStorage>& spare = nullptr) {
+    const std::shared_ptr<SpareStorage>& spare = nullptr, Lending lending = {}) {
   const double symmetry_tolerance = settings.symmetry_tolerance;
   const double zero_diagonal_tolerance = settings.zero_diagonal_tolerance;
   const double pivot_ratio_tolerance = settings.pivot_ratio_tolerance;
@@ -209,8 +254,11 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
         singular(SingularDiagnosis{std::move(zero_diagonals), "zero stiffness on a degree of freedom", true}));
   }
 
+  // Before the factor step, which may lend K's storage away.
+  const double norm = sparse_frobenius_norm(k);
   auto factored = factor_step();
   if (!factored) {
+    lending.undo();
     auto& failure = factored.error();
     if (const auto* pivot = std::get_if<NotPositivePivot>(&failure)) {
       return core::unexpected(
@@ -227,13 +275,18 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
     const std::size_t p = permutation[j];
     const double l = pivots[j];
     if (!std::isfinite(l) || l * l < pivot_ratio_tolerance * diagonal[p]) {
+      factor.reset();
+      lending.undo();
       return core::unexpected(
           singular(singular_diagnosis(k, "near-zero pivot during factorization", max_eigen_diagnosis_size, p)));
     }
   }
 
-  const double norm = sparse_frobenius_norm(k);
-  if (kept == KeptMatrix::Callers) {
+  if (kept == KeptMatrix::Lent && lending.half != nullptr && lending.half->has_value()) {
+    return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
+        lending.k, std::move(**lending.half), norm, std::move(factor), settings.residual_tolerance));
+  }
+  if (kept == KeptMatrix::Callers || kept == KeptMatrix::Lent) {
     return std::unique_ptr<LinearFactorization>(
         std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance));
   }
@@ -296,6 +349,22 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
     const SparseMatrix& k) const {
   return checked_factorization(
       *this, k, [&] { return cholmod_factorize(k, kernel); }, KeptMatrix::Callers);
+}
+
+core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholeskySolver::factorize_lending(
+    SparseMatrix& k) const {
+  std::optional<HalfStoredMatrix> half;
+  return checked_factorization(
+      *this, k,
+      [&]() -> core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> {
+        half = half_stored(k);
+        // A pattern that is not symmetric stays whole; the factorisation then reads it in place.
+        if (!half) return cholmod_factorize(k, kernel);
+        // CHOLMOD reads only the upper triangle: the half storage factorises as the whole K would.
+        k = SparseMatrix{};
+        return cholmod_factorize(half->upper, kernel);
+      },
+      KeptMatrix::Lent, nullptr, Lending{&k, &half});
 }
 
 std::unique_ptr<PatternFactorizer> SparseCholeskySolver::pattern_factorizer() const {

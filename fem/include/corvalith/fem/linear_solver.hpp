@@ -24,6 +24,9 @@ class LinearFactorization {
   virtual std::size_t dimension() const = 0;
   /// Solves K·x = b, refusing a solution whose relative residual exceeds the gate.
   virtual core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const = 0;
+  /// Frees the factor and puts back, as it was, a K this factorisation borrowed; it solves
+  /// nothing afterwards. Nothing to do for one that borrowed nothing.
+  virtual void give_back() {}
 };
 
 /// Factorises matrices one after another that share one sparsity pattern, as an
@@ -47,6 +50,10 @@ class LinearSolver {
   /// the factorisation, unchanged and at its address. Unless a solver knows better, a copy.
   virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_in_place(
       const SparseMatrix& k) const;
+  /// The same factorisation, borrowing K's storage while it lasts: K may be left empty, kept in
+  /// less room for the residuals, until give_back() puts it back. Unless a solver knows better,
+  /// a factorisation in place.
+  virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_lending(SparseMatrix& k) const;
   /// A factoriser for a sequence of matrices; unless a solver knows better, each one is factorised afresh.
   virtual std::unique_ptr<PatternFactorizer> pattern_factorizer() const;
 };

@@ -50,8 +50,15 @@ core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& mod
 /// Factorises K_ff if that has not been done yet; returns its error.
 core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem);
 
+/// Factorises K_ff if that has not been done yet, lending it K_ff's storage: until
+/// release_factorization, K_ff is held in half the room inside the factorisation and the
+/// problem's k_ff may be empty, so nothing but solves may run meanwhile. A failure is kept for
+/// the first solve to report, with K_ff as it was.
+void factorize_lending_stiffness(PreparedProblem& problem);
+
 /// Frees a successful factorisation once every solve is done, so that what follows does not
-/// share the peak with it; ensure_factorized still succeeds, a later solve fails.
+/// share the peak with it, and puts back a K_ff it borrowed; ensure_factorized still succeeds,
+/// a later solve fails.
 void release_factorization(const PreparedProblem& problem);
 
 /// A load case solved for its free displacements, its reactions and end forces not yet recovered.

@@ -43,6 +43,9 @@ class SparseCholeskySolver final : public LinearSolver {
   /// The same factorisation, its residuals read from the caller's K instead of a copy.
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_in_place(
       const SparseMatrix& k) const override;
+  /// The same factorisation, K held in half its room beside the factor: its upper triangle, which
+  /// is all the factorisation reads, and the values below it, for the residuals.
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_lending(SparseMatrix& k) const override;
   /// Orders and analyses the first matrix's pattern once for every later matrix of that pattern.
   std::unique_ptr<PatternFactorizer> pattern_factorizer() const override;
 };
