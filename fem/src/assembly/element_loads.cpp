@@ -179,9 +179,10 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Mod
   return element_loads(model, load_case_id, loads_of_case(model, load_case_id).member, records);
 }
 
-core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
-                                                                 std::span<const core::MemberLoad> member_loads,
-                                                                 std::span<const ElementRecord> records) {
+core::Expected<std::vector<ElementLoad>, FemError> element_loads(
+    const core::Model& model, core::Id load_case_id,
+    std::span<const std::reference_wrapper<const core::MemberLoad>> member_loads,
+    std::span<const ElementRecord> records) {
   const auto load_case = core::get_load_case(model, load_case_id);
   if (!load_case) {
     return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::LoadCase, load_case_id}}});

@@ -2,6 +2,7 @@
 // The nodal and member loads of each load case, gathered once per model
 // revision, so that solving many cases never walks every load for each one.
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -9,10 +10,12 @@
 
 namespace corvalith::fem {
 
-/// The nodal and member loads of one load case, each list in ascending load id.
+/// The nodal and member loads of one load case, each list in ascending load id. The lists refer
+/// to the model's own loads, which must outlive them: a large model has a load on nearly every
+/// member, and a copy of each would stay beside the factorisation.
 struct CaseLoads {
-  std::vector<core::NodalLoad> nodal;
-  std::vector<core::MemberLoad> member;
+  std::vector<std::reference_wrapper<const core::NodalLoad>> nodal;
+  std::vector<std::reference_wrapper<const core::MemberLoad>> member;
 };
 
 /// The loads of every load case that has any, by load case id, from one pass over the model's loads.

@@ -2,6 +2,7 @@
 // The loads of one load case on the elements, in their local axes (member
 // loads, thermal loads and self-weight), and their equivalent nodal loads.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,9 +29,10 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Mod
                                                                  std::span<const ElementRecord> records);
 
 /// The same from the case's member loads, gathered beforehand in ascending id.
-core::Expected<std::vector<ElementLoad>, FemError> element_loads(const core::Model& model, core::Id load_case_id,
-                                                                 std::span<const core::MemberLoad> member_loads,
-                                                                 std::span<const ElementRecord> records);
+core::Expected<std::vector<ElementLoad>, FemError> element_loads(
+    const core::Model& model, core::Id load_case_id,
+    std::span<const std::reference_wrapper<const core::MemberLoad>> member_loads,
+    std::span<const ElementRecord> records);
 
 /// The local loads of the loaded members in one block: by member id, each member's in input order.
 struct MemberLoadGroups {
