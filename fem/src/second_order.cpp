@@ -252,7 +252,8 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       }
     }
 
-    auto factorization = factorizer->factorize(blocks->k_ff);
+    // K_ff stays as it is until the next assembly, after this factorisation has served.
+    auto factorization = factorizer->factorize_in_place(blocks->k_ff);
     if (!factorization)
       return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
     auto u_f = (*factorization)->solve(*g);

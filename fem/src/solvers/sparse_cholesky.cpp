@@ -43,13 +43,18 @@ class SparseCholeskyFactorization final : public LinearFactorization {
 
   /// Reads the caller's K, which outlives the factorisation unchanged, for the residuals.
   SparseCholeskyFactorization(const SparseMatrix* k, double norm, std::unique_ptr<CholmodFactor> factor,
-                              double residual_tolerance)
-      : k_(k), norm_(norm), factor_(std::move(factor)), residual_tolerance_(residual_tolerance) {}
+                              double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
+      : k_(k),
+        norm_(norm),
+        factor_(std::move(factor)),
+        residual_tolerance_(residual_tolerance),
+        spare_(std::move(spare)) {}
 
   ~SparseCholeskyFactorization() override {
     if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
       spare->factor = std::move(factor_);
-      spare->k = std::move(own_);
+      // A factorisation that read the caller's K leaves the spare copy as it found it.
+      if (k_ == &own_) spare->k = std::move(own_);
     }
   }
   SparseCholeskyFactorization(const SparseCholeskyFactorization&) = delete;
@@ -235,7 +240,7 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   const double norm = sparse_frobenius_norm(k);
   if (kept == KeptMatrix::Callers) {
     return std::unique_ptr<LinearFactorization>(
-        std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance));
+        std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance, spare));
   }
   if (kept == KeptMatrix::Copy || spare == nullptr) {
     return std::unique_ptr<LinearFactorization>(
@@ -254,6 +259,16 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
   explicit SparseCholeskyPatternFactorizer(const SparseCholeskySolver& settings) : settings_(settings) {}
 
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) override {
+    return factorize_kept(k, KeptMatrix::Spare);
+  }
+
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_in_place(const SparseMatrix& k) override {
+    return factorize_kept(k, KeptMatrix::Callers);
+  }
+
+ private:
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_kept(const SparseMatrix& k,
+                                                                                   KeptMatrix kept) {
     return checked_factorization(
         settings_, k,
         [&]() -> core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> {
@@ -269,10 +284,9 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
           }
           return cholmod_factorize_analysed(*symbolic_, k, std::move(spare_->factor));
         },
-        KeptMatrix::Spare, spare_);
+        kept, spare_);
   }
 
- private:
   bool same_pattern(const SparseMatrix& k) const {
     return k.nrows == pattern_.nrows && k.ncols == pattern_.ncols && k.column_pointers == pattern_.column_pointers &&
            k.column_counts == pattern_.column_counts && k.row_indices == pattern_.row_indices;
