@@ -238,7 +238,10 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
         if (auto filled = set_axial_forces(current, previous->used_forces, iteration - 1); !filled) {
           return core::unexpected(std::move(filled).error());
         }
-        if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
+        // Its stiffness is the assembly before this one's, kept aside; assembled again only when it was not.
+        if (!assembly.restore_previous()) {
+          if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
+        }
         auto solution = recover_reactions(map, current, std::move(case_element_loads), partition, assembly.blocks(),
                                           previous->loads, previous->u_f);
         if (!solution) return core::unexpected(std::move(solution).error());
