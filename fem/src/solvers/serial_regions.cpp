@@ -5,8 +5,8 @@
 // many small supernodes of a subdivided frame, a quarter of a second-order analysis.
 // The entry point of those regions is therefore taken over here: a region that can
 // only ever get one thread runs as the plain call that it amounts to, with the same
-// thread number 0 of a team of 1 and the same arithmetic; any other region goes on to
-// libgomp unchanged.
+// thread number 0 of a team of 1 and the same arithmetic (only omp_get_level, which
+// CHOLMOD never asks, tells the difference); any other region goes on to libgomp.
 
 #include <dlfcn.h>
 #include <omp.h>
