@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "assembly/element_loads.hpp"
 #include "assembly/sparse.hpp"
 #include "constraints/block_refill.hpp"
 #include "constraints/blocks.hpp"
@@ -180,7 +181,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
   const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
   std::optional<PreviousSolve> previous;
   // The element loads and the terms the axial forces leave alone, from the first solve.
-  std::vector<ElementLoad> element_loads;
+  std::vector<ElementLoad> case_element_loads;
   std::optional<IterationInvariants> invariants;
   StallWatch watch;
   // Wide enough that counting past any u32 limit cannot wrap around.
@@ -199,17 +200,23 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     std::vector<double> f;
     if (!invariants) {
       CaseLoads case_loads = loads_of_case(model, load_case_id);
-      auto loads = assemble_global_loads(model, load_case_id, case_loads, current, map);
-      if (!loads) return core::unexpected(std::move(loads).error());
-      // The nodal part alone, summed as the full vector sums it before the element loads.
+      const std::vector<core::MemberLoad> member_loads = std::move(case_loads.member);
       case_loads.member.clear();
+      // The nodal part alone, summed as the full vector sums it before the element loads, and
+      // the element loads, with the checks of the full load assembly in its order; the first
+      // load vector then comes from the invariants, as every later one does.
       auto nodal = assemble_global_loads(model, load_case_id, case_loads, {}, map);
       if (!nodal) return core::unexpected(std::move(nodal).error());
-      auto made = IterationInvariants::make(current, map, std::move(nodal->f), loads->element_loads);
+      auto loads = element_loads(model, load_case_id, member_loads, current);
+      if (!loads) return core::unexpected(std::move(loads).error());
+      if (auto present = loaded_members_present(group_loads_by_member(*loads), current); !present) {
+        return core::unexpected(std::move(present).error());
+      }
+      auto made = IterationInvariants::make(current, map, std::move(nodal->f), *loads);
       if (!made) return core::unexpected(std::move(made).error());
       invariants = std::move(*made);
-      element_loads = std::move(loads->element_loads);
-      f = std::move(loads->f);
+      case_element_loads = std::move(*loads);
+      f = invariants->load_vector(current);
     } else {
       f = invariants->load_vector(current);
     }
@@ -231,8 +238,11 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
         if (auto filled = set_axial_forces(current, previous->used_forces, iteration - 1); !filled) {
           return core::unexpected(std::move(filled).error());
         }
-        if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
-        auto solution = recover_reactions(map, current, std::move(element_loads), partition, assembly.blocks(),
+        // Its stiffness is the assembly before this one's, kept aside; assembled again only when it was not.
+        if (!assembly.restore_previous()) {
+          if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
+        }
+        auto solution = recover_reactions(map, current, std::move(case_element_loads), partition, assembly.blocks(),
                                           previous->loads, previous->u_f);
         if (!solution) return core::unexpected(std::move(solution).error());
         return SecondOrderSolution{std::move(*solution),
@@ -252,7 +262,8 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       }
     }
 
-    auto factorization = factorizer->factorize(blocks->k_ff);
+    // K_ff stays as it is until the next assembly, after this factorisation has served.
+    auto factorization = factorizer->factorize_in_place(blocks->k_ff);
     if (!factorization)
       return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
     auto u_f = (*factorization)->solve(*g);
@@ -261,7 +272,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     auto next_forces = invariants->axial_forces(current, partition, *u_f, split->u_c);
     if (!next_forces) {
       // A value that is not finite: the full recovery names it as a first-order solve would.
-      auto solution = recover_reactions(map, current, element_loads, partition, *blocks, *split, *u_f);
+      auto solution = recover_reactions(map, current, case_element_loads, partition, *blocks, *split, *u_f);
       if (!solution) return core::unexpected(std::move(solution).error());
       auto recovered = member_axial_forces(current, *solution);
       if (!recovered) return core::unexpected(std::move(recovered).error());

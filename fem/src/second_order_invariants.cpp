@@ -48,9 +48,12 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     terms.loaded = !member_loads.empty();
     MemberLoadFunctions functions = member_load_polynomials(member_loads, record_length(record));
     terms.axial_load_integral = polynomial_integral(functions.n);
+    // A node's unknowns are neighbours: the one after the last found is usually the next.
+    std::size_t guess = kNone;
     const auto equation_of = [&](const Dof& dof) -> core::Expected<std::size_t, FemError> {
-      const auto e = map.equation(dof);
+      const auto e = guess == kNone ? map.equation(dof) : map.equation_near(dof, guess);
       if (!e) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+      guess = *e + 1;
       return *e;
     };
     terms.equations.fill(kNone);

@@ -280,6 +280,44 @@ TEST(BlockRefill, RefilledValuesEqualAFreshAssembly) {
   }
 }
 
+TEST(BlockRefill, PutsBackTheAssemblyBeforeTheLastOnlyWhenBothFilledOnePattern) {
+  for (const double angle : {0.0, 0.4}) {
+    SCOPED_TRACE(angle);
+    core::Model model =
+        inclined_beam(angle, angle == 0.0 ? core::SupportSprings{} : core::SupportSprings{7e5, 3e5, 1e6});
+    add_node(model, 3, 3, 0);
+    add_member(model, 2, 2, 3);
+    add_support(model, 3, true, true, true);
+    const Prepared p = assemble(model);
+    BlockRefill refill(p.map, p.partition);
+    ASSERT_TRUE(refill.assemble(p.records));
+    // Nothing before the first assembly.
+    EXPECT_FALSE(refill.restore_previous());
+    const std::vector<ElementRecord> pressed = with_forces(p.records, {-4e5, 2.5e5});
+    const std::vector<ElementRecord> pulled = with_forces(p.records, {1e6, -1e-3});
+    ASSERT_TRUE(refill.assemble(pressed));
+    ASSERT_TRUE(refill.assemble(pulled));
+    ASSERT_TRUE(refill.restore_previous());
+    const auto fresh = constraint_blocks(pressed, p.map, p.partition);
+    ASSERT_TRUE(fresh);
+    expect_same_blocks(refill.blocks(), *fresh);
+    // Once only: the last assembly's values are gone.
+    EXPECT_FALSE(refill.restore_previous());
+    expect_same_blocks(refill.blocks(), *fresh);
+    // The next refill starts from the put-back buffer and still gives a fresh assembly's values.
+    ASSERT_TRUE(refill.assemble(pulled));
+    const auto fresh_pulled = constraint_blocks(pulled, p.map, p.partition);
+    ASSERT_TRUE(fresh_pulled);
+    expect_same_blocks(refill.blocks(), *fresh_pulled);
+    // Records of another pattern: assembled afresh, and the values before are not of their pattern.
+    ASSERT_TRUE(refill.assemble(std::vector<ElementRecord>{p.records.front()}));
+    EXPECT_FALSE(refill.restore_previous());
+    ASSERT_TRUE(refill.assemble(p.records));
+    EXPECT_FALSE(refill.restore_previous());
+    expect_same_blocks(refill.blocks(), p.blocks);
+  }
+}
+
 TEST(BlockRefill, RefusesWhatAFreshAssemblyRefuses) {
   const Prepared p = assemble(inclined_beam(0.0));
   DofPartition short_partition = p.partition;

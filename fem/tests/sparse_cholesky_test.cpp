@@ -141,6 +141,39 @@ TEST(SparseCholesky, PatternFactorizerGivesTheFreshSolutionsBitForBit) {
   }
 }
 
+TEST(SparseCholesky, PatternFactorizerInPlaceGivesTheFreshSolutionsBitForBit) {
+  // In place and copying in turn, so that a factor lent back by one serves the other; the
+  // residual gate of each reads its own K.
+  const std::vector<SparseMatrix> sequence{grid(40),
+                                           grid(40, 4.3, -1.05),
+                                           grid(40, 3.9, -0.8),
+                                           grid(40, 4.2, -0.95),
+                                           spring_chain(30, 0.5),
+                                           spring_chain(30, 0.25)};
+  for (auto kernel : {SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    SCOPED_TRACE(sparse_cholesky_kernel_text(kernel));
+    const SparseCholeskySolver solver = program_solver(kernel);
+    const std::unique_ptr<PatternFactorizer> factorizer = solver.pattern_factorizer();
+    for (std::size_t s = 0; s < sequence.size(); ++s) {
+      const SparseMatrix& k = sequence[s];
+      std::vector<double> b(k.ncols);
+      for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::cos(0.3 * static_cast<double>(i));
+      auto kept = s % 2 == 0 ? factorizer->factorize_in_place(k) : factorizer->factorize(k);
+      auto fresh = solver.factorize(k);
+      ASSERT_TRUE(kept);
+      ASSERT_TRUE(fresh);
+      EXPECT_EQ((*kept)->description(), (*fresh)->description());
+      EXPECT_EQ(*(*kept)->solve(b), *(*fresh)->solve(b));
+      b[3] = 1e300;
+      auto huge_kept = (*kept)->solve(b);
+      auto huge_fresh = (*fresh)->solve(b);
+      ASSERT_FALSE(huge_kept);
+      ASSERT_FALSE(huge_fresh);
+      EXPECT_EQ(solver_error_text(huge_kept.error()), solver_error_text(huge_fresh.error()));
+    }
+  }
+}
+
 TEST(SparseCholesky, FactorisationInPlaceGivesTheCopyingOnesResultsAndFailures) {
   const SparseMatrix indefinite = grid(20, 1.0, -1.0);
   for (auto kernel : {SparseCholeskyKernel::Auto, SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {

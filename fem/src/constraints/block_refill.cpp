@@ -240,6 +240,16 @@ core::Expected<void, FemError> BlockRefill::assemble(std::span<const ElementReco
   if (partition_.size() != map_.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map_.size(), partition_.size()}});
   }
+  // The values of a complete assembly of the pattern stay aside, and their old buffer takes
+  // the new ones: a refill writes every value, so nothing of the buffer's past shows.
+  const std::array<SparseMatrix*, 4> matrices{&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc};
+  previous_kept_ = built_;
+  if (built_) {
+    for (std::size_t b = 0; b < matrices.size(); ++b) {
+      std::swap(matrices[b]->values, previous_values_[b]);
+      matrices[b]->values.resize(matrices[b]->row_indices.size());
+    }
+  }
   if (!built_) {
     if (auto pattern = build_pattern(records); !pattern) return core::unexpected(std::move(pattern).error());
     built_ = true;
@@ -248,12 +258,22 @@ core::Expected<void, FemError> BlockRefill::assemble(std::span<const ElementReco
   auto filled = refill(records);
   if (!filled) {
     built_ = false;
+    previous_kept_ = false;
     return core::unexpected(std::move(filled).error());
   }
   if (*filled) return {};
   // An entry outside the pattern: records of other Dofs than the first ones.
   built_ = false;
+  previous_kept_ = false;
   return build_from_triplets(records);
+}
+
+bool BlockRefill::restore_previous() {
+  if (!previous_kept_ || !built_) return false;
+  const std::array<SparseMatrix*, 4> matrices{&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc};
+  for (std::size_t b = 0; b < matrices.size(); ++b) std::swap(matrices[b]->values, previous_values_[b]);
+  previous_kept_ = false;
+  return true;
 }
 
 }  // namespace corvalith::fem

@@ -5,6 +5,7 @@
 // entries straight into their storage, summed in the order the triplet
 // assembly sums them, so the values are those of constraint_blocks.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -32,6 +33,10 @@ class BlockRefill {
   /// The blocks of the last successful assembly.
   const StiffnessBlocks& blocks() const { return blocks_; }
 
+  /// Puts back the values of the assembly before the last one, when both filled the same
+  /// pattern, and lets go of the last one's; false, with nothing changed, otherwise.
+  bool restore_previous();
+
  private:
   core::Expected<bool, FemError> refill(std::span<const ElementRecord> records);
   core::Expected<void, FemError> build_pattern(std::span<const ElementRecord> records);
@@ -52,6 +57,9 @@ class BlockRefill {
   std::vector<std::uint32_t> slots_;
   std::size_t entries_ = 0;  ///< element entries of the assembly the pattern was built for
   bool built_ = false;
+  /// The values of the assembly before the last one (K_ff, K_fc, K_cf, K_cc), kept to put back.
+  std::array<std::vector<double>, 4> previous_values_;
+  bool previous_kept_ = false;
 };
 
 }  // namespace corvalith::fem

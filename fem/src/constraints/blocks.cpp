@@ -109,7 +109,9 @@ core::Expected<ElementEquations, FemError> element_equations(const ElementRecord
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     for (std::size_t i = 0; i < 6; ++i) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-      const auto equation = map.equation(frame->dofs[i]);
+      // A node's unknowns are neighbours: the one after the last found is usually the next.
+      const auto equation = out.count == 0 ? map.equation(frame->dofs[i])
+                                           : map.equation_near(frame->dofs[i], out.equations[out.count - 1] + 1);
       if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{frame->dofs[i]}});
       out.local[out.count] = i;
       out.equations[out.count] = *equation;
@@ -119,7 +121,8 @@ core::Expected<ElementEquations, FemError> element_equations(const ElementRecord
   }
   const auto& truss = std::get<TrussRecord>(record);
   for (std::size_t i = 0; i < 4; ++i) {
-    const auto equation = map.equation(truss.dofs[i]);
+    const auto equation = out.count == 0 ? map.equation(truss.dofs[i])
+                                         : map.equation_near(truss.dofs[i], out.equations[out.count - 1] + 1);
     if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{truss.dofs[i]}});
     out.local[out.count] = i;
     out.equations[out.count] = *equation;

@@ -44,8 +44,12 @@ class SparseCholeskyFactorization final : public LinearFactorization {
 
   /// Reads the caller's K, which outlives the factorisation unchanged, for the residuals.
   SparseCholeskyFactorization(const SparseMatrix* k, double norm, std::unique_ptr<CholmodFactor> factor,
-                              double residual_tolerance)
-      : k_(k), norm_(norm), factor_(std::move(factor)), residual_tolerance_(residual_tolerance) {}
+                              double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
+      : k_(k),
+        norm_(norm),
+        factor_(std::move(factor)),
+        residual_tolerance_(residual_tolerance),
+        spare_(std::move(spare)) {}
 
   /// Holds the caller's K in half storage, which give_back() makes whole again in `lender`.
   SparseCholeskyFactorization(SparseMatrix* lender, HalfStoredMatrix half, double norm,
@@ -60,7 +64,8 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   ~SparseCholeskyFactorization() override {
     if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
       spare->factor = std::move(factor_);
-      spare->k = std::move(own_);
+      // A factorisation that read the caller's K leaves the spare copy as it found it.
+      if (k_ == &own_) spare->k = std::move(own_);
     }
   }
   SparseCholeskyFactorization(const SparseCholeskyFactorization&) = delete;
@@ -227,12 +232,23 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
 
   const double symmetry_bound = symmetry_tolerance * largest;
+  // The mirror of (r, j) is (j, r) in column r; column by column, the rows asked of any one
+  // column only ascend, so a cursor per column walks to each mirror instead of a search.
+  std::vector<std::size_t> cursor(n);
+  for (std::size_t r = 0; r < n; ++r) cursor[r] = sparse_column(k, r).first;
+  const auto mirror = [&](std::size_t r, std::size_t j) {
+    if (r >= n) return 0.0;
+    const std::size_t last = sparse_column(k, r).last;
+    std::size_t& at = cursor[r];
+    while (at < last && k.row_indices[at] < j) ++at;
+    return at < last && k.row_indices[at] == j ? k.values[at] : 0.0;
+  };
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange range = sparse_column(k, j);
     for (std::size_t q = range.first; q < range.last; ++q) {
       const std::size_t r = k.row_indices[q];
       if (r == j) continue;
-      if (std::fabs(k.values[q] - sparse_entry(k, j, r)) > symmetry_bound) {
+      if (std::fabs(k.values[q] - mirror(r, j)) > symmetry_bound) {
         return core::unexpected(SolverError{SolverError::AsymmetricMatrix{std::min(r, j), std::max(r, j)}});
       }
     }
@@ -288,7 +304,7 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
   if (kept == KeptMatrix::Callers || kept == KeptMatrix::Lent) {
     return std::unique_ptr<LinearFactorization>(
-        std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance));
+        std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance, spare));
   }
   if (kept == KeptMatrix::Copy || spare == nullptr) {
     return std::unique_ptr<LinearFactorization>(
@@ -307,6 +323,16 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
   explicit SparseCholeskyPatternFactorizer(const SparseCholeskySolver& settings) : settings_(settings) {}
 
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) override {
+    return factorize_kept(k, KeptMatrix::Spare);
+  }
+
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_in_place(const SparseMatrix& k) override {
+    return factorize_kept(k, KeptMatrix::Callers);
+  }
+
+ private:
+  core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_kept(const SparseMatrix& k,
+                                                                                   KeptMatrix kept) {
     return checked_factorization(
         settings_, k,
         [&]() -> core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> {
@@ -322,10 +348,9 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
           }
           return cholmod_factorize_analysed(*symbolic_, k, std::move(spare_->factor));
         },
-        KeptMatrix::Spare, spare_);
+        kept, spare_);
   }
 
- private:
   bool same_pattern(const SparseMatrix& k) const {
     return k.nrows == pattern_.nrows && k.ncols == pattern_.ncols && k.column_pointers == pattern_.column_pointers &&
            k.column_counts == pattern_.column_counts && k.row_indices == pattern_.row_indices;

@@ -36,6 +36,11 @@ class PatternFactorizer {
   virtual ~PatternFactorizer() = default;
   /// Checks and factorises K with the results LinearSolver::factorize gives.
   virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize(const SparseMatrix& k) = 0;
+  /// The same factorisation, reading K where it lies instead of keeping a copy: K must outlive
+  /// the factorisation, unchanged and at its address. Unless a factoriser knows better, a copy.
+  virtual core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_in_place(const SparseMatrix& k) {
+    return factorize(k);
+  }
 };
 
 /// Solver settings that can factorise a symmetric sparse matrix.
