@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -200,7 +201,7 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     std::vector<double> f;
     if (!invariants) {
       CaseLoads case_loads = loads_of_case(model, load_case_id);
-      const std::vector<core::MemberLoad> member_loads = std::move(case_loads.member);
+      const std::vector<std::reference_wrapper<const core::MemberLoad>> member_loads = std::move(case_loads.member);
       case_loads.member.clear();
       // The nodal part alone, summed as the full vector sums it before the element loads, and
       // the element loads, with the checks of the full load assembly in its order; the first
