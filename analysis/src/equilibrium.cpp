@@ -32,7 +32,12 @@ struct Vec2 {
 std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model,
                                                            const fem::CaseSolution& solution) {
   std::optional<core::BoundingBox> box;
+  // The unknowns of a node follow one another; its point counts once.
+  const fem::Dof* previous = nullptr;
   for (const fem::Dof& dof : solution.dof_map.dofs) {
+    const bool repeated = previous != nullptr && previous->node == dof.node;
+    previous = &dof;
+    if (repeated) continue;
     const auto node = core::get_node(model, dof.node);
     if (!node) continue;
     const double x = (*node)->x;

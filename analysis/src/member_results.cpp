@@ -19,9 +19,12 @@ std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolut
                                                             std::span<const double> values) {
   std::map<core::Id, NodalDisplacement> nodes;
   const std::size_t count = std::min(solution.dof_map.dofs.size(), values.size());
+  // The unknowns of a node follow one another, in ascending node: each node is looked up once, at the end.
+  auto last = nodes.end();
   for (std::size_t i = 0; i < count; ++i) {
     const fem::Dof& dof = solution.dof_map.dofs[i];
-    NodalDisplacement& entry = nodes[dof.node];
+    if (last == nodes.end() || last->first != dof.node) last = nodes.try_emplace(nodes.end(), dof.node);
+    NodalDisplacement& entry = last->second;
     switch (dof.component) {
       case fem::DofComponent::Ux:
         entry.ux = values[i];
@@ -166,10 +169,10 @@ bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, con
   return true;
 }
 
-// Stores under the member id; a later entry of the same member replaces an earlier one.
+// The record of the member id, to be filled whole: a later entry of the same member replaces an earlier one.
 template <typename Value>
-void store(IdMap<Value>& map, core::Id member, Value&& value) {
-  map.insert_or_assign(member, std::forward<Value>(value));
+Value& slot(IdMap<Value>& map, core::Id member) {
+  return map.try_emplace(member).first->second;
 }
 
 }  // namespace
@@ -222,20 +225,29 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
     if (i >= facts.size() || !facts[i].found) return unexpected(missing_member(e.member));
     const bool axial_bar = facts[i].axial_bar;
 
+    // The records are filled where they are stored: each moved function would be copied whole.
     const auto& f6 = forces.local_forces;
-    fem::PiecewisePolynomial n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
-    fem::PiecewisePolynomial v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
-    fem::PiecewisePolynomial m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
+    MemberDiagrams& diagrams = slot(out.diagrams, e.member);
+    diagrams.n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
+    diagrams.v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
+    diagrams.m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
+    diagrams.length = e.length;
     DeflectionSection section{
         e.ea,     axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature,
         axial_bar};
-    MemberDisplacements d = member_deflection_from_curvature(n, v, m, section, forces.local_displacements, e.length);
+    MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m, section,
+                                                             forces.local_displacements, e.length);
 
-    store(out.end_forces, e.member, member_end_forces_of(forces));
-    store(out.diagrams, e.member, MemberDiagrams{std::move(n), std::move(v), std::move(m), e.length});
-    store(out.results, e.member,
-          MemberResult{std::move(d.u), std::move(d.w), facts[i].start, e.length, e.cos, e.sin,
-                       forces.local_displacements, axial_bar});
+    slot(out.end_forces, e.member) = member_end_forces_of(forces);
+    MemberResult& result = slot(out.results, e.member);
+    result.axial_displacement = std::move(d.u);
+    result.deflection = std::move(d.w);
+    result.start = facts[i].start;
+    result.length = e.length;
+    result.cos = e.cos;
+    result.sin = e.sin;
+    result.end_displacements = forces.local_displacements;
+    result.axial_bar = axial_bar;
   }
   return out;
 }

@@ -55,6 +55,27 @@ TEST(InlineVector, CopiesAndMovesInlineAndHeapStorage) {
   }
 }
 
+// Numbers are moved by copying the inline buffer whole: the moved-from vector must be empty and usable.
+TEST(InlineVector, MovesNumbersInlineAndOnTheHeap) {
+  using Numbers = InlineVector<double, 3>;
+  for (std::size_t count : {0u, 1u, 3u, 4u}) {
+    Numbers source;
+    std::vector<double> expected;
+    for (std::size_t i = 0; i < count; ++i) {
+      source.push_back(0.5 + static_cast<double>(i));
+      expected.push_back(0.5 + static_cast<double>(i));
+    }
+    Numbers moved = std::move(source);
+    EXPECT_EQ(std::vector<double>(moved), expected) << count;
+    EXPECT_TRUE(source.empty()) << count;  // NOLINT(bugprone-use-after-move): a moved-from vector is empty
+    source.push_back(9.0);
+    EXPECT_EQ(std::vector<double>(source), std::vector<double>{9.0}) << count;
+    Numbers target{7.0, 8.0};
+    target = std::move(moved);
+    EXPECT_EQ(std::vector<double>(target), expected) << count;
+  }
+}
+
 TEST(InlineVector, AppendsItsOwnElementWhileGrowing) {
   Strings v{std::string(40, 'p'), std::string(40, 'q')};
   v.push_back(v.front());  // the source lives in the storage being replaced

@@ -283,9 +283,12 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
     if (member_loads.empty() && !displaced_under_force(record)) continue;
     const MemberLoadFunctions functions = member_load_polynomials(member_loads, geometry_of(record).length);
     const std::vector<double> values = element_equivalent_nodal_loads(record, functions);
+    // An element's unknowns at one node follow one another in the map: each is first looked for after the last.
+    std::size_t next = map.size();
     const auto add = [&](const Dof& dof, double value) -> core::Expected<void, FemError> {
-      const auto equation = map.equation(dof);
+      const auto equation = map.equation_near(dof, next);
       if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+      next = *equation + 1;
       f[*equation] += value;
       return {};
     };

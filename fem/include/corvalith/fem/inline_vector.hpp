@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -222,6 +224,13 @@ class InlineVector {
       capacity_ = other.capacity_;
       other.size_ = 0;
       other.capacity_ = 0;
+      return;
+    }
+    if constexpr (std::is_trivially_copyable_v<T>) {
+      // One fixed-size copy of the whole buffer: a million moved coefficient lists make this hot.
+      std::memcpy(local_, other.local_, sizeof(local_));
+      size_ = other.size_;
+      other.size_ = 0;
       return;
     }
     std::uninitialized_move(other.begin(), other.end(), begin());
