@@ -232,24 +232,27 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
 
   const double symmetry_bound = symmetry_tolerance * largest;
-  // The mirror of (r, j) is (j, r) in column r; column by column, the rows asked of any one
-  // column only ascend, so a cursor per column walks to each mirror instead of a search.
-  std::vector<std::size_t> cursor(n);
-  for (std::size_t r = 0; r < n; ++r) cursor[r] = sparse_column(k, r).first;
-  const auto mirror = [&](std::size_t r, std::size_t j) {
-    if (r >= n) return 0.0;
-    const std::size_t last = sparse_column(k, r).last;
-    std::size_t& at = cursor[r];
-    while (at < last && k.row_indices[at] < j) ++at;
-    return at < last && k.row_indices[at] == j ? k.values[at] : 0.0;
-  };
-  for (std::size_t j = 0; j < n; ++j) {
-    const ColumnRange range = sparse_column(k, j);
-    for (std::size_t q = range.first; q < range.last; ++q) {
-      const std::size_t r = k.row_indices[q];
-      if (r == j) continue;
-      if (std::fabs(k.values[q] - mirror(r, j)) > symmetry_bound) {
-        return core::unexpected(SolverError{SolverError::AsymmetricMatrix{std::min(r, j), std::max(r, j)}});
+  {
+    // The mirror of (r, j) is (j, r) in column r; column by column, the rows asked of any one
+    // column only ascend, so a cursor per column walks to each mirror instead of a search. The
+    // cursors are gone before the factorisation, whose peak they would otherwise share.
+    std::vector<std::size_t> cursor(n);
+    for (std::size_t r = 0; r < n; ++r) cursor[r] = sparse_column(k, r).first;
+    const auto mirror = [&](std::size_t r, std::size_t j) {
+      if (r >= n) return 0.0;
+      const std::size_t last = sparse_column(k, r).last;
+      std::size_t& at = cursor[r];
+      while (at < last && k.row_indices[at] < j) ++at;
+      return at < last && k.row_indices[at] == j ? k.values[at] : 0.0;
+    };
+    for (std::size_t j = 0; j < n; ++j) {
+      const ColumnRange range = sparse_column(k, j);
+      for (std::size_t q = range.first; q < range.last; ++q) {
+        const std::size_t r = k.row_indices[q];
+        if (r == j) continue;
+        if (std::fabs(k.values[q] - mirror(r, j)) > symmetry_bound) {
+          return core::unexpected(SolverError{SolverError::AsymmetricMatrix{std::min(r, j), std::max(r, j)}});
+        }
       }
     }
   }
