@@ -189,9 +189,9 @@ std::string SparseCholeskySolver::description() const {
 namespace {
 
 // The checks before and after the numeric factorisation, around the step that makes the factor.
-// Where the factorisation finds K for its residuals: a copy of its own, the caller's K, a copy
-// in the spare storage of a pattern factoriser, or the caller's K lent to it in half storage.
-enum class KeptMatrix : std::uint8_t { Copy, Callers, Spare, Lent };
+// Where the factorisation finds K for its residuals: a copy of its own, the caller's K, or a copy
+// in the spare storage of a pattern factoriser; the caller's K in half storage when it was lent.
+enum class KeptMatrix : std::uint8_t { Copy, Callers, Spare };
 
 // The caller's K and, once the factor step has taken K's storage, the half storage it keeps.
 struct Lending {
@@ -301,11 +301,11 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
     }
   }
 
-  if (kept == KeptMatrix::Lent && lending.half != nullptr && lending.half->has_value()) {
+  if (lending.half != nullptr && lending.half->has_value()) {
     return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
         lending.k, std::move(**lending.half), norm, std::move(factor), settings.residual_tolerance));
   }
-  if (kept == KeptMatrix::Callers || kept == KeptMatrix::Lent) {
+  if (kept == KeptMatrix::Callers) {
     return std::unique_ptr<LinearFactorization>(
         std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance, spare));
   }
@@ -392,7 +392,7 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
         k = SparseMatrix{};
         return cholmod_factorize(half->upper, kernel);
       },
-      KeptMatrix::Lent, nullptr, Lending{&k, &half});
+      KeptMatrix::Callers, nullptr, Lending{&k, &half});
 }
 
 std::unique_ptr<PatternFactorizer> SparseCholeskySolver::pattern_factorizer() const {
