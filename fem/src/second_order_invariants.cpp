@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "assembly/element_loads.hpp"
+#include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
@@ -48,34 +49,18 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     terms.loaded = !member_loads.empty();
     MemberLoadFunctions functions = member_load_polynomials(member_loads, record_length(record));
     terms.axial_load_integral = polynomial_integral(functions.n);
-    // A node's unknowns are neighbours: the one after the last found is usually the next.
-    std::size_t guess = kNone;
-    const auto equation_of = [&](const Dof& dof) -> core::Expected<std::size_t, FemError> {
-      const auto e = guess == kNone ? map.equation(dof) : map.equation_near(dof, guess);
-      if (!e) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
-      guess = *e + 1;
-      return *e;
-    };
+    // The equations the assembly uses: every Dof but a released rotation.
+    const auto equations = element_equations(record, map);
+    if (!equations) return core::unexpected(equations.error());
     terms.equations.fill(kNone);
+    for (std::size_t k = 0; k < equations->count; ++k) terms.equations[equations->local[k]] = equations->equations[k];
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-      for (std::size_t i = 0; i < 6; ++i) {
-        if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-        auto e = equation_of(frame->dofs[i]);
-        if (!e) return core::unexpected(std::move(e).error());
-        terms.equations[i] = *e;
-      }
       terms.invariant = !any_released(frame->element.releases) && !any_nonzero(frame->element.initial_displacements);
       if (terms.invariant) {
         const Vector6 q = element_end_forces(frame->element, functions);
         for (std::size_t i = 0; i < 6; ++i) terms.end_forces[i] = q(static_cast<Eigen::Index>(i));
       }
     } else {
-      const auto& truss = std::get<TrussRecord>(record);
-      for (std::size_t i = 0; i < 4; ++i) {
-        auto e = equation_of(truss.dofs[i]);
-        if (!e) return core::unexpected(std::move(e).error());
-        terms.equations[i] = *e;
-      }
       terms.invariant = true;
       terms.truss_terms = truss_load_terms(functions);
     }

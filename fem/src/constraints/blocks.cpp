@@ -106,27 +106,27 @@ std::size_t element_entry_bound(std::span<const ElementRecord> records) {
 
 core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map) {
   ElementEquations out;
+  // A node's unknowns are neighbours: the one after the last found is usually the next.
+  std::size_t next = map.size();
+  const auto add = [&](const Dof& dof, std::size_t local) -> core::Expected<void, FemError> {
+    const auto equation = map.equation_near(dof, next);
+    if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+    out.local[out.count] = local;
+    out.equations[out.count] = *equation;
+    ++out.count;
+    next = *equation + 1;
+    return {};
+  };
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     for (std::size_t i = 0; i < 6; ++i) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-      // A node's unknowns are neighbours: the one after the last found is usually the next.
-      const auto equation = out.count == 0 ? map.equation(frame->dofs[i])
-                                           : map.equation_near(frame->dofs[i], out.equations[out.count - 1] + 1);
-      if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{frame->dofs[i]}});
-      out.local[out.count] = i;
-      out.equations[out.count] = *equation;
-      ++out.count;
+      if (auto added = add(frame->dofs[i], i); !added) return core::unexpected(std::move(added).error());
     }
     return out;
   }
   const auto& truss = std::get<TrussRecord>(record);
   for (std::size_t i = 0; i < 4; ++i) {
-    const auto equation = out.count == 0 ? map.equation(truss.dofs[i])
-                                         : map.equation_near(truss.dofs[i], out.equations[out.count - 1] + 1);
-    if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{truss.dofs[i]}});
-    out.local[out.count] = i;
-    out.equations[out.count] = *equation;
-    ++out.count;
+    if (auto added = add(truss.dofs[i], i); !added) return core::unexpected(std::move(added).error());
   }
   return out;
 }
