@@ -198,7 +198,6 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
 
     if (auto assembled = assembly.assemble(current); !assembled) return core::unexpected(std::move(assembled).error());
     const StiffnessBlocks* blocks = &assembly.blocks();
-    std::vector<double> f;
     if (!invariants) {
       CaseLoads case_loads = loads_of_case(model, load_case_id);
       const std::vector<std::reference_wrapper<const core::MemberLoad>> member_loads = std::move(case_loads.member);
@@ -217,10 +216,8 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       if (!made) return core::unexpected(std::move(made).error());
       invariants = std::move(*made);
       case_element_loads = std::move(*loads);
-      f = invariants->load_vector(current);
-    } else {
-      f = invariants->load_vector(current);
     }
+    const std::vector<double> f = invariants->load_vector(current);
     auto split = split_load_vector(f, partition, *prescribed);
     if (!split) return core::unexpected(std::move(split).error());
     auto g = f_minus_kfc_uc(*blocks, split->f_f, split->u_c);
