@@ -22,7 +22,9 @@ namespace {
 // solve per pair.
 constexpr int kMaxSteps = 12;
 // The values count as settled when no θ moves by more than this share from one step to the next.
-constexpr double kSettled = 1e-12;
+// The steps' own rounding moves a converged θ by about 1e-12 on large frames, back and forth:
+// a stricter share would spend steps, four solves each, chasing that rounding.
+constexpr double kSettled = 1e-11;
 
 Eigen::VectorXd column_of(const std::vector<double>& v) {
   return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
