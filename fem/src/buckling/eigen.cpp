@@ -131,19 +131,36 @@ class KrylovIteration {
     const Eigen::Index n = basis_.rows();
     const Eigen::Index m0 = basis_.size();
     const Eigen::Index count = w.cols();
-    auto kw = k_e_times(w);
-    if (!kw) return core::unexpected(std::move(kw).error());
     std::vector<double> initial(static_cast<std::size_t>(count));
-    for (Eigen::Index q = 0; q < count; ++q) initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw->col(q));
     // Two classical Gram–Schmidt passes against the basis as it was, block by block.
     Eigen::MatrixXd coefficients = Eigen::MatrixXd::Zero(m0, count);
-    for (int pass = 0; pass < 2 && m0 > 0; ++pass) {
-      if (pass > 0) {
-        kw = k_e_times(w);
-        if (!kw) return core::unexpected(std::move(kw).error());
+    core::Expected<Eigen::MatrixXd, FemError> kw = Eigen::MatrixXd{};
+    if (of != nullptr && m0 > 0) {
+      // The first pass of an image A·v_j needs no product with the basis: A is self-adjoint
+      // in the K_e inner product, so Vᵀ·K_e·A·v_j = Vᵀ·(−K_g)·v_j, column j of the projection.
+      for (Eigen::Index q = 0; q < count; ++q) {
+        coefficients.col(q) = t_g_.col(static_cast<Eigen::Index>((*of)[static_cast<std::size_t>(q)])).head(m0);
       }
-      const Eigen::MatrixXd c = basis_.project_out(w, *kw, m0);
-      coefficients += c;
+      basis_.subtract_times(w, coefficients);
+      kw = k_e_times(w);
+      if (!kw) return core::unexpected(std::move(kw).error());
+      // ‖w‖_K from its parts in and off the K_e-orthonormal basis.
+      for (Eigen::Index q = 0; q < count; ++q) {
+        const double off = k_norm(w.col(q), kw->col(q));
+        initial[static_cast<std::size_t>(q)] = std::sqrt(coefficients.col(q).squaredNorm() + off * off);
+      }
+      coefficients += basis_.project_out(w, *kw, m0);
+    } else {
+      kw = k_e_times(w);
+      if (!kw) return core::unexpected(std::move(kw).error());
+      for (Eigen::Index q = 0; q < count; ++q) initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw->col(q));
+      for (int pass = 0; pass < 2 && m0 > 0; ++pass) {
+        if (pass > 0) {
+          kw = k_e_times(w);
+          if (!kw) return core::unexpected(std::move(kw).error());
+        }
+        coefficients += basis_.project_out(w, *kw, m0);
+      }
     }
     // Then, column by column, against the vectors this block has added.
     std::vector<std::size_t> added;

@@ -104,4 +104,15 @@ Eigen::MatrixXd KrylovBasis::times(const Eigen::Ref<const Eigen::MatrixXd>& c) c
   return x;
 }
 
+void KrylovBasis::subtract_times(Eigen::Ref<Eigen::MatrixXd> w, const Eigen::Ref<const Eigen::MatrixXd>& c) const {
+  if (w.size() == 0 || c.size() == 0) return;
+  const Eigen::Index columns = c.rows();
+  for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
+    const Eigen::Index width = std::min(kBlockWidth, columns - first);
+    const Eigen::MatrixXd& block = blocks_[static_cast<std::size_t>(first / kBlockWidth)];
+    gemm(false, rows_, c.cols(), width, -1.0, block.data(), rows_, c.data() + first, c.outerStride(), 1.0, w.data(),
+         w.outerStride());
+  }
+}
+
 }  // namespace corvalith::fem

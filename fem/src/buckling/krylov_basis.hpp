@@ -35,6 +35,8 @@ class KrylovBasis {
                                                               Eigen::Index columns) const;
   /// V·C, with V's first C.rows() columns.
   Eigen::MatrixXd times(const Eigen::Ref<const Eigen::MatrixXd>& c) const;
+  /// W −= V·C, with V's first C.rows() columns.
+  void subtract_times(Eigen::Ref<Eigen::MatrixXd> w, const Eigen::Ref<const Eigen::MatrixXd>& c) const;
 
  private:
   static constexpr Eigen::Index kBlockWidth = 16;
