@@ -458,7 +458,7 @@ core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<
   // rᵀq = qᵀ·K_e⁻¹·q cannot be negative in exact arithmetic; where rounding makes it so, the
   // residual is lost in that rounding, and its size, not zero, is what bounds it.
   const double rho = std::sqrt(std::fabs(dot(r, q))) / std::fabs(theta);
-  return RitzPair{std::move(x), theta, rho};
+  return RitzPair{std::move(x), theta, rho, std::move(*w)};
 }
 
 core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,

@@ -20,6 +20,7 @@ struct RitzPair {
   std::vector<double> vector;
   double value = 0.0;
   double residual = 0.0;
+  std::vector<double> image;  ///< A·x, from the solve the residual took
 };
 
 /// The pairs of one search, θ > 0 descending.

@@ -55,21 +55,23 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
   const auto count = static_cast<Eigen::Index>(search.pairs.size());
   if (count == 0) return {};
   const auto n = static_cast<Eigen::Index>(k_e.ncols);
-  Eigen::MatrixXd x(n, count);
   Eigen::VectorXd theta(count);
+  // The first step's images are those the pairs' residuals were made with.
+  Eigen::MatrixXd y(n, count);
   for (Eigen::Index j = 0; j < count; ++j) {
-    x.col(j) = column_of(search.pairs[static_cast<std::size_t>(j)].vector);
-    theta[j] = search.pairs[static_cast<std::size_t>(j)].value;
+    const RitzPair& pair = search.pairs[static_cast<std::size_t>(j)];
+    if (static_cast<Eigen::Index>(pair.image.size()) != n) return {};
+    theta[j] = pair.value;
+    y.col(j) = column_of(pair.image);
   }
-  auto current = products(x, k_e, k_g);
-  if (!current) return core::unexpected(std::move(current).error());
+  Eigen::MatrixXd x;
+  std::pair<Eigen::MatrixXd, Eigen::MatrixXd> current;
 
   bool moved = false;
   for (int step = 0; step < kMaxSteps; ++step) {
     // y = K_e⁻¹·(−K_g)·x, then the Rayleigh–Ritz pairs of the pencil on span(y).
-    Eigen::MatrixXd y(n, count);
-    for (Eigen::Index j = 0; j < count; ++j) {
-      const Eigen::VectorXd g = current->second.col(j);
+    for (Eigen::Index j = 0; step > 0 && j < count; ++j) {
+      const Eigen::VectorXd g = current.second.col(j);
       auto solved = k_e_factor.solve(std::span<const double>(g.data(), static_cast<std::size_t>(n)));
       if (!solved) return {};  // keep what the search found; the Sturm check still judges it
       y.col(j) = column_of(*solved);
@@ -96,8 +98,8 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
     }
     if (settled && !moved) return {};  // already converged: the search's own pairs stand, bit for bit
     x = y * z;
-    current->first = next->first * z;
-    current->second = next->second * z;
+    current.first = next->first * z;
+    current.second = next->second * z;
     theta = next_theta;
     moved = true;
     if (settled) break;
@@ -107,7 +109,7 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
     const auto to_vector = [&](const Eigen::MatrixXd& m) {
       return std::vector<double>(m.col(j).data(), m.col(j).data() + n);
     };
-    auto pair = ritz_pair(to_vector(x), to_vector(current->first), to_vector(current->second), theta[j], k_e_factor);
+    auto pair = ritz_pair(to_vector(x), to_vector(current.first), to_vector(current.second), theta[j], k_e_factor);
     if (!pair) return core::unexpected(std::move(pair).error());
     search.pairs[static_cast<std::size_t>(j)] = std::move(*pair);
   }
