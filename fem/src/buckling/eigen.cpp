@@ -397,9 +397,11 @@ bool converged(const std::vector<RitzPair>& pairs) {
 
 // The relation's residual carries its own rounding, which on large ill-conditioned systems
 // can stay above the stop while the true residual is below it: pairs get their true residual
-// once the relation is near the stop, or once it has stopped falling.
+// once the relation is near the stop, or once it has stopped falling. A relation that still
+// halves each step is converging, not stalled: a true residual then costs a solve in vain.
 constexpr double kWorthChecking = 10 * kConverged;
 constexpr double kStagnantFloor = 1e-6;
+constexpr double kStalledShare = 0.9;
 
 double worst_bound(const std::vector<double>& bounds) {
   double worst = 0.0;
@@ -508,7 +510,8 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     std::optional<RitzResult> ritz;
     bool done = false;
     const double worst = worst_bound(values.bound);
-    const bool checks = !grows || worst <= kWorthChecking || (worst <= kStagnantFloor && worst > 0.5 * previous_worst);
+    const bool checks =
+        !grows || worst <= kWorthChecking || (worst <= kStagnantFloor && worst > kStalledShare * previous_worst);
     previous_worst = worst;
     if (checks) {
       // A growing basis that fails the stop takes its next step, so a failing pair ends the check.
