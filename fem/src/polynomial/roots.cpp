@@ -30,20 +30,46 @@ bool one_signed(const double* c, std::size_t size) {
   return nonnegative || nonpositive;
 }
 
-double bisect(const double* c, std::size_t size, double lo, double hi) {
-  const bool lo_positive = value_at(c, size, lo) > 0.0;
+// The Horner sum of a fixed number of coefficients: the same operations as value_at,
+// without the loop the bisection would otherwise run at every step.
+template <std::size_t Size>
+double fixed_value_at(const double* c, double t) {
+  double b = 0.0;
+  for (std::size_t i = Size; i-- > 0;) b = b * t + c[i];
+  return b;
+}
+
+// Halves [lo, hi] until the midpoint meets an end. Which half is kept has no pattern a
+// branch could learn, so both ends are chosen by selection instead.
+template <typename Value>
+double bisect_with(Value value_of, double lo, double hi) {
+  const bool lo_positive = value_of(lo) > 0.0;
   for (int step = 0; step < max_bisection_steps; ++step) {
     const double mid = (lo + hi) * 0.5;
     if (mid <= lo || mid >= hi) return mid;
-    const double value = value_at(c, size, mid);
+    const double value = value_of(mid);
     if (value == 0.0) return mid;
-    if ((value > 0.0) == lo_positive) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
+    const bool same_side = (value > 0.0) == lo_positive;
+    lo = same_side ? mid : lo;
+    hi = same_side ? hi : mid;
   }
   return (lo + hi) * 0.5;
+}
+
+double bisect(const double* c, std::size_t size, double lo, double hi) {
+  // The degrees of member functions, each with its sum unrolled.
+  switch (size) {
+    case 2:
+      return bisect_with([c](double t) { return fixed_value_at<2>(c, t); }, lo, hi);
+    case 3:
+      return bisect_with([c](double t) { return fixed_value_at<3>(c, t); }, lo, hi);
+    case 4:
+      return bisect_with([c](double t) { return fixed_value_at<4>(c, t); }, lo, hi);
+    case 5:
+      return bisect_with([c](double t) { return fixed_value_at<5>(c, t); }, lo, hi);
+    default:
+      return bisect_with([c, size](double t) { return value_at(c, size, t); }, lo, hi);
+  }
 }
 
 // The sign-change roots of c[0..m) in (0, h), written to roots (room for m − 1).
