@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace corvalith::fem {
@@ -31,11 +32,12 @@ bool one_signed(const double* c, std::size_t size) {
 }
 
 // The Horner sum of a fixed number of coefficients: the same operations as value_at,
-// without the loop the bisection would otherwise run at every step.
-template <std::size_t Size>
-double fixed_value_at(const double* c, double t) {
+// spelled out, without the loop the bisection would otherwise run at every step.
+template <std::size_t... I>
+double fixed_value_at(const double* c, double t, std::index_sequence<I...>) {
+  constexpr std::size_t size = sizeof...(I);
   double b = 0.0;
-  for (std::size_t i = Size; i-- > 0;) b = b * t + c[i];
+  ((b = b * t + c[size - 1 - I]), ...);
   return b;
 }
 
@@ -60,13 +62,13 @@ double bisect(const double* c, std::size_t size, double lo, double hi) {
   // The degrees of member functions, each with its sum unrolled.
   switch (size) {
     case 2:
-      return bisect_with([c](double t) { return fixed_value_at<2>(c, t); }, lo, hi);
+      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<2>{}); }, lo, hi);
     case 3:
-      return bisect_with([c](double t) { return fixed_value_at<3>(c, t); }, lo, hi);
+      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<3>{}); }, lo, hi);
     case 4:
-      return bisect_with([c](double t) { return fixed_value_at<4>(c, t); }, lo, hi);
+      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<4>{}); }, lo, hi);
     case 5:
-      return bisect_with([c](double t) { return fixed_value_at<5>(c, t); }, lo, hi);
+      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<5>{}); }, lo, hi);
     default:
       return bisect_with([c, size](double t) { return value_at(c, size, t); }, lo, hi);
   }
