@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <utility>
 #include <vector>
 
 namespace corvalith::fem {
@@ -31,47 +30,20 @@ bool one_signed(const double* c, std::size_t size) {
   return nonnegative || nonpositive;
 }
 
-// The Horner sum of a fixed number of coefficients: the same operations as value_at,
-// spelled out, without the loop the bisection would otherwise run at every step.
-template <std::size_t... I>
-double fixed_value_at(const double* c, double t, std::index_sequence<I...>) {
-  constexpr std::size_t size = sizeof...(I);
-  double b = 0.0;
-  ((b = b * t + c[size - 1 - I]), ...);
-  return b;
-}
-
-// Halves [lo, hi] until the midpoint meets an end. Which half is kept has no pattern a
-// branch could learn, so both ends are chosen by selection instead.
-template <typename Value>
-double bisect_with(Value value_of, double lo, double hi) {
-  const bool lo_positive = value_of(lo) > 0.0;
+double bisect(const double* c, std::size_t size, double lo, double hi) {
+  const bool lo_positive = value_at(c, size, lo) > 0.0;
   for (int step = 0; step < max_bisection_steps; ++step) {
     const double mid = (lo + hi) * 0.5;
     if (mid <= lo || mid >= hi) return mid;
-    const double value = value_of(mid);
+    const double value = value_at(c, size, mid);
     if (value == 0.0) return mid;
-    const bool same_side = (value > 0.0) == lo_positive;
-    lo = same_side ? mid : lo;
-    hi = same_side ? hi : mid;
+    if ((value > 0.0) == lo_positive) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
   }
   return (lo + hi) * 0.5;
-}
-
-double bisect(const double* c, std::size_t size, double lo, double hi) {
-  // The degrees of member functions, each with its sum unrolled.
-  switch (size) {
-    case 2:
-      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<2>{}); }, lo, hi);
-    case 3:
-      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<3>{}); }, lo, hi);
-    case 4:
-      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<4>{}); }, lo, hi);
-    case 5:
-      return bisect_with([c](double t) { return fixed_value_at(c, t, std::make_index_sequence<5>{}); }, lo, hi);
-    default:
-      return bisect_with([c, size](double t) { return value_at(c, size, t); }, lo, hi);
-  }
 }
 
 // The sign-change roots of c[0..m) in (0, h), written to roots (room for m − 1).
