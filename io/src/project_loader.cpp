@@ -25,6 +25,14 @@ bool is_oversized_project_file(const ProjectFileError& error) {
 }
 
 core::Expected<Project, ProjectFileError> parse_project(std::string_view bytes) {
+  // A saved project reads in one pass: an object that reads whole as a file of version 1
+  // passes every check the probe makes and has the version it accepts. Any other text is
+  // probed first, so that its error is the one the probe finds.
+  if (schema_v1::opens_with_object(bytes)) {
+    if (auto file = schema_v1::parse_project_file_v1(bytes); file && file->format_version == 1) {
+      return schema_v1::project_file_from_v1(std::move(*file));
+    }
+  }
   auto probe = schema_v1::parse_version_probe(bytes);
   if (!probe) return core::unexpected(ProjectFileError{ProjectFileError::Json{probe.error()}});
   const auto& version = probe->format_version;

@@ -176,12 +176,14 @@ void check_member_loads(const Model& model, Diagnostics& out) {
       report(out, subject, DiagnosticCode::Fem003,
              fmt::format("Member load {} belongs to load case {}, which does not exist.", id, load.load_case_id));
     }
-    std::vector<std::pair<std::string, double>> values;
-    for (const auto& [name, value] : member_load_components(load.load)) {
-      values.emplace_back(std::string(name), value);
-    }
-    const std::vector<std::string> bad = member_load_values_text(values);
-    if (!bad.empty()) {
+    const auto components = member_load_components(load.load);
+    // The texts are only made for a load that has a non-finite value.
+    const bool finite = std::all_of(components.begin(), components.end(),
+                                    [](const LoadComponent& component) { return std::isfinite(component.value); });
+    if (!finite) {
+      std::vector<std::pair<std::string, double>> values;
+      for (const auto& [name, value] : components) values.emplace_back(std::string(name), value);
+      const std::vector<std::string> bad = member_load_values_text(values);
       report(out, subject, DiagnosticCode::Fem005,
              fmt::format("Member load {} has a non-finite value ({}).", id, fmt::join(bad, ", ")));
       continue;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstddef>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -74,6 +76,36 @@ const char* mechanism_reason(const EndReleases& r) {
   return nullptr;
 }
 
+// Each member, in ascending id, that joins the same unordered pair of nodes as an earlier
+// one, with the first member of that pair. Sorted once, where a tree of pairs would make a
+// node for every member of the model.
+std::vector<std::pair<Id, Id>> repeated_node_pairs(const Model& model) {
+  struct Joined {
+    Id low = 0;
+    Id high = 0;
+    Id member = 0;
+  };
+  std::vector<Joined> joined;
+  joined.reserve(model.members.size());
+  for (const auto& [id, m] : model.members) {
+    if (m.start_node == m.end_node) continue;
+    joined.push_back({std::min(m.start_node, m.end_node), std::max(m.start_node, m.end_node), id});
+  }
+  std::sort(joined.begin(), joined.end(), [](const Joined& a, const Joined& b) {
+    return std::tie(a.low, a.high, a.member) < std::tie(b.low, b.high, b.member);
+  });
+  std::vector<std::pair<Id, Id>> repeated;
+  for (std::size_t i = 1, first = 0; i < joined.size(); ++i) {
+    if (joined[i].low != joined[first].low || joined[i].high != joined[first].high) {
+      first = i;
+      continue;
+    }
+    repeated.emplace_back(joined[i].member, joined[first].member);
+  }
+  std::sort(repeated.begin(), repeated.end());
+  return repeated;
+}
+
 }  // namespace
 
 void check_member_reference(Diagnostics& out, const Member& member, const EntityRef& reference) {
@@ -82,8 +114,8 @@ void check_member_reference(Diagnostics& out, const Member& member, const Entity
 }
 
 void check_members_first_pass(const Model& model, Diagnostics& out) {
-  // The first member, in id order, that joined each unordered pair of node ids.
-  std::map<std::pair<Id, Id>, Id> first_with_pair;
+  const std::vector<std::pair<Id, Id>> repeated = repeated_node_pairs(model);
+  auto next_repeated = repeated.begin();
   for (const auto& [id, m] : model.members) {
     if (!model.nodes.contains(m.start_node)) {
       check_member_reference(out, m, {EntityKind::Node, m.start_node});
@@ -103,12 +135,12 @@ void check_members_first_pass(const Model& model, Diagnostics& out) {
       continue;
     }
     check_member_length(model, m, out);
-    const std::pair<Id, Id> pair{std::min(m.start_node, m.end_node), std::max(m.start_node, m.end_node)};
-    const auto [it, inserted] = first_with_pair.emplace(pair, id);
-    if (!inserted) {
-      report(out, member_ref(m), DiagnosticCode::Fem104,
-             fmt::format("Member {} connects the same nodes ({}, {}) as member {}.", id, pair.first, pair.second,
-                         it->second));
+    if (next_repeated != repeated.end() && next_repeated->first == id) {
+      report(
+          out, member_ref(m), DiagnosticCode::Fem104,
+          fmt::format("Member {} connects the same nodes ({}, {}) as member {}.", id,
+                      std::min(m.start_node, m.end_node), std::max(m.start_node, m.end_node), next_repeated->second));
+      ++next_repeated;
     }
   }
 }

@@ -1,9 +1,12 @@
 // Nodes, supports and the connectivity of the structure, and the support
 // displacements that load cases prescribe.
 
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstddef>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -57,42 +60,75 @@ void check_support_values(Id node_id, const Support& support, Diagnostics& out) 
   }
 }
 
+// The position of a present id among the ascending ids, else none.
+std::optional<std::size_t> position_of(const std::vector<Id>& ids, Id id) {
+  const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+  if (at == ids.end() || *at != id) return std::nullopt;
+  return static_cast<std::size_t>(at - ids.begin());
+}
+
 // Every connected part of the structure needs a support that holds one of its nodes.
+// The nodes are numbered by their place among the ascending ids and their neighbours
+// kept in one list: a model of a hundred thousand nodes would otherwise build a tree
+// node and a vector for each.
 void check_structure(const Model& model, Diagnostics& out) {
   if (model.members.empty()) {
     report(out, std::nullopt, DiagnosticCode::Fem007, "The model has no members, so there is no structure to analyse.");
     return;
   }
-  std::map<Id, std::vector<Id>> adjacency;
+  std::vector<Id> ids;
+  ids.reserve(model.nodes.size());
+  for (const auto& [id, node] : model.nodes) ids.push_back(id);
+  // Both ends of each member whose nodes exist, in ascending member id.
+  std::vector<std::pair<std::size_t, std::size_t>> edges;
+  edges.reserve(model.members.size());
   for (const auto& [id, m] : model.members) {
-    if (!model.nodes.contains(m.start_node) || !model.nodes.contains(m.end_node)) continue;
-    adjacency[m.start_node].push_back(m.end_node);
-    adjacency[m.end_node].push_back(m.start_node);
+    const auto a = position_of(ids, m.start_node);
+    const auto b = position_of(ids, m.end_node);
+    if (a && b) edges.emplace_back(*a, *b);
   }
-  std::set<Id> visited;
-  for (const auto& [first, neighbours] : adjacency) {
-    if (visited.contains(first)) continue;
-    visited.insert(first);
-    std::vector<Id> stack{first};
+  // Each node's neighbours in the order its members come, as a push onto a list per node gives.
+  std::vector<std::size_t> first_neighbour(ids.size() + 1, 0);
+  for (const auto& [a, b] : edges) {
+    ++first_neighbour[a + 1];
+    ++first_neighbour[b + 1];
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) first_neighbour[i + 1] += first_neighbour[i];
+  std::vector<std::size_t> neighbours(first_neighbour.back());
+  std::vector<std::size_t> filled(first_neighbour.begin(), first_neighbour.end() - 1);
+  for (const auto& [a, b] : edges) {
+    neighbours[filled[a]++] = b;
+    neighbours[filled[b]++] = a;
+  }
+  std::vector<char> visited(ids.size(), 0);
+  std::vector<std::size_t> stack;
+  for (std::size_t first = 0; first < ids.size(); ++first) {
+    if (first_neighbour[first] == first_neighbour[first + 1] || visited[first]) continue;
+    visited[first] = 1;
+    stack.assign(1, first);
     std::size_t component_size = 0;
     bool held = false;
     while (!stack.empty()) {
-      const Id node = stack.back();
+      const std::size_t node = stack.back();
       stack.pop_back();
       ++component_size;
-      if (const auto support = model.supports.find(node);
+      if (const auto support = model.supports.find(ids[node]);
           support != model.supports.end() && holds_node(support->second)) {
         held = true;
       }
-      for (const Id next : adjacency.at(node)) {
-        if (visited.insert(next).second) stack.push_back(next);
+      for (std::size_t k = first_neighbour[node]; k < first_neighbour[node + 1]; ++k) {
+        const std::size_t next = neighbours[k];
+        if (!visited[next]) {
+          visited[next] = 1;
+          stack.push_back(next);
+        }
       }
     }
     if (!held) {
-      report(out, EntityRef{EntityKind::Node, first}, DiagnosticCode::Fem007,
+      report(out, EntityRef{EntityKind::Node, ids[first]}, DiagnosticCode::Fem007,
              fmt::format("The structure containing node {} ({} nodes) has no restrained degree of "
                          "freedom and can move freely.",
-                         first, component_size));
+                         ids[first], component_size));
     }
   }
 }
@@ -149,9 +185,11 @@ void check_nodes_and_supports(const Model& model, Diagnostics& out) {
     }
   }
   for (const auto& [node_id, support] : model.supports) check_support_values(node_id, support, out);
-  const std::set<Id> connected = connected_node_ids(model);
+  // Sorted once and searched: a set would make a tree node for every node of the model.
+  std::vector<Id> connected = member_end_node_ids(model);
+  std::sort(connected.begin(), connected.end());
   for (const auto& [id, node] : model.nodes) {
-    if (!connected.contains(id)) {
+    if (!std::binary_search(connected.begin(), connected.end(), id)) {
       report(out, EntityRef{EntityKind::Node, id}, DiagnosticCode::Fem101,
              fmt::format("Node {} is not connected to any member.", id));
     }

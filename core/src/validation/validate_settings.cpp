@@ -77,6 +77,8 @@ void check_imperfections(const Model& model, Diagnostics& out) {
              fmt::format("Member {} is an axial bar; its bow imperfection of {} m is ignored.", id, p(bow)));
       continue;
     }
+    // No bow is never more than L/50: the length is only looked up for a bow.
+    if (bow == 0.0) continue;
     const auto length = member_length(model, id);
     if (!length || !std::isfinite(*length) || !(*length > 0.0)) continue;
     if (std::fabs(bow) / *length > kBowRatioLimit) {

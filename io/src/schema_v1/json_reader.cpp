@@ -338,6 +338,17 @@ ReadStatus JsonReader::scan_string(std::string* out) {
     return value;
   };
   while (true) {
+    // A run of plain characters, the whole of almost every key and name, is copied at once.
+    std::size_t plain = index_;
+    while (plain < text_.size()) {
+      const auto p = static_cast<unsigned char>(text_[plain]);
+      if (p == '"' || p == '\\' || p < 0x20 || p >= 0x80) break;
+      ++plain;
+    }
+    if (plain > index_) {
+      if (out) out->append(text_.data() + index_, plain - index_);
+      index_ = plain;
+    }
     if (index_ >= text_.size()) return eof();
     const auto c = static_cast<unsigned char>(text_[index_]);
     if (c == '"') {

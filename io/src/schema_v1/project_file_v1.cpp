@@ -198,6 +198,11 @@ core::Expected<ProjectFileV1, JsonError> parse_project_file_v1(std::string_view 
   return std::move(*file);
 }
 
+bool opens_with_object(std::string_view text) {
+  JsonReader reader(text);
+  return reader.peek() == '{';
+}
+
 core::Expected<VersionProbe, JsonError> parse_version_probe(std::string_view text) {
   JsonReader reader(text);
   VersionProbe probe;

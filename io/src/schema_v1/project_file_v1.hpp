@@ -32,6 +32,9 @@ void write_pinned_result_v1(PrettyWriter& writer, PinnedResult kind);
 /// The whole text as one ProjectFileV1 followed by nothing but white space.
 core::Expected<ProjectFileV1, JsonError> parse_project_file_v1(std::string_view text);
 
+/// True when the first value of the text opens an object.
+bool opens_with_object(std::string_view text);
+
 /// What the probe found under `format_version`: no value, or the value as read.
 struct VersionProbe {
   std::optional<BufferedValue> format_version;
