@@ -155,10 +155,6 @@ MemberEndForces member_end_forces_of(const fem::ElementEndForces& forces) {
   return MemberEndForces{forces.local_forces, InternalForces{q[0], q[1], q[2]}, InternalForces{q[3], q[4], q[5]}};
 }
 
-namespace {
-
-// True when the solution holds one end-force record per element, in the elements'
-// order and without repeats: then the i-th record belongs to the i-th element.
 bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution) {
   const std::vector<fem::ElementEndForces>& forces = solution.member_end_forces;
   if (forces.size() != records.size()) return false;
@@ -168,6 +164,8 @@ bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, con
   }
   return true;
 }
+
+namespace {
 
 // The record of the member id, to be filled whole: a later entry of the same member replaces an earlier one.
 template <typename Value>

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -60,23 +61,34 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
 core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
                                                                          std::span<const fem::ElementRecord> records,
                                                                          const fem::CaseSolution& solution) {
-  const auto forces_of = end_forces_by_member(solution);
+  const bool in_order = end_forces_in_record_order(records, solution);
+  const auto forces_of = in_order ? std::map<core::Id, const fem::ElementEndForces*>{} : end_forces_by_member(solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
-  std::map<core::Id, PartRecord> kept;
-  for (const fem::ElementRecord& record : records) {
-    const ElementView e = element_view(record);
-    const auto found = forces_of.find(e.member);
-    if (found == forces_of.end()) return unexpected(missing_member(e.member));
-    kept[e.member] = part_record(e, *found->second, fem::member_load_functions(loads.of(e.member), e.length));
+  // The parts in record order, each found by its id; a later record of an id replaces an earlier one.
+  std::vector<PartRecord> kept;
+  kept.reserve(records.size());
+  std::unordered_map<core::Id, std::size_t> position;
+  position.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ElementView e = element_view(records[i]);
+    const fem::ElementEndForces* forces = nullptr;
+    if (in_order) {
+      forces = &solution.member_end_forces[i];
+    } else if (const auto found = forces_of.find(e.member); found != forces_of.end()) {
+      forces = found->second;
+    }
+    if (forces == nullptr) return unexpected(missing_member(e.member));
+    position.insert_or_assign(e.member, kept.size());
+    kept.push_back(part_record(e, *forces, fem::member_load_functions(loads.of(e.member), e.length)));
   }
 
   MemberRecords out;
   for (const auto& [member_id, part_ids] : parts) {
     std::vector<PartRecord*> chain;
     for (const core::Id part : part_ids) {
-      const auto found = kept.find(part);
-      if (found == kept.end()) return unexpected(missing_member(member_id));
-      chain.push_back(&found->second);
+      const auto found = position.find(part);
+      if (found == position.end()) return unexpected(missing_member(member_id));
+      chain.push_back(&kept[found->second]);
     }
     if (chain.empty()) return unexpected(missing_member(member_id));
     const auto points = core::member_end_points(model, member_id);
