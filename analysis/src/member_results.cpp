@@ -68,14 +68,17 @@ MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynom
   // Each step works on the storage of the step before; only n and m are copied.
   out.u = fem::polynomial_antiderivative(
       fem::polynomial_add_linear(fem::polynomial_scale(n, 1.0 / section.ea), section.thermal_strain, 0.0), d[0]);
-  if (section.axial_bar) {
-    out.w = fem::polynomial_single_piece({d[1], (d[4] - d[1]) / length}, length);
-    return out;
-  }
+  out.w = member_deflection(v, m, section, d, length);
+  return out;
+}
+
+fem::PiecewisePolynomial member_deflection(const fem::PiecewisePolynomial& v, const fem::PiecewisePolynomial& m,
+                                           const DeflectionSection& section, const std::array<double, 6>& d,
+                                           double length) {
+  if (section.axial_bar) return fem::polynomial_single_piece({d[1], (d[4] - d[1]) / length}, length);
   const fem::PiecewisePolynomial rotation = fem::polynomial_antiderivative(
       fem::polynomial_add_linear(fem::polynomial_scale(m, 1.0 / section.ei), section.thermal_curvature, 0.0), d[2]);
-  out.w = fem::polynomial_antiderivative(fem::polynomial_combine(rotation, v, -section.shear_ratio), d[1]);
-  return out;
+  return fem::polynomial_antiderivative(fem::polynomial_combine(rotation, v, -section.shear_ratio), d[1]);
 }
 
 MemberDisplacements member_hermite_displacements(const std::array<double, 6>& d, bool axial_bar, double length) {

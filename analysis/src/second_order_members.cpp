@@ -41,16 +41,16 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
   out.n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
   const fem::PiecewisePolynomial m0 = fem::polynomial_add_linear(f.m, -f6[2], f6[1] + p * delta / e.length);
   const fem::PiecewisePolynomial v0 = fem::polynomial_derivative(m0);
-  const MemberDisplacements first = member_deflection_from_curvature(out.n, v0, m0, section, d, e.length);
+  MemberDisplacements first = member_deflection_from_curvature(out.n, v0, m0, section, d, e.length);
   const fem::PiecewisePolynomial w_imp = member_hermite_displacements(imp, axial_bar, e.length).w;
   // The deflection measured from the chord through the displaced ends of the part.
   const fem::PiecewisePolynomial from_chord =
       fem::polynomial_add_linear(fem::polynomial_combine(first.w, w_imp, 1.0), -(d[1] + imp[1]), -(delta / e.length));
   out.m = fem::polynomial_combine(m0, from_chord, p);
   out.v = fem::polynomial_derivative(out.m);
-  MemberDisplacements second = member_deflection_from_curvature(out.n, out.v, out.m, section, d, e.length);
-  out.u = std::move(second.u);
-  out.w = std::move(second.w);
+  // The axial displacement reads N, the section and the end values alone, as in the first integration.
+  out.u = std::move(first.u);
+  out.w = member_deflection(out.v, out.m, section, d, e.length);
   out.local_forces = f6;
   out.local_displacements = d;
   return out;
