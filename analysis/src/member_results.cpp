@@ -100,6 +100,10 @@ MemberDisplacements member_hermite_displacements(const std::array<double, 6>& d,
 fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length) {
   if (parts.size() == 1) return parts.front();
   fem::PiecewisePolynomial joined;
+  // Room for every piece at once, instead of growing it part by part.
+  std::size_t count = 0;
+  for (const fem::PiecewisePolynomial& part : parts) count += part.pieces.size();
+  joined.pieces.reserve(count);
   const double n = static_cast<double>(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const double a = static_cast<double>(i) * length / n;

@@ -83,8 +83,11 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
   }
 
   MemberRecords out;
+  // One set of lists serves every member, emptied before each.
+  std::vector<PartRecord*> chain;
+  std::vector<fem::PiecewisePolynomial> n, v, m, u, w;
   for (const auto& [member_id, part_ids] : parts) {
-    std::vector<PartRecord*> chain;
+    chain.clear();
     for (const core::Id part : part_ids) {
       const auto found = position.find(part);
       if (found == position.end()) return unexpected(missing_member(member_id));
@@ -100,8 +103,10 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
     const double s = (end.y - start.y) / length;
 
     // Each part belongs to one member, so its functions can be handed over rather than copied.
-    std::vector<fem::PiecewisePolynomial> n, v, m, u, w;
-    for (std::vector<fem::PiecewisePolynomial>* list : {&n, &v, &m, &u, &w}) list->reserve(chain.size());
+    for (std::vector<fem::PiecewisePolynomial>* list : {&n, &v, &m, &u, &w}) {
+      list->clear();
+      list->reserve(chain.size());
+    }
     for (PartRecord* part : chain) {
       n.push_back(std::move(part->n));
       v.push_back(std::move(part->v));
