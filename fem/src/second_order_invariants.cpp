@@ -55,6 +55,7 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     terms.equations.fill(kNone);
     for (std::size_t k = 0; k < equations->count; ++k) terms.equations[equations->local[k]] = equations->equations[k];
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+      terms.frame = true;
       terms.invariant = !any_released(frame->element.releases) && !any_nonzero(frame->element.initial_displacements);
       if (terms.invariant) {
         const Vector6 q = element_end_forces(frame->element, functions);
@@ -94,6 +95,12 @@ std::vector<double> IterationInvariants::load_vector(std::span<const ElementReco
     }
   }
   return f;
+}
+
+const std::array<double, 6>* IterationInvariants::fixed_end_forces(std::size_t record) const {
+  if (record >= terms_.size()) return nullptr;
+  const RecordTerms& terms = terms_[record];
+  return terms.frame && terms.invariant ? &terms.end_forces : nullptr;
 }
 
 std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<const ElementRecord> records,
