@@ -127,7 +127,11 @@ TEST(IterationInvariants, KnownFixedEndForcesRecoverTheEndForcesOfTheFullRecover
     ASSERT_TRUE(record);
     current.push_back(*record);
   }
+  // The plain column's equivalent loads, from the forces kept, are those of the full load assembly too.
   const std::vector<double> f = invariants->load_vector(current);
+  const auto assembled = assemble_global_loads(model, 1, current, map);
+  ASSERT_TRUE(assembled);
+  EXPECT_EQ(f, assembled->f);
   const auto blocks = constraint_blocks(current, map, partition);
   const auto split = split_load_vector(f, partition, *prescribed);
   ASSERT_TRUE(blocks && split);
