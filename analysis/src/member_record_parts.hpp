@@ -3,6 +3,7 @@
 
 #include <array>
 #include <map>
+#include <span>
 
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/fem/fem_error.hpp"
@@ -30,6 +31,10 @@ ElementView element_view(const fem::ElementRecord& record);
 
 /// The solution's end forces by member id (the first of a member when repeated).
 std::map<core::Id, const fem::ElementEndForces*> end_forces_by_member(const fem::CaseSolution& solution);
+
+/// True when the solution holds one end-force record per element, in the elements' order and
+/// without repeats: then the i-th record belongs to the i-th element.
+bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution);
 
 /// MissingEntity naming the member.
 fem::FemError missing_member(core::Id member);

@@ -68,14 +68,17 @@ MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynom
   // Each step works on the storage of the step before; only n and m are copied.
   out.u = fem::polynomial_antiderivative(
       fem::polynomial_add_linear(fem::polynomial_scale(n, 1.0 / section.ea), section.thermal_strain, 0.0), d[0]);
-  if (section.axial_bar) {
-    out.w = fem::polynomial_single_piece({d[1], (d[4] - d[1]) / length}, length);
-    return out;
-  }
+  out.w = member_deflection(v, m, section, d, length);
+  return out;
+}
+
+fem::PiecewisePolynomial member_deflection(const fem::PiecewisePolynomial& v, const fem::PiecewisePolynomial& m,
+                                           const DeflectionSection& section, const std::array<double, 6>& d,
+                                           double length) {
+  if (section.axial_bar) return fem::polynomial_single_piece({d[1], (d[4] - d[1]) / length}, length);
   const fem::PiecewisePolynomial rotation = fem::polynomial_antiderivative(
       fem::polynomial_add_linear(fem::polynomial_scale(m, 1.0 / section.ei), section.thermal_curvature, 0.0), d[2]);
-  out.w = fem::polynomial_antiderivative(fem::polynomial_combine(rotation, v, -section.shear_ratio), d[1]);
-  return out;
+  return fem::polynomial_antiderivative(fem::polynomial_combine(rotation, v, -section.shear_ratio), d[1]);
 }
 
 MemberDisplacements member_hermite_displacements(const std::array<double, 6>& d, bool axial_bar, double length) {
@@ -97,6 +100,10 @@ MemberDisplacements member_hermite_displacements(const std::array<double, 6>& d,
 fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length) {
   if (parts.size() == 1) return parts.front();
   fem::PiecewisePolynomial joined;
+  // Room for every piece at once, instead of growing it part by part.
+  std::size_t count = 0;
+  for (const fem::PiecewisePolynomial& part : parts) count += part.pieces.size();
+  joined.pieces.reserve(count);
   const double n = static_cast<double>(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const double a = static_cast<double>(i) * length / n;
@@ -155,10 +162,6 @@ MemberEndForces member_end_forces_of(const fem::ElementEndForces& forces) {
   return MemberEndForces{forces.local_forces, InternalForces{q[0], q[1], q[2]}, InternalForces{q[3], q[4], q[5]}};
 }
 
-namespace {
-
-// True when the solution holds one end-force record per element, in the elements'
-// order and without repeats: then the i-th record belongs to the i-th element.
 bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution) {
   const std::vector<fem::ElementEndForces>& forces = solution.member_end_forces;
   if (forces.size() != records.size()) return false;
@@ -168,6 +171,8 @@ bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, con
   }
   return true;
 }
+
+namespace {
 
 // The record of the member id, to be filled whole: a later entry of the same member replaces an earlier one.
 template <typename Value>

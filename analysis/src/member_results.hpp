@@ -78,6 +78,11 @@ MemberDisplacements member_deflection_from_curvature(const fem::PiecewisePolynom
                                                      const DeflectionSection& section,
                                                      const std::array<double, 6>& end_displacements, double length);
 
+/// w alone, integrated forward from the start values with V and M, as member_deflection_from_curvature gives it.
+fem::PiecewisePolynomial member_deflection(const fem::PiecewisePolynomial& v, const fem::PiecewisePolynomial& m,
+                                           const DeflectionSection& section,
+                                           const std::array<double, 6>& end_displacements, double length);
+
 /// Linear u and cubic Hermite w (linear for an axial bar) through the six end values.
 MemberDisplacements member_hermite_displacements(const std::array<double, 6>& end_displacements, bool axial_bar,
                                                  double length);

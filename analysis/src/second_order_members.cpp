@@ -1,5 +1,6 @@
 #include <cmath>
 #include <map>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -40,16 +41,16 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
   out.n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
   const fem::PiecewisePolynomial m0 = fem::polynomial_add_linear(f.m, -f6[2], f6[1] + p * delta / e.length);
   const fem::PiecewisePolynomial v0 = fem::polynomial_derivative(m0);
-  const MemberDisplacements first = member_deflection_from_curvature(out.n, v0, m0, section, d, e.length);
+  MemberDisplacements first = member_deflection_from_curvature(out.n, v0, m0, section, d, e.length);
   const fem::PiecewisePolynomial w_imp = member_hermite_displacements(imp, axial_bar, e.length).w;
   // The deflection measured from the chord through the displaced ends of the part.
   const fem::PiecewisePolynomial from_chord =
       fem::polynomial_add_linear(fem::polynomial_combine(first.w, w_imp, 1.0), -(d[1] + imp[1]), -(delta / e.length));
   out.m = fem::polynomial_combine(m0, from_chord, p);
   out.v = fem::polynomial_derivative(out.m);
-  MemberDisplacements second = member_deflection_from_curvature(out.n, out.v, out.m, section, d, e.length);
-  out.u = std::move(second.u);
-  out.w = std::move(second.w);
+  // The axial displacement reads N, the section and the end values alone, as in the first integration.
+  out.u = std::move(first.u);
+  out.w = member_deflection(out.v, out.m, section, d, e.length);
   out.local_forces = f6;
   out.local_displacements = d;
   return out;
@@ -60,23 +61,37 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
 core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
                                                                          std::span<const fem::ElementRecord> records,
                                                                          const fem::CaseSolution& solution) {
-  const auto forces_of = end_forces_by_member(solution);
+  const bool in_order = end_forces_in_record_order(records, solution);
+  const auto forces_of = in_order ? std::map<core::Id, const fem::ElementEndForces*>{} : end_forces_by_member(solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
-  std::map<core::Id, PartRecord> kept;
-  for (const fem::ElementRecord& record : records) {
-    const ElementView e = element_view(record);
-    const auto found = forces_of.find(e.member);
-    if (found == forces_of.end()) return unexpected(missing_member(e.member));
-    kept[e.member] = part_record(e, *found->second, fem::member_load_functions(loads.of(e.member), e.length));
+  // The parts in record order, each found by its id; a later record of an id replaces an earlier one.
+  std::vector<PartRecord> kept;
+  kept.reserve(records.size());
+  std::unordered_map<core::Id, std::size_t> position;
+  position.reserve(records.size());
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ElementView e = element_view(records[i]);
+    const fem::ElementEndForces* forces = nullptr;
+    if (in_order) {
+      forces = &solution.member_end_forces[i];
+    } else if (const auto found = forces_of.find(e.member); found != forces_of.end()) {
+      forces = found->second;
+    }
+    if (forces == nullptr) return unexpected(missing_member(e.member));
+    position.insert_or_assign(e.member, kept.size());
+    kept.push_back(part_record(e, *forces, fem::member_load_functions(loads.of(e.member), e.length)));
   }
 
   MemberRecords out;
+  // One set of lists serves every member, emptied before each.
+  std::vector<PartRecord*> chain;
+  std::vector<fem::PiecewisePolynomial> n, v, m, u, w;
   for (const auto& [member_id, part_ids] : parts) {
-    std::vector<PartRecord*> chain;
+    chain.clear();
     for (const core::Id part : part_ids) {
-      const auto found = kept.find(part);
-      if (found == kept.end()) return unexpected(missing_member(member_id));
-      chain.push_back(&found->second);
+      const auto found = position.find(part);
+      if (found == position.end()) return unexpected(missing_member(member_id));
+      chain.push_back(&kept[found->second]);
     }
     if (chain.empty()) return unexpected(missing_member(member_id));
     const auto points = core::member_end_points(model, member_id);
@@ -88,8 +103,10 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
     const double s = (end.y - start.y) / length;
 
     // Each part belongs to one member, so its functions can be handed over rather than copied.
-    std::vector<fem::PiecewisePolynomial> n, v, m, u, w;
-    for (std::vector<fem::PiecewisePolynomial>* list : {&n, &v, &m, &u, &w}) list->reserve(chain.size());
+    for (std::vector<fem::PiecewisePolynomial>* list : {&n, &v, &m, &u, &w}) {
+      list->clear();
+      list->reserve(chain.size());
+    }
     for (PartRecord* part : chain) {
       n.push_back(std::move(part->n));
       v.push_back(std::move(part->v));

@@ -131,7 +131,8 @@ std::array<double, 6> to_array(const Vector6& v) {
 
 core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& record, const DofMap& map,
                                                          std::span<const double> u,
-                                                         const MemberLoadFunctions& functions) {
+                                                         const MemberLoadFunctions& functions,
+                                                         const std::array<double, 6>* fixed) {
   std::size_t next = map.size();
   const auto gather = [&](const Dof& dof) -> core::Expected<double, FemError> {
     const std::optional<std::size_t> e = map.equation_near(dof, next);
@@ -148,7 +149,9 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
       if (!value) return core::unexpected(std::move(value).error());
       d(static_cast<Eigen::Index>(i)) = *value;
     }
-    const Vector6 local = element_local_forces(frame->element, d) + element_end_forces(frame->element, functions);
+    const Vector6 local =
+        element_local_forces(frame->element, d) +
+        (fixed != nullptr ? Eigen::Map<const Vector6>(fixed->data()) : element_end_forces(frame->element, functions));
     forces.local_forces = to_array(local);
     forces.local_displacements = to_array(element_local_displacements(frame->element, d, functions));
     forces.member = frame->member;
@@ -176,7 +179,8 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
                                                          std::vector<ElementLoad> element_loads,
                                                          const DofPartition& partition, const StiffnessBlocks& blocks,
                                                          const SplitLoads& loads, std::span<const double> u_f,
-                                                         double residual_lower_bound) {
+                                                         double residual_lower_bound,
+                                                         const KnownFixedEndForces& known) {
   if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
     return core::unexpected(std::move(checked).error());
   }
@@ -250,10 +254,14 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
   std::vector<ElementEndForces> end_forces;
   end_forces.reserve(records.size());
-  for (const ElementRecord& record : records) {
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const ElementRecord& record = records[r];
+    const std::array<double, 6>* fixed = known && std::holds_alternative<FrameRecord>(record) ? known(r) : nullptr;
+    // A frame whose fixed-end forces are known reads no load functions: none are made for it.
     const MemberLoadFunctions functions =
-        member_load_polynomials(grouped.of(record_member(record)), record_length(record));
-    auto forces = end_forces_of(record, map, u, functions);
+        fixed != nullptr ? MemberLoadFunctions{}
+                         : member_load_polynomials(grouped.of(record_member(record)), record_length(record));
+    auto forces = end_forces_of(record, map, u, functions, fixed);
     if (!forces) return core::unexpected(std::move(forces).error());
     end_forces.push_back(std::move(*forces));
   }

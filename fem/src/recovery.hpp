@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -17,13 +18,18 @@
 
 namespace corvalith::fem {
 
+/// The local fixed-end forces of the record at an index when they are known already, else null;
+/// only for a frame without releases, whose displacements then need no load functions either.
+using KnownFixedEndForces = std::function<const std::array<double, 6>*(std::size_t)>;
+
 /// Builds the solution from the free displacements u_f; takes over the element loads. The residual's
 /// denominator is at least residual_lower_bound (see relative_algebraic_residual).
 core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
                                                          std::vector<ElementLoad> element_loads,
                                                          const DofPartition& partition, const StiffnessBlocks& blocks,
                                                          const SplitLoads& loads, std::span<const double> u_f,
-                                                         double residual_lower_bound = 0.0);
+                                                         double residual_lower_bound = 0.0,
+                                                         const KnownFixedEndForces& known = {});
 
 /// ‖K_ff·u_f − (F_f − K_fc·u_c)‖ / max(s, ‖F_f − K_fc·u_c‖ + ‖K_ff‖·‖u_f‖).
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,

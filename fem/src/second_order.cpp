@@ -240,8 +240,10 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
         if (!assembly.restore_previous()) {
           if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
         }
+        // The fixed-end forces that no axial force changes come from the invariants, not again from the loads.
         auto solution = recover_reactions(map, current, std::move(case_element_loads), partition, assembly.blocks(),
-                                          previous->loads, previous->u_f);
+                                          previous->loads, previous->u_f, 0.0,
+                                          [&](std::size_t record) { return invariants->fixed_end_forces(record); });
         if (!solution) return core::unexpected(std::move(solution).error());
         return SecondOrderSolution{std::move(*solution),
                                    std::move(current),

@@ -54,18 +54,23 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     if (!equations) return core::unexpected(equations.error());
     terms.equations.fill(kNone);
     for (std::size_t k = 0; k < equations->count; ++k) terms.equations[equations->local[k]] = equations->equations[k];
+    // The equivalent loads of an invariant frame come from the fixed-end forces it keeps.
+    std::optional<Vector6> fixed;
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+      terms.frame = true;
       terms.invariant = !any_released(frame->element.releases) && !any_nonzero(frame->element.initial_displacements);
       if (terms.invariant) {
-        const Vector6 q = element_end_forces(frame->element, functions);
-        for (std::size_t i = 0; i < 6; ++i) terms.end_forces[i] = q(static_cast<Eigen::Index>(i));
+        fixed = element_end_forces(frame->element, functions);
+        for (std::size_t i = 0; i < 6; ++i) terms.end_forces[i] = (*fixed)(static_cast<Eigen::Index>(i));
       }
     } else {
       terms.invariant = true;
       terms.truss_terms = truss_load_terms(functions);
     }
     if (terms.invariant && terms.loaded) {
-      const std::vector<double> values = element_equivalent_nodal_loads(record, functions);
+      const std::vector<double> values =
+          fixed ? frame_equivalent_nodal_loads(std::get<FrameRecord>(record).element, *fixed)
+                : element_equivalent_nodal_loads(record, functions);
       terms.equivalent_count = std::min(values.size(), terms.equivalent_loads.size());
       std::copy_n(values.begin(), terms.equivalent_count, terms.equivalent_loads.begin());
     }
@@ -94,6 +99,12 @@ std::vector<double> IterationInvariants::load_vector(std::span<const ElementReco
     }
   }
   return f;
+}
+
+const std::array<double, 6>* IterationInvariants::fixed_end_forces(std::size_t record) const {
+  if (record >= terms_.size()) return nullptr;
+  const RecordTerms& terms = terms_[record];
+  return terms.frame && terms.invariant ? &terms.end_forces : nullptr;
 }
 
 std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<const ElementRecord> records,

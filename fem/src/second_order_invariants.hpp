@@ -34,6 +34,10 @@ class IterationInvariants {
 
   /// The mean axial force of every record under the displacements, as the recovery gives it;
   /// none when some value is not finite, for the full recovery to name.
+  /// The local fixed-end forces of a frame record without releases or initial displacements,
+  /// which no axial force changes; null for any other record.
+  const std::array<double, 6>* fixed_end_forces(std::size_t record) const;
+
   std::optional<std::vector<double>> axial_forces(std::span<const ElementRecord> records, const DofPartition& partition,
                                                   std::span<const double> u_f, std::span<const double> u_c) const;
 
@@ -42,6 +46,7 @@ class IterationInvariants {
     std::array<std::size_t, 6> equations{};  ///< in the record's local order; kNone for a released rotation
     double axial_load_integral = 0.0;
     bool loaded = false;
+    bool frame = false;
     /// Neither releases nor initial displacements: the fixed-end forces ignore the axial force.
     bool invariant = false;
     std::size_t functions = 0;                 ///< index of the load functions of a record that is not invariant

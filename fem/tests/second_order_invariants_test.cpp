@@ -100,6 +100,50 @@ TEST(IterationInvariants, LoadsAndAxialForcesAreThoseOfTheFullAssemblyAndRecover
   }
 }
 
+TEST(IterationInvariants, KnownFixedEndForcesRecoverTheEndForcesOfTheFullRecovery) {
+  core::Model model = braced_portal();
+  model.member_loads[3] = core::MemberLoad{3, 1, 1, core::CoordinateSystem::Local, core::UniformLoad{0.0, 5e3}};
+  auto built = element_records(model, model.members);
+  ASSERT_TRUE(built);
+  std::vector<ElementRecord> records = *built;
+  std::get<FrameRecord>(records[2]).element.initial_displacements = kBows.at(3);
+  const DofMap map = dof_map_for_axial_forces(records);
+  const DofPartition partition = partition_dofs(model, map);
+  const auto prescribed = partition_load_case(partition, model, 1, map);
+  const auto first = assemble_global_loads(model, 1, records, map);
+  const auto nodal = assemble_global_loads(model, 1, CaseLoads{loads_of_case(model, 1).nodal, {}}, {}, map);
+  ASSERT_TRUE(prescribed && first && nodal);
+  const auto invariants = IterationInvariants::make(records, map, nodal->f, first->element_loads);
+  ASSERT_TRUE(invariants);
+  // Known only for the loaded plain column: not for the hinged beam, the bowed column or the brace.
+  std::vector<bool> known;
+  for (std::size_t r = 0; r < records.size(); ++r) known.push_back(invariants->fixed_end_forces(r) != nullptr);
+  EXPECT_EQ(known, (std::vector<bool>{true, false, false, false}));
+
+  const std::vector<double> forces{-4.1e5, -2.3e4, -3.9e5, 1.7e4};
+  std::vector<ElementRecord> current;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto record = with_axial_force(records[i], forces[i]);
+    ASSERT_TRUE(record);
+    current.push_back(*record);
+  }
+  // The plain column's equivalent loads, from the forces kept, are those of the full load assembly too.
+  const std::vector<double> f = invariants->load_vector(current);
+  const auto assembled = assemble_global_loads(model, 1, current, map);
+  ASSERT_TRUE(assembled);
+  EXPECT_EQ(f, assembled->f);
+  const auto blocks = constraint_blocks(current, map, partition);
+  const auto split = split_load_vector(f, partition, *prescribed);
+  ASSERT_TRUE(blocks && split);
+  std::vector<double> u_f(partition.free.size());
+  for (std::size_t i = 0; i < u_f.size(); ++i) u_f[i] = 1e-3 * std::sin(1.0 + static_cast<double>(i));
+  const auto full = recover_reactions(map, current, first->element_loads, partition, *blocks, *split, u_f);
+  const auto kept = recover_reactions(map, current, first->element_loads, partition, *blocks, *split, u_f, 0.0,
+                                      [&](std::size_t r) { return invariants->fixed_end_forces(r); });
+  ASSERT_TRUE(full && kept);
+  EXPECT_EQ(kept->member_end_forces, full->member_end_forces);
+}
+
 TEST(IterationInvariants, TheAcceptedSolveKeepsTheAxialForcesOfItsEndForces) {
   auto result = solve_with_axial_forces(braced_portal(), 1, {}, kBows, solver());
   ASSERT_TRUE(result.has_value()) << fem_error_text(result.error());

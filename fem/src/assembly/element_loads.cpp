@@ -212,18 +212,7 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(
 
 std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions) {
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-    const FrameElement& e = frame->element;
-    const Vector6 q = element_end_forces(e, functions);
-    std::vector<double> out;
-    out.reserve(6);
-    for (Eigen::Index end = 0; end < 2; ++end) {
-      const double f = q(3 * end);
-      const double v = q(3 * end + 1);
-      out.push_back(-(e.cos * f - e.sin * v));
-      out.push_back(-(e.sin * f + e.cos * v));
-      out.push_back(-q(3 * end + 2));
-    }
-    return out;
+    return frame_equivalent_nodal_loads(frame->element, element_end_forces(frame->element, functions));
   }
   const auto& truss = std::get<TrussRecord>(record);
   const double length = truss.length;
@@ -233,6 +222,20 @@ std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, 
   const double v2 = functions.m_end / length - functions.v_end;
   return {-(truss.cos * f1 - truss.sin * v1), -(truss.sin * f1 + truss.cos * v1), -(truss.cos * f2 - truss.sin * v2),
           -(truss.sin * f2 + truss.cos * v2)};
+}
+
+std::vector<double> frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces) {
+  const Vector6& q = end_forces;
+  std::vector<double> out;
+  out.reserve(6);
+  for (Eigen::Index end = 0; end < 2; ++end) {
+    const double f = q(3 * end);
+    const double v = q(3 * end + 1);
+    out.push_back(-(element.cos * f - element.sin * v));
+    out.push_back(-(element.sin * f + element.cos * v));
+    out.push_back(-q(3 * end + 2));
+  }
+  return out;
 }
 
 std::span<const LocalMemberLoad> MemberLoadGroups::of(core::Id member) const {

@@ -27,4 +27,7 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
 /// The equivalent nodal loads of one element in global axes, in the order of its dofs (6 or 4 values).
 std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions);
 
+/// The same of a frame from its local fixed-end forces (element_end_forces), made already.
+std::vector<double> frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces);
+
 }  // namespace corvalith::fem

@@ -235,12 +235,18 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   {
     // The mirror of (r, j) is (j, r) in column r; column by column, the rows asked of any one
     // column only ascend, so a cursor per column walks to each mirror instead of a search. The
-    // cursors are gone before the factorisation, whose peak they would otherwise share.
+    // cursors are gone before the factorisation, whose peak they would otherwise share. The
+    // column ends are read once, not looked up again for every entry.
     std::vector<std::size_t> cursor(n);
-    for (std::size_t r = 0; r < n; ++r) cursor[r] = sparse_column(k, r).first;
+    std::vector<std::size_t> end(n);
+    for (std::size_t r = 0; r < n; ++r) {
+      const ColumnRange range = sparse_column(k, r);
+      cursor[r] = range.first;
+      end[r] = range.last;
+    }
     const auto mirror = [&](std::size_t r, std::size_t j) {
       if (r >= n) return 0.0;
-      const std::size_t last = sparse_column(k, r).last;
+      const std::size_t last = end[r];
       std::size_t& at = cursor[r];
       while (at < last && k.row_indices[at] < j) ++at;
       return at < last && k.row_indices[at] == j ? k.values[at] : 0.0;
@@ -346,8 +352,8 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
             auto analysed = cholmod_analyze_pattern(k, settings_.kernel);
             if (!analysed) return core::unexpected(std::variant<NotPositivePivot, SolverError>{analysed.error()});
             symbolic_ = std::move(*analysed);
-            pattern_ = k;
-            pattern_.values.clear();
+            // The pattern alone: a copy of the values would only be dropped again, its room kept.
+            pattern_ = SparseMatrix{k.nrows, k.ncols, k.column_pointers, k.column_counts, k.row_indices, {}};
           }
           return cholmod_factorize_analysed(*symbolic_, k, std::move(spare_->factor));
         },
