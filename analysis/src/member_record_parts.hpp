@@ -2,6 +2,7 @@
 // Shared reading of element records for the member results of both orders.
 
 #include <array>
+#include <cstddef>
 #include <map>
 #include <span>
 
@@ -29,12 +30,20 @@ struct ElementView {
 /// The view of one record.
 ElementView element_view(const fem::ElementRecord& record);
 
-/// The solution's end forces by member id (the first of a member when repeated).
-std::map<core::Id, const fem::ElementEndForces*> end_forces_by_member(const fem::CaseSolution& solution);
+/// Each element record's end forces in a solution: read at the record's position when the
+/// solution holds one end-force record per element, in the elements' order and without
+/// repeats, else found by member id (the first of a member when repeated).
+class RecordEndForces {
+ public:
+  RecordEndForces(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution);
+  /// The end forces of record i, which belongs to `member`; null when the solution has none.
+  const fem::ElementEndForces* of(std::size_t i, core::Id member) const;
 
-/// True when the solution holds one end-force record per element, in the elements' order and
-/// without repeats: then the i-th record belongs to the i-th element.
-bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution);
+ private:
+  const fem::CaseSolution& solution_;
+  bool in_order_ = false;
+  std::map<core::Id, const fem::ElementEndForces*> by_member_;
+};
 
 /// MissingEntity naming the member.
 fem::FemError missing_member(core::Id member);

@@ -147,12 +147,6 @@ ElementView element_view(const fem::ElementRecord& record) {
       record);
 }
 
-std::map<core::Id, const fem::ElementEndForces*> end_forces_by_member(const fem::CaseSolution& solution) {
-  std::map<core::Id, const fem::ElementEndForces*> found;
-  for (const fem::ElementEndForces& forces : solution.member_end_forces) found.emplace(forces.member, &forces);
-  return found;
-}
-
 fem::FemError missing_member(core::Id member) {
   return fem::FemError{fem::FemError::MissingEntity{core::EntityRef{core::EntityKind::Member, member}}};
 }
@@ -162,6 +156,9 @@ MemberEndForces member_end_forces_of(const fem::ElementEndForces& forces) {
   return MemberEndForces{forces.local_forces, InternalForces{q[0], q[1], q[2]}, InternalForces{q[3], q[4], q[5]}};
 }
 
+namespace {
+
+// True when the i-th end-force record of the solution belongs to the i-th element record, for every i.
 bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution) {
   const std::vector<fem::ElementEndForces>& forces = solution.member_end_forces;
   if (forces.size() != records.size()) return false;
@@ -170,6 +167,20 @@ bool end_forces_in_record_order(std::span<const fem::ElementRecord> records, con
     if (i > 0 && !(forces[i - 1].member < forces[i].member)) return false;
   }
   return true;
+}
+
+}  // namespace
+
+RecordEndForces::RecordEndForces(std::span<const fem::ElementRecord> records, const fem::CaseSolution& solution)
+    : solution_(solution), in_order_(end_forces_in_record_order(records, solution)) {
+  if (in_order_) return;
+  for (const fem::ElementEndForces& forces : solution.member_end_forces) by_member_.emplace(forces.member, &forces);
+}
+
+const fem::ElementEndForces* RecordEndForces::of(std::size_t i, core::Id member) const {
+  if (in_order_) return &solution_.member_end_forces[i];
+  const auto found = by_member_.find(member);
+  return found == by_member_.end() ? nullptr : found->second;
 }
 
 namespace {
@@ -209,8 +220,7 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::M
 core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<const fem::ElementRecord> records,
                                                                    std::span<const ElementMemberFacts> facts,
                                                                    const fem::CaseSolution& solution) {
-  const bool in_order = end_forces_in_record_order(records, solution);
-  const auto forces_of = in_order ? std::map<core::Id, const fem::ElementEndForces*>{} : end_forces_by_member(solution);
+  const RecordEndForces end_forces(records, solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
   MemberRecords out;
   out.end_forces.reserve(records.size());
@@ -218,12 +228,7 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
   out.results.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ElementView e = element_view(records[i]);
-    const fem::ElementEndForces* found = nullptr;
-    if (in_order) {
-      found = &solution.member_end_forces[i];
-    } else if (const auto it = forces_of.find(e.member); it != forces_of.end()) {
-      found = it->second;
-    }
+    const fem::ElementEndForces* found = end_forces.of(i, e.member);
     if (found == nullptr) return unexpected(missing_member(e.member));
     const fem::ElementEndForces& forces = *found;
     fem::MemberLoadFunctions f = fem::member_load_functions(loads.of(e.member), e.length);

@@ -61,8 +61,7 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
 core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
                                                                          std::span<const fem::ElementRecord> records,
                                                                          const fem::CaseSolution& solution) {
-  const bool in_order = end_forces_in_record_order(records, solution);
-  const auto forces_of = in_order ? std::map<core::Id, const fem::ElementEndForces*>{} : end_forces_by_member(solution);
+  const RecordEndForces end_forces(records, solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
   // The parts in record order, each found by its id; a later record of an id replaces an earlier one.
   std::vector<PartRecord> kept;
@@ -71,12 +70,7 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
   position.reserve(records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ElementView e = element_view(records[i]);
-    const fem::ElementEndForces* forces = nullptr;
-    if (in_order) {
-      forces = &solution.member_end_forces[i];
-    } else if (const auto found = forces_of.find(e.member); found != forces_of.end()) {
-      forces = found->second;
-    }
+    const fem::ElementEndForces* forces = end_forces.of(i, e.member);
     if (forces == nullptr) return unexpected(missing_member(e.member));
     position.insert_or_assign(e.member, kept.size());
     kept.push_back(part_record(e, *forces, fem::member_load_functions(loads.of(e.member), e.length)));
