@@ -49,6 +49,24 @@ SparseCholeskySolver solver() {
   return {1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto};
 }
 
+// The records carrying these axial forces, one per record; fewer when one cannot take its force.
+std::vector<ElementRecord> with_axial_forces(const std::vector<ElementRecord>& records,
+                                             const std::vector<double>& forces) {
+  std::vector<ElementRecord> current;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    auto record = with_axial_force(records[i], forces[i]);
+    if (record) current.push_back(*record);
+  }
+  return current;
+}
+
+// Free displacements that move every equation: the two sides compared must make the same forces of any.
+std::vector<double> probe_displacements(std::size_t count) {
+  std::vector<double> u(count);
+  for (std::size_t i = 0; i < count; ++i) u[i] = 1e-3 * std::sin(1.0 + static_cast<double>(i));
+  return u;
+}
+
 TEST(IterationInvariants, LoadsAndAxialForcesAreThoseOfTheFullAssemblyAndRecovery) {
   const core::Model model = braced_portal();
   auto built = element_records(model, model.members);
@@ -69,12 +87,8 @@ TEST(IterationInvariants, LoadsAndAxialForcesAreThoseOfTheFullAssemblyAndRecover
 
   for (const std::vector<double>& forces :
        {std::vector<double>{0.0, 0.0, 0.0, 0.0}, std::vector<double>{-4.1e5, -2.3e4, -3.9e5, 1.7e4}}) {
-    std::vector<ElementRecord> current;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-      auto record = with_axial_force(records[i], forces[i]);
-      ASSERT_TRUE(record);
-      current.push_back(*record);
-    }
+    const std::vector<ElementRecord> current = with_axial_forces(records, forces);
+    ASSERT_EQ(current.size(), records.size());
     const auto loads = assemble_global_loads(model, 1, current, map);
     ASSERT_TRUE(loads);
     const std::vector<double> f = invariants->load_vector(current);
@@ -84,8 +98,7 @@ TEST(IterationInvariants, LoadsAndAxialForcesAreThoseOfTheFullAssemblyAndRecover
     const auto blocks = constraint_blocks(current, map, partition);
     const auto split = split_load_vector(f, partition, *prescribed);
     ASSERT_TRUE(blocks && split);
-    std::vector<double> u_f(partition.free.size());
-    for (std::size_t i = 0; i < u_f.size(); ++i) u_f[i] = 1e-3 * std::sin(1.0 + static_cast<double>(i));
+    std::vector<double> u_f = probe_displacements(partition.free.size());
     const auto solution = recover_reactions(map, current, loads->element_loads, partition, *blocks, *split, u_f);
     ASSERT_TRUE(solution);
     const auto expected = member_axial_forces(current, *solution);
@@ -121,12 +134,8 @@ TEST(IterationInvariants, KnownFixedEndForcesRecoverTheEndForcesOfTheFullRecover
   EXPECT_EQ(known, (std::vector<bool>{true, false, false, false}));
 
   const std::vector<double> forces{-4.1e5, -2.3e4, -3.9e5, 1.7e4};
-  std::vector<ElementRecord> current;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    auto record = with_axial_force(records[i], forces[i]);
-    ASSERT_TRUE(record);
-    current.push_back(*record);
-  }
+  const std::vector<ElementRecord> current = with_axial_forces(records, forces);
+  ASSERT_EQ(current.size(), records.size());
   // The plain column's equivalent loads, from the forces kept, are those of the full load assembly too.
   const std::vector<double> f = invariants->load_vector(current);
   const auto assembled = assemble_global_loads(model, 1, current, map);
@@ -135,8 +144,7 @@ TEST(IterationInvariants, KnownFixedEndForcesRecoverTheEndForcesOfTheFullRecover
   const auto blocks = constraint_blocks(current, map, partition);
   const auto split = split_load_vector(f, partition, *prescribed);
   ASSERT_TRUE(blocks && split);
-  std::vector<double> u_f(partition.free.size());
-  for (std::size_t i = 0; i < u_f.size(); ++i) u_f[i] = 1e-3 * std::sin(1.0 + static_cast<double>(i));
+  const std::vector<double> u_f = probe_displacements(partition.free.size());
   const auto full = recover_reactions(map, current, first->element_loads, partition, *blocks, *split, u_f);
   const auto kept = recover_reactions(map, current, first->element_loads, partition, *blocks, *split, u_f, 0.0,
                                       [&](std::size_t r) { return invariants->fixed_end_forces(r); });
