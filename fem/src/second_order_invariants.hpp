@@ -32,12 +32,12 @@ class IterationInvariants {
   /// The global load vector of records with the first ones' Dofs, as the load assembly sums it.
   std::vector<double> load_vector(std::span<const ElementRecord> records) const;
 
-  /// The mean axial force of every record under the displacements, as the recovery gives it;
-  /// none when some value is not finite, for the full recovery to name.
   /// The local fixed-end forces of a frame record without releases or initial displacements,
   /// which no axial force changes; null for any other record.
   const std::array<double, 6>* fixed_end_forces(std::size_t record) const;
 
+  /// The mean axial force of every record under the displacements, as the recovery gives it;
+  /// none when some value is not finite, for the full recovery to name.
   std::optional<std::vector<double>> axial_forces(std::span<const ElementRecord> records, const DofPartition& partition,
                                                   std::span<const double> u_f, std::span<const double> u_c) const;
 
