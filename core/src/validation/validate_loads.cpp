@@ -182,6 +182,7 @@ void check_member_loads(const Model& model, Diagnostics& out) {
                                     [](const LoadComponent& component) { return std::isfinite(component.value); });
     if (!finite) {
       std::vector<std::pair<std::string, double>> values;
+      values.reserve(components.size());
       for (const auto& [name, value] : components) values.emplace_back(std::string(name), value);
       const std::vector<std::string> bad = member_load_values_text(values);
       report(out, subject, DiagnosticCode::Fem005,
