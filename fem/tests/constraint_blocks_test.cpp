@@ -230,6 +230,15 @@ std::vector<ElementRecord> with_forces(const std::vector<ElementRecord>& records
   return out;
 }
 
+// The inclined beam carried on to a column with a fixed foot, so that every block has entries.
+Prepared beam_on_column(double angle, core::SupportSprings springs) {
+  core::Model model = inclined_beam(angle, springs);
+  add_node(model, 3, 3, 0);
+  add_member(model, 2, 2, 3);
+  add_support(model, 3, true, true, true);
+  return assemble(model);
+}
+
 void expect_same_blocks(const StiffnessBlocks& refilled, const StiffnessBlocks& fresh) {
   EXPECT_EQ(refilled.k_ff, fresh.k_ff);
   EXPECT_EQ(refilled.k_fc, fresh.k_fc);
@@ -245,12 +254,7 @@ TEST(BlockRefill, RefilledValuesEqualAFreshAssembly) {
   };
   for (const Case& c : {Case{"square supports", 0.0, {}}, Case{"inclined roller with springs", 0.4, {7e5, 3e5, 1e6}}}) {
     SCOPED_TRACE(c.name);
-    // The inclined beam carries on to a column with a fixed foot, so every block has entries.
-    core::Model model = inclined_beam(c.angle, c.springs);
-    add_node(model, 3, 3, 0);
-    add_member(model, 2, 2, 3);
-    add_support(model, 3, true, true, true);
-    const Prepared p = assemble(model);
+    const Prepared p = beam_on_column(c.angle, c.springs);
     BlockRefill refill(p.map, p.partition);
     ASSERT_TRUE(refill.assemble(p.records));
     expect_same_blocks(refill.blocks(), p.blocks);
@@ -283,12 +287,8 @@ TEST(BlockRefill, RefilledValuesEqualAFreshAssembly) {
 TEST(BlockRefill, PutsBackTheAssemblyBeforeTheLastOnlyWhenBothFilledOnePattern) {
   for (const double angle : {0.0, 0.4}) {
     SCOPED_TRACE(angle);
-    core::Model model =
-        inclined_beam(angle, angle == 0.0 ? core::SupportSprings{} : core::SupportSprings{7e5, 3e5, 1e6});
-    add_node(model, 3, 3, 0);
-    add_member(model, 2, 2, 3);
-    add_support(model, 3, true, true, true);
-    const Prepared p = assemble(model);
+    const Prepared p =
+        beam_on_column(angle, angle == 0.0 ? core::SupportSprings{} : core::SupportSprings{7e5, 3e5, 1e6});
     BlockRefill refill(p.map, p.partition);
     ASSERT_TRUE(refill.assemble(p.records));
     // Nothing before the first assembly.

@@ -174,6 +174,20 @@ TEST(SparseCholesky, PatternFactorizerInPlaceGivesTheFreshSolutionsBitForBit) {
   }
 }
 
+// Two factorisations of one K solve alike: the same solution, and the same refusal of a
+// right-hand side the residual gate cannot meet.
+void expect_same_solves(const LinearFactorization& a, const LinearFactorization& b) {
+  std::vector<double> rhs(a.dimension());
+  for (std::size_t i = 0; i < rhs.size(); ++i) rhs[i] = std::sin(0.2 * static_cast<double>(i));
+  EXPECT_EQ(*a.solve(rhs), *b.solve(rhs));
+  rhs[7] = 1e300;
+  auto huge_a = a.solve(rhs);
+  auto huge_b = b.solve(rhs);
+  ASSERT_FALSE(huge_a);
+  ASSERT_FALSE(huge_b);
+  EXPECT_EQ(solver_error_text(huge_a.error()), solver_error_text(huge_b.error()));
+}
+
 TEST(SparseCholesky, FactorisationInPlaceGivesTheCopyingOnesResultsAndFailures) {
   const SparseMatrix indefinite = grid(20, 1.0, -1.0);
   for (auto kernel : {SparseCholeskyKernel::Auto, SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
@@ -185,16 +199,8 @@ TEST(SparseCholesky, FactorisationInPlaceGivesTheCopyingOnesResultsAndFailures) 
     ASSERT_TRUE(in_place);
     ASSERT_TRUE(copying);
     EXPECT_EQ((*in_place)->description(), (*copying)->description());
-    std::vector<double> b(k.ncols);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.2 * static_cast<double>(i));
-    EXPECT_EQ(*(*in_place)->solve(b), *(*copying)->solve(b));
     // The residual gate reads the caller's K: a right-hand side it cannot meet fails alike.
-    b[7] = 1e300;
-    auto huge_in_place = (*in_place)->solve(b);
-    auto huge_copying = (*copying)->solve(b);
-    ASSERT_FALSE(huge_in_place);
-    ASSERT_FALSE(huge_copying);
-    EXPECT_EQ(solver_error_text(huge_in_place.error()), solver_error_text(huge_copying.error()));
+    expect_same_solves(**in_place, **copying);
     auto refused = solver.factorize_in_place(indefinite);
     ASSERT_FALSE(refused);
     EXPECT_EQ(solver_error_text(refused.error()), solver_error_text(factor_error(indefinite, solver)));
@@ -220,18 +226,10 @@ TEST(SparseCholesky, LentFactorisationSolvesAsInPlaceAndGivesKBackAsItWas) {
     EXPECT_TRUE(lent.values.empty());
     EXPECT_EQ((*lending)->description(), (*in_place)->description());
     EXPECT_EQ((*lending)->dimension(), uneven.ncols);
-    std::vector<double> b(uneven.ncols);
-    for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.2 * static_cast<double>(i));
-    EXPECT_EQ(*(*lending)->solve(b), *(*in_place)->solve(b));
-    b[7] = 1e300;
-    auto huge_lending = (*lending)->solve(b);
-    auto huge_in_place = (*in_place)->solve(b);
-    ASSERT_FALSE(huge_lending);
-    ASSERT_FALSE(huge_in_place);
-    EXPECT_EQ(solver_error_text(huge_lending.error()), solver_error_text(huge_in_place.error()));
+    expect_same_solves(**lending, **in_place);
     (*lending)->give_back();
     EXPECT_EQ(lent, uneven);
-    EXPECT_FALSE((*lending)->solve(b));
+    EXPECT_FALSE((*lending)->solve(std::vector<double>(uneven.ncols, 1.0)));
   }
 }
 

@@ -242,7 +242,7 @@ core::Expected<void, FemError> BlockRefill::assemble(std::span<const ElementReco
   }
   // The values of a complete assembly of the pattern stay aside, and their old buffer takes
   // the new ones: a refill writes every value, so nothing of the buffer's past shows.
-  const std::array<SparseMatrix*, 4> matrices{&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc};
+  const std::array<SparseMatrix*, 4> matrices = block_matrices();
   previous_kept_ = built_;
   if (built_) {
     for (std::size_t b = 0; b < matrices.size(); ++b) {
@@ -270,10 +270,14 @@ core::Expected<void, FemError> BlockRefill::assemble(std::span<const ElementReco
 
 bool BlockRefill::restore_previous() {
   if (!previous_kept_ || !built_) return false;
-  const std::array<SparseMatrix*, 4> matrices{&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc};
+  const std::array<SparseMatrix*, 4> matrices = block_matrices();
   for (std::size_t b = 0; b < matrices.size(); ++b) std::swap(matrices[b]->values, previous_values_[b]);
   previous_kept_ = false;
   return true;
+}
+
+std::array<SparseMatrix*, 4> BlockRefill::block_matrices() {
+  return {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc};
 }
 
 }  // namespace corvalith::fem

@@ -39,6 +39,8 @@ class BlockRefill {
 
  private:
   core::Expected<bool, FemError> refill(std::span<const ElementRecord> records);
+  /// K_ff, K_fc, K_cf and K_cc, in the order of previous_values_.
+  std::array<SparseMatrix*, 4> block_matrices();
   core::Expected<void, FemError> build_pattern(std::span<const ElementRecord> records);
   core::Expected<void, FemError> build_from_triplets(std::span<const ElementRecord> records);
 
