@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <variant>
@@ -32,16 +33,20 @@ struct Vec2 {
 std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model,
                                                            const fem::CaseSolution& solution) {
   std::optional<core::BoundingBox> box;
-  // The unknowns of a node follow one another; its point counts once.
+  // The unknowns of a node follow one another; its point counts once. Their nodes ascend, so the
+  // node after the last one found is tried before a search.
   const fem::Dof* previous = nullptr;
+  auto last = model.nodes.end();
   for (const fem::Dof& dof : solution.dof_map.dofs) {
     const bool repeated = previous != nullptr && previous->node == dof.node;
     previous = &dof;
     if (repeated) continue;
-    const auto node = core::get_node(model, dof.node);
-    if (!node) continue;
-    const double x = (*node)->x;
-    const double y = (*node)->y;
+    auto next = last == model.nodes.end() ? last : std::next(last);
+    if (next == model.nodes.end() || next->first != dof.node) next = model.nodes.find(dof.node);
+    if (next == model.nodes.end()) continue;
+    last = next;
+    const double x = next->second.x;
+    const double y = next->second.y;
     if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
     if (!box) {
       box = core::BoundingBox{x, y, x, y};
@@ -55,17 +60,54 @@ std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& mo
   return box;
 }
 
+namespace {
+
+// The line of a member whose end points were looked up, or failed to be.
+BalanceMember balance_line(const core::Expected<std::pair<core::Point2, core::Point2>, core::ModelError>& points) {
+  BalanceMember line{kNaN, kNaN, kNaN, kNaN, kNaN, kNaN};
+  if (points) {
+    const auto& [a, b] = *points;
+    line.x1 = a.x;
+    line.y1 = a.y;
+    line.length = std::hypot(b.x - a.x, b.y - a.y);
+    line.c = (b.x - a.x) / line.length;
+    line.s = (b.y - a.y) / line.length;
+  }
+  return line;
+}
+
+}  // namespace
+
+BalanceMember balance_member(const core::Model& model, core::Id member) {
+  return balance_line(core::member_end_points(model, member));
+}
+
+BalanceMember balance_member_with_mass(const core::Model& model, const core::Member& member) {
+  BalanceMember line = balance_line(core::member_end_points(model, member));
+  const auto stiffness = core::member_section_stiffness(model, member);
+  if (stiffness) line.mass_per_length = stiffness->mass_per_length;
+  return line;
+}
+
+BalanceMembers balance_members(const core::Model& model) {
+  BalanceMembers table;
+  table.ids.reserve(model.members.size());
+  table.members.reserve(model.members.size());
+  for (const auto& [id, member] : model.members) {
+    table.ids.push_back(id);
+    table.members.push_back(balance_member_with_mass(model, member));
+  }
+  return table;
+}
+
 void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id member,
                            const core::MemberLoadKind& load, core::CoordinateSystem system, double f) {
-  double x1 = kNaN, y1 = kNaN, length = kNaN, c = kNaN, s = kNaN;
-  if (const auto points = core::member_end_points(model, member)) {
-    const auto& [a, b] = *points;
-    x1 = a.x;
-    y1 = a.y;
-    length = std::hypot(b.x - a.x, b.y - a.y);
-    c = (b.x - a.x) / length;
-    s = (b.y - a.y) / length;
-  }
+  member_load_resultant(sums, balance_member(model, member), load, system, f);
+}
+
+void member_load_resultant(BalanceSums& sums, const BalanceMember& member, const core::MemberLoadKind& load,
+                           core::CoordinateSystem system, double f) {
+  const double x1 = member.x1, y1 = member.y1, length = member.length, c = member.c, s = member.s;
   const auto intensity = [&](double qx, double qy) {
     Vec2 w{qx, qy};
     switch (system) {
@@ -134,10 +176,41 @@ void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id
 
 namespace {
 
+// Whether the table holds the model's members, as far as their count and first and last ids tell.
+bool fits(const BalanceMembers& table, const core::Model& model) {
+  if (table.ids.size() != model.members.size() || table.members.size() != table.ids.size()) return false;
+  return table.ids.empty() ||
+         (table.ids.front() == model.members.begin()->first && table.ids.back() == model.members.rbegin()->first);
+}
+
+// The members of a table, found by id; any other member read from the model.
+class MemberLookup {
+ public:
+  MemberLookup(const core::Model& model, const BalanceMembers* table)
+      : model_(model), table_(table != nullptr && fits(*table, model) ? table : nullptr) {}
+
+  BalanceMember of(core::Id member) const {
+    if (table_ != nullptr) {
+      const auto it = std::lower_bound(table_->ids.begin(), table_->ids.end(), member);
+      if (it != table_->ids.end() && *it == member)
+        return table_->members[static_cast<std::size_t>(it - table_->ids.begin())];
+    }
+    return balance_member(model_, member);
+  }
+
+  // The table when it holds every member of the model, in the model's order; else null.
+  const BalanceMembers* table() const { return table_; }
+
+ private:
+  const core::Model& model_;
+  const BalanceMembers* table_;
+};
+
 // The balance with each weighted case's loads from loads_of (case id → const fem::CaseLoads&).
 template <typename LoadsOf>
 LoadBalance balance_of(const core::Model& model, const std::vector<WeightedCase>& cases,
-                       const fem::CaseSolution& solution, LoadsOf&& loads_of) {
+                       const fem::CaseSolution& solution, LoadsOf&& loads_of, const BalanceMembers* table) {
+  const MemberLookup members(model, table);
   std::optional<core::BoundingBox> box = nodes_bounding_box_centre(model, solution);
   if (!box) box = core::model_bounding_box(model);
   BalanceSums sums;
@@ -164,7 +237,7 @@ LoadBalance balance_of(const core::Model& model, const std::vector<WeightedCase>
       sums.moment_sum += std::fabs(mz);
     }
     for (const core::MemberLoad& load : loads.member) {
-      member_load_resultant(sums, model, load.member_id, load.load, load.coordinate_system, f);
+      member_load_resultant(sums, members.of(load.member_id), load.load, load.coordinate_system, f);
     }
     const auto found = core::get_load_case(model, load_case);
     if (!found) {
@@ -176,11 +249,17 @@ LoadBalance balance_of(const core::Model& model, const std::vector<WeightedCase>
     }
     const core::LoadCase& lc = **found;
     if (!lc.include_self_weight || model.members.empty()) continue;
-    for (const auto& [id, member] : model.members) {
-      const auto stiffness = core::member_section_stiffness(model, member);
-      const double rho_a = stiffness ? stiffness->mass_per_length : kNaN;
-      const core::MemberLoadKind weight = core::UniformLoad{rho_a * lc.gravity[0] * f, rho_a * lc.gravity[1] * f};
-      member_load_resultant(sums, model, id, weight, core::CoordinateSystem::Global, 1.0);
+    // The structured binding goes in as a copy: clang before 16 cannot capture one.
+    const auto add_weight = [&, factor = f](const BalanceMember& line) {
+      const double rho_a = line.mass_per_length;
+      const core::MemberLoadKind weight =
+          core::UniformLoad{rho_a * lc.gravity[0] * factor, rho_a * lc.gravity[1] * factor};
+      member_load_resultant(sums, line, weight, core::CoordinateSystem::Global, 1.0);
+    };
+    if (const BalanceMembers* all = members.table()) {
+      for (const BalanceMember& line : all->members) add_weight(line);
+    } else {
+      for (const auto& entry : model.members) add_weight(balance_member_with_mass(model, entry.second));
     }
   }
 
@@ -233,18 +312,21 @@ LoadBalance balance_of(const core::Model& model, const std::vector<WeightedCase>
 LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
                                  const fem::CaseSolution& solution) {
   fem::CaseLoads scanned;
-  return balance_of(model, cases, solution, [&](core::Id load_case) -> const fem::CaseLoads& {
-    scanned = fem::loads_of_case(model, load_case);
-    return scanned;
-  });
+  return balance_of(
+      model, cases, solution,
+      [&](core::Id load_case) -> const fem::CaseLoads& {
+        scanned = fem::loads_of_case(model, load_case);
+        return scanned;
+      },
+      nullptr);
 }
 
 LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
                                  const fem::CaseSolution& solution,
-                                 const std::map<core::Id, fem::CaseLoads>& case_loads) {
-  return balance_of(model, cases, solution, [&](core::Id load_case) -> const fem::CaseLoads& {
-    return fem::case_loads_in(case_loads, load_case);
-  });
+                                 const std::map<core::Id, fem::CaseLoads>& case_loads, const BalanceMembers* members) {
+  return balance_of(
+      model, cases, solution,
+      [&](core::Id load_case) -> const fem::CaseLoads& { return fem::case_loads_in(case_loads, load_case); }, members);
 }
 
 }  // namespace corvalith::analysis

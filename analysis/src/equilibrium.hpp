@@ -29,18 +29,50 @@ struct BalanceSums {
   double moment_sum = 0.0;
 };
 
+/// What a balance reads of one member: its start point, length and direction as its nodes give them (NaN
+/// where the member or a node is missing) and its mass per length (NaN without a section stiffness).
+struct BalanceMember {
+  double x1 = 0.0;
+  double y1 = 0.0;
+  double length = 0.0;
+  double c = 0.0;
+  double s = 0.0;
+  double mass_per_length = 0.0;
+};
+
+/// The BalanceMember of every member of one model revision, ascending id: the same for all its balances.
+struct BalanceMembers {
+  std::vector<core::Id> ids;
+  std::vector<BalanceMember> members;  ///< one per id, at the same place
+};
+
+/// The member of an id as the balance reads it from the model, without its mass per length (NaN).
+BalanceMember balance_member(const core::Model& model, core::Id member);
+
+/// The same for a member of the model already at hand, with its mass per length.
+BalanceMember balance_member_with_mass(const core::Model& model, const core::Member& member);
+
+/// The table of the model's members.
+BalanceMembers balance_members(const core::Model& model);
+
 /// The balance of the weighted load cases' loads against the solution's reactions; never fails.
 LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
                                  const fem::CaseSolution& solution);
 
-/// The same with the cases' loads taken from their grouping by load case.
+/// The same with the cases' loads taken from their grouping by load case, and the members from their table
+/// when one of this model is given.
 LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,
                                  const fem::CaseSolution& solution,
-                                 const std::map<core::Id, fem::CaseLoads>& case_loads);
+                                 const std::map<core::Id, fem::CaseLoads>& case_loads,
+                                 const BalanceMembers* members = nullptr);
 
 /// Adds one member load, scaled by factor, to the sums.
 void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id member,
                            const core::MemberLoadKind& load, core::CoordinateSystem system, double factor);
+
+/// The same on a member read beforehand.
+void member_load_resultant(BalanceSums& sums, const BalanceMember& member, const core::MemberLoadKind& load,
+                           core::CoordinateSystem system, double factor);
 
 /// The box of the existing nodes named by the solution's unknowns; none when one is not finite or none exists.
 std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model, const fem::CaseSolution& solution);

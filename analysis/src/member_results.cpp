@@ -8,6 +8,7 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
+#include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
 #include "member_results.hpp"
 
@@ -82,19 +83,20 @@ fem::PiecewisePolynomial member_deflection(const fem::PiecewisePolynomial& v, co
 }
 
 MemberDisplacements member_hermite_displacements(const std::array<double, 6>& d, bool axial_bar, double length) {
-  const double vs = d[1], ts = d[2], ve = d[4], te = d[5];
   MemberDisplacements out;
   out.u = fem::polynomial_single_piece({d[0], (d[3] - d[0]) / length}, length);
-  if (axial_bar) {
-    out.w = fem::polynomial_single_piece({vs, (ve - vs) / length}, length);
-    return out;
-  }
+  out.w = member_hermite_deflection(d, axial_bar, length);
+  return out;
+}
+
+fem::PiecewisePolynomial member_hermite_deflection(const std::array<double, 6>& d, bool axial_bar, double length) {
+  const double vs = d[1], ts = d[2], ve = d[4], te = d[5];
+  if (axial_bar) return fem::polynomial_single_piece({vs, (ve - vs) / length}, length);
   const double l2 = length * length;
   const double l3 = length * length * length;
   const double c2 = (-3.0 * vs - 2.0 * ts * length + 3.0 * ve - te * length) / l2;
   const double c3 = (2.0 * vs + ts * length - 2.0 * ve + te * length) / l3;
-  out.w = fem::polynomial_single_piece({vs, ts, c2, c3}, length);
-  return out;
+  return fem::polynomial_single_piece({vs, ts, c2, c3}, length);
 }
 
 fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length) {
@@ -197,14 +199,20 @@ std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
                                                      std::span<const fem::ElementRecord> records) {
   std::vector<ElementMemberFacts> facts;
   facts.reserve(records.size());
+  // The records come in ascending member id, as the model holds them: walking the two
+  // side by side finds each member in a step, where a search would descend the tree.
+  auto next = model.members.begin();
   for (const fem::ElementRecord& record : records) {
     const ElementView e = element_view(record);
+    while (next != model.members.end() && next->first < e.member) ++next;
+    const auto found = next != model.members.end() && next->first == e.member ? next : model.members.find(e.member);
     ElementMemberFacts fact;
-    if (const auto points = core::member_end_points(model, e.member)) {
-      const auto member = core::get_member(model, e.member);
-      fact.start = points->first;
-      fact.found = true;
-      fact.axial_bar = e.truss || (member && core::is_axial_bar(model, **member));
+    if (found != model.members.end()) {
+      if (const auto points = core::member_end_points(model, found->second)) {
+        fact.start = points->first;
+        fact.found = true;
+        fact.axial_bar = e.truss || core::is_axial_bar(model, found->second);
+      }
     }
     facts.push_back(fact);
   }
@@ -222,6 +230,7 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
                                                                    const fem::CaseSolution& solution) {
   const RecordEndForces end_forces(records, solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
+  fem::RecordLoads record_loads(loads, records);
   MemberRecords out;
   out.end_forces.reserve(records.size());
   out.diagrams.reserve(records.size());
@@ -231,7 +240,7 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
     const fem::ElementEndForces* found = end_forces.of(i, e.member);
     if (found == nullptr) return unexpected(missing_member(e.member));
     const fem::ElementEndForces& forces = *found;
-    fem::MemberLoadFunctions f = fem::member_load_functions(loads.of(e.member), e.length);
+    fem::MemberLoadFunctions f = fem::member_load_functions(record_loads.next(e.member), e.length);
     if (i >= facts.size() || !facts[i].found) return unexpected(missing_member(e.member));
     const bool axial_bar = facts[i].axial_bar;
 

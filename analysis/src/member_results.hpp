@@ -87,6 +87,10 @@ fem::PiecewisePolynomial member_deflection(const fem::PiecewisePolynomial& v, co
 MemberDisplacements member_hermite_displacements(const std::array<double, 6>& end_displacements, bool axial_bar,
                                                  double length);
 
+/// The w of member_hermite_displacements alone, for callers that need no u.
+fem::PiecewisePolynomial member_hermite_deflection(const std::array<double, 6>& end_displacements, bool axial_bar,
+                                                   double length);
+
 /// The functions of n equal parts placed one after another over [0, length].
 fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length);
 

@@ -1,5 +1,7 @@
 #include <cmath>
 #include <map>
+#include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,7 +44,7 @@ PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces
   const fem::PiecewisePolynomial m0 = fem::polynomial_add_linear(f.m, -f6[2], f6[1] + p * delta / e.length);
   const fem::PiecewisePolynomial v0 = fem::polynomial_derivative(m0);
   MemberDisplacements first = member_deflection_from_curvature(out.n, v0, m0, section, d, e.length);
-  const fem::PiecewisePolynomial w_imp = member_hermite_displacements(imp, axial_bar, e.length).w;
+  const fem::PiecewisePolynomial w_imp = member_hermite_deflection(imp, axial_bar, e.length);
   // The deflection measured from the chord through the displaced ends of the part.
   const fem::PiecewisePolynomial from_chord =
       fem::polynomial_add_linear(fem::polynomial_combine(first.w, w_imp, 1.0), -(d[1] + imp[1]), -(delta / e.length));
@@ -68,12 +70,25 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
   kept.reserve(records.size());
   std::unordered_map<core::Id, std::size_t> position;
   position.reserve(records.size());
+  // The parts of a member follow one another: the functions of no loads over one length serve
+  // every unloaded part of that length after the first.
+  fem::MemberLoadFunctions unloaded;
+  std::optional<double> unloaded_length;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ElementView e = element_view(records[i]);
     const fem::ElementEndForces* forces = end_forces.of(i, e.member);
     if (forces == nullptr) return unexpected(missing_member(e.member));
     position.insert_or_assign(e.member, kept.size());
-    kept.push_back(part_record(e, *forces, fem::member_load_functions(loads.of(e.member), e.length)));
+    const std::span<const fem::LocalMemberLoad> own = loads.of(e.member);
+    if (!own.empty()) {
+      kept.push_back(part_record(e, *forces, fem::member_load_functions(own, e.length)));
+      continue;
+    }
+    if (unloaded_length != e.length) {
+      unloaded = fem::member_load_functions(own, e.length);
+      unloaded_length = e.length;
+    }
+    kept.push_back(part_record(e, *forces, unloaded));
   }
 
   MemberRecords out;

@@ -8,6 +8,7 @@
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/validator.hpp"
+#include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/superpose.hpp"
 #include "equilibrium.hpp"
 #include "member_results.hpp"
@@ -75,7 +76,8 @@ core::Expected<CaseResult, fem::FemError> build_case_result(
 
 core::Expected<CheckedSolution, AnalysisError> combination_solution(
     const core::Model& model, const fem::PreparedProblem& problem, core::Id combination_id,
-    const std::map<core::Id, fem::CaseSolution>& solutions) {
+    const std::map<core::Id, fem::CaseSolution>& solutions, const fem::RecoveryPlan* plan,
+    const BalanceMembers* members) {
   const ResultSource source{ResultSourceKind::LoadCombination, combination_id};
   const auto combination = core::get_load_combination(model, combination_id);
   if (!combination) {
@@ -91,9 +93,9 @@ core::Expected<CheckedSolution, AnalysisError> combination_solution(
     terms.push_back(fem::SuperposeTerm{factor.load_case_id, factor.factor, std::cref(stored->second)});
     weights.emplace_back(factor.load_case_id, factor.factor);
   }
-  auto solution = fem::superpose_solutions(problem, model, terms);
+  auto solution = fem::superpose_solutions(problem, model, terms, plan);
   if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
-  const LoadBalance balance = compute_load_balance(model, weights, *solution, problem.case_loads);
+  const LoadBalance balance = compute_load_balance(model, weights, *solution, problem.case_loads, members);
   if (!load_balance_passed(balance)) {
     return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
   }
@@ -143,6 +145,17 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
     solved.push_back(std::move(displacements).value());
   }
   fem::release_factorization(*problem);
+  // What recovery and the balances read of the records and members, worked out once for every case and
+  // combination below; a single recovery would only hold it beside its own work. Made after the factor is
+  // freed and freed before the member records, so it shares the peak of neither.
+  std::optional<fem::RecoveryPlan> plan;
+  std::optional<BalanceMembers> balance_members_table;
+  if (solved.size() + load_combination_ids.size() > 1) {
+    plan = fem::recovery_plan(*problem);
+    balance_members_table = balance_members(model);
+  }
+  const fem::RecoveryPlan* plan_of = plan ? &*plan : nullptr;
+  const BalanceMembers* members_of = balance_members_table ? &*balance_members_table : nullptr;
 
   // The cases solved before a failed one are still checked first, as one case at a time would.
   std::map<core::Id, fem::CaseSolution> solutions;
@@ -150,9 +163,10 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   for (fem::SolvedLoadCase& one : solved) {
     const core::Id c = one.load_case_id;
     const ResultSource source{ResultSourceKind::LoadCase, c};
-    auto solution = fem::recover_load_case(*problem, std::move(one));
+    auto solution = plan_of != nullptr ? fem::recover_load_case(*problem, std::move(one), *plan_of)
+                                       : fem::recover_load_case(*problem, std::move(one));
     if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
-    const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution, problem->case_loads);
+    const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution, problem->case_loads, members_of);
     if (!load_balance_passed(balance)) {
       return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
     }
@@ -164,11 +178,13 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   std::vector<CheckedSolution> combined;
   combined.reserve(load_combination_ids.size());
   for (const core::Id k : load_combination_ids) {
-    auto checked = combination_solution(model, *problem, k, solutions);
+    auto checked = combination_solution(model, *problem, k, solutions, plan_of, members_of);
     if (!checked) return unexpected(std::move(checked).error());
     combined.push_back(std::move(checked).value());
   }
   problem->blocks = fem::StiffnessBlocks{};
+  plan.reset();
+  balance_members_table.reset();
 
   const std::vector<ElementMemberFacts> facts = element_member_facts(model, problem->elements);
   AnalysisResults results;

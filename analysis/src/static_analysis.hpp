@@ -15,6 +15,8 @@
 #include "corvalith/core/model.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
+#include "corvalith/fem/recovery_plan.hpp"
+#include "equilibrium.hpp"
 #include "member_results.hpp"
 
 namespace corvalith::analysis {
@@ -42,9 +44,11 @@ struct CheckedSolution {
   LoadBalance balance;
 };
 
-/// The superposed, checked solution of one combination from the stored case solutions.
+/// The superposed, checked solution of one combination from the stored case solutions, recovered with the
+/// problem's plan and checked with the model's member table when they are given.
 core::Expected<CheckedSolution, AnalysisError> combination_solution(
     const core::Model& model, const fem::PreparedProblem& problem, core::Id combination_id,
-    const std::map<core::Id, fem::CaseSolution>& solutions);
+    const std::map<core::Id, fem::CaseSolution>& solutions, const fem::RecoveryPlan* plan = nullptr,
+    const BalanceMembers* members = nullptr);
 
 }  // namespace corvalith::analysis

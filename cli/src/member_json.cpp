@@ -13,13 +13,17 @@ fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f) {
   return std::fabs(lowest.value) > std::fabs(highest.value) ? lowest : highest;
 }
 
-fem::PolynomialPoint largest_deflection_from_chord(const analysis::MemberResult& result) {
+fem::PiecewisePolynomial deflection_from_chord(const analysis::MemberResult& result) {
   const fem::PiecewisePolynomial& w = result.deflection;
   const double a = fem::polynomial_value_at_start(w);
   const double b = fem::polynomial_value_at_end(w);
   const double length = result.length;
   const double slope = length > 0.0 ? (b - a) / length : 0.0;
-  return largest_magnitude(fem::polynomial_add_linear(w, -a, -slope));
+  return fem::polynomial_add_linear(w, -a, -slope);
+}
+
+fem::PolynomialPoint largest_deflection_from_chord(const analysis::MemberResult& result) {
+  return largest_magnitude(deflection_from_chord(result));
 }
 
 namespace {

@@ -24,6 +24,11 @@ struct Pick {
       measure = candidate;
     }
   }
+
+  /// Whether bounds show that no extreme of f could replace the pick: the search is then spared.
+  bool beats_every_value_of(const fem::PiecewisePolynomial& f) const {
+    return best && fem::polynomial_magnitude_within(f, measure);
+  }
 };
 
 struct Governing {
@@ -76,7 +81,9 @@ nlohmann::json max_rotation_json(const analysis::CaseResult& result) {
 nlohmann::json max_member_deflection_json(const analysis::CaseResult& result) {
   Pick<Governing> pick;
   for (const auto& [member, member_result] : result.member_results) {
-    const fem::PolynomialPoint candidate = largest_deflection_from_chord(member_result);
+    const fem::PiecewisePolynomial from_chord = deflection_from_chord(member_result);
+    if (pick.beats_every_value_of(from_chord)) continue;
+    const fem::PolynomialPoint candidate = largest_magnitude(from_chord);
     pick.offer(std::fabs(candidate.value), Governing{member, candidate});
   }
   return governing_json(pick);
@@ -95,6 +102,7 @@ template <typename Diagram>
 nlohmann::json governing_force_json(const analysis::CaseResult& result, Diagram diagram) {
   Pick<Governing> pick;
   for (const auto& [member, diagrams] : result.member_diagrams) {
+    if (pick.beats_every_value_of(diagram(diagrams))) continue;
     const fem::PolynomialPoint candidate = largest_magnitude(diagram(diagrams));
     pick.offer(std::fabs(candidate.value), Governing{member, candidate});
   }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <random>
 
 #include "corvalith/cli/json_text.hpp"
 #include "json_text.hpp"
+#include "member_json.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -82,6 +85,57 @@ TEST(CaseSummaryJson, GoverningForcesAndDeflectionFollowTheLargestMagnitude) {
   EXPECT_EQ(deflection["member"], 2u);
   EXPECT_DOUBLE_EQ(deflection["value"].get<double>(), -0.01);
   EXPECT_DOUBLE_EQ(deflection["x"].get<double>(), 2.0);
+}
+
+// The pick the summary must make, each member's extreme searched in full.
+struct FullPick {
+  core::Id member = 0;
+  fem::PolynomialPoint point;
+  bool found = false;
+};
+
+void expect_pick(const nlohmann::json& governing, const FullPick& pick, const char* what) {
+  ASSERT_TRUE(pick.found) << what;
+  EXPECT_EQ(governing["member"], pick.member) << what;
+  EXPECT_EQ(governing["value"].get<double>(), pick.point.value) << what;
+  EXPECT_EQ(governing["x"].get<double>(), pick.point.x) << what;
+}
+
+TEST(CaseSummaryJson, PicksAmongManyCloseMembersEqualAFullSearch) {
+  // Beams whose moments and deflections differ by parts in a billion or not at all, in
+  // shuffled order: sparing the search of a member must never change the pick or its tie.
+  std::mt19937_64 random(5);
+  std::uniform_int_distribution<int> steps(0, 40);
+  CaseResult result;
+  for (core::Id member = 1; member <= 300; ++member) {
+    const double scale = 1.0 + 1e-9 * steps(random);
+    const double length = member % 7 == 0 ? 3.0 : 6.0;
+    const double q = 12e3 * scale;
+    analysis::MemberDiagrams d = diagrams_with_moment(
+        fem::polynomial_single_piece({-q * length * length / 12.0, q * length / 2.0, -q / 2.0}, length), length);
+    d.v = fem::polynomial_single_piece({q * length / 2.0, -q}, length);
+    result.member_diagrams[member] = d;
+    analysis::MemberResult r;
+    const double w = 1e-3 * scale;  // w·(t − 2t³/L² + t⁴/L³), tilted by a sway
+    r.deflection = fem::polynomial_single_piece(
+        {0.0, w + 1e-4 * steps(random), 0.0, -2.0 * w / (length * length), w / (length * length * length)}, length);
+    r.length = length;
+    result.member_results[member] = r;
+  }
+  FullPick m, v, deflection;
+  const auto offer = [](FullPick& pick, core::Id member, const fem::PolynomialPoint& point) {
+    if (!pick.found || std::fabs(point.value) > std::fabs(pick.point.value)) pick = {member, point, true};
+  };
+  for (const auto& [member, d] : result.member_diagrams) {
+    offer(m, member, largest_magnitude(d.m));
+    offer(v, member, largest_magnitude(d.v));
+  }
+  for (const auto& [member, r] : result.member_results) offer(deflection, member, largest_deflection_from_chord(r));
+
+  const nlohmann::json body = case_summary_json(result);
+  expect_pick(body["governing"]["m"], m, "m");
+  expect_pick(body["governing"]["v"], v, "v");
+  expect_pick(body["max_member_deflection"], deflection, "deflection");
 }
 
 TEST(CaseSummaryJson, EquilibriumAndSecondOrderFigures) {

@@ -7,9 +7,13 @@ namespace corvalith::core {
 Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, Id member_id) {
   const auto member = get_member(model, member_id);
   if (!member) return unexpected(member.error());
-  const auto start = get_node(model, (*member)->start_node);
+  return member_end_points(model, **member);
+}
+
+Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, const Member& member) {
+  const auto start = get_node(model, member.start_node);
   if (!start) return unexpected(start.error());
-  const auto end = get_node(model, (*member)->end_node);
+  const auto end = get_node(model, member.end_node);
   if (!end) return unexpected(end.error());
   return std::pair{Point2{(*start)->x, (*start)->y}, Point2{(*end)->x, (*end)->y}};
 }

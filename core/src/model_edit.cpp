@@ -25,8 +25,10 @@ template <class Record>
 Expected<void, ModelError> insert(Model& model, std::map<Id, Record>& map, EntityKind kind, Record record) {
   const Id id = record.id;
   if (id == 0) return unexpected(ModelError{ModelErrorKind::InvalidId, {kind, 0}});
-  if (map.contains(id)) return unexpected(ModelError{ModelErrorKind::AlreadyExists, {kind, id}});
-  map.emplace(id, std::move(record));
+  // A file lists its records in ascending id: each then goes after the last without a search.
+  const auto at = !map.empty() && map.rbegin()->first < id ? map.end() : map.lower_bound(id);
+  if (at != map.end() && at->first == id) return unexpected(ModelError{ModelErrorKind::AlreadyExists, {kind, id}});
+  map.emplace_hint(at, id, std::move(record));
   ++model.revision;
   return {};
 }

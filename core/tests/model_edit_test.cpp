@@ -127,6 +127,11 @@ TEST(ModelEdit, EveryInsertRefusesZeroAndTakenIds) {
     ASSERT_FALSE(taken);
     EXPECT_EQ(taken.error(), (ModelError{ModelErrorKind::AlreadyExists, {c.kind, 5}}));
     EXPECT_EQ(model.revision, 1u);
+    // Below the last id, above it, then each taken one again: out of order as in order.
+    ASSERT_TRUE(c.insert(model, 3));
+    ASSERT_TRUE(c.insert(model, 9));
+    for (const Id id : {Id{3}, Id{5}, Id{9}}) EXPECT_FALSE(c.insert(model, id)) << id;
+    EXPECT_EQ(model.revision, 3u);
   }
 }
 

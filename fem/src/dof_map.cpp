@@ -1,6 +1,7 @@
 #include "corvalith/fem/dof_map.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 #include <variant>
 #include "dof_map.hpp"
@@ -24,6 +25,32 @@ DofMap dof_map_from_sorted(std::vector<Dof> dofs) {
   return map;
 }
 
+namespace {
+
+// Below this, a node id and a component make one integer ordered as the Dof is, node first.
+constexpr core::Id kKeyedNodes = core::Id{1} << 62;
+
+// Sorts the Dofs and drops repeats; as integers where every node fits, which compare in one step.
+void sort_unique(std::vector<Dof>& dofs) {
+  const bool keyed = std::all_of(dofs.begin(), dofs.end(), [](const Dof& d) { return d.node < kKeyedNodes; });
+  if (!keyed) {
+    std::sort(dofs.begin(), dofs.end());
+    dofs.erase(std::unique(dofs.begin(), dofs.end()), dofs.end());
+    return;
+  }
+  std::vector<std::uint64_t> keys(dofs.size());
+  std::transform(dofs.begin(), dofs.end(), keys.begin(),
+                 [](const Dof& d) { return d.node << 2 | static_cast<std::uint64_t>(d.component); });
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  dofs.resize(keys.size());
+  std::transform(keys.begin(), keys.end(), dofs.begin(), [](std::uint64_t k) {
+    return Dof{k >> 2, static_cast<DofComponent>(k & 3)};
+  });
+}
+
+}  // namespace
+
 DofMap build_dof_map(std::span<const ElementRecord> records) {
   // Sorted once and deduplicated: the set's order without a node per Dof.
   std::vector<Dof> provided;
@@ -39,8 +66,7 @@ DofMap build_dof_map(std::span<const ElementRecord> records) {
       provided.insert(provided.end(), truss.dofs.begin(), truss.dofs.end());
     }
   }
-  std::sort(provided.begin(), provided.end());
-  provided.erase(std::unique(provided.begin(), provided.end()), provided.end());
+  sort_unique(provided);
   // Every node is listed once per member end: the room for the repeats would stay with the map
   // for the whole analysis, beside the factor.
   provided.shrink_to_fit();

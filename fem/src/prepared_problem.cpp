@@ -9,6 +9,7 @@
 #include "elements/frame_element.hpp"
 #include "prepared_problem.hpp"
 #include "recovery.hpp"
+#include "recovery_plan.hpp"
 
 namespace corvalith::fem {
 
@@ -107,10 +108,7 @@ core::Expected<CaseLoadVectors, FemError> case_load_vectors(const PreparedProble
 }
 
 core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved) {
-  auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(solved.element_loads),
-                                    problem.partition, problem.blocks, solved.split, solved.u_f);
-  if (solution) solution->applied_loads = AppliedCaseLoads{solved.load_case_id, std::move(solved.split)};
-  return solution;
+  return recover_planned_load_case(problem, std::move(solved), nullptr);
 }
 
 core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,

@@ -13,12 +13,14 @@
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
+#include "corvalith/fem/record_loads.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "elements/truss_end_forces.hpp"
 #include "member_loads/member_load_functions.hpp"
 #include "polynomial/piecewise_polynomial.hpp"
 #include "recovery.hpp"
+#include "recovery_plan.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {
@@ -129,12 +131,19 @@ std::array<double, 6> to_array(const Vector6& v) {
   return a;
 }
 
+// The record's end forces; `facts`, when given, holds the equations of its DOFs.
 core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& record, const DofMap& map,
                                                          std::span<const double> u,
                                                          const MemberLoadFunctions& functions,
-                                                         const std::array<double, 6>* fixed) {
+                                                         const std::array<double, 6>* fixed,
+                                                         const RecordRecovery* facts) {
   std::size_t next = map.size();
-  const auto gather = [&](const Dof& dof) -> core::Expected<double, FemError> {
+  const auto gather = [&](const Dof& dof, std::size_t place) -> core::Expected<double, FemError> {
+    if (facts != nullptr) {
+      const std::size_t e = facts->equations[place];
+      if (e == RecordRecovery::kNoEquation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+      return u[e];
+    }
     const std::optional<std::size_t> e = map.equation_near(dof, next);
     if (!e) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
     next = *e + 1;
@@ -145,7 +154,7 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     Vector6 d = Vector6::Zero();
     for (std::size_t i = 0; i < 6; ++i) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-      auto value = gather(frame->dofs[i]);
+      auto value = gather(frame->dofs[i], i);
       if (!value) return core::unexpected(std::move(value).error());
       d(static_cast<Eigen::Index>(i)) = *value;
     }
@@ -159,7 +168,7 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     const auto& truss = std::get<TrussRecord>(record);
     std::array<double, 4> d{};
     for (std::size_t i = 0; i < 4; ++i) {
-      auto value = gather(truss.dofs[i]);
+      auto value = gather(truss.dofs[i], i);
       if (!value) return core::unexpected(std::move(value).error());
       d[i] = *value;
     }
@@ -179,8 +188,9 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
                                                          std::vector<ElementLoad> element_loads,
                                                          const DofPartition& partition, const StiffnessBlocks& blocks,
                                                          const SplitLoads& loads, std::span<const double> u_f,
-                                                         double residual_lower_bound,
-                                                         const KnownFixedEndForces& known) {
+                                                         double residual_lower_bound, const KnownFixedEndForces& known,
+                                                         const RecoveryPlan* plan) {
+  if (plan != nullptr && !plan_fits(*plan, records, map)) plan = nullptr;
   if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
     return core::unexpected(std::move(checked).error());
   }
@@ -251,17 +261,25 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   }
 
   const MemberLoadGroups grouped = group_loads_by_member(element_loads);
-  if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
+  RecordLoads record_loads(grouped, records);
+  if (!record_loads.groups_known_present()) {
+    if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
+  }
   std::vector<ElementEndForces> end_forces;
   end_forces.reserve(records.size());
   for (std::size_t r = 0; r < records.size(); ++r) {
     const ElementRecord& record = records[r];
-    const std::array<double, 6>* fixed = known && std::holds_alternative<FrameRecord>(record) ? known(r) : nullptr;
+    const bool frame = std::holds_alternative<FrameRecord>(record);
+    const std::array<double, 6>* fixed = known && frame ? known(r) : nullptr;
+    const RecordRecovery* facts = plan != nullptr ? &plan->records[r] : nullptr;
+    const std::span<const LocalMemberLoad> member_loads = record_loads.next(record_member(record));
+    if (fixed == nullptr && facts != nullptr && facts->unloaded_known && frame && member_loads.empty()) {
+      fixed = &facts->unloaded_end_forces;
+    }
     // A frame whose fixed-end forces are known reads no load functions: none are made for it.
     const MemberLoadFunctions functions =
-        fixed != nullptr ? MemberLoadFunctions{}
-                         : member_load_polynomials(grouped.of(record_member(record)), record_length(record));
-    auto forces = end_forces_of(record, map, u, functions, fixed);
+        fixed != nullptr ? MemberLoadFunctions{} : member_load_polynomials(member_loads, record_length(record));
+    auto forces = end_forces_of(record, map, u, functions, fixed, facts);
     if (!forces) return core::unexpected(std::move(forces).error());
     end_forces.push_back(std::move(*forces));
   }
@@ -271,7 +289,9 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     }
   }
 
-  auto residual = relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
+  auto residual = plan != nullptr
+                      ? relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound, plan->kff_norm)
+                      : relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
   if (!residual) return core::unexpected(std::move(residual).error());
 
   CaseSolution solution;
@@ -288,13 +308,19 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
 
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
                                                              std::span<const double> u_f, double lower_bound) {
+  return relative_algebraic_residual(blocks, loads, u_f, lower_bound, sparse_frobenius_norm(blocks.k_ff));
+}
+
+core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
+                                                             std::span<const double> u_f, double lower_bound,
+                                                             double kff_norm) {
   auto g = f_minus_kfc_uc(blocks, loads.f_f, loads.u_c);
   if (!g) return core::unexpected(std::move(g).error());
   auto k_u = sparse_mul_vector(blocks.k_ff, u_f);
   if (!k_u) return core::unexpected(std::move(k_u).error());
   std::vector<double> r(k_u->size());
   for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*k_u)[i] - (*g)[i];
-  const double bound = euclidean_norm(*g) + sparse_frobenius_norm(blocks.k_ff) * euclidean_norm(u_f);
+  const double bound = euclidean_norm(*g) + kff_norm * euclidean_norm(u_f);
   const double d = lower_bound > bound ? lower_bound : bound;
   const double r_norm = euclidean_norm(r);
   if (!std::isfinite(r_norm) || !std::isfinite(d)) return core::unexpected(non_finite_entry(0, std::nullopt));

@@ -15,6 +15,7 @@
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/recovery.hpp"
+#include "corvalith/fem/recovery_plan.hpp"
 
 namespace corvalith::fem {
 
@@ -23,17 +24,21 @@ namespace corvalith::fem {
 using KnownFixedEndForces = std::function<const std::array<double, 6>*(std::size_t)>;
 
 /// Builds the solution from the free displacements u_f; takes over the element loads. The residual's
-/// denominator is at least residual_lower_bound (see relative_algebraic_residual).
-core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
-                                                         std::vector<ElementLoad> element_loads,
-                                                         const DofPartition& partition, const StiffnessBlocks& blocks,
-                                                         const SplitLoads& loads, std::span<const double> u_f,
-                                                         double residual_lower_bound = 0.0,
-                                                         const KnownFixedEndForces& known = {});
+/// denominator is at least residual_lower_bound (see relative_algebraic_residual). A plan made for these
+/// records and this map saves working out its facts again; one made for others is not read.
+core::Expected<CaseSolution, FemError> recover_reactions(
+    const DofMap& map, std::span<const ElementRecord> records, std::vector<ElementLoad> element_loads,
+    const DofPartition& partition, const StiffnessBlocks& blocks, const SplitLoads& loads, std::span<const double> u_f,
+    double residual_lower_bound = 0.0, const KnownFixedEndForces& known = {}, const RecoveryPlan* plan = nullptr);
 
 /// ‖K_ff·u_f − (F_f − K_fc·u_c)‖ / max(s, ‖F_f − K_fc·u_c‖ + ‖K_ff‖·‖u_f‖).
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
                                                              std::span<const double> u_f, double lower_bound);
+
+/// The same residual with ‖K_ff‖ given.
+core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
+                                                             std::span<const double> u_f, double lower_bound,
+                                                             double kff_norm);
 
 /// The mean axial force (tension positive) of an element in a solution.
 core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,

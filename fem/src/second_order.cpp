@@ -38,6 +38,33 @@ double norm(std::span<const double> v) {
   return std::sqrt(sum_of_squares(v));
 }
 
+// K·u and K's Frobenius norm from one pass over K, each summed in the order sparse_mul_vector
+// and sparse_frobenius_norm sum it, so both are bit for bit theirs.
+struct ProductAndNorm {
+  std::vector<double> product;
+  double norm = 0.0;
+};
+
+core::Expected<ProductAndNorm, FemError> product_and_norm(const SparseMatrix& k, std::span<const double> u) {
+  if (u.size() != k.ncols) {
+    auto product = sparse_mul_vector(k, u);
+    if (!product) return core::unexpected(std::move(product).error());
+    return ProductAndNorm{std::move(*product), sparse_frobenius_norm(k)};
+  }
+  ProductAndNorm out{std::vector<double>(k.nrows, 0.0), 0.0};
+  double squares = 0.0;
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    const ColumnRange range = sparse_column(k, j);
+    for (std::size_t q = range.first; q < range.last; ++q) {
+      const double v = k.values[q];
+      out.product[k.row_indices[q]] += v * u[j];
+      squares += v * v;
+    }
+  }
+  out.norm = std::sqrt(squares);
+  return out;
+}
+
 // The solve of the iteration before, against which the next one is tested. Its
 // records are rebuilt with `used_forces` should it be accepted.
 struct PreviousSolve {
@@ -89,6 +116,20 @@ core::Expected<std::vector<ElementRecord>, FemError> imperfect_records(std::vect
 core::Expected<void, FemError> set_axial_forces(std::vector<ElementRecord>& records, std::span<const double> forces,
                                                 std::uint32_t iteration) {
   for (std::size_t i = 0; i < records.size(); ++i) {
+    // A finite force leaves a truss, or a frame without releases, as with_axial_force would,
+    // with nothing else changed: it is set where it lies.
+    if (std::isfinite(forces[i])) {
+      if (auto* frame = std::get_if<FrameRecord>(&records[i])) {
+        const auto& releases = frame->element.releases;
+        if (std::none_of(releases.begin(), releases.end(), [](bool released) { return released; })) {
+          frame->element.axial_force = forces[i];
+          continue;
+        }
+      } else if (auto* truss = std::get_if<TrussRecord>(&records[i])) {
+        truss->axial_force = forces[i];
+        continue;
+      }
+    }
     auto record = with_axial_force(records[i], forces[i]);
     if (!record) {
       const FemError& error = record.error();
@@ -212,7 +253,8 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       if (auto present = loaded_members_present(group_loads_by_member(*loads), current); !present) {
         return core::unexpected(std::move(present).error());
       }
-      auto made = IterationInvariants::make(current, map, std::move(nodal->f), *loads);
+      // The refill has found every record's equations for its pattern already.
+      auto made = IterationInvariants::make(current, map, std::move(nodal->f), *loads, assembly.equations());
       if (!made) return core::unexpected(std::move(made).error());
       invariants = std::move(*made);
       case_element_loads = std::move(*loads);
@@ -224,11 +266,11 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     if (!g) return core::unexpected(std::move(g).error());
 
     if (previous) {
-      auto ku = sparse_mul_vector(blocks->k_ff, previous->u_f);
+      auto ku = product_and_norm(blocks->k_ff, previous->u_f);
       if (!ku) return core::unexpected(std::move(ku).error());
       std::vector<double> r(g->size());
-      for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*ku)[i] - (*g)[i];
-      const double d = norm(*g) + sparse_frobenius_norm(blocks->k_ff) * norm(previous->u_f);
+      for (std::size_t i = 0; i < r.size(); ++i) r[i] = ku->product[i] - (*g)[i];
+      const double d = norm(*g) + ku->norm * norm(previous->u_f);
       const double rho = d > 0.0 ? norm(r) / d : norm(r);
       if (previous->change <= settings.displacement_tolerance && rho <= settings.residual_tolerance) {
         // Only the accepted solve needs its reactions and end forces, from its own records and

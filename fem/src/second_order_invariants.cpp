@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -29,12 +31,51 @@ bool all_finite(std::span<const double> values) {
   return std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); });
 }
 
+// A bound on every entry of the local stiffness of an element without releases: the elastic
+// terms are at most those of Euler–Bernoulli, and the geometric ones at most 1.2·|P|/L, |P|/10
+// and 2·|P|·L/15 whatever the shear flexibility.
+double stiffness_bound(const FrameElement& e) {
+  const double l = e.length;
+  const double inverse = 1.0 / l;
+  return e.ea * inverse + 22.0 * e.ei * std::max(1.0, inverse * inverse * inverse) +
+         2.0 * std::fabs(e.axial_force) * std::max(l, inverse);
+}
+
+// The local axial force at the start, element_local_forces(e, d)(0) + fixed(0), of a frame without
+// releases, whose stiffness has the axial row (EA/L, 0, 0, −EA/L, 0, 0); none when only the full
+// products can tell. Of each sum of six products here, four are exact zeros, so the two others
+// make the same sum in any order unless it is zero, whose sign the zeros decide; and with the
+// bound on the stiffness far from overflow, none of the six end forces can fail to be finite.
+std::optional<double> unreleased_axial_force(const FrameElement& e, const Vector6& d, double fixed_axial,
+                                             double fixed_bound) {
+  const double largest = d.cwiseAbs().maxCoeff();
+  if (!(12.0 * stiffness_bound(e) * largest + fixed_bound < 1e300)) return std::nullopt;
+  const double start = e.cos * d(0) + e.sin * d(1);
+  const double end = e.cos * d(3) + e.sin * d(4);
+  const double x = e.ea / e.length;
+  const double force = x * start + -x * end;
+  if (start == 0.0 || end == 0.0 || force == 0.0) return std::nullopt;
+  return force + fixed_axial;
+}
+
+// True when both are frames with equal elements.
+bool same_frame(const ElementRecord& a, const ElementRecord& b) {
+  const auto* first = std::get_if<FrameRecord>(&a);
+  const auto* second = std::get_if<FrameRecord>(&b);
+  return first != nullptr && second != nullptr && first->element == second->element;
+}
+
 }  // namespace
+
+bool IterationInvariants::unloaded_invariant_frame(const RecordTerms& terms) {
+  return terms.frame && terms.invariant && !terms.loaded;
+}
 
 core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::span<const ElementRecord> records,
                                                                         const DofMap& map,
                                                                         std::vector<double> nodal_loads,
-                                                                        std::span<const ElementLoad> element_loads) {
+                                                                        std::span<const ElementLoad> element_loads,
+                                                                        std::span<const ElementEquations> equations) {
   if (nodal_loads.size() != map.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"F length", map.size(), nodal_loads.size()}});
   }
@@ -43,17 +84,28 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
   out.size_ = map.size();
   out.nodal_loads_ = std::move(nodal_loads);
   out.terms_.reserve(records.size());
-  for (const ElementRecord& record : records) {
+  const bool given = equations.size() == records.size();
+  for (std::size_t r = 0; r < records.size(); ++r) {
+    const ElementRecord& record = records[r];
     RecordTerms terms;
     const std::span<const LocalMemberLoad> member_loads = grouped.of(record_member(record));
     terms.loaded = !member_loads.empty();
+    // The equations the assembly uses: every Dof but a released rotation.
+    core::Expected<ElementEquations, FemError> found = given ? equations[r] : element_equations(record, map);
+    if (!found) return core::unexpected(found.error());
+    terms.equations.fill(kNone);
+    for (std::size_t k = 0; k < found->count; ++k) terms.equations[found->local[k]] = found->equations[k];
+    // The parts of a member follow one another: an unloaded invariant frame equal to the record
+    // before has the same load terms, made of the same element by the same functions.
+    if (r > 0 && !terms.loaded && unloaded_invariant_frame(out.terms_.back()) && same_frame(records[r - 1], record)) {
+      const std::array<std::size_t, 6> own = terms.equations;
+      terms = out.terms_.back();
+      terms.equations = own;
+      out.terms_.push_back(terms);
+      continue;
+    }
     MemberLoadFunctions functions = member_load_polynomials(member_loads, record_length(record));
     terms.axial_load_integral = polynomial_integral(functions.n);
-    // The equations the assembly uses: every Dof but a released rotation.
-    const auto equations = element_equations(record, map);
-    if (!equations) return core::unexpected(equations.error());
-    terms.equations.fill(kNone);
-    for (std::size_t k = 0; k < equations->count; ++k) terms.equations[equations->local[k]] = equations->equations[k];
     // The equivalent loads of an invariant frame come from the fixed-end forces it keeps.
     std::optional<Vector6> fixed;
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
@@ -62,6 +114,8 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
       if (terms.invariant) {
         fixed = element_end_forces(frame->element, functions);
         for (std::size_t i = 0; i < 6; ++i) terms.end_forces[i] = (*fixed)(static_cast<Eigen::Index>(i));
+        terms.end_force_bound =
+            fixed->allFinite() ? fixed->cwiseAbs().maxCoeff() : std::numeric_limits<double>::infinity();
       }
     } else {
       terms.invariant = true;
@@ -139,11 +193,18 @@ std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<c
       for (std::size_t i = 0; i < 6; ++i) {
         if (terms.equations[i] != kNone) d(static_cast<Eigen::Index>(i)) = u[terms.equations[i]];
       }
-      const Vector6 fixed = terms.invariant ? Eigen::Map<const Vector6>(terms.end_forces.data())
-                                            : element_end_forces(frame->element, functions_[terms.functions]);
-      const Vector6 local = element_local_forces(frame->element, d) + fixed;
-      if (!all_finite(std::span<const double>(local.data(), 6))) return std::nullopt;
-      local_axial = local(0);
+      const std::optional<double> quick =
+          terms.invariant ? unreleased_axial_force(frame->element, d, terms.end_forces[0], terms.end_force_bound)
+                          : std::nullopt;
+      if (quick) {
+        local_axial = *quick;
+      } else {
+        const Vector6 fixed = terms.invariant ? Eigen::Map<const Vector6>(terms.end_forces.data())
+                                              : element_end_forces(frame->element, functions_[terms.functions]);
+        const Vector6 local = element_local_forces(frame->element, d) + fixed;
+        if (!all_finite(std::span<const double>(local.data(), 6))) return std::nullopt;
+        local_axial = local(0);
+      }
     } else {
       const auto& truss = std::get<TrussRecord>(records[r]);
       std::array<double, 4> d{};

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "constraints/block_sink.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/dof_partition.hpp"
@@ -24,10 +25,12 @@ namespace corvalith::fem {
 /// The per-record terms of the iteration's solves, built once from the first solve's records.
 class IterationInvariants {
  public:
-  /// From the records of the first solve, the nodal part of its load vector and its element loads.
+  /// From the records of the first solve, the nodal part of its load vector and its element loads;
+  /// the records' equations are found in the map unless given, one per record.
   static core::Expected<IterationInvariants, FemError> make(std::span<const ElementRecord> records, const DofMap& map,
                                                             std::vector<double> nodal_loads,
-                                                            std::span<const ElementLoad> element_loads);
+                                                            std::span<const ElementLoad> element_loads,
+                                                            std::span<const ElementEquations> equations = {});
 
   /// The global load vector of records with the first ones' Dofs, as the load assembly sums it.
   std::vector<double> load_vector(std::span<const ElementRecord> records) const;
@@ -51,12 +54,16 @@ class IterationInvariants {
     bool invariant = false;
     std::size_t functions = 0;                 ///< index of the load functions of a record that is not invariant
     std::array<double, 6> end_forces{};        ///< local fixed-end forces of an invariant frame
+    double end_force_bound = 0.0;              ///< the largest of them in magnitude; infinite when one is not finite
     std::array<double, 6> equivalent_loads{};  ///< global equivalent nodal loads of a loaded invariant record
     std::size_t equivalent_count = 0;
     TrussLoadTerms truss_terms;  ///< of a truss
   };
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  /// True for the terms of a frame without loads, releases or initial displacements.
+  static bool unloaded_invariant_frame(const RecordTerms& terms);
 
   std::size_t size_ = 0;
   std::vector<double> nodal_loads_;

@@ -9,6 +9,7 @@
 #include "member_loads/member_load_functions.hpp"
 #include "prepared_problem.hpp"
 #include "recovery.hpp"
+#include "recovery_plan.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {
@@ -70,12 +71,14 @@ core::Expected<void, FemError> term_loads(TermLoads& term, const PreparedProblem
 }  // namespace
 
 core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem& problem, const core::Model& model,
-                                                           std::span<const SuperposeTerm> terms) {
+                                                           std::span<const SuperposeTerm> terms,
+                                                           const RecoveryPlan* plan) {
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
   if (auto factorized = ensure_factorized(problem); !factorized) return core::unexpected(std::move(factorized).error());
-  const double kff_norm = sparse_frobenius_norm(problem.blocks.k_ff);
+  if (plan != nullptr && !plan_fits(*plan, problem.elements, problem.dof_map)) plan = nullptr;
+  const double kff_norm = plan != nullptr ? plan->kff_norm : sparse_frobenius_norm(problem.blocks.k_ff);
   const DofPartition& partition = problem.partition;
   const std::size_t n = problem.dof_map.size();
   // Without inclined supports splitting only picks entries, so the split vectors
@@ -159,7 +162,7 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
     combined = std::move(*split);
   }
   auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(element_loads), partition,
-                                    problem.blocks, combined, u_f, combined_scale);
+                                    problem.blocks, combined, u_f, combined_scale, {}, plan);
   if (!solution) return core::unexpected(std::move(solution).error());
   solution->force_scale = larger(solution->force_scale, summed_force_scale);
   solution->moment_scale = larger(solution->moment_scale, summed_moment_scale);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <set>
 #include <vector>
 
 #include "constraints/partition.hpp"
@@ -37,6 +40,35 @@ TEST(Dof, OrdersByNodeThenComponentAndPrints) {
 }
 
 // Two frame members meeting at node 2; the releases there decide whether node 2 keeps its rotation.
+// Each node's unknowns once, ordered node by node, whatever the size of the ids: those below
+// 2^62 are sorted as integers, a map with any larger one as Dofs.
+TEST(BuildDofMap, ListsEveryDofOnceInOrderForIdsOfAnySize) {
+  constexpr core::Id big = core::Id{1} << 62;
+  const std::vector<std::vector<std::array<core::Id, 2>>> cases{
+      {{7, 2}, {2, 9}, {9, 7}, {1, big - 1}},
+      {{7, big}, {big, 3}, {std::numeric_limits<core::Id>::max(), 7}, {big - 1, big + 1}},
+  };
+  for (const auto& members : cases) {
+    std::vector<ElementRecord> records;
+    std::set<Dof> expected;
+    for (std::size_t m = 0; m < members.size(); ++m) {
+      const auto [a, b] = members[m];
+      if (m % 2 == 0) {
+        FrameRecord frame;
+        frame.dofs = {Dof{a, C::Ux}, Dof{a, C::Uy}, Dof{a, C::Rz}, Dof{b, C::Ux}, Dof{b, C::Uy}, Dof{b, C::Rz}};
+        expected.insert(frame.dofs.begin(), frame.dofs.end());
+        records.emplace_back(frame);
+      } else {
+        TrussRecord truss;
+        truss.dofs = {Dof{a, C::Ux}, Dof{a, C::Uy}, Dof{b, C::Ux}, Dof{b, C::Uy}};
+        expected.insert(truss.dofs.begin(), truss.dofs.end());
+        records.emplace_back(truss);
+      }
+    }
+    EXPECT_EQ(build_dof_map(records).dofs, std::vector<Dof>(expected.begin(), expected.end()));
+  }
+}
+
 TEST(BuildDofMap, RotationAtAJointExistsWhileOneMemberHoldsIt) {
   struct Case {
     bool first_end_released;

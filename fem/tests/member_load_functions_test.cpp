@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 #include "member_loads/member_load_functions.hpp"
@@ -26,6 +28,35 @@ TEST(MemberLoadFunctions, NoLoadsGiveOneZeroPieceEach) {
   EXPECT_EQ(f.m_end, 0.0);
   EXPECT_EQ(f.thermal_strain, 0.0);
   EXPECT_EQ(f.thermal_curvature, 0.0);
+}
+
+// Every value of the functions as its bits, pieces first: a zero's sign shows too.
+std::vector<std::uint64_t> function_bits(const MemberLoadFunctions& f) {
+  std::vector<std::uint64_t> bits;
+  const auto add = [&](double v) { bits.push_back(std::bit_cast<std::uint64_t>(v)); };
+  for (const PiecewisePolynomial* p : {&f.n, &f.v, &f.m}) {
+    add(static_cast<double>(p->pieces.size()));
+    for (const PolynomialPiece& piece : p->pieces) {
+      add(piece.start);
+      add(piece.end);
+      add(static_cast<double>(piece.coefficients.size()));
+      for (const double c : piece.coefficients) add(c);
+    }
+  }
+  for (const double v : {f.length, f.n_end, f.v_end, f.m_end, f.thermal_strain, f.thermal_curvature}) add(v);
+  return bits;
+}
+
+// No loads take a shortcut; a thermal load of nothing takes the general way, which adds no breakpoint and
+// nothing to any value: both give the same bits at any length.
+TEST(MemberLoadFunctions, NoLoadsGiveTheBitsOfTheGeneralConstruction) {
+  const std::vector<LocalMemberLoad> nothing{LocalThermalLoad{0.0, 0.0}};
+  for (const double length : {3.0, 1e-9, 0.1 + 0.2, 1e9, 7.25e-3, std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::infinity(), std::nan("")}) {
+    EXPECT_EQ(function_bits(member_load_polynomials({}, length)),
+              function_bits(member_load_polynomials(nothing, length)))
+        << length;
+  }
 }
 
 TEST(MemberLoadFunctions, UniformLoad) {
@@ -88,6 +119,31 @@ TEST(MemberLoadFunctions, PointLoadsAndMoments) {
     EXPECT_DOUBLE_EQ(f.m_end, c.m_end);
     EXPECT_EQ(f.v_end, c.v_end);
     EXPECT_EQ(f.n_end, 0.0);
+  }
+}
+
+// More loads than the short lists hold and than the short sort takes, in no order: the pieces still
+// start at the breakpoints in ascending order, one per distinct position.
+TEST(MemberLoadFunctions, ManyPointLoadsInAnyOrder) {
+  const double l = 26.0;
+  for (const std::size_t count : {3u, 5u, 21u, 25u}) {
+    SCOPED_TRACE(count);
+    std::vector<LocalMemberLoad> loads;
+    std::vector<double> expected{0.0};
+    for (std::size_t k = 0; k < count; ++k) {
+      loads.push_back(LocalPointForce{static_cast<double>((k * 11) % count + 1), 0.0, 1.0});
+      expected.push_back(static_cast<double>(k + 1));
+    }
+    loads.push_back(LocalPointForce{3.0, 0.0, 1.0});  // a repeated position adds no breakpoint
+    expected.push_back(l);
+    const MemberLoadFunctions f = member_load_polynomials(loads, l);
+    EXPECT_EQ(member_load_breakpoints(loads, l), expected);
+    ASSERT_EQ(f.v.pieces.size(), expected.size() - 1);
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i) {
+      EXPECT_EQ(f.v.pieces[i].start, expected[i]);
+      EXPECT_EQ(f.v.pieces[i].end, expected[i + 1]);
+    }
+    EXPECT_EQ(f.v_end, static_cast<double>(count + 1));
   }
 }
 

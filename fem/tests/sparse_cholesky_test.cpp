@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -284,6 +285,25 @@ TEST(SparseCholesky, PatternFactorizerFailsAsAFreshFactorisation) {
   auto kept = factorizer->factorize(indefinite);
   ASSERT_FALSE(kept);
   EXPECT_EQ(solver_error_text(kept.error()), solver_error_text(factor_error(indefinite, solver)));
+  // Asymmetric matrices, of the kept pattern and of a new one: the asymmetry a fresh factorisation
+  // names, the first in column order, whether it lies above or below the diagonal.
+  const auto skewed = [](SparseMatrix k, const std::vector<std::array<std::size_t, 2>>& entries) {
+    for (const auto& [row, column] : entries) {
+      const ColumnRange range = sparse_column(k, column);
+      for (std::size_t q = range.first; q < range.last; ++q) {
+        if (k.row_indices[q] == row) k.values[q] += 1e-3;
+      }
+    }
+    return k;
+  };
+  for (const SparseMatrix& asymmetric :
+       {skewed(grid(20), {{30, 50}, {47, 27}}), skewed(grid(20), {{61, 41}, {45, 65}}),
+        skewed(spring_chain(50, 0.5), {{8, 9}}), skewed(spring_chain(50, 0.5), {{9, 8}})}) {
+    auto kept = factorizer->factorize(asymmetric);
+    ASSERT_FALSE(kept);
+    EXPECT_EQ(solver_error_text(kept.error()), solver_error_text(factor_error(asymmetric, solver)));
+    EXPECT_TRUE(std::holds_alternative<SolverError::AsymmetricMatrix>(kept.error().kind));
+  }
   // A failure leaves the kept analysis usable.
   EXPECT_TRUE(factorizer->factorize(grid(20, 4.5, -1.0)));
 }
@@ -324,6 +344,12 @@ TEST(SparseCholesky, RefusesBadInputInOrder) {
       {"entry stored on one side only",
        matrix(3, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {2, 0, 0.5}}),
        {SolverError::AsymmetricMatrix{0, 2}}},
+      {"entry stored above the diagonal only",
+       matrix(3, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {0, 2, 0.5}}),
+       {SolverError::AsymmetricMatrix{0, 2}}},
+      {"first asymmetry in column order above the diagonal, a later one below",
+       matrix(4, {{0, 0, 1}, {1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {0, 2, 0.5}, {3, 2, 0.5}}),
+       {SolverError::AsymmetricMatrix{0, 2}}},
       {"asymmetry before a zero diagonal", matrix(2, {{0, 0, 1}, {1, 0, 0.5}}), {SolverError::AsymmetricMatrix{0, 1}}},
       {"zero and missing diagonals",
        matrix(4, {{0, 0, 1}, {1, 1, 0.0}, {3, 3, 1e-25}}),
@@ -335,6 +361,12 @@ TEST(SparseCholesky, RefusesBadInputInOrder) {
 TEST(SparseCholesky, SymmetryWithinTheToleranceIsAccepted) {
   const SparseMatrix k = matrix(3, {{0, 0, 1e3}, {1, 1, 2}, {2, 2, 2}, {1, 2, 1.0}, {2, 1, 1.0 + 1e-12}});
   EXPECT_TRUE(program_solver().factorize(k));
+  // An entry without its mirror is compared with zero, above the diagonal as below it.
+  for (const std::size_t row : {0u, 2u}) {
+    const std::size_t column = 2 - row;
+    EXPECT_TRUE(program_solver().factorize(matrix(3, {{0, 0, 1e3}, {1, 1, 2}, {2, 2, 2}, {row, column, 1e-12}})))
+        << "alone at (" << row << ", " << column << ")";
+  }
 }
 
 TEST(SparseCholesky, NegativeDiagonalFailsTheFactorisation) {

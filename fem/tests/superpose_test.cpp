@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
+#include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/superpose.hpp"
 #include "frame_models.hpp"
 
@@ -137,6 +140,72 @@ TEST(SuperposeSolutions, KeptCaseLoadsGiveTheSameBitsAsAssemblingThemAgain) {
   // Loads kept for another case than the term names are not used.
   const std::vector<SuperposeTerm> misnamed{{9, 1.0, kept[0]}};
   EXPECT_FALSE(superpose_solutions(s.problem, s.model, misnamed));
+}
+
+// Every end-force value as its bits: a zero's sign shows too.
+std::vector<std::uint64_t> end_force_bits(const CaseSolution& solution) {
+  std::vector<std::uint64_t> bits;
+  for (const ElementEndForces& forces : solution.member_end_forces) {
+    for (const auto* values : {&forces.local_forces, &forces.internal_forces, &forces.local_displacements}) {
+      for (const double v : *values) bits.push_back(std::bit_cast<std::uint64_t>(v));
+    }
+  }
+  return bits;
+}
+
+void expect_same_bits(const CaseSolution& a, const CaseSolution& b) {
+  EXPECT_EQ(a.displacements, b.displacements);
+  EXPECT_EQ(a.reactions, b.reactions);
+  EXPECT_EQ(end_force_bits(a), end_force_bits(b));
+  EXPECT_EQ(a.element_loads, b.element_loads);
+  EXPECT_EQ(a.force_scale, b.force_scale);
+  EXPECT_EQ(a.moment_scale, b.moment_scale);
+  EXPECT_EQ(a.algebraic_residual, b.algebraic_residual);
+}
+
+// The plan's record facts stand in for working them out per case: loaded and unloaded frames, a
+// released one, a bar, springs, a settlement and an inclined support come out bit for bit the same,
+// for cases and combinations; a plan of other records is not read.
+TEST(SuperposeSolutions, ARecoveryPlanChangesNoBit) {
+  core::Model model = portal_with_cases();
+  add_node(model, 5, 8, 3);
+  add_member(model, 4, 3, 5, core::MemberKind::Truss2d);
+  add_support(model, 5, true, true, false);
+  add_member_load(model, 5, 1, 4, core::ThermalLoad{20.0, 0.0});
+  auto problem = prepare_problem(model);
+  ASSERT_TRUE(problem);
+  const RecoveryPlan plan = recovery_plan(*problem);
+  ASSERT_EQ(plan.records.size(), 4u);
+  EXPECT_TRUE(plan.records[0].unloaded_known);
+  EXPECT_FALSE(plan.records[1].unloaded_known);  // released
+  EXPECT_FALSE(plan.records[3].unloaded_known);  // a bar
+
+  RecoveryPlan foreign = plan;
+  foreign.records.pop_back();
+  foreign.kff_norm = 1e30;
+  std::vector<CaseSolution> planned;
+  for (const core::Id id : {1, 2, 3}) {
+    auto solved = solve_load_case_displacements(*problem, model, id);
+    ASSERT_TRUE(solved);
+    const auto without = recover_load_case(*problem, *solved);
+    const auto with = recover_load_case(*problem, *solved, plan);
+    const auto with_foreign = recover_load_case(*problem, *solved, foreign);
+    ASSERT_TRUE(without);
+    ASSERT_TRUE(with);
+    ASSERT_TRUE(with_foreign);
+    expect_same_bits(*with, *without);
+    expect_same_bits(*with_foreign, *without);
+    planned.push_back(*with);
+  }
+  const std::vector<SuperposeTerm> terms{{1, 1.35, planned[0]}, {2, -1.5, planned[1]}, {3, 0.5, planned[2]}};
+  const auto without = superpose_solutions(*problem, model, terms);
+  const auto with = superpose_solutions(*problem, model, terms, &plan);
+  const auto with_foreign = superpose_solutions(*problem, model, terms, &foreign);
+  ASSERT_TRUE(without);
+  ASSERT_TRUE(with);
+  ASSERT_TRUE(with_foreign);
+  expect_same_bits(*with, *without);
+  expect_same_bits(*with_foreign, *without);
 }
 
 TEST(SuperposeSolutions, SingleUnitTermReproducesItsCase) {

@@ -16,6 +16,7 @@
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "validation/checks.hpp"
+#include "validation/node_lookup.hpp"
 
 namespace corvalith::core::validation {
 
@@ -32,12 +33,12 @@ EntityRef member_ref(const Member& m) {
 }
 
 // Length findings need both nodes with finite coordinates; at most one applies.
-void check_member_length(const Model& model, const Member& m, Diagnostics& out) {
-  const auto start = model.nodes.find(m.start_node);
-  const auto end = model.nodes.find(m.end_node);
-  if (start == model.nodes.end() || end == model.nodes.end()) return;
-  const Node& a = start->second;
-  const Node& b = end->second;
+void check_member_length(const Model& model, const NodeLookup& nodes, const Member& m, Diagnostics& out) {
+  const Node* start = nodes.find(m.start_node);
+  const Node* end = nodes.find(m.end_node);
+  if (start == nullptr || end == nullptr) return;
+  const Node& a = *start;
+  const Node& b = *end;
   if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y)) {
     return;
   }
@@ -116,11 +117,12 @@ void check_member_reference(Diagnostics& out, const Member& member, const Entity
 void check_members_first_pass(const Model& model, Diagnostics& out) {
   const std::vector<std::pair<Id, Id>> repeated = repeated_node_pairs(model);
   auto next_repeated = repeated.begin();
+  const NodeLookup nodes(model.nodes);
   for (const auto& [id, m] : model.members) {
-    if (!model.nodes.contains(m.start_node)) {
+    if (nodes.find(m.start_node) == nullptr) {
       check_member_reference(out, m, {EntityKind::Node, m.start_node});
     }
-    if (m.end_node != m.start_node && !model.nodes.contains(m.end_node)) {
+    if (m.end_node != m.start_node && nodes.find(m.end_node) == nullptr) {
       check_member_reference(out, m, {EntityKind::Node, m.end_node});
     }
     if (!model.materials.contains(m.material_id)) {
@@ -134,7 +136,7 @@ void check_members_first_pass(const Model& model, Diagnostics& out) {
              fmt::format("Member {} starts and ends at the same node {}.", id, m.start_node));
       continue;
     }
-    check_member_length(model, m, out);
+    check_member_length(model, nodes, m, out);
     if (next_repeated != repeated.end() && next_repeated->first == id) {
       report(
           out, member_ref(m), DiagnosticCode::Fem104,

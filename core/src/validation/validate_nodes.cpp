@@ -13,6 +13,7 @@
 
 #include "corvalith/core/number_text.hpp"
 #include "validation/checks.hpp"
+#include "validation/node_lookup.hpp"
 
 namespace corvalith::core::validation {
 
@@ -60,13 +61,6 @@ void check_support_values(Id node_id, const Support& support, Diagnostics& out) 
   }
 }
 
-// The position of a present id among the ascending ids, else none.
-std::optional<std::size_t> position_of(const std::vector<Id>& ids, Id id) {
-  const auto at = std::lower_bound(ids.begin(), ids.end(), id);
-  if (at == ids.end() || *at != id) return std::nullopt;
-  return static_cast<std::size_t>(at - ids.begin());
-}
-
 // Every connected part of the structure needs a support that holds one of its nodes.
 // The nodes are numbered by their place among the ascending ids and their neighbours
 // kept in one list: a model of a hundred thousand nodes would otherwise build a tree
@@ -76,33 +70,31 @@ void check_structure(const Model& model, Diagnostics& out) {
     report(out, std::nullopt, DiagnosticCode::Fem007, "The model has no members, so there is no structure to analyse.");
     return;
   }
-  std::vector<Id> ids;
-  ids.reserve(model.nodes.size());
-  for (const auto& [id, node] : model.nodes) ids.push_back(id);
+  const NodeLookup nodes(model.nodes);
   // Both ends of each member whose nodes exist, in ascending member id.
   std::vector<std::pair<std::size_t, std::size_t>> edges;
   edges.reserve(model.members.size());
   for (const auto& [id, m] : model.members) {
-    const auto a = position_of(ids, m.start_node);
-    const auto b = position_of(ids, m.end_node);
+    const auto a = nodes.position(m.start_node);
+    const auto b = nodes.position(m.end_node);
     if (a && b) edges.emplace_back(*a, *b);
   }
   // Each node's neighbours in the order its members come, as a push onto a list per node gives.
-  std::vector<std::size_t> first_neighbour(ids.size() + 1, 0);
+  std::vector<std::size_t> first_neighbour(nodes.size() + 1, 0);
   for (const auto& [a, b] : edges) {
     ++first_neighbour[a + 1];
     ++first_neighbour[b + 1];
   }
-  for (std::size_t i = 0; i < ids.size(); ++i) first_neighbour[i + 1] += first_neighbour[i];
+  for (std::size_t i = 0; i < nodes.size(); ++i) first_neighbour[i + 1] += first_neighbour[i];
   std::vector<std::size_t> neighbours(first_neighbour.back());
   std::vector<std::size_t> filled(first_neighbour.begin(), first_neighbour.end() - 1);
   for (const auto& [a, b] : edges) {
     neighbours[filled[a]++] = b;
     neighbours[filled[b]++] = a;
   }
-  std::vector<char> visited(ids.size(), 0);
+  std::vector<char> visited(nodes.size(), 0);
   std::vector<std::size_t> stack;
-  for (std::size_t first = 0; first < ids.size(); ++first) {
+  for (std::size_t first = 0; first < nodes.size(); ++first) {
     if (first_neighbour[first] == first_neighbour[first + 1] || visited[first]) continue;
     visited[first] = 1;
     stack.assign(1, first);
@@ -112,7 +104,7 @@ void check_structure(const Model& model, Diagnostics& out) {
       const std::size_t node = stack.back();
       stack.pop_back();
       ++component_size;
-      if (const auto support = model.supports.find(ids[node]);
+      if (const auto support = model.supports.find(nodes.id_at(node));
           support != model.supports.end() && holds_node(support->second)) {
         held = true;
       }
@@ -125,10 +117,10 @@ void check_structure(const Model& model, Diagnostics& out) {
       }
     }
     if (!held) {
-      report(out, EntityRef{EntityKind::Node, ids[first]}, DiagnosticCode::Fem007,
+      report(out, EntityRef{EntityKind::Node, nodes.id_at(first)}, DiagnosticCode::Fem007,
              fmt::format("The structure containing node {} ({} nodes) has no restrained degree of "
                          "freedom and can move freely.",
-                         ids[first], component_size));
+                         nodes.id_at(first), component_size));
     }
   }
 }

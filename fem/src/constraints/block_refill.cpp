@@ -124,14 +124,21 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
     where.resize(n);
   }
   std::vector<std::size_t> rows;
+  // The column each equation was last taken into: the elements at a joint share most of their
+  // equations, and only the distinct ones are then sorted.
+  std::vector<std::size_t> taken(n, n);
   for (std::size_t j = 0; j < n; ++j) {
     rows.clear();
     for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
       const ElementEquations& e = equations[incident[k]];
-      rows.insert(rows.end(), e.equations.begin(), e.equations.begin() + static_cast<std::ptrdiff_t>(e.count));
+      for (std::size_t i = 0; i < e.count; ++i) {
+        const std::size_t r = e.equations[i];
+        if (taken[r] == j) continue;
+        taken[r] = j;
+        rows.push_back(r);
+      }
     }
     std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     // Free and constrained indices both ascend with the equation, so the rows stay sorted.
     const EquationPosition q = positions_[j];
     SparseMatrix& upper = q.free ? blocks_.k_ff : blocks_.k_fc;

@@ -33,6 +33,9 @@ class BlockRefill {
   /// The blocks of the last successful assembly.
   const StiffnessBlocks& blocks() const { return blocks_; }
 
+  /// The equations of each record the pattern was last built from, in their order.
+  std::span<const ElementEquations> equations() const { return equations_; }
+
   /// Puts back the values of the assembly before the last one, when both filled the same
   /// pattern, and lets go of the last one's; false, with nothing changed, otherwise.
   bool restore_previous();

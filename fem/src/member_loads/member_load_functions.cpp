@@ -30,7 +30,8 @@ std::size_t nearest_breakpoint(std::span<const double> breakpoints, double posit
 }
 
 // Short lists are the rule; the result does not depend on the sort used.
-void sort_ascending(std::vector<double>& values) {
+template <typename List>
+void sort_ascending(List& values) {
   if (values.size() <= 20) {
     for (std::size_t i = 1; i < values.size(); ++i) {
       const double x = values[i];
@@ -49,9 +50,68 @@ void sort_ascending(std::vector<double>& values) {
 // Most elements carry no load or one: their few breakpoints and jumps stay off the heap.
 using ShortList = InlineVector<double, 4>;
 
+// Calls add(x) for each position of the load, in the order member_load_positions lists them.
+template <typename Add>
+void for_each_position(const LocalMemberLoad& load, Add&& add) {
+  std::visit(
+      [&](const auto& l) {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, LocalDistributedLoad>) {
+          add(l.start);
+          add(l.end);
+        } else if constexpr (!std::is_same_v<T, LocalThermalLoad>) {
+          add(l.position);
+        }
+      },
+      load);
+}
+
+// Appends the positions strictly inside the element, in load order, as interior_stations lists them.
+template <typename List>
+void append_interior_stations(std::span<const LocalMemberLoad> loads, double length, List& stations) {
+  const double low = kStationTolerance * length;
+  const double high = 0.999999999999 * length;
+  for (const LocalMemberLoad& load : loads) {
+    for_each_position(load, [&](double x) {
+      if (low < x && x < high) stations.push_back(x);
+    });
+  }
+}
+
+// Fills an empty list with the breakpoints, as member_load_breakpoints lists them.
+template <typename List>
+void fill_breakpoints(std::span<const LocalMemberLoad> loads, double length, List& breakpoints) {
+  List stations;
+  append_interior_stations(loads, length, stations);
+  sort_ascending(stations);
+  breakpoints.push_back(0.0);
+  for (double x : stations) {
+    if (x - breakpoints.back() > kStationTolerance * length) breakpoints.push_back(x);
+  }
+  breakpoints.push_back(length);
+}
+
+// The functions of no loads: the one zero piece of each function on [0, length] and its end values, each
+// from the same operations as the general construction below, without its lists. Most elements carry no load.
+MemberLoadFunctions unloaded(double length) {
+  MemberLoadFunctions result;
+  const double t = length - 0.0;
+  PolynomialCoefficients zero{0.0, 0.0, 0.0};
+  PolynomialCoefficients m_zero{0.0, 0.0, 0.0, 0.0};
+  result.n_end = coefficients_value_at(zero, t) + 0.0;
+  result.v_end = result.n_end;
+  result.m_end = coefficients_value_at(m_zero, t) + 0.0;
+  result.n.pieces.push_back({zero, 0.0, length});
+  result.v.pieces.push_back({std::move(zero), 0.0, length});
+  result.m.pieces.push_back({std::move(m_zero), 0.0, length});
+  result.length = length;
+  return result;
+}
+
 MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length) {
-  // With no loads the breakpoints are the two ends, as member_load_breakpoints gives them.
-  const ShortList x = loads.empty() ? ShortList{0.0, length} : ShortList(member_load_breakpoints(loads, length));
+  if (loads.empty()) return unloaded(length);
+  ShortList x;
+  fill_breakpoints(loads, length, x);
   const std::size_t count = x.size();
 
   ShortList jn(count, 0.0);
@@ -115,40 +175,20 @@ MemberLoadFunctions member_load_functions(std::span<const LocalMemberLoad> loads
 }
 
 std::vector<double> member_load_positions(const LocalMemberLoad& load) {
-  return std::visit(
-      [](const auto& l) -> std::vector<double> {
-        using T = std::decay_t<decltype(l)>;
-        if constexpr (std::is_same_v<T, LocalDistributedLoad>) {
-          return {l.start, l.end};
-        } else if constexpr (std::is_same_v<T, LocalThermalLoad>) {
-          return {};
-        } else {
-          return {l.position};
-        }
-      },
-      load);
+  std::vector<double> positions;
+  for_each_position(load, [&](double x) { positions.push_back(x); });
+  return positions;
 }
 
 std::vector<double> interior_stations(std::span<const LocalMemberLoad> loads, double length) {
-  const double low = kStationTolerance * length;
-  const double high = 0.999999999999 * length;
   std::vector<double> stations;
-  for (const LocalMemberLoad& load : loads) {
-    for (double x : member_load_positions(load)) {
-      if (low < x && x < high) stations.push_back(x);
-    }
-  }
+  append_interior_stations(loads, length, stations);
   return stations;
 }
 
 std::vector<double> member_load_breakpoints(std::span<const LocalMemberLoad> loads, double length) {
-  std::vector<double> stations = interior_stations(loads, length);
-  sort_ascending(stations);
-  std::vector<double> breakpoints{0.0};
-  for (double x : stations) {
-    if (x - breakpoints.back() > kStationTolerance * length) breakpoints.push_back(x);
-  }
-  breakpoints.push_back(length);
+  std::vector<double> breakpoints;
+  fill_breakpoints(loads, length, breakpoints);
   return breakpoints;
 }
 

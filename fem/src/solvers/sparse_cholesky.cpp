@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "assembly/half_stored_matrix.hpp"
@@ -206,10 +207,132 @@ struct Lending {
   }
 };
 
+// The column starts and ends of K, read once rather than looked up again for every entry.
+struct ColumnCursors {
+  std::vector<std::size_t> at;
+  std::vector<std::size_t> end;
+
+  explicit ColumnCursors(const SparseMatrix& k) : at(k.ncols), end(k.ncols) {
+    for (std::size_t r = 0; r < k.ncols; ++r) {
+      const ColumnRange range = sparse_column(k, r);
+      at[r] = range.first;
+      end[r] = range.last;
+    }
+  }
+
+  /// The position of the first entry of `row` in column `column`, the rows asked of one column
+  /// ascending from call to call; none when the column has no such entry.
+  std::optional<std::size_t> find(const SparseMatrix& k, std::size_t column, std::size_t row) {
+    const std::size_t last = end[column];
+    std::size_t& q = at[column];
+    while (q < last && k.row_indices[q] < row) ++q;
+    if (q < last && k.row_indices[q] == row) return q;
+    return std::nullopt;
+  }
+};
+
+// The first pair, column by column, whose entry differs from its mirror (j, r) in column r by
+// more than the bound; a missing mirror counts as zero. Each pair is compared from both sides.
+std::optional<std::pair<std::size_t, std::size_t>> first_asymmetric_pair(const SparseMatrix& k, double bound) {
+  const std::size_t n = k.ncols;
+  ColumnCursors cursors(k);
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(k, j);
+    for (std::size_t q = range.first; q < range.last; ++q) {
+      const std::size_t r = k.row_indices[q];
+      if (r == j) continue;
+      const std::optional<std::size_t> m = r < n ? cursors.find(k, r, j) : std::nullopt;
+      if (std::fabs(k.values[q] - (m ? k.values[*m] : 0.0)) > bound) return std::pair{std::min(r, j), std::max(r, j)};
+    }
+  }
+  return std::nullopt;
+}
+
+// True when first_asymmetric_pair would find nothing, known from one comparison per pair, made
+// from its entry below the diagonal: with rows strictly ascending in every column and every
+// entry above the diagonal the mirror of one below, the comparison from above is the same one.
+// False leaves the answer to the full search.
+bool pairs_within(const SparseMatrix& k, double bound) {
+  const std::size_t n = k.ncols;
+  ColumnCursors cursors(k);
+  std::size_t above = 0;
+  std::size_t mirrored = 0;
+  const std::size_t* rows = k.row_indices.data();
+  const double* values = k.values.data();
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(k, j);
+    for (std::size_t q = range.first; q < range.last; ++q) {
+      const std::size_t r = rows[q];
+      if (r >= n || (q > range.first && r <= rows[q - 1])) return false;
+      if (r <= j) {
+        above += r < j ? 1 : 0;
+        continue;
+      }
+      // The mirror (j, r), where the cursor of column r has come to.
+      const std::size_t last = cursors.end[r];
+      std::size_t& m = cursors.at[r];
+      while (m < last && rows[m] < j) ++m;
+      const bool found = m < last && rows[m] == j;
+      mirrored += found ? 1 : 0;
+      if (std::fabs(values[q] - (found ? values[m] : 0.0)) > bound) return false;
+    }
+  }
+  return mirrored == above;
+}
+
+// The value position of the mirror above the diagonal of every entry below it, in column order,
+// for a pattern that pairs_within compares one-sidedly: rows strictly ascending in every column,
+// every entry above the diagonal the mirror of one below, every entry below mirrored. Made once
+// for a pattern, it lets each later matrix of the pattern be compared pair by pair, without a search.
+struct MirrorPairs {
+  std::vector<std::uint32_t> above;
+};
+
+// The pairs of K's pattern; none when the pattern does not allow them or a position needs 32 bits.
+std::optional<MirrorPairs> mirror_pairs(const SparseMatrix& k) {
+  const std::size_t n = k.ncols;
+  if (k.row_indices.size() >= std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+  ColumnCursors cursors(k);
+  MirrorPairs pairs;
+  std::size_t above = 0;
+  const std::size_t* rows = k.row_indices.data();
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(k, j);
+    for (std::size_t q = range.first; q < range.last; ++q) {
+      const std::size_t r = rows[q];
+      if (r >= n || (q > range.first && r <= rows[q - 1])) return std::nullopt;
+      if (r <= j) {
+        above += r < j ? 1 : 0;
+        continue;
+      }
+      const std::optional<std::size_t> m = cursors.find(k, r, j);
+      // An entry below without a mirror needs a comparison with zero: left to the scan.
+      if (!m) return std::nullopt;
+      pairs.above.push_back(static_cast<std::uint32_t>(*m));
+    }
+  }
+  if (pairs.above.size() != above) return std::nullopt;
+  return pairs;
+}
+
+// pairs_within for a matrix of the pattern the pairs were made for.
+bool pairs_within(const SparseMatrix& k, const MirrorPairs& pairs, double bound) {
+  const double* values = k.values.data();
+  const std::size_t* rows = k.row_indices.data();
+  const std::uint32_t* mirror = pairs.above.data();
+  for (std::size_t j = 0; j < k.ncols; ++j) {
+    const ColumnRange range = sparse_column(k, j);
+    for (std::size_t q = range.first; q < range.last; ++q) {
+      if (rows[q] > j && std::fabs(values[q] - values[*mirror++]) > bound) return false;
+    }
+  }
+  return true;
+}
+
 template <class FactorStep>
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factorization(
     const SparseCholeskySolver& settings, const SparseMatrix& k, FactorStep&& factor_step, KeptMatrix kept,
-    const std::shared_ptr<SpareStorage>& spare = nullptr, Lending lending = {}) {
+    const std::shared_ptr<SpareStorage>& spare = nullptr, Lending lending = {}, const MirrorPairs* mirrors = nullptr) {
   const double symmetry_tolerance = settings.symmetry_tolerance;
   const double zero_diagonal_tolerance = settings.zero_diagonal_tolerance;
   const double pivot_ratio_tolerance = settings.pivot_ratio_tolerance;
@@ -219,56 +342,38 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
   const std::size_t n = k.nrows;
 
+  // One pass finds the largest entry, the diagonal and the sum of squares of the Frobenius norm,
+  // summed in the order sparse_frobenius_norm sums it; each diagonal is the first entry of its
+  // row in its column, as a search of the sorted column finds it.
   double largest = 0.0;
+  double squares = 0.0;
+  std::vector<double> diagonal(n, 0.0);
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange range = sparse_column(k, j);
+    bool diagonal_seen = false;
     for (std::size_t q = range.first; q < range.last; ++q) {
       const double v = k.values[q];
       if (!std::isfinite(v)) {
         return core::unexpected(SolverError{SolverError::NonFiniteMatrixEntry{k.row_indices[q], j}});
       }
       largest = std::max(largest, std::fabs(v));
-    }
-  }
-
-  const double symmetry_bound = symmetry_tolerance * largest;
-  {
-    // The mirror of (r, j) is (j, r) in column r; column by column, the rows asked of any one
-    // column only ascend, so a cursor per column walks to each mirror instead of a search. The
-    // cursors are gone before the factorisation, whose peak they would otherwise share. The
-    // column ends are read once, not looked up again for every entry.
-    std::vector<std::size_t> cursor(n);
-    std::vector<std::size_t> end(n);
-    for (std::size_t r = 0; r < n; ++r) {
-      const ColumnRange range = sparse_column(k, r);
-      cursor[r] = range.first;
-      end[r] = range.last;
-    }
-    const auto mirror = [&](std::size_t r, std::size_t j) {
-      if (r >= n) return 0.0;
-      const std::size_t last = end[r];
-      std::size_t& at = cursor[r];
-      while (at < last && k.row_indices[at] < j) ++at;
-      return at < last && k.row_indices[at] == j ? k.values[at] : 0.0;
-    };
-    for (std::size_t j = 0; j < n; ++j) {
-      const ColumnRange range = sparse_column(k, j);
-      for (std::size_t q = range.first; q < range.last; ++q) {
-        const std::size_t r = k.row_indices[q];
-        if (r == j) continue;
-        if (std::fabs(k.values[q] - mirror(r, j)) > symmetry_bound) {
-          return core::unexpected(SolverError{SolverError::AsymmetricMatrix{std::min(r, j), std::max(r, j)}});
-        }
+      squares += v * v;
+      if (k.row_indices[q] == j && !diagonal_seen) {
+        diagonal[j] = v;
+        diagonal_seen = true;
       }
     }
   }
 
-  std::vector<double> diagonal(n);
-  double largest_diagonal = 0.0;
-  for (std::size_t i = 0; i < n; ++i) {
-    diagonal[i] = sparse_entry(k, i, i);
-    largest_diagonal = std::max(largest_diagonal, diagonal[i]);
+  const double symmetry_bound = symmetry_tolerance * largest;
+  if (!(mirrors != nullptr ? pairs_within(k, *mirrors, symmetry_bound) : pairs_within(k, symmetry_bound))) {
+    if (const auto pair = first_asymmetric_pair(k, symmetry_bound)) {
+      return core::unexpected(SolverError{SolverError::AsymmetricMatrix{pair->first, pair->second}});
+    }
   }
+
+  double largest_diagonal = 0.0;
+  for (std::size_t i = 0; i < n; ++i) largest_diagonal = std::max(largest_diagonal, diagonal[i]);
   const double zero_bound = zero_diagonal_tolerance * largest_diagonal;
   std::vector<std::size_t> zero_diagonals;
   for (std::size_t i = 0; i < n; ++i) {
@@ -279,8 +384,7 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
         singular(SingularDiagnosis{std::move(zero_diagonals), "zero stiffness on a degree of freedom", true}));
   }
 
-  // Before the factor step, which may lend K's storage away.
-  const double norm = sparse_frobenius_norm(k);
+  const double norm = std::sqrt(squares);
   auto factored = factor_step();
   if (!factored) {
     lending.undo();
@@ -342,22 +446,31 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
  private:
   core::Expected<std::unique_ptr<LinearFactorization>, SolverError> factorize_kept(const SparseMatrix& k,
                                                                                    KeptMatrix kept) {
+    const bool analysed = symbolic_ != nullptr && same_pattern(k);
+    // A new pattern's pairs serve its own check first and are kept with its analysis.
+    std::optional<MirrorPairs> fresh = analysed ? std::nullopt : mirror_pairs(k);
+    const std::optional<MirrorPairs>& pairs = analysed ? mirrors_ : fresh;
     return checked_factorization(
         settings_, k,
         [&]() -> core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, SolverError>> {
-          if (symbolic_ == nullptr || !same_pattern(k)) {
+          if (!analysed) {
             // Spares belong to their analysis: factorisations of the old one keep theirs to themselves.
             spare_ = std::make_shared<SpareStorage>();
             symbolic_.reset();
-            auto analysed = cholmod_analyze_pattern(k, settings_.kernel);
-            if (!analysed) return core::unexpected(std::variant<NotPositivePivot, SolverError>{analysed.error()});
-            symbolic_ = std::move(*analysed);
+            mirrors_.reset();
+            auto analysed_pattern = cholmod_analyze_pattern(k, settings_.kernel);
+            if (!analysed_pattern) {
+              return core::unexpected(std::variant<NotPositivePivot, SolverError>{analysed_pattern.error()});
+            }
+            symbolic_ = std::move(*analysed_pattern);
             // The pattern alone: a copy of the values would only be dropped again, its room kept.
             pattern_ = SparseMatrix{k.nrows, k.ncols, k.column_pointers, k.column_counts, k.row_indices, {}};
+            // The check has read them by now.
+            mirrors_ = std::move(fresh);
           }
           return cholmod_factorize_analysed(*symbolic_, k, std::move(spare_->factor));
         },
-        kept, spare_);
+        kept, spare_, {}, pairs ? &*pairs : nullptr);
   }
 
   bool same_pattern(const SparseMatrix& k) const {
@@ -367,7 +480,8 @@ class SparseCholeskyPatternFactorizer final : public PatternFactorizer {
 
   SparseCholeskySolver settings_;
   std::unique_ptr<CholmodSymbolic> symbolic_;
-  SparseMatrix pattern_;  ///< the analysed pattern, without values
+  SparseMatrix pattern_;                ///< the analysed pattern, without values
+  std::optional<MirrorPairs> mirrors_;  ///< the analysed pattern's mirror pairs, when it has them
   std::shared_ptr<SpareStorage> spare_ = std::make_shared<SpareStorage>();
 };
 

@@ -140,37 +140,47 @@ PermutedTriangle permuted_triangle(const SparseMatrix& k, const cholmod_factor& 
   PermutedTriangle t;
   t.stype = lower ? -1 : 1;
   t.k_values = k.values.size();
+  // The entries are gathered by their row first, then dealt out to their columns in row
+  // order: each column then holds its rows ascending, as CHOLMOD's transposes leave them.
+  std::vector<std::size_t> row_start(n + 1, 0);
   t.column_pointers.assign(n + 1, 0);
-  for (std::size_t j = 0; j < n; ++j) {
-    const ColumnRange r = sparse_column(k, j);
-    for (std::size_t q = r.first; q < r.last; ++q) {
-      if (k.row_indices[q] <= j) ++t.column_pointers[place(k.row_indices[q], j).second + 1];
-    }
-  }
-  for (std::size_t j = 0; j < n; ++j) t.column_pointers[j + 1] += t.column_pointers[j];
-  const auto entries = static_cast<std::size_t>(t.column_pointers[n]);
-  t.row_indices.resize(entries);
-  t.sources.resize(entries);
-  std::vector<SuiteSparse_long> next(t.column_pointers.begin(), t.column_pointers.end() - 1);
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange r = sparse_column(k, j);
     for (std::size_t q = r.first; q < r.last; ++q) {
       if (k.row_indices[q] > j) continue;
       const auto [row, column] = place(k.row_indices[q], j);
-      const auto at = static_cast<std::size_t>(next[column]++);
-      t.row_indices[at] = static_cast<SuiteSparse_long>(row);
-      t.sources[at] = q;
+      ++row_start[row + 1];
+      ++t.column_pointers[column + 1];
     }
   }
-  // Rows ascending in every column, as CHOLMOD's transposes leave them; columns are short.
-  std::vector<std::pair<SuiteSparse_long, std::size_t>> column;
   for (std::size_t j = 0; j < n; ++j) {
-    const auto first = static_cast<std::size_t>(t.column_pointers[j]);
-    const auto last = static_cast<std::size_t>(t.column_pointers[j + 1]);
-    column.clear();
-    for (std::size_t m = first; m < last; ++m) column.emplace_back(t.row_indices[m], t.sources[m]);
-    std::sort(column.begin(), column.end());
-    for (std::size_t m = first; m < last; ++m) std::tie(t.row_indices[m], t.sources[m]) = column[m - first];
+    row_start[j + 1] += row_start[j];
+    t.column_pointers[j + 1] += t.column_pointers[j];
+  }
+  const std::size_t entries = row_start[n];
+  // Each entry by row: its column and its place in K's values.
+  std::vector<std::pair<std::size_t, std::size_t>> by_row(entries);
+  {
+    std::vector<std::size_t> next(row_start.begin(), row_start.end() - 1);
+    for (std::size_t j = 0; j < n; ++j) {
+      const ColumnRange r = sparse_column(k, j);
+      for (std::size_t q = r.first; q < r.last; ++q) {
+        if (k.row_indices[q] > j) continue;
+        const auto [row, column] = place(k.row_indices[q], j);
+        by_row[next[row]++] = {column, q};
+      }
+    }
+  }
+  t.row_indices.resize(entries);
+  t.sources.resize(entries);
+  std::vector<SuiteSparse_long> next(t.column_pointers.begin(), t.column_pointers.end() - 1);
+  for (std::size_t row = 0; row < n; ++row) {
+    for (std::size_t m = row_start[row]; m < row_start[row + 1]; ++m) {
+      const auto [column, source] = by_row[m];
+      const auto at = static_cast<std::size_t>(next[column]++);
+      t.row_indices[at] = static_cast<SuiteSparse_long>(row);
+      t.sources[at] = source;
+    }
   }
   return t;
 }

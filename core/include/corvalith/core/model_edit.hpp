@@ -83,6 +83,8 @@ Expected<double, ModelError> member_length(const Model& model, Id member_id);
 Expected<std::pair<double, double>, ModelError> member_direction(const Model& model, Id member_id);
 /// (start point, end point).
 Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, Id member_id);
+/// (start point, end point) of a member already at hand, without looking it up again.
+Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, const Member& member);
 
 struct BoundingBox {
   double min_x = 0.0;

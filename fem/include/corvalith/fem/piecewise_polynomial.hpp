@@ -62,6 +62,9 @@ struct PolynomialExtremes {
 /// Both extremes from one search of each piece; (NaN, NaN) each for the empty function.
 PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p);
 
+/// Whether bounds show that no value polynomial_extremes finds exceeds limit in magnitude (false if unshown).
+bool polynomial_magnitude_within(const PiecewisePolynomial& p, double limit);
+
 /// The largest value and its first position; (NaN, NaN) for the empty function.
 PolynomialPoint polynomial_maximum(const PiecewisePolynomial& p);
 

@@ -10,6 +10,7 @@
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
+#include "corvalith/fem/recovery_plan.hpp"
 
 namespace corvalith::fem {
 
@@ -20,8 +21,10 @@ struct SuperposeTerm {
   std::reference_wrapper<const CaseSolution> solution;
 };
 
-/// Adds up the factored loads and displacements of the terms, in order, and recovers the rest.
+/// Adds up the factored loads and displacements of the terms, in order, and recovers the rest, with the
+/// problem's recovery plan when one is given.
 core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem& problem, const core::Model& model,
-                                                           std::span<const SuperposeTerm> terms);
+                                                           std::span<const SuperposeTerm> terms,
+                                                           const RecoveryPlan* plan = nullptr);
 
 }  // namespace corvalith::fem

@@ -1,0 +1,73 @@
+#include "corvalith/fem/recovery_plan.hpp"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "assembly/sparse.hpp"
+#include "elements/releases.hpp"
+#include "member_loads/member_load_functions.hpp"
+#include "recovery.hpp"
+#include "recovery_plan.hpp"
+
+namespace corvalith::fem {
+namespace {
+
+RecordRecovery record_recovery(const ElementRecord& record, const DofMap& map) {
+  RecordRecovery facts;
+  facts.equations.fill(RecordRecovery::kNoEquation);
+  std::size_t next = map.size();
+  const auto find = [&](const Dof& dof) {
+    const std::optional<std::size_t> e = map.equation_near(dof, next);
+    if (!e) return RecordRecovery::kNoEquation;
+    next = *e + 1;
+    return *e;
+  };
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    for (std::size_t i = 0; i < 6; ++i) {
+      if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
+      facts.equations[i] = find(frame->dofs[i]);
+    }
+    const auto& releases = frame->element.releases;
+    if (std::none_of(releases.begin(), releases.end(), [](bool r) { return r; })) {
+      const Vector6 q = element_end_forces(frame->element, member_load_polynomials({}, frame->element.length));
+      for (std::size_t i = 0; i < 6; ++i) facts.unloaded_end_forces[i] = q(static_cast<Eigen::Index>(i));
+      facts.unloaded_known = true;
+    }
+  } else {
+    const auto& truss = std::get<TrussRecord>(record);
+    for (std::size_t i = 0; i < 4; ++i) facts.equations[i] = find(truss.dofs[i]);
+  }
+  return facts;
+}
+
+}  // namespace
+
+RecoveryPlan recovery_plan(const PreparedProblem& problem) {
+  RecoveryPlan plan;
+  plan.records.reserve(problem.elements.size());
+  for (const ElementRecord& record : problem.elements) plan.records.push_back(record_recovery(record, problem.dof_map));
+  plan.equation_count = problem.dof_map.size();
+  plan.kff_norm = sparse_frobenius_norm(problem.blocks.k_ff);
+  return plan;
+}
+
+bool plan_fits(const RecoveryPlan& plan, std::span<const ElementRecord> records, const DofMap& map) {
+  return plan.records.size() == records.size() && plan.equation_count == map.size();
+}
+
+core::Expected<CaseSolution, FemError> recover_planned_load_case(const PreparedProblem& problem, SolvedLoadCase solved,
+                                                                 const RecoveryPlan* plan) {
+  auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(solved.element_loads),
+                                    problem.partition, problem.blocks, solved.split, solved.u_f, 0.0, {}, plan);
+  if (solution) solution->applied_loads = AppliedCaseLoads{solved.load_case_id, std::move(solved.split)};
+  return solution;
+}
+
+core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved,
+                                                         const RecoveryPlan& plan) {
+  return recover_planned_load_case(problem, std::move(solved), &plan);
+}
+
+}  // namespace corvalith::fem
