@@ -90,13 +90,17 @@ MemberDisplacements member_hermite_displacements(const std::array<double, 6>& d,
 }
 
 fem::PiecewisePolynomial member_hermite_deflection(const std::array<double, 6>& d, bool axial_bar, double length) {
+  return fem::polynomial_single_piece(member_hermite_coefficients(d, axial_bar, length), length);
+}
+
+fem::PolynomialCoefficients member_hermite_coefficients(const std::array<double, 6>& d, bool axial_bar, double length) {
   const double vs = d[1], ts = d[2], ve = d[4], te = d[5];
-  if (axial_bar) return fem::polynomial_single_piece({vs, (ve - vs) / length}, length);
+  if (axial_bar) return {vs, (ve - vs) / length};
   const double l2 = length * length;
   const double l3 = length * length * length;
   const double c2 = (-3.0 * vs - 2.0 * ts * length + 3.0 * ve - te * length) / l2;
   const double c3 = (2.0 * vs + ts * length - 2.0 * ve + te * length) / l3;
-  return fem::polynomial_single_piece({vs, ts, c2, c3}, length);
+  return {vs, ts, c2, c3};
 }
 
 fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length) {
@@ -106,19 +110,29 @@ fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePol
   std::size_t count = 0;
   for (const fem::PiecewisePolynomial& part : parts) count += part.pieces.size();
   joined.pieces.reserve(count);
-  const double n = static_cast<double>(parts.size());
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const double a = static_cast<double>(i) * length / n;
-    const double b = i + 1 == parts.size() ? length : static_cast<double>(i + 1) * length / n;
-    const fem::PolynomialPieces& pieces = parts[i].pieces;
-    for (std::size_t k = 0; k < pieces.size(); ++k) {
-      fem::PolynomialPiece piece = pieces[k];
-      piece.start = pieces[k].start + a;
-      piece.end = k + 1 == pieces.size() ? b : std::min(pieces[k + 1].start + a, b);
-      joined.pieces.push_back(std::move(piece));
-    }
+    append_part_pieces(joined, fem::PiecewisePolynomial(parts[i]), part_span(i, parts.size(), length));
   }
   return joined;
+}
+
+PartSpan part_span(std::size_t i, std::size_t count, double length) {
+  const double n = static_cast<double>(count);
+  const double a = static_cast<double>(i) * length / n;
+  const double b = i + 1 == count ? length : static_cast<double>(i + 1) * length / n;
+  return {a, b};
+}
+
+void append_part_pieces(fem::PiecewisePolynomial& joined, fem::PiecewisePolynomial&& part, PartSpan span) {
+  fem::PolynomialPieces& pieces = part.pieces;
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    // The next piece's start is read before this piece is handed over.
+    const double end = k + 1 == pieces.size() ? span.end : std::min(pieces[k + 1].start + span.start, span.end);
+    fem::PolynomialPiece& piece = pieces[k];
+    piece.start = piece.start + span.start;
+    piece.end = end;
+    joined.pieces.push_back(std::move(piece));
+  }
 }
 
 ElementView element_view(const fem::ElementRecord& record) {

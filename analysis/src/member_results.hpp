@@ -91,7 +91,23 @@ MemberDisplacements member_hermite_displacements(const std::array<double, 6>& en
 fem::PiecewisePolynomial member_hermite_deflection(const std::array<double, 6>& end_displacements, bool axial_bar,
                                                    double length);
 
+/// The coefficients of the one piece of member_hermite_deflection.
+fem::PolynomialCoefficients member_hermite_coefficients(const std::array<double, 6>& end_displacements, bool axial_bar,
+                                                        double length);
+
 /// The functions of n equal parts placed one after another over [0, length].
 fem::PiecewisePolynomial join_part_functions(const std::vector<fem::PiecewisePolynomial>& parts, double length);
+
+/// Where part i of count lies over [0, length] when several parts are joined.
+struct PartSpan {
+  double start = 0.0;
+  double end = 0.0;
+};
+
+/// The span of part i of count over [0, length].
+PartSpan part_span(std::size_t i, std::size_t count, double length);
+
+/// Appends the part's pieces to joined, shifted by the span's start and ending at most at its end.
+void append_part_pieces(fem::PiecewisePolynomial& joined, fem::PiecewisePolynomial&& part, PartSpan span);
 
 }  // namespace corvalith::analysis
