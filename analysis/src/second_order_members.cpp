@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cmath>
-#include <map>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "analysis_error.hpp"
@@ -12,51 +15,47 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
+#include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
 #include "member_results.hpp"
 #include "second_order_members.hpp"
+#include "second_order_part.hpp"
 
 namespace corvalith::analysis {
 namespace {
 
 using core::unexpected;
 
-/// What one part contributes to its member.
-struct PartRecord {
-  fem::PiecewisePolynomial n, v, m, u, w;
-  std::array<double, 6> local_forces{};
-  std::array<double, 6> local_displacements{};
+// The record of each part id, the last of the id as a later record replaces an earlier one. Records
+// that ascend by id hold each once, and the parts of consecutive members mostly follow one another
+// among them: a guessed position is tried before a search.
+class PartRecords {
+ public:
+  explicit PartRecords(std::span<const core::Id> ids) : ids_(ids) {
+    ascending_ = std::adjacent_find(ids_.begin(), ids_.end(), std::greater_equal<>()) == ids_.end();
+    if (ascending_) return;
+    last_.reserve(ids_.size());
+    for (std::size_t i = 0; i < ids_.size(); ++i) last_.insert_or_assign(ids_[i], i);
+  }
+
+  /// The position of the record of the part, trying guess first; none when no record has the id.
+  [[nodiscard]] std::optional<std::size_t> find(core::Id part, std::size_t guess) const {
+    if (!ascending_) {
+      const auto found = last_.find(part);
+      if (found == last_.end()) return std::nullopt;
+      return found->second;
+    }
+    if (guess < ids_.size() && ids_[guess] == part) return guess;
+    const auto found = std::lower_bound(ids_.begin(), ids_.end(), part);
+    if (found == ids_.end() || *found != part) return std::nullopt;
+    return static_cast<std::size_t>(found - ids_.begin());
+  }
+
+ private:
+  std::span<const core::Id> ids_;
+  bool ascending_ = false;
+  std::unordered_map<core::Id, std::size_t> last_;
 };
-
-PartRecord part_record(const ElementView& e, const fem::ElementEndForces& forces, const fem::MemberLoadFunctions& f) {
-  const auto& f6 = forces.local_forces;
-  const auto& d = forces.local_displacements;
-  const double p = e.axial_force;
-  // An axial bar carries no initial displacements.
-  const std::array<double, 6> imp = e.truss ? std::array<double, 6>{} : e.initial;
-  const bool axial_bar = e.truss;
-  const double delta = (d[4] - d[1]) + (imp[4] - imp[1]);
-  const DeflectionSection section{
-      e.ea, axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature, axial_bar};
-
-  PartRecord out;
-  out.n = fem::polynomial_add_linear(fem::polynomial_scale(f.n, -1.0), -f6[0], 0.0);
-  const fem::PiecewisePolynomial m0 = fem::polynomial_add_linear(f.m, -f6[2], f6[1] + p * delta / e.length);
-  const fem::PiecewisePolynomial v0 = fem::polynomial_derivative(m0);
-  MemberDisplacements first = member_deflection_from_curvature(out.n, v0, m0, section, d, e.length);
-  const fem::PiecewisePolynomial w_imp = member_hermite_deflection(imp, axial_bar, e.length);
-  // The deflection measured from the chord through the displaced ends of the part.
-  const fem::PiecewisePolynomial from_chord =
-      fem::polynomial_add_linear(fem::polynomial_combine(first.w, w_imp, 1.0), -(d[1] + imp[1]), -(delta / e.length));
-  out.m = fem::polynomial_combine(m0, from_chord, p);
-  out.v = fem::polynomial_derivative(out.m);
-  // The axial displacement reads N, the section and the end values alone, as in the first integration.
-  out.u = std::move(first.u);
-  out.w = member_deflection(out.v, out.m, section, d, e.length);
-  out.local_forces = f6;
-  out.local_displacements = d;
-  return out;
-}
 
 }  // namespace
 
@@ -65,69 +64,94 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
                                                                          const fem::CaseSolution& solution) {
   const RecordEndForces end_forces(records, solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
-  // The parts in record order, each found by its id; a later record of an id replaces an earlier one.
-  std::vector<PartRecord> kept;
-  kept.reserve(records.size());
-  std::unordered_map<core::Id, std::size_t> position;
-  position.reserve(records.size());
-  // The parts of a member follow one another: the functions of no loads over one length serve
-  // every unloaded part of that length after the first.
+  // Every record needs its end forces, whether a member uses it or not; its loads are read in the same pass.
+  std::vector<core::Id> ids;
+  ids.reserve(records.size());
+  std::vector<std::span<const fem::LocalMemberLoad>> record_loads;
+  record_loads.reserve(records.size());
+  fem::RecordLoads next_loads(loads, records);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const core::Id member = std::visit([](const auto& r) { return r.member; }, records[i]);
+    if (end_forces.of(i, member) == nullptr) return unexpected(missing_member(member));
+    ids.push_back(member);
+    record_loads.push_back(next_loads.next(member));
+  }
+  const PartRecords part_records(ids);
+  // A record that two members name gives its functions to the first; the second finds them gone.
+  std::vector<bool> handed_over(records.size(), false);
+  // The functions of no loads over one length serve every unloaded part of that length.
   fem::MemberLoadFunctions unloaded;
   std::optional<double> unloaded_length;
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const ElementView e = element_view(records[i]);
-    const fem::ElementEndForces* forces = end_forces.of(i, e.member);
-    if (forces == nullptr) return unexpected(missing_member(e.member));
-    position.insert_or_assign(e.member, kept.size());
-    const std::span<const fem::LocalMemberLoad> own = loads.of(e.member);
-    if (!own.empty()) {
-      kept.push_back(part_record(e, *forces, fem::member_load_functions(own, e.length)));
-      continue;
-    }
-    if (unloaded_length != e.length) {
-      unloaded = fem::member_load_functions(own, e.length);
-      unloaded_length = e.length;
-    }
-    kept.push_back(part_record(e, *forces, unloaded));
-  }
 
   MemberRecords out;
-  // One set of lists serves every member, emptied before each.
-  std::vector<PartRecord*> chain;
-  std::vector<fem::PiecewisePolynomial> n, v, m, u, w;
+  out.end_forces.reserve(parts.size());
+  out.diagrams.reserve(parts.size());
+  out.results.reserve(parts.size());
+  std::vector<std::size_t> chain;
+  // The guessed positions of the next member's first part and of its second.
+  std::size_t after_first = 0;
+  std::size_t after_rest = 0;
+  // The part map and the model both ascend by member id: walking them side by side finds each member in a step.
+  auto next_member = model.members.begin();
   for (const auto& [member_id, part_ids] : parts) {
     chain.clear();
     for (const core::Id part : part_ids) {
-      const auto found = position.find(part);
-      if (found == position.end()) return unexpected(missing_member(member_id));
-      chain.push_back(&kept[found->second]);
+      const std::size_t guess = chain.empty() ? after_first : chain.size() == 1 ? after_rest : chain.back() + 1;
+      const std::optional<std::size_t> found = part_records.find(part, guess);
+      if (!found) return unexpected(missing_member(member_id));
+      chain.push_back(*found);
     }
     if (chain.empty()) return unexpected(missing_member(member_id));
-    const auto points = core::member_end_points(model, member_id);
-    const auto member = core::get_member(model, member_id);
-    if (!points || !member) return unexpected(missing_member(member_id));
+    after_first = chain.front() + 1;
+    if (chain.size() > 1) after_rest = chain.back() + 1;
+    while (next_member != model.members.end() && next_member->first < member_id) ++next_member;
+    const auto member = next_member != model.members.end() && next_member->first == member_id
+                            ? next_member
+                            : model.members.find(member_id);
+    if (member == model.members.end()) return unexpected(missing_member(member_id));
+    const auto points = core::member_end_points(model, member->second);
+    if (!points) return unexpected(missing_member(member_id));
     const auto& [start, end] = *points;
     const double length = std::hypot(end.x - start.x, end.y - start.y);
     const double c = (end.x - start.x) / length;
     const double s = (end.y - start.y) / length;
 
-    // Each part belongs to one member, so its functions can be handed over rather than copied.
-    for (std::vector<fem::PiecewisePolynomial>* list : {&n, &v, &m, &u, &w}) {
-      list->clear();
-      list->reserve(chain.size());
+    PartFunctions functions;
+    // Room for a piece per part at once, instead of growing the lists part by part.
+    if (chain.size() > 1) {
+      for (fem::PiecewisePolynomial* list : {&functions.n, &functions.v, &functions.m, &functions.u, &functions.w}) {
+        list->pieces.reserve(chain.size());
+      }
     }
-    for (PartRecord* part : chain) {
-      n.push_back(std::move(part->n));
-      v.push_back(std::move(part->v));
-      m.push_back(std::move(part->m));
-      u.push_back(std::move(part->u));
-      w.push_back(std::move(part->w));
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+      const std::size_t i = chain[k];
+      const PartPlace place = part_place(k, chain.size(), length);
+      if (handed_over[i]) {
+        append_part_functions(PartFunctions{}, place, functions);
+        continue;
+      }
+      handed_over[i] = true;
+      const ElementView e = element_view(records[i]);
+      const fem::ElementEndForces& forces = *end_forces.of(i, e.member);
+      if (!record_loads[i].empty()) {
+        append_part(e, forces, fem::member_load_functions(record_loads[i], e.length), place, functions);
+        continue;
+      }
+      if (unloaded_length != e.length) {
+        unloaded = fem::member_load_functions({}, e.length);
+        unloaded_length = e.length;
+      }
+      append_part(e, forces, unloaded, place, functions);
     }
-    MemberDiagrams diagrams{join_part_functions(n, length), join_part_functions(v, length),
-                            join_part_functions(m, length), length};
-    const PartRecord& first = *chain.front();
-    const PartRecord& last = *chain.back();
-    MemberEndForces forces;
+
+    const fem::ElementEndForces& first = *end_forces.of(chain.front(), ids[chain.front()]);
+    const fem::ElementEndForces& last = *end_forces.of(chain.back(), ids[chain.back()]);
+    MemberDiagrams& diagrams = out.diagrams.try_emplace(member_id).first->second;
+    diagrams.n = std::move(functions.n);
+    diagrams.v = std::move(functions.v);
+    diagrams.m = std::move(functions.m);
+    diagrams.length = length;
+    MemberEndForces& forces = out.end_forces.try_emplace(member_id).first->second;
     forces.local = {first.local_forces[0], first.local_forces[1], first.local_forces[2],
                     last.local_forces[3],  last.local_forces[4],  last.local_forces[5]};
     forces.start =
@@ -135,15 +159,17 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
                        fem::polynomial_value_at_start(diagrams.m)};
     forces.end = InternalForces{fem::polynomial_value_at_end(diagrams.n), fem::polynomial_value_at_end(diagrams.v),
                                 fem::polynomial_value_at_end(diagrams.m)};
-    const std::array<double, 6> end_displacements{first.local_displacements[0], first.local_displacements[1],
-                                                  first.local_displacements[2], last.local_displacements[3],
-                                                  last.local_displacements[4],  last.local_displacements[5]};
-    MemberResult result{
-        join_part_functions(u, length),     join_part_functions(w, length), start, length, c, s, end_displacements,
-        core::is_axial_bar(model, **member)};
-    out.end_forces[member_id] = forces;
-    out.diagrams[member_id] = std::move(diagrams);
-    out.results[member_id] = std::move(result);
+    MemberResult& result = out.results.try_emplace(member_id).first->second;
+    result.axial_displacement = std::move(functions.u);
+    result.deflection = std::move(functions.w);
+    result.start = start;
+    result.length = length;
+    result.cos = c;
+    result.sin = s;
+    const auto& d0 = first.local_displacements;
+    const auto& d1 = last.local_displacements;
+    result.end_displacements = {d0[0], d0[1], d0[2], d1[3], d1[4], d1[5]};
+    result.axial_bar = core::is_axial_bar(model, member->second);
   }
   return out;
 }
