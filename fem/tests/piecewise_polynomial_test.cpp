@@ -173,6 +173,22 @@ TEST(PiecewisePolynomial, IntegralAndAntiderivative) {
   EXPECT_EQ(coefficients_antiderivative({}, 3.0), (std::vector<double>{3.0}));
 }
 
+TEST(PiecewisePolynomial, IntegralIsTheAntiderivativeAtTheEndToTheBit) {
+  const double third = 1.0 / 3.0;
+  const std::vector<PiecewisePolynomial> functions{
+      two_pieces(),
+      PiecewisePolynomial{{{{}, 0.0, 0.7}, {{-0.0}, 0.7, 1.1}}},
+      PiecewisePolynomial{{{{0.1, -third, 7e3, 1e-9, -2.2, 0.3, 5e-5, third}, 0.0, 0.37},
+                           {{third, 2.5e4, -1e-7}, 0.37, 2.91},
+                           {{-1.1, 0.0, 0.0, 4.4}, 2.91, 6.0}}},
+  };
+  for (const PiecewisePolynomial& f : functions) {
+    const double expected = polynomial_value_at_end(polynomial_antiderivative(f, 0.0));
+    EXPECT_EQ(std::signbit(polynomial_integral(f)), std::signbit(expected));
+    EXPECT_EQ(polynomial_integral(f), expected);
+  }
+}
+
 TEST(PiecewisePolynomial, DerivativeScaleAndLinearTerm) {
   const PiecewisePolynomial f{{{{4.0}, 0.0, 1.0}, {{1.0, 2.0, 3.0}, 1.0, 2.0}, {{}, 2.0, 3.0}}};
   const PiecewisePolynomial d = polynomial_derivative(f);

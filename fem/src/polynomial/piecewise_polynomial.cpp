@@ -141,7 +141,17 @@ std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p) {
 
 double polynomial_integral(const PiecewisePolynomial& p) {
   if (p.pieces.empty()) return nan;
-  return polynomial_value_at_end(polynomial_antiderivative(p, 0.0));
+  // The end value of the antiderivative from 0: Horner's steps over (c, c0/1, c1/2, …) piece by
+  // piece, as polynomial_antiderivative takes them, without storing the coefficients.
+  double constant = 0.0;
+  for (const PolynomialPiece& piece : p.pieces) {
+    const PolynomialCoefficients& c = piece.coefficients;
+    const double t = piece.end - piece.start;
+    double b = 0.0;
+    for (std::size_t i = c.size(); i-- > 0;) b = b * t + c[i] / static_cast<double>(i + 1);
+    constant = b * t + constant;
+  }
+  return constant;
 }
 
 PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, double c) {
