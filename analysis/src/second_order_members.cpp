@@ -1,10 +1,7 @@
-#include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -18,46 +15,13 @@
 #include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
 #include "member_results.hpp"
+#include "part_records.hpp"
 #include "second_order_members.hpp"
 #include "second_order_part.hpp"
 
 namespace corvalith::analysis {
-namespace {
 
 using core::unexpected;
-
-// The record of each part id, the last of the id as a later record replaces an earlier one. Records
-// that ascend by id hold each once, and the parts of consecutive members mostly follow one another
-// among them: a guessed position is tried before a search.
-class PartRecords {
- public:
-  explicit PartRecords(std::span<const core::Id> ids) : ids_(ids) {
-    ascending_ = std::adjacent_find(ids_.begin(), ids_.end(), std::greater_equal<>()) == ids_.end();
-    if (ascending_) return;
-    last_.reserve(ids_.size());
-    for (std::size_t i = 0; i < ids_.size(); ++i) last_.insert_or_assign(ids_[i], i);
-  }
-
-  /// The position of the record of the part, trying guess first; none when no record has the id.
-  [[nodiscard]] std::optional<std::size_t> find(core::Id part, std::size_t guess) const {
-    if (!ascending_) {
-      const auto found = last_.find(part);
-      if (found == last_.end()) return std::nullopt;
-      return found->second;
-    }
-    if (guess < ids_.size() && ids_[guess] == part) return guess;
-    const auto found = std::lower_bound(ids_.begin(), ids_.end(), part);
-    if (found == ids_.end() || *found != part) return std::nullopt;
-    return static_cast<std::size_t>(found - ids_.begin());
-  }
-
- private:
-  std::span<const core::Id> ids_;
-  bool ascending_ = false;
-  std::unordered_map<core::Id, std::size_t> last_;
-};
-
-}  // namespace
 
 core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
                                                                          std::span<const fem::ElementRecord> records,
