@@ -64,6 +64,8 @@ class IterationInvariants {
 
   /// True for the terms of a frame without loads, releases or initial displacements.
   static bool unloaded_invariant_frame(const RecordTerms& terms);
+  /// True for the terms of a loaded frame without releases or initial displacements.
+  static bool loaded_invariant_frame(const RecordTerms& terms);
 
   std::size_t size_ = 0;
   std::vector<double> nodal_loads_;
