@@ -206,6 +206,20 @@ const std::array<double, 6>* IterationInvariants::fixed_end_forces(std::size_t r
   return terms.frame && terms.invariant ? &terms.end_forces : nullptr;
 }
 
+RecoveryPlan IterationInvariants::recovery_plan(double kff_norm) const {
+  static_assert(kNone == RecordRecovery::kNoEquation, "a place without an equation reads the same in both");
+  RecoveryPlan plan;
+  plan.records.reserve(terms_.size());
+  for (const RecordTerms& terms : terms_) {
+    RecordRecovery facts;
+    facts.equations = terms.equations;
+    plan.records.push_back(facts);
+  }
+  plan.equation_count = size_;
+  plan.kff_norm = kff_norm;
+  return plan;
+}
+
 std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<const ElementRecord> records,
                                                                      const DofPartition& partition,
                                                                      std::span<const double> u_f,

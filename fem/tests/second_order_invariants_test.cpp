@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/fem/case_loads.hpp"
@@ -242,6 +243,15 @@ TEST(IterationInvariants, KnownFixedEndForcesRecoverTheEndForcesOfTheFullRecover
                                       [&](std::size_t r) { return made->invariants.fixed_end_forces(r); });
   ASSERT_TRUE(full && kept);
   EXPECT_EQ(kept->member_end_forces, full->member_end_forces);
+  // The invariants' equations in place of the map's, for the hinged beam and the brace too.
+  const RecoveryPlan plan = invariants.recovery_plan(sparse_frobenius_norm(blocks->k_ff));
+  const auto planned = recover_reactions(
+      map, current, first.element_loads, partition, *blocks, *split, u_f, 0.0,
+      [&](std::size_t r) { return made->invariants.fixed_end_forces(r); }, &plan);
+  ASSERT_TRUE(planned);
+  EXPECT_EQ(planned->member_end_forces, full->member_end_forces);
+  EXPECT_EQ(planned->reactions, full->reactions);
+  EXPECT_EQ(planned->algebraic_residual, full->algebraic_residual);
 }
 
 // A beam in four equal parts under local loads, the last part's heavier: a part takes the terms
