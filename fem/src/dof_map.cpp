@@ -30,6 +30,23 @@ namespace {
 // Below this, a node id and a component make one integer ordered as the Dof is, node first.
 constexpr core::Id kKeyedNodes = core::Id{1} << 62;
 
+// The ascending distinct keys: marked in a table where they are dense, sorted otherwise.
+void sort_unique_keys(std::vector<std::uint64_t>& keys) {
+  const std::uint64_t largest = keys.empty() ? 0 : *std::max_element(keys.begin(), keys.end());
+  // Node ids that follow one another leave a table hardly larger than the list.
+  if (largest < 4 * static_cast<std::uint64_t>(keys.size()) + 64) {
+    std::vector<std::uint8_t> present(static_cast<std::size_t>(largest) + 1, 0);
+    for (const std::uint64_t k : keys) present[static_cast<std::size_t>(k)] = 1;
+    keys.clear();
+    for (std::size_t k = 0; k < present.size(); ++k) {
+      if (present[k] != 0) keys.push_back(k);
+    }
+    return;
+  }
+  std::sort(keys.begin(), keys.end());
+  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+}
+
 // Sorts the Dofs and drops repeats; as integers where every node fits, which compare in one step.
 void sort_unique(std::vector<Dof>& dofs) {
   const bool keyed = std::all_of(dofs.begin(), dofs.end(), [](const Dof& d) { return d.node < kKeyedNodes; });
@@ -41,8 +58,7 @@ void sort_unique(std::vector<Dof>& dofs) {
   std::vector<std::uint64_t> keys(dofs.size());
   std::transform(dofs.begin(), dofs.end(), keys.begin(),
                  [](const Dof& d) { return d.node << 2 | static_cast<std::uint64_t>(d.component); });
-  std::sort(keys.begin(), keys.end());
-  keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+  sort_unique_keys(keys);
   dofs.resize(keys.size());
   std::transform(keys.begin(), keys.end(), dofs.begin(), [](std::uint64_t k) {
     return Dof{k >> 2, static_cast<DofComponent>(k & 3)};

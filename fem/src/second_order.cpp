@@ -17,6 +17,7 @@
 #include "corvalith/fem/constraints.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 #include "dof_map.hpp"
 #include "elements/frame_element.hpp"
@@ -282,10 +283,12 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
         if (!assembly.restore_previous()) {
           if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
         }
-        // The fixed-end forces that no axial force changes come from the invariants, not again from the loads.
-        auto solution = recover_reactions(map, current, std::move(case_element_loads), partition, assembly.blocks(),
-                                          previous->loads, previous->u_f, 0.0,
-                                          [&](std::size_t record) { return invariants->fixed_end_forces(record); });
+        // The fixed-end forces that no axial force changes come from the invariants, not again from the loads,
+        // and so do the records' equations, not again from the map.
+        const RecoveryPlan plan = invariants->recovery_plan(sparse_frobenius_norm(assembly.blocks().k_ff));
+        auto solution = recover_reactions(
+            map, current, std::move(case_element_loads), partition, assembly.blocks(), previous->loads, previous->u_f,
+            0.0, [&](std::size_t record) { return invariants->fixed_end_forces(record); }, &plan);
         if (!solution) return core::unexpected(std::move(solution).error());
         return SecondOrderSolution{std::move(*solution),
                                    std::move(current),

@@ -1,9 +1,13 @@
 #include "second_order_invariants.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -65,10 +69,44 @@ bool same_frame(const ElementRecord& a, const ElementRecord& b) {
   return first != nullptr && second != nullptr && first->element == second->element;
 }
 
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// True when both are frames with equal elements whose directions have the same bits too:
+// equal values but for the sign of a zero, which turns the equivalent loads.
+bool same_turned_frame(const ElementRecord& a, const ElementRecord& b) {
+  if (!same_frame(a, b)) return false;
+  const FrameElement& first = std::get<FrameRecord>(a).element;
+  const FrameElement& second = std::get<FrameRecord>(b).element;
+  return same_bits(first.cos, second.cos) && same_bits(first.sin, second.sin);
+}
+
+// True when both lists hold the same kinds of load with the same bits in every value, so
+// that they make the same functions, signed zeros included.
+bool same_loads(std::span<const LocalMemberLoad> a, std::span<const LocalMemberLoad> b) {
+  const auto same = [](const LocalMemberLoad& x, const LocalMemberLoad& y) {
+    if (x.index() != y.index()) return false;
+    return std::visit(
+        [&y](const auto& load) {
+          using Load = std::decay_t<decltype(load)>;
+          // Every kind of load is a few doubles and nothing else.
+          static_assert(sizeof(Load) % sizeof(double) == 0);
+          return std::memcmp(&load, &std::get<Load>(y), sizeof(Load)) == 0;
+        },
+        x);
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
 }  // namespace
 
 bool IterationInvariants::unloaded_invariant_frame(const RecordTerms& terms) {
   return terms.frame && terms.invariant && !terms.loaded;
+}
+
+bool IterationInvariants::loaded_invariant_frame(const RecordTerms& terms) {
+  return terms.frame && terms.invariant && terms.loaded;
 }
 
 core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::span<const ElementRecord> records,
@@ -85,6 +123,7 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
   out.nodal_loads_ = std::move(nodal_loads);
   out.terms_.reserve(records.size());
   const bool given = equations.size() == records.size();
+  std::span<const LocalMemberLoad> previous_loads;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const ElementRecord& record = records[r];
     RecordTerms terms;
@@ -96,8 +135,14 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     terms.equations.fill(kNone);
     for (std::size_t k = 0; k < found->count; ++k) terms.equations[found->local[k]] = found->equations[k];
     // The parts of a member follow one another: an unloaded invariant frame equal to the record
-    // before has the same load terms, made of the same element by the same functions.
-    if (r > 0 && !terms.loaded && unloaded_invariant_frame(out.terms_.back()) && same_frame(records[r - 1], record)) {
+    // before has the same load terms, made of the same element by the same functions; so has a
+    // loaded one whose loads have the bits of the record before's, on an element turned alike.
+    const bool repeated =
+        r > 0 && !terms.loaded && unloaded_invariant_frame(out.terms_.back()) && same_frame(records[r - 1], record);
+    const bool repeated_loaded = r > 0 && terms.loaded && loaded_invariant_frame(out.terms_.back()) &&
+                                 same_turned_frame(records[r - 1], record) && same_loads(previous_loads, member_loads);
+    previous_loads = member_loads;
+    if (repeated || repeated_loaded) {
       const std::array<std::size_t, 6> own = terms.equations;
       terms = out.terms_.back();
       terms.equations = own;
@@ -159,6 +204,20 @@ const std::array<double, 6>* IterationInvariants::fixed_end_forces(std::size_t r
   if (record >= terms_.size()) return nullptr;
   const RecordTerms& terms = terms_[record];
   return terms.frame && terms.invariant ? &terms.end_forces : nullptr;
+}
+
+RecoveryPlan IterationInvariants::recovery_plan(double kff_norm) const {
+  static_assert(kNone == RecordRecovery::kNoEquation, "a place without an equation reads the same in both");
+  RecoveryPlan plan;
+  plan.records.reserve(terms_.size());
+  for (const RecordTerms& terms : terms_) {
+    RecordRecovery facts;
+    facts.equations = terms.equations;
+    plan.records.push_back(facts);
+  }
+  plan.equation_count = size_;
+  plan.kff_norm = kff_norm;
+  return plan;
 }
 
 std::optional<std::vector<double>> IterationInvariants::axial_forces(std::span<const ElementRecord> records,

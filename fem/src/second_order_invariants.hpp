@@ -18,6 +18,7 @@
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
+#include "corvalith/fem/recovery_plan.hpp"
 #include "elements/truss_end_forces.hpp"
 
 namespace corvalith::fem {
@@ -38,6 +39,9 @@ class IterationInvariants {
   /// The local fixed-end forces of a frame record without releases or initial displacements,
   /// which no axial force changes; null for any other record.
   const std::array<double, 6>* fixed_end_forces(std::size_t record) const;
+
+  /// The recovery plan of records with the first ones' Dofs: their equations, and this norm of K_ff.
+  RecoveryPlan recovery_plan(double kff_norm) const;
 
   /// The mean axial force of every record under the displacements, as the recovery gives it;
   /// none when some value is not finite, for the full recovery to name.
@@ -64,6 +68,8 @@ class IterationInvariants {
 
   /// True for the terms of a frame without loads, releases or initial displacements.
   static bool unloaded_invariant_frame(const RecordTerms& terms);
+  /// True for the terms of a loaded frame without releases or initial displacements.
+  static bool loaded_invariant_frame(const RecordTerms& terms);
 
   std::size_t size_ = 0;
   std::vector<double> nodal_loads_;

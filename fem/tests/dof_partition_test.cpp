@@ -46,6 +46,8 @@ TEST(BuildDofMap, ListsEveryDofOnceInOrderForIdsOfAnySize) {
   constexpr core::Id big = core::Id{1} << 62;
   const std::vector<std::vector<std::array<core::Id, 2>>> cases{
       {{7, 2}, {2, 9}, {9, 7}, {1, big - 1}},
+      // Ids close together, node 0 among them, repeats and a truss node without rotation.
+      {{7, 2}, {2, 9}, {9, 7}, {0, 3}, {3, 2}, {11, 0}},
       {{7, big}, {big, 3}, {std::numeric_limits<core::Id>::max(), 7}, {big - 1, big + 1}},
   };
   for (const auto& members : cases) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "element_test_models.hpp"
@@ -223,6 +226,57 @@ TEST(FrameElementGlobal, RotationAndLocalForces) {
   const Vector6 f = element_local_forces(inclined, stretch);
   EXPECT_NEAR(f(3), 2e9 / 5.0 * 1e-3, 1e-3);
   EXPECT_NEAR(f(0), -2e9 / 5.0 * 1e-3, 1e-3);
+}
+
+// The rotation as a full product of 6×6 matrices, which every entry's bits must match.
+Matrix6 full_rotation_product(const FrameElement& e) {
+  const Matrix6 t = frame_rotation(e);
+  const Matrix6 tk = t.transpose().lazyProduct(condensed_local_stiffness(e));
+  return tk.lazyProduct(t);
+}
+
+TEST(FrameElementGlobal, SameBitsAsTheFullRotationProduct) {
+  // Signed zeros in the direction and in the sums, inclined members, releases and overflow.
+  const std::vector<std::pair<double, double>> directions{
+      {3.0, 0.0}, {-3.0, 0.0}, {0.0, 3.0}, {0.0, -3.0},  {-0.0, 3.0}, {3.0, -0.0},   {-0.0, -3.0},
+      {3.0, 4.0}, {-4.0, 3.0}, {1.0, 1.0}, {-2.0, -5.0}, {1e-3, 7.0}, {7.0, -1e-12},
+  };
+  struct Variant {
+    const char* name;
+    FrameElement element;
+  };
+  FrameElement compressed = beam(3.0, 2e9, 2e7);
+  compressed.axial_force = -4e5;
+  FrameElement stretched = beam(3.0, 2e9, 2e7, 0.03);
+  stretched.axial_force = 1e6;
+  FrameElement pinned = beam(3.0, 2e9, 2e7);
+  pinned.releases = {false, false, false, false, false, true};
+  pinned.axial_force = -1e5;
+  FrameElement bar = beam(3.0, 2e9, 2e7);
+  bar.releases = {false, false, true, false, false, true};
+  const std::vector<Variant> variants{
+      {"plain", beam(3.0, 2e9, 2e7)}, {"Timoshenko in tension", stretched}, {"compressed", compressed},
+      {"pinned end", pinned},         {"both moments released", bar},       {"overflowing", beam(1e-3, 1e308, 2e7)},
+  };
+  for (const Variant& v : variants) {
+    for (const auto& [dx, dy] : directions) {
+      SCOPED_TRACE(std::string(v.name) + " along " + std::to_string(dx) + ", " + std::to_string(dy));
+      FrameElement e = v.element;
+      const double length = std::hypot(dx, dy);
+      e.cos = dx / length;
+      e.sin = dy / length;
+      const Matrix6 fast = element_global_stiffness(e);
+      const Matrix6 full = full_rotation_product(e);
+      for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+          // Which NaN an overflow leaves depends on how the compiler orders the operands.
+          if (std::isnan(fast(i, j)) && std::isnan(full(i, j))) continue;
+          EXPECT_EQ(std::bit_cast<std::uint64_t>(fast(i, j)), std::bit_cast<std::uint64_t>(full(i, j)))
+              << "entry (" << i << ", " << j << "): " << fast(i, j) << " vs " << full(i, j);
+        }
+      }
+    }
+  }
 }
 
 MemberLoadFunctions functions_of(const std::vector<LocalMemberLoad>& loads, double length) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/fem/case_loads.hpp"
@@ -229,6 +230,52 @@ TEST(IterationInvariants, KnownFixedEndForcesRecoverTheEndForcesOfTheFullRecover
   const std::vector<ElementRecord> current = with_axial_forces(records, forces);
   ASSERT_EQ(current.size(), records.size());
   // The plain column's equivalent loads, from the forces kept, are those of the full load assembly too.
+  const std::vector<double> f = invariants.load_vector(current);
+  const auto assembled = assemble_global_loads(model, 1, current, map);
+  ASSERT_TRUE(assembled);
+  EXPECT_EQ(f, assembled->f);
+  const auto blocks = constraint_blocks(current, map, partition);
+  const auto split = split_load_vector(f, partition, prescribed);
+  ASSERT_TRUE(blocks && split);
+  const std::vector<double> u_f = probe_displacements(partition.free.size());
+  const auto full = recover_reactions(map, current, first.element_loads, partition, *blocks, *split, u_f);
+  const auto kept = recover_reactions(map, current, first.element_loads, partition, *blocks, *split, u_f, 0.0,
+                                      [&](std::size_t r) { return made->invariants.fixed_end_forces(r); });
+  ASSERT_TRUE(full && kept);
+  EXPECT_EQ(kept->member_end_forces, full->member_end_forces);
+  // The invariants' equations in place of the map's, for the hinged beam and the brace too.
+  const RecoveryPlan plan = invariants.recovery_plan(sparse_frobenius_norm(blocks->k_ff));
+  const auto planned = recover_reactions(
+      map, current, first.element_loads, partition, *blocks, *split, u_f, 0.0,
+      [&](std::size_t r) { return made->invariants.fixed_end_forces(r); }, &plan);
+  ASSERT_TRUE(planned);
+  EXPECT_EQ(planned->member_end_forces, full->member_end_forces);
+  EXPECT_EQ(planned->reactions, full->reactions);
+  EXPECT_EQ(planned->algebraic_residual, full->algebraic_residual);
+}
+
+// A beam in four equal parts under local loads, the last part's heavier: a part takes the terms
+// of the one before only when its loads are the same, so the load vector and the end forces must
+// be those of the full assembly and recovery.
+TEST(IterationInvariants, LoadedPartsShareTheTermsOfThePartBeforeOnlyUnderTheSameLoads) {
+  core::Model model = base_model();
+  for (core::Id i = 1; i <= 5; ++i) add_node(model, i, 2.0 * static_cast<double>(i - 1), 0.0);
+  const double intensities[] = {-1e4, -1e4, -1e4, -2e4};
+  for (core::Id i = 1; i <= 4; ++i) {
+    add_member(model, i, i, i + 1);
+    model.member_loads[i] =
+        core::MemberLoad{i, 1, i, core::CoordinateSystem::Local, core::UniformLoad{0.0, intensities[i - 1]}};
+  }
+  add_support(model, 1, true, true, true);
+  add_support(model, 5, false, true, false);
+  auto built = element_records(model, model.members);
+  ASSERT_TRUE(built);
+  const std::optional<CaseInvariants> made = case_invariants(model, *built);
+  ASSERT_TRUE(made);
+  const auto& [map, partition, prescribed, first, invariants] = *made;
+
+  const std::vector<ElementRecord> current = with_axial_forces(*built, {-3e4, -3e4, -3e4, -3e4});
+  ASSERT_EQ(current.size(), built->size());
   const std::vector<double> f = invariants.load_vector(current);
   const auto assembled = assemble_global_loads(model, 1, current, map);
   ASSERT_TRUE(assembled);

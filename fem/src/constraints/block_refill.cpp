@@ -164,6 +164,12 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
       }
     }
   }
+  free_only_.assign(slotted ? equations.size() : 0, 0);
+  for (std::size_t e = 0; e < free_only_.size(); ++e) {
+    const auto first = slots_.begin() + static_cast<std::ptrdiff_t>(first_slot[e]);
+    const auto last = first + static_cast<std::ptrdiff_t>(equations[e].count * equations[e].count);
+    free_only_[e] = std::all_of(first, last, [](std::uint32_t slot) { return slot < kSlotBlock; }) ? 1 : 0;
+  }
   for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
     m->values.assign(m->row_indices.size(), -0.0);
   }
@@ -207,6 +213,13 @@ core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const Element
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::size_t count = equations_[i].count * equations_[i].count;
     const std::array<double, 36> entries = element_entry_values(records[i], equations_[i]);
+    // Most elements are clear of the supports: their slots are plain K_ff value indices.
+    if (free_only_[i] != 0) {
+      double* k_ff = values[0];
+      for (std::size_t j = 0; j < count; ++j) k_ff[slot[j]] += entries[j];
+      slot += count;
+      continue;
+    }
     for (std::size_t j = 0; j < count; ++j, ++slot) values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[j];
   }
   StorageSink sink(positions_, blocks_);

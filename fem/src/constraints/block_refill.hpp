@@ -60,6 +60,8 @@ class BlockRefill {
   std::vector<ElementEquations> equations_;
   /// Per element entry, in assembly order: the value index, the block (0 K_ff … 3 K_cc) in the top two bits.
   std::vector<std::uint32_t> slots_;
+  /// Per record of the pattern, 1 when all its slots are in K_ff.
+  std::vector<std::uint8_t> free_only_;
   std::size_t entries_ = 0;  ///< element entries of the assembly the pattern was built for
   bool built_ = false;
   /// The values of the assembly before the last one (K_ff, K_fc, K_cf, K_cc), kept to put back.

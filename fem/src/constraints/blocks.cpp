@@ -136,6 +136,11 @@ std::array<double, 36> element_entry_values(const ElementRecord& record, const E
   std::size_t next = 0;
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     const Matrix6 k = element_global_stiffness(frame->element);
+    // All six equations, in local order: the whole matrix row by row.
+    if (e.count == 6 && e.local == std::array<std::size_t, 6>{0, 1, 2, 3, 4, 5}) {
+      Eigen::Map<Eigen::Matrix<double, 6, 6, Eigen::RowMajor>>(values.data()) = k;
+      return values;
+    }
     for (std::size_t r = 0; r < e.count; ++r) {
       for (std::size_t c = 0; c < e.count; ++c) {
         values[next++] = k(static_cast<Eigen::Index>(e.local[r]), static_cast<Eigen::Index>(e.local[c]));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
@@ -74,6 +75,31 @@ core::Expected<std::pair<double, double>, FemError> checked_geometry(core::Id me
     return core::unexpected(element_failure(member, ElementError{ElementError::TooShort{length}}));
   }
   return std::pair{dx, dy};
+}
+
+// m·T for the rotation T of the element, bit for bit as the full product sums it; none when an
+// entry of m is not finite. T is zero outside the 2×2 blocks of the translations and the ones of
+// the rotations, so of the six products of an entry at most two are not a signed zero from T;
+// adding a zero to a nonzero value is exact, so in any order the entry is the sum of those two,
+// unless that is zero: then it is −0 only if all six products are, the sign the sum of the zero
+// products from T adds.
+std::optional<Matrix6> turned_columns(const Matrix6& m, double c, double s) {
+  const Matrix6 zeros = 0.0 * m;
+  const Vector6 start = zeros.col(0) + zeros.col(1);
+  const Vector6 end = zeros.col(3) + zeros.col(4);
+  const Vector6 off_rotation = (start + end) + zeros.col(5);
+  // Zero times an entry that is not finite is NaN.
+  if (!((off_rotation + zeros.col(2)).sum() == 0.0)) return std::nullopt;
+  const Vector6 off_start = (zeros.col(2) + end) + zeros.col(5);
+  const Vector6 off_end = (start + zeros.col(2)) + zeros.col(5);
+  Matrix6 out;
+  out.col(0) = (c * m.col(0) + (-s) * m.col(1)) + off_start;
+  out.col(1) = (s * m.col(0) + c * m.col(1)) + off_start;
+  out.col(2) = m.col(2) + off_rotation;
+  out.col(3) = (c * m.col(3) + (-s) * m.col(4)) + off_end;
+  out.col(4) = (s * m.col(3) + c * m.col(4)) + off_end;
+  out.col(5) = m.col(5) + ((start + zeros.col(2)) + end);
+  return out;
 }
 
 }  // namespace
@@ -213,8 +239,14 @@ Matrix6 frame_rotation(const FrameElement& element) {
 }
 
 Matrix6 element_global_stiffness(const FrameElement& element) {
-  const Matrix6 t = frame_rotation(element);
   const Matrix6 k = condensed_local_stiffness(element);
+  // Tᵀ·k has the products of kᵀ·T, transposed.
+  if (const std::optional<Matrix6> kt_t = turned_columns(k.transpose(), element.cos, element.sin)) {
+    const Matrix6 tk = kt_t->transpose();
+    if (std::optional<Matrix6> global = turned_columns(tk, element.cos, element.sin)) return *global;
+    return tk.lazyProduct(frame_rotation(element));
+  }
+  const Matrix6 t = frame_rotation(element);
   const Matrix6 tk = t.transpose().lazyProduct(k);
   return tk.lazyProduct(t);
 }

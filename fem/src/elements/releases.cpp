@@ -128,6 +128,9 @@ core::Expected<FrameElement, ElementError> set_axial_force(const FrameElement& e
 }
 
 Matrix6 condensed_local_stiffness(const FrameElement& element) {
+  if (std::none_of(element.releases.begin(), element.releases.end(), [](bool r) { return r; })) {
+    return frame_element_stiffness(element);
+  }
   const auto condensation = usable_condensation(element);
   if (!condensation) return frame_element_stiffness(element);
   const auto& kept = condensation->kept;
