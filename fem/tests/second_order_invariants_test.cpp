@@ -99,6 +99,38 @@ std::optional<CaseInvariants> case_invariants(const core::Model& model, const st
                         std::move(*invariants)};
 }
 
+// The invariants' load vector and end forces for these records, each against the full load
+// assembly and recovery; what they were compared with, or none when a step failed.
+struct FullComparison {
+  StiffnessBlocks blocks;
+  SplitLoads split;
+  std::vector<double> u_f;
+  CaseSolution full;
+};
+
+std::optional<FullComparison> compare_with_full(const core::Model& model, const CaseInvariants& made,
+                                                const std::vector<ElementRecord>& current) {
+  const std::vector<double> f = made.invariants.load_vector(current);
+  const auto assembled = assemble_global_loads(model, 1, current, made.map);
+  const auto blocks = constraint_blocks(current, made.map, made.partition);
+  const auto split = split_load_vector(f, made.partition, made.prescribed);
+  if (!assembled || !blocks || !split) {
+    ADD_FAILURE() << "the records cannot be assembled";
+    return std::nullopt;
+  }
+  EXPECT_EQ(f, assembled->f);
+  std::vector<double> u_f = probe_displacements(made.partition.free.size());
+  auto full = recover_reactions(made.map, current, made.first.element_loads, made.partition, *blocks, *split, u_f);
+  const auto kept = recover_reactions(made.map, current, made.first.element_loads, made.partition, *blocks, *split, u_f,
+                                      0.0, [&](std::size_t r) { return made.invariants.fixed_end_forces(r); });
+  if (!full || !kept) {
+    ADD_FAILURE() << "the records cannot be recovered";
+    return std::nullopt;
+  }
+  EXPECT_EQ(kept->member_end_forces, full->member_end_forces);
+  return FullComparison{*blocks, *split, std::move(u_f), std::move(*full)};
+}
+
 TEST(IterationInvariants, LoadsAndAxialForcesAreThoseOfTheFullAssemblyAndRecovery) {
   const core::Model model = braced_portal();
   auto built = element_records(model, model.members);
@@ -230,28 +262,18 @@ TEST(IterationInvariants, KnownFixedEndForcesRecoverTheEndForcesOfTheFullRecover
   const std::vector<ElementRecord> current = with_axial_forces(records, forces);
   ASSERT_EQ(current.size(), records.size());
   // The plain column's equivalent loads, from the forces kept, are those of the full load assembly too.
-  const std::vector<double> f = invariants.load_vector(current);
-  const auto assembled = assemble_global_loads(model, 1, current, map);
-  ASSERT_TRUE(assembled);
-  EXPECT_EQ(f, assembled->f);
-  const auto blocks = constraint_blocks(current, map, partition);
-  const auto split = split_load_vector(f, partition, prescribed);
-  ASSERT_TRUE(blocks && split);
-  const std::vector<double> u_f = probe_displacements(partition.free.size());
-  const auto full = recover_reactions(map, current, first.element_loads, partition, *blocks, *split, u_f);
-  const auto kept = recover_reactions(map, current, first.element_loads, partition, *blocks, *split, u_f, 0.0,
-                                      [&](std::size_t r) { return made->invariants.fixed_end_forces(r); });
-  ASSERT_TRUE(full && kept);
-  EXPECT_EQ(kept->member_end_forces, full->member_end_forces);
+  const std::optional<FullComparison> compared = compare_with_full(model, *made, current);
+  ASSERT_TRUE(compared);
+  const auto& [blocks, split, u_f, full] = *compared;
   // The invariants' equations in place of the map's, for the hinged beam and the brace too.
-  const RecoveryPlan plan = invariants.recovery_plan(sparse_frobenius_norm(blocks->k_ff));
+  const RecoveryPlan plan = invariants.recovery_plan(sparse_frobenius_norm(blocks.k_ff));
   const auto planned = recover_reactions(
-      map, current, first.element_loads, partition, *blocks, *split, u_f, 0.0,
+      map, current, first.element_loads, partition, blocks, split, u_f, 0.0,
       [&](std::size_t r) { return made->invariants.fixed_end_forces(r); }, &plan);
   ASSERT_TRUE(planned);
-  EXPECT_EQ(planned->member_end_forces, full->member_end_forces);
-  EXPECT_EQ(planned->reactions, full->reactions);
-  EXPECT_EQ(planned->algebraic_residual, full->algebraic_residual);
+  EXPECT_EQ(planned->member_end_forces, full.member_end_forces);
+  EXPECT_EQ(planned->reactions, full.reactions);
+  EXPECT_EQ(planned->algebraic_residual, full.algebraic_residual);
 }
 
 // A beam in four equal parts under local loads, the last part's heavier: a part takes the terms
@@ -272,23 +294,10 @@ TEST(IterationInvariants, LoadedPartsShareTheTermsOfThePartBeforeOnlyUnderTheSam
   ASSERT_TRUE(built);
   const std::optional<CaseInvariants> made = case_invariants(model, *built);
   ASSERT_TRUE(made);
-  const auto& [map, partition, prescribed, first, invariants] = *made;
 
   const std::vector<ElementRecord> current = with_axial_forces(*built, {-3e4, -3e4, -3e4, -3e4});
   ASSERT_EQ(current.size(), built->size());
-  const std::vector<double> f = invariants.load_vector(current);
-  const auto assembled = assemble_global_loads(model, 1, current, map);
-  ASSERT_TRUE(assembled);
-  EXPECT_EQ(f, assembled->f);
-  const auto blocks = constraint_blocks(current, map, partition);
-  const auto split = split_load_vector(f, partition, prescribed);
-  ASSERT_TRUE(blocks && split);
-  const std::vector<double> u_f = probe_displacements(partition.free.size());
-  const auto full = recover_reactions(map, current, first.element_loads, partition, *blocks, *split, u_f);
-  const auto kept = recover_reactions(map, current, first.element_loads, partition, *blocks, *split, u_f, 0.0,
-                                      [&](std::size_t r) { return made->invariants.fixed_end_forces(r); });
-  ASSERT_TRUE(full && kept);
-  EXPECT_EQ(kept->member_end_forces, full->member_end_forces);
+  EXPECT_TRUE(compare_with_full(model, *made, current));
 }
 
 TEST(IterationInvariants, TheAcceptedSolveKeepsTheAxialForcesOfItsEndForces) {
