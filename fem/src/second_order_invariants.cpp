@@ -1,10 +1,10 @@
 #include "second_order_invariants.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <type_traits>
@@ -90,9 +90,10 @@ bool same_loads(std::span<const LocalMemberLoad> a, std::span<const LocalMemberL
     return std::visit(
         [&y](const auto& load) {
           using Load = std::decay_t<decltype(load)>;
-          // Every kind of load is a few doubles and nothing else.
-          static_assert(sizeof(Load) % sizeof(double) == 0);
-          return std::memcmp(&load, &std::get<Load>(y), sizeof(Load)) == 0;
+          // Every kind of load is a few doubles and nothing else, so its bits are those of its values.
+          static_assert(sizeof(Load) % sizeof(double) == 0 && alignof(Load) == alignof(double));
+          using Bits = std::array<std::uint64_t, sizeof(Load) / sizeof(double)>;
+          return std::bit_cast<Bits>(load) == std::bit_cast<Bits>(std::get<Load>(y));
         },
         x);
   };
