@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <type_traits>
 #include <variant>
 
+#include "ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/case_loads.hpp"
@@ -33,20 +33,17 @@ struct Vec2 {
 std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model,
                                                            const fem::CaseSolution& solution) {
   std::optional<core::BoundingBox> box;
-  // The unknowns of a node follow one another; its point counts once. Their nodes ascend, so the
-  // node after the last one found is tried before a search.
+  // The unknowns of a node follow one another; its point counts once. Their nodes ascend.
   const fem::Dof* previous = nullptr;
-  auto last = model.nodes.end();
+  AscendingLookup nodes(model.nodes);
   for (const fem::Dof& dof : solution.dof_map.dofs) {
     const bool repeated = previous != nullptr && previous->node == dof.node;
     previous = &dof;
     if (repeated) continue;
-    auto next = last == model.nodes.end() ? last : std::next(last);
-    if (next == model.nodes.end() || next->first != dof.node) next = model.nodes.find(dof.node);
-    if (next == model.nodes.end()) continue;
-    last = next;
-    const double x = next->second.x;
-    const double y = next->second.y;
+    const core::Node* node = nodes.find(dof.node);
+    if (node == nullptr) continue;
+    const double x = node->x;
+    const double y = node->y;
     if (!std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
     if (!box) {
       box = core::BoundingBox{x, y, x, y};

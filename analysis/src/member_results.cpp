@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/element_loads.hpp"
@@ -215,17 +216,15 @@ std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
   facts.reserve(records.size());
   // The records come in ascending member id, as the model holds them: walking the two
   // side by side finds each member in a step, where a search would descend the tree.
-  auto next = model.members.begin();
+  AscendingLookup members(model.members);
   for (const fem::ElementRecord& record : records) {
     const ElementView e = element_view(record);
-    while (next != model.members.end() && next->first < e.member) ++next;
-    const auto found = next != model.members.end() && next->first == e.member ? next : model.members.find(e.member);
     ElementMemberFacts fact;
-    if (found != model.members.end()) {
-      if (const auto points = core::member_end_points(model, found->second)) {
+    if (const core::Member* member = members.find(e.member)) {
+      if (const auto points = core::member_end_points(model, *member)) {
         fact.start = points->first;
         fact.found = true;
-        fact.axial_bar = e.truss || core::is_axial_bar(model, found->second);
+        fact.axial_bar = e.truss || core::is_axial_bar(model, *member);
       }
     }
     facts.push_back(fact);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis_error.hpp"
+#include "ascending_lookup.hpp"
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
@@ -56,7 +57,7 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
   std::size_t after_first = 0;
   std::size_t after_rest = 0;
   // The part map and the model both ascend by member id: walking them side by side finds each member in a step.
-  auto next_member = model.members.begin();
+  AscendingLookup members(model.members);
   for (const auto& [member_id, part_ids] : parts) {
     chain.clear();
     for (const core::Id part : part_ids) {
@@ -68,12 +69,9 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
     if (chain.empty()) return unexpected(missing_member(member_id));
     after_first = chain.front() + 1;
     if (chain.size() > 1) after_rest = chain.back() + 1;
-    while (next_member != model.members.end() && next_member->first < member_id) ++next_member;
-    const auto member = next_member != model.members.end() && next_member->first == member_id
-                            ? next_member
-                            : model.members.find(member_id);
-    if (member == model.members.end()) return unexpected(missing_member(member_id));
-    const auto points = core::member_end_points(model, member->second);
+    const core::Member* member = members.find(member_id);
+    if (member == nullptr) return unexpected(missing_member(member_id));
+    const auto points = core::member_end_points(model, *member);
     if (!points) return unexpected(missing_member(member_id));
     const auto& [start, end] = *points;
     const double length = std::hypot(end.x - start.x, end.y - start.y);
@@ -133,7 +131,7 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
     const auto& d0 = first.local_displacements;
     const auto& d1 = last.local_displacements;
     result.end_displacements = {d0[0], d0[1], d0[2], d1[3], d1[4], d1[5]};
-    result.axial_bar = core::is_axial_bar(model, member->second);
+    result.axial_bar = core::is_axial_bar(model, *member);
   }
   return out;
 }
