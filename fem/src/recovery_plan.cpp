@@ -29,8 +29,7 @@ RecordRecovery record_recovery(const ElementRecord& record, const DofMap& map) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
       facts.equations[i] = find(frame->dofs[i]);
     }
-    const auto& releases = frame->element.releases;
-    if (std::none_of(releases.begin(), releases.end(), [](bool r) { return r; })) {
+    if (!has_releases(frame->element)) {
       const Vector6 q = element_end_forces(frame->element, member_load_polynomials({}, frame->element.length));
       for (std::size_t i = 0; i < 6; ++i) facts.unloaded_end_forces[i] = q(static_cast<Eigen::Index>(i));
       facts.unloaded_known = true;

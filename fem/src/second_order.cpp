@@ -21,6 +21,7 @@
 #include "corvalith/fem/sparse_matrix.hpp"
 #include "dof_map.hpp"
 #include "elements/frame_element.hpp"
+#include "elements/releases.hpp"
 #include "prepared_problem.hpp"
 #include "recovery.hpp"
 #include "second_order.hpp"
@@ -121,8 +122,7 @@ core::Expected<void, FemError> set_axial_forces(std::vector<ElementRecord>& reco
     // with nothing else changed: it is set where it lies.
     if (std::isfinite(forces[i])) {
       if (auto* frame = std::get_if<FrameRecord>(&records[i])) {
-        const auto& releases = frame->element.releases;
-        if (std::none_of(releases.begin(), releases.end(), [](bool released) { return released; })) {
+        if (!has_releases(frame->element)) {
           frame->element.axial_force = forces[i];
           continue;
         }

@@ -27,10 +27,6 @@ bool any_nonzero(const std::array<double, 6>& values) {
   return std::any_of(values.begin(), values.end(), [](double x) { return x != 0.0; });
 }
 
-bool any_released(const std::array<bool, 6>& releases) {
-  return std::any_of(releases.begin(), releases.end(), [](bool r) { return r; });
-}
-
 bool all_finite(std::span<const double> values) {
   return std::all_of(values.begin(), values.end(), [](double x) { return std::isfinite(x); });
 }
@@ -156,7 +152,7 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
     std::optional<Vector6> fixed;
     if (const auto* frame = std::get_if<FrameRecord>(&record)) {
       terms.frame = true;
-      terms.invariant = !any_released(frame->element.releases) && !any_nonzero(frame->element.initial_displacements);
+      terms.invariant = !has_releases(frame->element) && !any_nonzero(frame->element.initial_displacements);
       if (terms.invariant) {
         fixed = element_end_forces(frame->element, functions);
         for (std::size_t i = 0; i < 6; ++i) terms.end_forces[i] = (*fixed)(static_cast<Eigen::Index>(i));

@@ -85,9 +85,13 @@ ElementError mechanism() {
 
 }  // namespace
 
+bool has_releases(const FrameElement& element) {
+  return std::any_of(element.releases.begin(), element.releases.end(), [](bool r) { return r; });
+}
+
 core::Expected<std::optional<ReleaseCondensation>, ElementError> condense_releases(const FrameElement& element) {
   // Most elements release nothing; they need no index lists to say so.
-  if (std::none_of(element.releases.begin(), element.releases.end(), [](bool r) { return r; })) {
+  if (!has_releases(element)) {
     return std::optional<ReleaseCondensation>{};
   }
   ReleaseCondensation condensation;
@@ -128,7 +132,7 @@ core::Expected<FrameElement, ElementError> set_axial_force(const FrameElement& e
 }
 
 Matrix6 condensed_local_stiffness(const FrameElement& element) {
-  if (std::none_of(element.releases.begin(), element.releases.end(), [](bool r) { return r; })) {
+  if (!has_releases(element)) {
     return frame_element_stiffness(element);
   }
   const auto condensation = usable_condensation(element);

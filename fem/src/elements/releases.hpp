@@ -30,6 +30,9 @@ struct ReleaseCondensation {
   Matrix6 k;                          ///< the full local stiffness
 };
 
+/// Whether any end DOF of the element is released.
+bool has_releases(const FrameElement& element);
+
 /// None when nothing is released, else the condensation, or Mechanism.
 core::Expected<std::optional<ReleaseCondensation>, ElementError> condense_releases(const FrameElement& element);
 
