@@ -269,12 +269,9 @@ bool pairs_within(const SparseMatrix& k, double bound) {
         continue;
       }
       // The mirror (j, r), where the cursor of column r has come to.
-      const std::size_t last = cursors.end[r];
-      std::size_t& m = cursors.at[r];
-      while (m < last && rows[m] < j) ++m;
-      const bool found = m < last && rows[m] == j;
-      mirrored += found ? 1 : 0;
-      if (std::fabs(values[q] - (found ? values[m] : 0.0)) > bound) return false;
+      const std::optional<std::size_t> m = cursors.find(k, r, j);
+      mirrored += m ? 1 : 0;
+      if (std::fabs(values[q] - (m ? values[*m] : 0.0)) > bound) return false;
     }
   }
   return mirrored == above;
