@@ -14,9 +14,6 @@
 // information: the ratios are to the warm median).
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,12 +29,11 @@
 #include <vector>
 
 #include "bare_solve.hpp"
+#include "child_process.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/io/project_saver.hpp"
 #include "generated_frame.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -77,42 +73,11 @@ double bare_seconds() {
   return seconds;
 }
 
-struct ChildRun {
-  double seconds = 0.0;
-  double peak_mib = 0.0;
-  int status = -1;
-};
+using bench::ChildRun;
 
 // Runs the program with standard output thrown away; its wall time and peak resident size.
 ChildRun run_child(const std::vector<std::string>& program) {
-  // The peak comes from /usr/bin/time: a child of this process would count the
-  // resident size it shared with this one before its exec.
-  const std::string peak_file = (setup().directory / "peak.txt").string();
-  std::vector<std::string> arguments{"/usr/bin/time", "-f", "%M", "-o", peak_file};
-  arguments.insert(arguments.end(), program.begin(), program.end());
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  ChildRun run;
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  double peak_kib = 0.0;
-  std::ifstream(peak_file) >> peak_kib;
-  run.peak_mib = peak_kib / 1024.0;
-  posix_spawn_file_actions_destroy(&actions);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return bench::run_child(program, (setup().directory / "peak.txt").string());
 }
 
 // The bare limit's first run in a fresh process of this program.

@@ -1,14 +1,23 @@
 // Second-order analysis of a generated 60 × 60 frame under a light floor load and
-// sway loads, beside the first-order analysis of the same frame, as the analyze
-// command runs them.
+// sway loads, beside the first-order analysis of the same frame: in process, as
+// the analyze command runs them, and as whole commands of the built program
+// (reading the project, analysing, printing the summary or writing the document).
 
 #include <benchmark/benchmark.h>
 
-#include <cstddef>
-#include <utility>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "child_process.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
+#include "corvalith/io/project_saver.hpp"
 #include "generated_frame.hpp"
 
 namespace {
@@ -50,6 +59,77 @@ void BM_SecondOrder(benchmark::State& state) {
   analyze(state, true);
 }
 BENCHMARK(BM_SecondOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The frame written once as a project file, removed when the program ends.
+class ProjectFile {
+ public:
+  ProjectFile()
+      : directory_(std::filesystem::temp_directory_path() /
+                   ("corvalith-second-order-bench-" + std::to_string(getpid()))) {
+    std::filesystem::create_directories(directory_);
+    io::Project project;
+    project.project.name = "lightly loaded frame";
+    project.model = lightly_loaded_frame();
+    saved_ = static_cast<bool>(io::save_project(path(), project));
+  }
+  ~ProjectFile() {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+  ProjectFile(const ProjectFile&) = delete;
+  ProjectFile& operator=(const ProjectFile&) = delete;
+
+  bool saved() const { return saved_; }
+  std::string path() const { return (directory_ / "frame.json").string(); }
+  std::string scratch(const char* name) const { return (directory_ / name).string(); }
+
+ private:
+  std::filesystem::path directory_;
+  bool saved_ = false;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// Both theories as whole commands, in three interleaved pairs so that both see the
+// same machine; range 0 prints the summary, range 1 writes the full document.
+void BM_WholeCommand(benchmark::State& state) {
+  static const ProjectFile project;
+  if (!project.saved()) {
+    state.SkipWithError("cannot write the generated project");
+    return;
+  }
+  const bool document = state.range(0) == 1;
+  const auto command = [&](const char* theory) {
+    std::vector<std::string> program{CORVALITH_CLI_PATH, "analyze", project.path(), "--theory", theory};
+    if (document) {
+      program.insert(program.end(), {"--output", project.scratch("document.json")});
+    } else {
+      program.emplace_back("--summary");
+    }
+    return bench::run_child(program, project.scratch("peak.txt"));
+  };
+  std::vector<double> first;
+  std::vector<double> second;
+  for (auto _ : state) {
+    for (int pair = 0; pair < 3; ++pair) {
+      const bench::ChildRun a = command("first-order");
+      const bench::ChildRun b = command("second-order");
+      if (a.status != 0 || b.status != 0) {
+        state.SkipWithError("the program failed");
+        return;
+      }
+      first.push_back(a.seconds);
+      second.push_back(b.seconds);
+    }
+  }
+  state.counters["first_order_s"] = median(first);
+  state.counters["second_order_s"] = median(second);
+  state.counters["ratio"] = median(second) / median(first);
+}
+BENCHMARK(BM_WholeCommand)->ArgName("document")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
