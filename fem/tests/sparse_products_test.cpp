@@ -119,7 +119,7 @@ TEST(SparseMulColumns, GivesEachColumnTheBitsOfItsOwnProduct) {
   expect_bits(*y, one_by_one(mirrored, x));
 }
 
-TEST(SparseMulColumns, RefusesAPartColumn) {
+TEST(SparseMulColumns, RefusesAnIncompleteColumn) {
   const SparseMatrix m = band(10, 1);
   EXPECT_FALSE(sparse_mul_columns(m, std::vector<double>(15, 1.0), true));
   EXPECT_FALSE(sparse_mul_columns(matrix(0, 0, {}), std::vector<double>(1, 1.0), false));
