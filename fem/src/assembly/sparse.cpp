@@ -104,6 +104,144 @@ core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatr
   return y;
 }
 
+namespace {
+
+FemError product_mismatch(const SparseMatrix& matrix, std::size_t entries) {
+  return FemError{FemError::DimensionMismatch{"columns multiplied by a sparse matrix", matrix.ncols, entries}};
+}
+
+// Row i of a mirrored matrix is its column i in the same order, so each output entry sums its
+// terms in registers and is stored once, where the scatter reads and writes it once per term.
+template <std::size_t Width>
+void gather_columns(const SparseMatrix& matrix, const double* x, double* y) {
+  const std::size_t n = matrix.ncols;
+  for (std::size_t i = 0; i < n; ++i) {
+    const ColumnRange range = sparse_column(matrix, i);
+    double sum[Width] = {};
+    for (std::size_t k = range.first; k < range.last; ++k) {
+      const double a = matrix.values[k];
+      const double* row = x + matrix.row_indices[k];
+      for (std::size_t q = 0; q < Width; ++q) sum[q] += a * row[q * n];
+    }
+    for (std::size_t q = 0; q < Width; ++q) y[q * n + i] = sum[q];
+  }
+}
+
+void scatter_columns(const SparseMatrix& matrix, const double* x, std::size_t width, double* y) {
+  const std::size_t n = matrix.nrows;
+  const std::size_t stride = matrix.ncols;
+  if (width == 1) {
+    // The loop over a run-time width would cost a single column half its speed again.
+    for (std::size_t j = 0; j < matrix.ncols; ++j) {
+      const ColumnRange range = sparse_column(matrix, j);
+      for (std::size_t k = range.first; k < range.last; ++k) y[matrix.row_indices[k]] += matrix.values[k] * x[j];
+    }
+    return;
+  }
+  for (std::size_t j = 0; j < matrix.ncols; ++j) {
+    const ColumnRange range = sparse_column(matrix, j);
+    for (std::size_t k = range.first; k < range.last; ++k) {
+      const double a = matrix.values[k];
+      double* out = y + matrix.row_indices[k];
+      for (std::size_t q = 0; q < width; ++q) out[q * n] += a * x[q * stride + j];
+    }
+  }
+}
+
+}  // namespace
+
+bool sparse_is_mirrored(const SparseMatrix& matrix) {
+  if (matrix.nrows != matrix.ncols) return false;
+  const std::size_t n = matrix.ncols;
+  // Sweeping the columns in order meets the entries of row i in ascending column order,
+  // which is the order column i stores its mirrors in: one cursor per column pairs them.
+  std::vector<std::size_t> next(n);
+  for (std::size_t j = 0; j < n; ++j) next[j] = sparse_column(matrix, j).first;
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(matrix, j);
+    for (std::size_t k = range.first; k < range.last; ++k) {
+      const std::size_t i = matrix.row_indices[k];
+      const std::size_t at = next[i]++;
+      if (at >= sparse_column(matrix, i).last || matrix.row_indices[at] != j) return false;
+      if (!(matrix.values[at] == matrix.values[k])) return false;
+    }
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    if (next[j] != sparse_column(matrix, j).last) return false;
+  }
+  return true;
+}
+
+bool sparse_same_pattern(const SparseMatrix& a, const SparseMatrix& b) {
+  return a.nrows == b.nrows && a.ncols == b.ncols && a.column_pointers == b.column_pointers &&
+         a.column_counts == b.column_counts && a.row_indices == b.row_indices;
+}
+
+core::Expected<std::vector<double>, FemError> sparse_mul_columns(const SparseMatrix& matrix, std::span<const double> x,
+                                                                 bool mirrored) {
+  const std::size_t n = matrix.ncols;
+  if (n == 0 ? !x.empty() : x.size() % n != 0) return core::unexpected(product_mismatch(matrix, x.size()));
+  const std::size_t columns = n == 0 ? 0 : x.size() / n;
+  std::vector<double> y(matrix.nrows * columns, 0.0);
+  if (!mirrored) {
+    scatter_columns(matrix, x.data(), columns, y.data());
+    return y;
+  }
+  // Up to four columns at a time keep the sums in registers.
+  for (std::size_t first = 0; first < columns; first += 4) {
+    const double* xs = x.data() + first * n;
+    double* ys = y.data() + first * n;
+    switch (std::min<std::size_t>(4, columns - first)) {
+      case 4:
+        gather_columns<4>(matrix, xs, ys);
+        break;
+      case 3:
+        gather_columns<3>(matrix, xs, ys);
+        break;
+      case 2:
+        gather_columns<2>(matrix, xs, ys);
+        break;
+      default:
+        gather_columns<1>(matrix, xs, ys);
+        break;
+    }
+  }
+  return y;
+}
+
+core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vector_pair(
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool mirrored) {
+  if (x.size() != a.ncols) return core::unexpected(product_mismatch(a, x.size()));
+  std::pair<std::vector<double>, std::vector<double>> y{std::vector<double>(a.nrows, 0.0),
+                                                        std::vector<double>(a.nrows, 0.0)};
+  std::vector<double>& ya = y.first;
+  std::vector<double>& yb = y.second;
+  // The row indices are read once for both matrices.
+  if (mirrored) {
+    for (std::size_t i = 0; i < a.ncols; ++i) {
+      const ColumnRange range = sparse_column(a, i);
+      double sum_a = 0.0;
+      double sum_b = 0.0;
+      for (std::size_t k = range.first; k < range.last; ++k) {
+        const double xk = x[a.row_indices[k]];
+        sum_a += a.values[k] * xk;
+        sum_b += b.values[k] * xk;
+      }
+      ya[i] = sum_a;
+      yb[i] = sum_b;
+    }
+    return y;
+  }
+  for (std::size_t j = 0; j < a.ncols; ++j) {
+    const ColumnRange range = sparse_column(a, j);
+    for (std::size_t k = range.first; k < range.last; ++k) {
+      ya[a.row_indices[k]] += a.values[k] * x[j];
+      yb[a.row_indices[k]] += b.values[k] * x[j];
+    }
+  }
+  return y;
+}
+
 double sparse_frobenius_norm(const SparseMatrix& matrix) {
   double sum = 0.0;
   for (std::size_t j = 0; j < matrix.ncols; ++j) {

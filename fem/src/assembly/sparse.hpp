@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "corvalith/core/expected.hpp"
@@ -46,6 +47,24 @@ double sparse_entry(const SparseMatrix& matrix, std::size_t row, std::size_t col
 
 /// y = A·x; DimensionMismatch when x has not ncols entries.
 core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix, std::span<const double> x);
+
+/// Whether the square matrix stores, for every entry, the mirrored entry with an equal value:
+/// then row i holds column i's terms in the same order, and a product may sum along columns.
+bool sparse_is_mirrored(const SparseMatrix& matrix);
+
+/// Whether both matrices store the same positions in the same places.
+bool sparse_same_pattern(const SparseMatrix& a, const SparseMatrix& b);
+
+/// Y = A·X for the columns of X, one after another, each with the bits of sparse_mul_vector;
+/// `mirrored` (sparse_is_mirrored) lets each entry be summed alone; DimensionMismatch when
+/// x is not a whole number of ncols-long columns.
+core::Expected<std::vector<double>, FemError> sparse_mul_columns(const SparseMatrix& matrix, std::span<const double> x,
+                                                                 bool mirrored);
+
+/// The products A·x and B·x of two matrices of one pattern (sparse_same_pattern) in one pass,
+/// each with the bits of sparse_mul_vector; `mirrored` when both are; DimensionMismatch as above.
+core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vector_pair(
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool mirrored);
 
 /// √(Σ v²) over the stored values, column by column.
 double sparse_frobenius_norm(const SparseMatrix& matrix);

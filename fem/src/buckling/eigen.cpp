@@ -87,12 +87,19 @@ class KrylovIteration {
  public:
   KrylovIteration(const SparseMatrix& k_e, const SparseMatrix& k_g, const LinearFactorization& factor,
                   std::size_t modes)
-      : k_e_(k_e), k_g_(k_g), factor_(factor), modes_(modes), basis_(static_cast<Eigen::Index>(k_e.ncols)) {}
+      : k_e_(k_e),
+        k_g_(k_g),
+        factor_(factor),
+        modes_(modes),
+        mirrored_e_(sparse_is_mirrored(k_e)),
+        mirrored_g_(sparse_is_mirrored(k_g)),
+        paired_(sparse_same_pattern(k_e, k_g)),
+        basis_(static_cast<Eigen::Index>(k_e.ncols)) {}
 
   std::size_t size() const { return static_cast<std::size_t>(basis_.size()); }
 
   core::Expected<Vector, FemError> apply_minus_k_g(std::span<const double> v) const {
-    auto product = sparse_mul_vector(k_g_, v);
+    auto product = sparse_mul_columns(k_g_, v, mirrored_g_);
     if (!product) return product;
     for (double& x : *product) x = -x;
     return product;
@@ -268,11 +275,10 @@ class KrylovIteration {
     const auto pair_of = [&](std::size_t k) -> core::Expected<RitzPair, FemError> {
       const auto col = static_cast<Eigen::Index>(k);
       Vector xv(x.col(col).data(), x.col(col).data() + x.rows());
-      auto kx = sparse_mul_vector(k_e_, xv);
-      if (!kx) return core::unexpected(std::move(kx).error());
-      auto gx = apply_minus_k_g(xv);
-      if (!gx) return core::unexpected(std::move(gx).error());
-      return ritz_pair(std::move(xv), std::move(*kx), std::move(*gx), values.theta[k], factor_);
+      auto products = k_e_and_minus_k_g(xv);
+      if (!products) return core::unexpected(std::move(products).error());
+      return ritz_pair(std::move(xv), std::move(products->first), std::move(products->second), values.theta[k],
+                       factor_);
     };
     // Each pair is formed on its own, so judging the likeliest failure first changes no pair;
     // while the basis still grows, most checks fail on it, and the other solves are saved.
@@ -310,14 +316,31 @@ class KrylovIteration {
   }
 
   core::Expected<Eigen::MatrixXd, FemError> k_e_times(const Eigen::Ref<const Eigen::MatrixXd>& w) const {
-    Eigen::MatrixXd kw(w.rows(), w.cols());
-    for (Eigen::Index q = 0; q < w.cols(); ++q) {
-      const Eigen::VectorXd column = w.col(q);
-      auto k = sparse_mul_vector(k_e_, std::span<const double>(column.data(), column.size()));
-      if (!k) return core::unexpected(std::move(k).error());
-      kw.col(q) = Eigen::Map<const Eigen::VectorXd>(k->data(), w.rows());
+    // One pass over K_e serves every column.
+    const auto entries = static_cast<std::size_t>(w.size());
+    Eigen::MatrixXd packed;
+    if (w.outerStride() != w.rows()) packed = w;
+    const double* x = w.outerStride() != w.rows() ? packed.data() : w.data();
+    auto k = sparse_mul_columns(k_e_, std::span<const double>(x, entries), mirrored_e_);
+    if (!k) return core::unexpected(std::move(k).error());
+    return Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(k->data(), w.rows(), w.cols()));
+  }
+
+  // K_e·x and −K_g·x, in one pass when both matrices store the same positions.
+  core::Expected<std::pair<Vector, Vector>, FemError> k_e_and_minus_k_g(std::span<const double> x) const {
+    std::pair<Vector, Vector> products;
+    if (paired_) {
+      auto both = sparse_mul_vector_pair(k_e_, k_g_, x, mirrored_e_ && mirrored_g_);
+      if (!both) return core::unexpected(std::move(both).error());
+      products = std::move(*both);
+      for (double& entry : products.second) entry = -entry;
+      return products;
     }
-    return kw;
+    auto kx = sparse_mul_columns(k_e_, x, mirrored_e_);
+    if (!kx) return core::unexpected(std::move(kx).error());
+    auto gx = apply_minus_k_g(x);
+    if (!gx) return core::unexpected(std::move(gx).error());
+    return std::pair<Vector, Vector>{std::move(*kx), std::move(*gx)};
   }
 
   // ‖v‖_K from v and K_e·v.
@@ -375,6 +398,11 @@ class KrylovIteration {
   const SparseMatrix& k_g_;
   const LinearFactorization& factor_;
   std::size_t modes_;
+  // Each matrix mirrored entry for entry: its products may sum row by row.
+  bool mirrored_e_;
+  bool mirrored_g_;
+  // K_g stored in K_e's positions: products with both on one vector read the pattern once.
+  bool paired_;
   KrylovBasis basis_;
   Eigen::MatrixXd t_e_;
   Eigen::MatrixXd t_g_;

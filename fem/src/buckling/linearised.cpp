@@ -2,6 +2,9 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "assembly/sparse.hpp"
 #include "buckling/eigen.hpp"
@@ -122,31 +125,39 @@ struct ModeContext {
   const SparseMatrix& k_e;
   const SparseMatrix& k_g;
   double k_e_norm = 0.0;
+  bool paired = false;  ///< K_g stored in K_e's positions: both products in one pass
 };
+
+// K_e·x and K_g·x, reading a shared pattern once.
+core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> both_products(const ModeContext& context,
+                                                                                            std::span<const double> x) {
+  if (context.paired) return sparse_mul_vector_pair(context.k_e, context.k_g, x, false);
+  auto ex = sparse_mul_vector(context.k_e, x);
+  if (!ex) return core::unexpected(std::move(ex).error());
+  auto gx = sparse_mul_vector(context.k_g, x);
+  if (!gx) return core::unexpected(std::move(gx).error());
+  return std::pair{std::move(*ex), std::move(*gx)};
+}
 
 core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const ModeContext& context) {
   const ReleasedDofPartition& released = context.released;
   const PreparedProblem& problem = context.problem;
-  const SparseMatrix& k_e = context.k_e;
-  const SparseMatrix& k_g = context.k_g;
   std::vector<double>& x = pair.vector;
-  auto gx = sparse_mul_vector(k_g, x);
-  if (!gx) return core::unexpected(std::move(gx).error());
-  auto ex = sparse_mul_vector(k_e, x);
-  if (!ex) return core::unexpected(std::move(ex).error());
-  const double a_g = dot(x, *gx);
-  const double a_e = dot(x, *ex);
+  auto products = both_products(context, x);
+  if (!products) return core::unexpected(std::move(products).error());
+  const double a_g = dot(x, products->second);
+  const double a_e = dot(x, products->first);
 
   normalise(x, released, context.nodes);
   BucklingEigenpair out;
   out.critical_factor = 1.0 / ((-a_g) / a_e);
 
-  gx = sparse_mul_vector(k_g, x);
-  if (!gx) return core::unexpected(std::move(gx).error());
-  ex = sparse_mul_vector(k_e, x);
-  if (!ex) return core::unexpected(std::move(ex).error());
+  products = both_products(context, x);
+  if (!products) return core::unexpected(std::move(products).error());
+  const std::vector<double>& ex = products->first;
+  const std::vector<double>& gx = products->second;
   std::vector<double> r(x.size());
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*ex)[i] + out.critical_factor * (*gx)[i];
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.critical_factor * gx[i];
   out.residual = norm(r) / (context.k_e_norm * norm(x));
 
   const std::vector<double> full = full_extended(released, x);
@@ -246,7 +257,8 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   maps = element_extended_maps(*released, problem.elements, problem.dof_map);
   if (!maps) return core::unexpected(std::move(maps).error());
   const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
-  const ModeContext context{*released, problem, *maps, nodes, k_e, k_g, sparse_frobenius_norm(k_e)};
+  const ModeContext context{
+      *released, problem, *maps, nodes, k_e, k_g, sparse_frobenius_norm(k_e), sparse_same_pattern(k_e, k_g)};
   for (EigenPair& pair : *pairs) {
     auto mode = eigenpair(std::move(pair), context);
     if (!mode) return core::unexpected(std::move(mode).error());

@@ -30,14 +30,22 @@ Eigen::VectorXd column_of(const std::vector<double>& v) {
   return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
 }
 
-// The products of the block with K_e and with −K_g, column by column.
+// The products of the block with K_e and with −K_g, column by column; `paired` when K_g is
+// stored in K_e's positions, so that one pass gives both.
 core::Expected<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>, FemError> products(const Eigen::MatrixXd& block,
                                                                                const SparseMatrix& k_e,
-                                                                               const SparseMatrix& k_g) {
+                                                                               const SparseMatrix& k_g, bool paired) {
   Eigen::MatrixXd kx(block.rows(), block.cols());
   Eigen::MatrixXd gx(block.rows(), block.cols());
   for (Eigen::Index j = 0; j < block.cols(); ++j) {
     const std::span<const double> x(block.col(j).data(), static_cast<std::size_t>(block.rows()));
+    if (paired) {
+      auto both = sparse_mul_vector_pair(k_e, k_g, x, false);
+      if (!both) return core::unexpected(std::move(both).error());
+      kx.col(j) = column_of(both->first);
+      gx.col(j) = -column_of(both->second);
+      continue;
+    }
     auto k = sparse_mul_vector(k_e, x);
     if (!k) return core::unexpected(std::move(k).error());
     auto g = sparse_mul_vector(k_g, x);
@@ -66,6 +74,7 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
   }
   Eigen::MatrixXd x;
   std::pair<Eigen::MatrixXd, Eigen::MatrixXd> current;
+  const bool paired = sparse_same_pattern(k_e, k_g);
 
   bool moved = false;
   for (int step = 0; step < kMaxSteps; ++step) {
@@ -76,7 +85,7 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
       if (!solved) return {};  // keep what the search found; the Sturm check still judges it
       y.col(j) = column_of(*solved);
     }
-    auto next = products(y, k_e, k_g);
+    auto next = products(y, k_e, k_g, paired);
     if (!next) return core::unexpected(std::move(next).error());
     Eigen::MatrixXd a = y.transpose() * next->first;
     Eigen::MatrixXd b = y.transpose() * next->second;

@@ -36,8 +36,14 @@ struct Candidate {
 };
 
 // The critical factor as the caller reports it: the Rayleigh quotient of the pencil.
-core::Expected<double, FemError> rayleigh_factor(const RitzPair& pair, const SparseMatrix& k_e,
-                                                 const SparseMatrix& k_g) {
+// `paired` when K_g is stored in K_e's positions, so that one pass gives both products.
+core::Expected<double, FemError> rayleigh_factor(const RitzPair& pair, const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                 bool paired) {
+  if (paired) {
+    auto both = sparse_mul_vector_pair(k_e, k_g, pair.vector, false);
+    if (!both) return core::unexpected(std::move(both).error());
+    return 1.0 / ((-dot(pair.vector, both->second)) / dot(pair.vector, both->first));
+  }
   auto gx = sparse_mul_vector(k_g, pair.vector);
   if (!gx) return core::unexpected(std::move(gx).error());
   auto ex = sparse_mul_vector(k_e, pair.vector);
@@ -101,9 +107,10 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
   // A positive value whose vector's quotient is not positive comes from a basis that rounding
   // has broken, so the search cannot vouch for the whole spectrum, however far it went.
   bool broken = false;
+  const bool paired = sparse_same_pattern(k_e, k_g);
   for (const RitzPair& pair : search.pairs) {
     if (!(pair.value > 0.0)) continue;
-    auto factor = rayleigh_factor(pair, k_e, k_g);
+    auto factor = rayleigh_factor(pair, k_e, k_g, paired);
     if (!factor) return core::unexpected(std::move(factor).error());
     if (std::isfinite(*factor) && *factor > 0.0) {
       positive.push_back({&pair, *factor});
