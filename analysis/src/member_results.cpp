@@ -12,6 +12,7 @@
 #include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
 #include "member_results.hpp"
+#include "series.hpp"
 
 namespace corvalith::analysis {
 
@@ -208,6 +209,42 @@ Value& slot(IdMap<Value>& map, core::Id member) {
   return map.try_emplace(member).first->second;
 }
 
+// Every load function one piece from +0 to the length: then the steps on its coefficients alone give what
+// the piecewise operations give.
+bool single_piece_loads(const fem::MemberLoadFunctions& f, double length) {
+  return single_piece_from_zero(f.n, length) && single_piece_from_zero(f.v, length) &&
+         single_piece_from_zero(f.m, length);
+}
+
+// The diagrams and displacement functions of linear_member_results on the single pieces of the loads.
+void single_piece_functions(const fem::MemberLoadFunctions& f, const fem::ElementEndForces& forces,
+                            const DeflectionSection& section, double length, MemberDiagrams& diagrams,
+                            MemberResult& result) {
+  const auto& f6 = forces.local_forces;
+  const auto& d = forces.local_displacements;
+  Series n = series_of(f.n.pieces.front().coefficients);
+  scale(n, -1.0);
+  add_linear(n, -f6[0], 0.0);
+  Series v = series_of(f.v.pieces.front().coefficients);
+  add_linear(v, f6[1], 0.0);
+  Series m = series_of(f.m.pieces.front().coefficients);
+  add_linear(m, -f6[2], f6[1]);
+  Series u = n;
+  scale(u, 1.0 / section.ea);
+  add_linear(u, section.thermal_strain, 0.0);
+  const Series w = deflection(v, m, section, d, length);
+  // A record of a member met before is replaced whole.
+  const auto store = [length](fem::PiecewisePolynomial& to, const Series& s) {
+    to.pieces.clear();
+    to.pieces.push_back(series_piece(s, 0.0, length));
+  };
+  store(diagrams.n, n);
+  store(diagrams.v, v);
+  store(diagrams.m, m);
+  store(result.axial_displacement, antiderivative(u, d[0]));
+  store(result.deflection, w);
+}
+
 }  // namespace
 
 std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
@@ -258,22 +295,26 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
     const bool axial_bar = facts[i].axial_bar;
 
     // The records are filled where they are stored: each moved function would be copied whole.
-    const auto& f6 = forces.local_forces;
     MemberDiagrams& diagrams = slot(out.diagrams, e.member);
-    diagrams.n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
-    diagrams.v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
-    diagrams.m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
     diagrams.length = e.length;
-    DeflectionSection section{
+    MemberResult& result = slot(out.results, e.member);
+    const DeflectionSection section{
         e.ea,     axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature,
         axial_bar};
-    MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m, section,
-                                                             forces.local_displacements, e.length);
+    if (single_piece_loads(f, e.length)) {
+      single_piece_functions(f, forces, section, e.length, diagrams, result);
+    } else {
+      const auto& f6 = forces.local_forces;
+      diagrams.n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
+      diagrams.v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
+      diagrams.m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
+      MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m, section,
+                                                               forces.local_displacements, e.length);
+      result.axial_displacement = std::move(d.u);
+      result.deflection = std::move(d.w);
+    }
 
     slot(out.end_forces, e.member) = member_end_forces_of(forces);
-    MemberResult& result = slot(out.results, e.member);
-    result.axial_displacement = std::move(d.u);
-    result.deflection = std::move(d.w);
     result.start = facts[i].start;
     result.length = e.length;
     result.cos = e.cos;
