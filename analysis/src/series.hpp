@@ -1,6 +1,7 @@
 #pragma once
 // The coefficients of one polynomial piece that starts at 0, and the steps the member functions take on it.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -23,26 +24,74 @@ constexpr std::size_t kLongestLoadPiece = 8;
 // operation for operation, so that every coefficient comes out with the same bits.
 
 /// The coefficients as a Series.
-Series series_of(const fem::PolynomialCoefficients& coefficients);
+inline Series series_of(const fem::PolynomialCoefficients& coefficients) {
+  Series s;
+  s.size = coefficients.size();
+  std::copy(coefficients.begin(), coefficients.end(), s.c.begin());
+  return s;
+}
 
 /// polynomial_scale.
-void scale(Series& s, double factor);
+inline void scale(Series& s, double factor) {
+  for (std::size_t i = 0; i < s.size; ++i) s.c[i] *= factor;
+}
 
 /// polynomial_add_linear.
-void add_linear(Series& s, double a, double b);
+inline void add_linear(Series& s, double a, double b) {
+  const double start = 0.0;
+  for (; s.size < 2; ++s.size) s.c[s.size] = 0.0;
+  s.c[0] += a + b * start;
+  s.c[1] += b;
+}
 
 /// polynomial_derivative.
-Series derivative(const Series& s);
+inline Series derivative(const Series& s) {
+  Series d;
+  if (s.size < 2) {
+    d.size = 1;
+    return d;
+  }
+  for (std::size_t i = 1; i < s.size; ++i) d.c[i - 1] = static_cast<double>(i) * s.c[i];
+  d.size = s.size - 1;
+  return d;
+}
 
 /// polynomial_antiderivative from the constant.
-Series antiderivative(const Series& s, double constant);
+inline Series antiderivative(const Series& s, double constant) {
+  Series r;
+  r.c[0] = constant;
+  for (std::size_t i = 0; i < s.size; ++i) r.c[i + 1] = s.c[i] / static_cast<double>(i + 1);
+  r.size = s.size + 1;
+  return r;
+}
 
 /// polynomial_combine of two pieces on the same bounds.
-Series combine(const Series& p, const Series& q, double factor);
+inline Series combine(const Series& p, const Series& q, double factor) {
+  Series r;
+  r.size = std::max(p.size, q.size);
+  for (std::size_t j = 0; j < r.size; ++j) {
+    const double pj = j < p.size ? p.c[j] : 0.0;
+    const double qj = j < q.size ? q.c[j] : 0.0;
+    r.c[j] = pj + factor * qj;
+  }
+  return r;
+}
 
 /// member_deflection on the single piece.
-Series deflection(const Series& v, const Series& m, const DeflectionSection& section, const std::array<double, 6>& d,
-                  double length);
+inline Series deflection(const Series& v, const Series& m, const DeflectionSection& section,
+                         const std::array<double, 6>& d, double length) {
+  if (section.axial_bar) {
+    Series w;
+    w.c[0] = d[1];
+    w.c[1] = (d[4] - d[1]) / length;
+    w.size = 2;
+    return w;
+  }
+  Series curvature = m;
+  scale(curvature, 1.0 / section.ei);
+  add_linear(curvature, section.thermal_curvature, 0.0);
+  return antiderivative(combine(antiderivative(curvature, d[2]), v, -section.shear_ratio), d[1]);
+}
 
 /// The piece of the Series on [start, end].
 fem::PolynomialPiece series_piece(const Series& s, double start, double end);
