@@ -47,8 +47,8 @@ std::vector<std::uint64_t> function_bits(const MemberLoadFunctions& f) {
   return bits;
 }
 
-// No loads take a shortcut; a thermal load of nothing takes the general way, which adds no breakpoint and
-// nothing to any value: both give the same bits at any length.
+// No loads take a shortcut, and so does a thermal load of nothing, which adds no breakpoint and nothing to
+// any value: both give the bits of the general way at any length.
 TEST(MemberLoadFunctions, NoLoadsGiveTheBitsOfTheGeneralConstruction) {
   const std::vector<LocalMemberLoad> nothing{LocalThermalLoad{0.0, 0.0}};
   for (const double length : {3.0, 1e-9, 0.1 + 0.2, 1e9, 7.25e-3, std::numeric_limits<double>::max(),
@@ -56,6 +56,31 @@ TEST(MemberLoadFunctions, NoLoadsGiveTheBitsOfTheGeneralConstruction) {
     EXPECT_EQ(function_bits(member_load_polynomials({}, length)),
               function_bits(member_load_polynomials(nothing, length)))
         << length;
+    EXPECT_EQ(function_bits(member_load_polynomials({}, length)),
+              function_bits(member_load_functions_by_breakpoints({}, length)))
+        << length;
+  }
+}
+
+// Loads without a position inside the element make one piece the short way, with the general way's bits.
+TEST(MemberLoadFunctions, OnePieceLoadsGiveTheBitsOfTheGeneralConstruction) {
+  const std::vector<std::vector<LocalMemberLoad>> load_sets{
+      {},
+      {LocalThermalLoad{0.0, 0.0}},
+      {LocalDistributedLoad{0.0, 4.0, 0.0, 0.0, -8e3, -8e3}},
+      {LocalDistributedLoad{0.0, 4.0, 1e3, -2.5e3, -3e3, -9.1e3}, LocalThermalLoad{1.2e-4, -3e-3},
+       LocalThermalLoad{-0.0, 7e-5}},
+      {LocalDistributedLoad{0.0, 4.0, -0.0, -0.0, -0.0, -0.0}},
+      {LocalPointForce{0.0, 1e3, -5e3}, LocalPointForce{4.0, -0.0, 2e3}, LocalPointMoment{4.0, 7e2},
+       LocalPointMoment{0.0, -1.5e3}},
+      {LocalPointForce{2.0 + 1e-13, 1.0, 1.0}, LocalDistributedLoad{-1.0, 9.0, 0.0, 0.0, 1.0, 3.0}},
+  };
+  for (std::size_t k = 0; k < load_sets.size(); ++k) {
+    for (const double length : {4.0, 0.1 + 0.2, 4.0 - 1e-15, 1e9}) {
+      EXPECT_EQ(function_bits(member_load_functions(load_sets[k], length)),
+                function_bits(member_load_functions_by_breakpoints(load_sets[k], length)))
+          << "load set " << k << ", length " << length;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "corvalith/fem/member_load_functions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <type_traits>
@@ -108,8 +109,77 @@ MemberLoadFunctions unloaded(double length) {
   return result;
 }
 
+// Whether a load lies strictly inside the element, where append_interior_stations would list it.
+bool has_interior_station(std::span<const LocalMemberLoad> loads, double length) {
+  const double low = kStationTolerance * length;
+  const double high = 0.999999999999 * length;
+  bool found = false;
+  for (const LocalMemberLoad& load : loads) {
+    for_each_position(load, [&](double x) { found = found || (low < x && x < high); });
+  }
+  return found;
+}
+
+// The coefficients of one piece on [0, length], written where they are kept.
+PolynomialCoefficients& new_piece(PiecewisePolynomial& p, std::size_t size, double length) {
+  p.pieces.push_back({PolynomialCoefficients(size, 0.0), 0.0, length});
+  return p.pieces.back().coefficients;
+}
+
+// The general construction below with the breakpoints 0 and length alone, step for step, without its lists:
+// most loaded elements carry loads over their whole length.
+MemberLoadFunctions one_piece(std::span<const LocalMemberLoad> loads, double length) {
+  const std::array<double, 2> x{0.0, length};
+  std::array<double, 2> jn{0.0, 0.0};
+  std::array<double, 2> jv{0.0, 0.0};
+  std::array<double, 2> jm{0.0, 0.0};
+  MemberLoadFunctions result;
+  for (const LocalMemberLoad& load : loads) {
+    if (const auto* force = std::get_if<LocalPointForce>(&load)) {
+      const std::size_t i = nearest_breakpoint(x, force->position);
+      jn[i] += force->fx;
+      jv[i] += force->fy;
+    } else if (const auto* moment = std::get_if<LocalPointMoment>(&load)) {
+      jm[nearest_breakpoint(x, moment->position)] -= moment->mz;
+    } else if (const auto* thermal = std::get_if<LocalThermalLoad>(&load)) {
+      result.thermal_strain += thermal->strain;
+      result.thermal_curvature += thermal->curvature;
+    }
+  }
+  const double n_bar = 0.0 + jn[0];
+  const double v_bar = 0.0 + jv[0];
+  const double m_bar = 0.0 + jm[0];
+  const auto [px, py] = distributed_load_at(loads, x[0], (x[0] + x[1]) / 2.0);
+  PolynomialCoefficients& n = new_piece(result.n, 3, length);
+  n[0] = n_bar;
+  n[1] = px[0];
+  n[2] = px[1] / 2.0;
+  PolynomialCoefficients& v = new_piece(result.v, 3, length);
+  v[0] = v_bar;
+  v[1] = py[0];
+  v[2] = py[1] / 2.0;
+  PolynomialCoefficients& m = new_piece(result.m, 4, length);
+  m[0] = m_bar;
+  m[1] = v_bar;
+  m[2] = py[0] / 2.0;
+  m[3] = py[1] / 6.0;
+  const double t = x[1] - x[0];
+  result.n_end = coefficients_value_at(n, t) + jn[1];
+  result.v_end = coefficients_value_at(v, t) + jv[1];
+  result.m_end = coefficients_value_at(m, t) + jm[1];
+  result.length = length;
+  return result;
+}
+
 MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length) {
   if (loads.empty()) return unloaded(length);
+  if (!has_interior_station(loads, length)) return one_piece(loads, length);
+  return member_load_functions_by_breakpoints(loads, length);
+}
+
+}  // namespace
+
+MemberLoadFunctions member_load_functions_by_breakpoints(std::span<const LocalMemberLoad> loads, double length) {
   ShortList x;
   fill_breakpoints(loads, length, x);
   const std::size_t count = x.size();
@@ -159,8 +229,6 @@ MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length)
   result.length = length;
   return result;
 }
-
-}  // namespace
 
 MemberLoadFunctions member_load_polynomials(std::span<const LocalMemberLoad> loads, double length) {
   return build(loads, length);
