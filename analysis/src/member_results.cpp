@@ -1,6 +1,7 @@
 #include "corvalith/analysis/member_results.hpp"
 
 #include <iterator>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -209,25 +210,18 @@ Value& slot(IdMap<Value>& map, core::Id member) {
   return map.try_emplace(member).first->second;
 }
 
-// Every load function one piece from +0 to the length: then the steps on its coefficients alone give what
-// the piecewise operations give.
-bool single_piece_loads(const fem::MemberLoadFunctions& f, double length) {
-  return single_piece_from_zero(f.n, length) && single_piece_from_zero(f.v, length) &&
-         single_piece_from_zero(f.m, length);
-}
-
-// The diagrams and displacement functions of linear_member_results on the single pieces of the loads.
-void single_piece_functions(const fem::MemberLoadFunctions& f, const fem::ElementEndForces& forces,
+// The diagrams and displacement functions of linear_member_results on the single piece of the loads.
+void single_piece_functions(const fem::OnePieceLoadFunctions& f, const fem::ElementEndForces& forces,
                             const DeflectionSection& section, double length, MemberDiagrams& diagrams,
                             MemberResult& result) {
   const auto& f6 = forces.local_forces;
   const auto& d = forces.local_displacements;
-  Series n = series_of(f.n.pieces.front().coefficients);
+  Series n = series_of(f.n);
   scale(n, -1.0);
   add_linear(n, -f6[0], 0.0);
-  Series v = series_of(f.v.pieces.front().coefficients);
+  Series v = series_of(f.v);
   add_linear(v, f6[1], 0.0);
-  Series m = series_of(f.m.pieces.front().coefficients);
+  Series m = series_of(f.m);
   add_linear(m, -f6[2], f6[1]);
   Series u = n;
   scale(u, 1.0 / section.ea);
@@ -290,7 +284,7 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
     const fem::ElementEndForces* found = end_forces.of(i, e.member);
     if (found == nullptr) return unexpected(missing_member(e.member));
     const fem::ElementEndForces& forces = *found;
-    fem::MemberLoadFunctions f = fem::member_load_functions(record_loads.next(e.member), e.length);
+    const std::span<const fem::LocalMemberLoad> member_loads = record_loads.next(e.member);
     if (i >= facts.size() || !facts[i].found) return unexpected(missing_member(e.member));
     const bool axial_bar = facts[i].axial_bar;
 
@@ -298,17 +292,25 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
     MemberDiagrams& diagrams = slot(out.diagrams, e.member);
     diagrams.length = e.length;
     MemberResult& result = slot(out.results, e.member);
-    const DeflectionSection section{
-        e.ea,     axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature,
-        axial_bar};
-    if (single_piece_loads(f, e.length)) {
-      single_piece_functions(f, forces, section, e.length, diagrams, result);
+    const auto section_of = [&](double thermal_strain, double thermal_curvature) {
+      return DeflectionSection{e.ea,           axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio,
+                               thermal_strain, thermal_curvature,      axial_bar};
+    };
+    // Loads of one piece from +0 to a positive length take the steps on its coefficients alone, which give
+    // what the piecewise operations give; any others go the general way.
+    const std::optional<fem::OnePieceLoadFunctions> one =
+        0.0 < e.length ? fem::one_piece_load_functions(member_loads, e.length) : std::nullopt;
+    if (one) {
+      single_piece_functions(*one, forces, section_of(one->thermal_strain, one->thermal_curvature), e.length, diagrams,
+                             result);
     } else {
+      fem::MemberLoadFunctions f = fem::member_load_functions(member_loads, e.length);
       const auto& f6 = forces.local_forces;
       diagrams.n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
       diagrams.v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
       diagrams.m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
-      MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m, section,
+      MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m,
+                                                               section_of(f.thermal_strain, f.thermal_curvature),
                                                                forces.local_displacements, e.length);
       result.axial_displacement = std::move(d.u);
       result.deflection = std::move(d.w);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "member_results.hpp"
@@ -24,7 +25,7 @@ constexpr std::size_t kLongestLoadPiece = 8;
 // operation for operation, so that every coefficient comes out with the same bits.
 
 /// The coefficients as a Series.
-inline Series series_of(const fem::PolynomialCoefficients& coefficients) {
+inline Series series_of(std::span<const double> coefficients) {
   Series s;
   s.size = coefficients.size();
   std::copy(coefficients.begin(), coefficients.end(), s.c.begin());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -121,19 +122,19 @@ bool has_interior_station(std::span<const LocalMemberLoad> loads, double length)
 }
 
 // The coefficients of one piece on [0, length], written where they are kept.
-PolynomialCoefficients& new_piece(PiecewisePolynomial& p, std::size_t size, double length) {
-  p.pieces.push_back({PolynomialCoefficients(size, 0.0), 0.0, length});
-  return p.pieces.back().coefficients;
+template <std::size_t Size>
+void new_piece(PiecewisePolynomial& p, const std::array<double, Size>& coefficients, double length) {
+  p.pieces.push_back({PolynomialCoefficients(coefficients.begin(), coefficients.end()), 0.0, length});
 }
 
 // The general construction below with the breakpoints 0 and length alone, step for step, without its lists:
 // most loaded elements carry loads over their whole length.
-MemberLoadFunctions one_piece(std::span<const LocalMemberLoad> loads, double length) {
+OnePieceLoadFunctions one_piece_values(std::span<const LocalMemberLoad> loads, double length) {
   const std::array<double, 2> x{0.0, length};
   std::array<double, 2> jn{0.0, 0.0};
   std::array<double, 2> jv{0.0, 0.0};
   std::array<double, 2> jm{0.0, 0.0};
-  MemberLoadFunctions result;
+  OnePieceLoadFunctions result;
   for (const LocalMemberLoad& load : loads) {
     if (const auto* force = std::get_if<LocalPointForce>(&load)) {
       const std::size_t i = nearest_breakpoint(x, force->position);
@@ -150,26 +151,39 @@ MemberLoadFunctions one_piece(std::span<const LocalMemberLoad> loads, double len
   const double v_bar = 0.0 + jv[0];
   const double m_bar = 0.0 + jm[0];
   const auto [px, py] = distributed_load_at(loads, x[0], (x[0] + x[1]) / 2.0);
-  PolynomialCoefficients& n = new_piece(result.n, 3, length);
-  n[0] = n_bar;
-  n[1] = px[0];
-  n[2] = px[1] / 2.0;
-  PolynomialCoefficients& v = new_piece(result.v, 3, length);
-  v[0] = v_bar;
-  v[1] = py[0];
-  v[2] = py[1] / 2.0;
-  PolynomialCoefficients& m = new_piece(result.m, 4, length);
-  m[0] = m_bar;
-  m[1] = v_bar;
-  m[2] = py[0] / 2.0;
-  m[3] = py[1] / 6.0;
+  result.n = {n_bar, px[0], px[1] / 2.0};
+  result.v = {v_bar, py[0], py[1] / 2.0};
+  result.m = {m_bar, v_bar, py[0] / 2.0, py[1] / 6.0};
   const double t = x[1] - x[0];
-  result.n_end = coefficients_value_at(n, t) + jn[1];
-  result.v_end = coefficients_value_at(v, t) + jv[1];
-  result.m_end = coefficients_value_at(m, t) + jm[1];
-  result.length = length;
+  result.n_end = coefficients_value_at(result.n, t) + jn[1];
+  result.v_end = coefficients_value_at(result.v, t) + jv[1];
+  result.m_end = coefficients_value_at(result.m, t) + jm[1];
   return result;
 }
+
+MemberLoadFunctions one_piece(std::span<const LocalMemberLoad> loads, double length) {
+  const OnePieceLoadFunctions values = one_piece_values(loads, length);
+  MemberLoadFunctions result;
+  new_piece(result.n, values.n, length);
+  new_piece(result.v, values.v, length);
+  new_piece(result.m, values.m, length);
+  result.length = length;
+  result.n_end = values.n_end;
+  result.v_end = values.v_end;
+  result.m_end = values.m_end;
+  result.thermal_strain = values.thermal_strain;
+  result.thermal_curvature = values.thermal_curvature;
+  return result;
+}
+
+}  // namespace
+
+std::optional<OnePieceLoadFunctions> one_piece_load_functions(std::span<const LocalMemberLoad> loads, double length) {
+  if (has_interior_station(loads, length)) return std::nullopt;
+  return one_piece_values(loads, length);
+}
+
+namespace {
 
 MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length) {
   if (loads.empty()) return unloaded(length);
