@@ -124,7 +124,9 @@ bool has_interior_station(std::span<const LocalMemberLoad> loads, double length)
 // The coefficients of one piece on [0, length], written where they are kept.
 template <std::size_t Size>
 void new_piece(PiecewisePolynomial& p, const std::array<double, Size>& coefficients, double length) {
-  p.pieces.push_back({PolynomialCoefficients(coefficients.begin(), coefficients.end()), 0.0, length});
+  // Sized at once and then filled: appending them one by one checks the room each time.
+  p.pieces.push_back({PolynomialCoefficients(Size, 0.0), 0.0, length});
+  std::copy(coefficients.begin(), coefficients.end(), p.pieces.back().coefficients.begin());
 }
 
 // The general construction below with the breakpoints 0 and length alone, step for step, without its lists:
