@@ -1,5 +1,7 @@
 #include "corvalith/analysis/member_results.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <optional>
 #include <type_traits>
@@ -227,10 +229,14 @@ void single_piece_functions(const fem::OnePieceLoadFunctions& f, const fem::Elem
   scale(u, 1.0 / section.ea);
   add_linear(u, section.thermal_strain, 0.0);
   const Series w = deflection(v, m, section, d, length);
-  // A record of a member met before is replaced whole.
+  // Written into the function's own piece, made in place; a record of a member met before is replaced whole.
   const auto store = [length](fem::PiecewisePolynomial& to, const Series& s) {
-    to.pieces.clear();
-    to.pieces.push_back(series_piece(s, 0.0, length));
+    to.pieces.resize(1);
+    fem::PolynomialPiece& piece = to.pieces.front();
+    piece.coefficients.resize(s.size);
+    std::copy(s.c.begin(), s.c.begin() + static_cast<std::ptrdiff_t>(s.size), piece.coefficients.begin());
+    piece.start = 0.0;
+    piece.end = length;
   };
   store(diagrams.n, n);
   store(diagrams.v, v);
