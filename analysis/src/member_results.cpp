@@ -1,6 +1,9 @@
 #include "corvalith/analysis/member_results.hpp"
 
+#include <algorithm>
+#include <cstddef>
 #include <iterator>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -12,6 +15,7 @@
 #include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
 #include "member_results.hpp"
+#include "series.hpp"
 
 namespace corvalith::analysis {
 
@@ -208,6 +212,39 @@ Value& slot(IdMap<Value>& map, core::Id member) {
   return map.try_emplace(member).first->second;
 }
 
+// The diagrams and displacement functions of linear_member_results on the single piece of the loads.
+void single_piece_functions(const fem::OnePieceLoadFunctions& f, const fem::ElementEndForces& forces,
+                            const DeflectionSection& section, double length, MemberDiagrams& diagrams,
+                            MemberResult& result) {
+  const auto& f6 = forces.local_forces;
+  const auto& d = forces.local_displacements;
+  Series n = series_of(f.n);
+  scale(n, -1.0);
+  add_linear(n, -f6[0], 0.0);
+  Series v = series_of(f.v);
+  add_linear(v, f6[1], 0.0);
+  Series m = series_of(f.m);
+  add_linear(m, -f6[2], f6[1]);
+  Series u = n;
+  scale(u, 1.0 / section.ea);
+  add_linear(u, section.thermal_strain, 0.0);
+  const Series w = deflection(v, m, section, d, length);
+  // Written into the function's own piece, made in place; a record of a member met before is replaced whole.
+  const auto store = [length](fem::PiecewisePolynomial& to, const Series& s) {
+    to.pieces.resize(1);
+    fem::PolynomialPiece& piece = to.pieces.front();
+    piece.coefficients.resize(s.size);
+    std::copy(s.c.begin(), s.c.begin() + static_cast<std::ptrdiff_t>(s.size), piece.coefficients.begin());
+    piece.start = 0.0;
+    piece.end = length;
+  };
+  store(diagrams.n, n);
+  store(diagrams.v, v);
+  store(diagrams.m, m);
+  store(result.axial_displacement, antiderivative(u, d[0]));
+  store(result.deflection, w);
+}
+
 }  // namespace
 
 std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
@@ -253,27 +290,39 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
     const fem::ElementEndForces* found = end_forces.of(i, e.member);
     if (found == nullptr) return unexpected(missing_member(e.member));
     const fem::ElementEndForces& forces = *found;
-    fem::MemberLoadFunctions f = fem::member_load_functions(record_loads.next(e.member), e.length);
+    const std::span<const fem::LocalMemberLoad> member_loads = record_loads.next(e.member);
     if (i >= facts.size() || !facts[i].found) return unexpected(missing_member(e.member));
     const bool axial_bar = facts[i].axial_bar;
 
     // The records are filled where they are stored: each moved function would be copied whole.
-    const auto& f6 = forces.local_forces;
     MemberDiagrams& diagrams = slot(out.diagrams, e.member);
-    diagrams.n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
-    diagrams.v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
-    diagrams.m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
     diagrams.length = e.length;
-    DeflectionSection section{
-        e.ea,     axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio, f.thermal_strain, f.thermal_curvature,
-        axial_bar};
-    MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m, section,
-                                                             forces.local_displacements, e.length);
+    MemberResult& result = slot(out.results, e.member);
+    const auto section_of = [&](double thermal_strain, double thermal_curvature) {
+      return DeflectionSection{e.ea,           axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio,
+                               thermal_strain, thermal_curvature,      axial_bar};
+    };
+    // Loads of one piece from +0 to a positive length take the steps on its coefficients alone, which give
+    // what the piecewise operations give; any others go the general way.
+    const std::optional<fem::OnePieceLoadFunctions> one =
+        0.0 < e.length ? fem::one_piece_load_functions(member_loads, e.length) : std::nullopt;
+    if (one) {
+      single_piece_functions(*one, forces, section_of(one->thermal_strain, one->thermal_curvature), e.length, diagrams,
+                             result);
+    } else {
+      fem::MemberLoadFunctions f = fem::member_load_functions(member_loads, e.length);
+      const auto& f6 = forces.local_forces;
+      diagrams.n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
+      diagrams.v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
+      diagrams.m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
+      MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m,
+                                                               section_of(f.thermal_strain, f.thermal_curvature),
+                                                               forces.local_displacements, e.length);
+      result.axial_displacement = std::move(d.u);
+      result.deflection = std::move(d.w);
+    }
 
     slot(out.end_forces, e.member) = member_end_forces_of(forces);
-    MemberResult& result = slot(out.results, e.member);
-    result.axial_displacement = std::move(d.u);
-    result.deflection = std::move(d.w);
     result.start = facts[i].start;
     result.length = e.length;
     result.cos = e.cos;

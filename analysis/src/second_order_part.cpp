@@ -1,10 +1,9 @@
 #include "second_order_part.hpp"
 
-#include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <utility>
+
+#include "series.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -28,98 +27,16 @@ PartTerms part_terms(const ElementView& e, const fem::ElementEndForces& forces, 
   return terms;
 }
 
-// The coefficients of one piece that starts at 0. The longest function of a part, its second
-// deflection, has four more than the moment of its loads; loads with longer pieces go the general way.
-struct Series {
-  std::array<double, 12> c{};
-  std::size_t size = 0;
-};
-
-constexpr std::size_t kLongestLoadPiece = 8;
-
-Series series_of(const fem::PolynomialCoefficients& coefficients) {
-  Series s;
-  s.size = coefficients.size();
-  std::copy(coefficients.begin(), coefficients.end(), s.c.begin());
-  return s;
-}
-
-// Each step below does what the piecewise operation of its name does to a single piece at 0,
-// operation for operation, so that every coefficient comes out with the same bits.
-
-void scale(Series& s, double factor) {
-  for (std::size_t i = 0; i < s.size; ++i) s.c[i] *= factor;
-}
-
-void add_linear(Series& s, double a, double b) {
-  const double start = 0.0;
-  for (; s.size < 2; ++s.size) s.c[s.size] = 0.0;
-  s.c[0] += a + b * start;
-  s.c[1] += b;
-}
-
-Series derivative(const Series& s) {
-  Series d;
-  if (s.size < 2) {
-    d.size = 1;
-    return d;
-  }
-  for (std::size_t i = 1; i < s.size; ++i) d.c[i - 1] = static_cast<double>(i) * s.c[i];
-  d.size = s.size - 1;
-  return d;
-}
-
-Series antiderivative(const Series& s, double constant) {
-  Series r;
-  r.c[0] = constant;
-  for (std::size_t i = 0; i < s.size; ++i) r.c[i + 1] = s.c[i] / static_cast<double>(i + 1);
-  r.size = s.size + 1;
-  return r;
-}
-
-Series combine(const Series& p, const Series& q, double factor) {
-  Series r;
-  r.size = std::max(p.size, q.size);
-  for (std::size_t j = 0; j < r.size; ++j) {
-    const double pj = j < p.size ? p.c[j] : 0.0;
-    const double qj = j < q.size ? q.c[j] : 0.0;
-    r.c[j] = pj + factor * qj;
-  }
-  return r;
-}
-
-// member_deflection on the single piece.
-Series deflection(const Series& v, const Series& m, const DeflectionSection& section, const std::array<double, 6>& d,
-                  double length) {
-  if (section.axial_bar) {
-    Series w;
-    w.c[0] = d[1];
-    w.c[1] = (d[4] - d[1]) / length;
-    w.size = 2;
-    return w;
-  }
-  Series curvature = m;
-  scale(curvature, 1.0 / section.ei);
-  add_linear(curvature, section.thermal_curvature, 0.0);
-  return antiderivative(combine(antiderivative(curvature, d[2]), v, -section.shear_ratio), d[1]);
-}
-
-bool same_bits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-
 // One piece of N and of M, both from +0, M's ending where the part does: then every sum the general
 // way forms meets pieces on the same bounds, and every piece starts at 0.
 bool single_piece(const fem::MemberLoadFunctions& f, double length) {
-  if (f.n.pieces.size() != 1 || f.m.pieces.size() != 1 || !(0.0 < length)) return false;
+  if (f.n.pieces.size() != 1 || !single_piece_from_zero(f.m, length)) return false;
   const fem::PolynomialPiece& n = f.n.pieces.front();
-  const fem::PolynomialPiece& m = f.m.pieces.front();
-  return n.coefficients.size() <= kLongestLoadPiece && m.coefficients.size() <= kLongestLoadPiece &&
-         same_bits(n.start, 0.0) && same_bits(m.start, 0.0) && same_bits(m.end, length);
+  return n.coefficients.size() <= kLongestLoadPiece && same_bits(n.start, 0.0);
 }
 
 void append_series(fem::PiecewisePolynomial& to, const Series& s, double start, double end, PartPlace place) {
-  fem::PolynomialPiece piece{fem::PolynomialCoefficients(s.c.begin(), s.c.begin() + s.size), start, end};
+  fem::PolynomialPiece piece = series_piece(s, start, end);
   if (!place.whole) {
     piece.start = start + place.span.start;
     piece.end = place.span.end;

@@ -158,11 +158,9 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
       if (!value) return core::unexpected(std::move(value).error());
       d(static_cast<Eigen::Index>(i)) = *value;
     }
-    const Vector6 local =
-        element_local_forces(frame->element, d) +
-        (fixed != nullptr ? Eigen::Map<const Vector6>(fixed->data()) : element_end_forces(frame->element, functions));
-    forces.local_forces = to_array(local);
-    forces.local_displacements = to_array(element_local_displacements(frame->element, d, functions));
+    const LocalEndValues local = element_local_end_values(frame->element, d, functions, fixed);
+    forces.local_forces = to_array(local.forces);
+    forces.local_displacements = to_array(local.displacements);
     forces.member = frame->member;
   } else {
     const auto& truss = std::get<TrussRecord>(record);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -265,6 +266,35 @@ TEST(ElementLoads, LoadsByMemberKeepTheirOrder) {
   EXPECT_EQ(std::vector<LocalMemberLoad>(second.begin(), second.end()),
             (std::vector<LocalMemberLoad>{LocalPointMoment{0.0, 1.0}, LocalPointMoment{0.0, 3.0}}));
   EXPECT_EQ(grouped.of(1).size(), 1u);
+}
+
+// Whatever runs the members come in, each member's loads keep the order of the list.
+TEST(ElementLoads, LoadsByMemberInRunsKeepTheirOrder) {
+  std::vector<core::Id> falling;
+  for (core::Id m = 40; m > 0; --m) falling.insert(falling.end(), {m, m % 3 + 1});
+  const std::vector<std::vector<core::Id>> orders{
+      {}, {5}, {1, 2, 2, 3}, {3, 1, 2, 2, 1, 3}, {1, 3, 5, 2, 3, 4, 1, 5, 5, 2}, falling,
+  };
+  for (const std::vector<core::Id>& members : orders) {
+    std::vector<ElementLoad> loads;
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      loads.push_back(ElementLoad{std::nullopt, LocalPointMoment{0.0, static_cast<double>(i)}, members[i]});
+    }
+    std::vector<std::size_t> expected(members.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](std::size_t a, std::size_t b) { return members[a] < members[b]; });
+    const MemberLoadGroups grouped = group_loads_by_member(loads);
+    ASSERT_EQ(grouped.loads.size(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      EXPECT_EQ(std::get<LocalPointMoment>(grouped.loads[k]).mz, static_cast<double>(expected[k])) << k;
+    }
+    for (const MemberLoadGroups::Group& group : grouped.groups) {
+      for (std::size_t k = group.first; k < group.first + group.count; ++k) {
+        EXPECT_EQ(members[expected[k]], group.member);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 #include "member_loads/member_load_functions.hpp"
 
@@ -47,8 +48,8 @@ std::vector<std::uint64_t> function_bits(const MemberLoadFunctions& f) {
   return bits;
 }
 
-// No loads take a shortcut; a thermal load of nothing takes the general way, which adds no breakpoint and
-// nothing to any value: both give the same bits at any length.
+// No loads take a shortcut, and so does a thermal load of nothing, which adds no breakpoint and nothing to
+// any value: both give the bits of the general way at any length.
 TEST(MemberLoadFunctions, NoLoadsGiveTheBitsOfTheGeneralConstruction) {
   const std::vector<LocalMemberLoad> nothing{LocalThermalLoad{0.0, 0.0}};
   for (const double length : {3.0, 1e-9, 0.1 + 0.2, 1e9, 7.25e-3, std::numeric_limits<double>::max(),
@@ -56,7 +57,48 @@ TEST(MemberLoadFunctions, NoLoadsGiveTheBitsOfTheGeneralConstruction) {
     EXPECT_EQ(function_bits(member_load_polynomials({}, length)),
               function_bits(member_load_polynomials(nothing, length)))
         << length;
+    EXPECT_EQ(function_bits(member_load_polynomials({}, length)),
+              function_bits(member_load_functions_by_breakpoints({}, length)))
+        << length;
   }
+}
+
+// Loads without a position inside the element make one piece the short way, with the general way's bits.
+TEST(MemberLoadFunctions, OnePieceLoadsGiveTheBitsOfTheGeneralConstruction) {
+  const std::vector<std::vector<LocalMemberLoad>> load_sets{
+      {},
+      {LocalThermalLoad{0.0, 0.0}},
+      {LocalDistributedLoad{0.0, 4.0, 0.0, 0.0, -8e3, -8e3}},
+      {LocalDistributedLoad{0.0, 4.0, 1e3, -2.5e3, -3e3, -9.1e3}, LocalThermalLoad{1.2e-4, -3e-3},
+       LocalThermalLoad{-0.0, 7e-5}},
+      {LocalDistributedLoad{0.0, 4.0, -0.0, -0.0, -0.0, -0.0}},
+      {LocalPointForce{0.0, 1e3, -5e3}, LocalPointForce{4.0, -0.0, 2e3}, LocalPointMoment{4.0, 7e2},
+       LocalPointMoment{0.0, -1.5e3}},
+      {LocalPointForce{1e-13, 1.0, 1.0}, LocalDistributedLoad{-1.0, 9.0, 0.0, 0.0, 1.0, 3.0}},
+      {LocalPointForce{2.0, 1.0, 1.0}},
+  };
+  for (std::size_t k = 0; k < load_sets.size(); ++k) {
+    for (const double length : {4.0, 0.1 + 0.2, 4.0 - 1e-15, 1e9}) {
+      const MemberLoadFunctions general = member_load_functions_by_breakpoints(load_sets[k], length);
+      EXPECT_EQ(function_bits(member_load_functions(load_sets[k], length)), function_bits(general))
+          << "load set " << k << ", length " << length;
+      // The coefficients alone, in the pieces the general way makes.
+      const std::optional<OnePieceLoadFunctions> one = one_piece_load_functions(load_sets[k], length);
+      ASSERT_EQ(one.has_value(), general.n.pieces.size() == 1) << "load set " << k << ", length " << length;
+      if (!one) continue;
+      MemberLoadFunctions rebuilt = general;
+      rebuilt.n.pieces[0].coefficients.assign(one->n.begin(), one->n.end());
+      rebuilt.v.pieces[0].coefficients.assign(one->v.begin(), one->v.end());
+      rebuilt.m.pieces[0].coefficients.assign(one->m.begin(), one->m.end());
+      rebuilt.n_end = one->n_end;
+      rebuilt.v_end = one->v_end;
+      rebuilt.m_end = one->m_end;
+      rebuilt.thermal_strain = one->thermal_strain;
+      rebuilt.thermal_curvature = one->thermal_curvature;
+      EXPECT_EQ(function_bits(rebuilt), function_bits(general)) << "load set " << k << ", length " << length;
+    }
+  }
+  EXPECT_FALSE(one_piece_load_functions(std::vector<LocalMemberLoad>{LocalPointMoment{2.0, 1.0}}, 4.0).has_value());
 }
 
 TEST(MemberLoadFunctions, UniformLoad) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 #include "polynomial/piecewise_polynomial.hpp"
@@ -186,7 +188,15 @@ TEST(PiecewisePolynomial, IntegralIsTheAntiderivativeAtTheEndToTheBit) {
     const double expected = polynomial_value_at_end(polynomial_antiderivative(f, 0.0));
     EXPECT_EQ(std::signbit(polynomial_integral(f)), std::signbit(expected));
     EXPECT_EQ(polynomial_integral(f), expected);
+    // The integral of the antiderivative, formed without it, has its bits too.
+    for (const double c : {0.0, -0.0, 2.5}) {
+      const double twice = polynomial_integral(polynomial_antiderivative(f, c));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(polynomial_antiderivative_integral(f, c)),
+                std::bit_cast<std::uint64_t>(twice))
+          << c;
+    }
   }
+  EXPECT_TRUE(std::isnan(polynomial_antiderivative_integral(PiecewisePolynomial{}, 1.0)));
 }
 
 TEST(PiecewisePolynomial, DerivativeScaleAndLinearTerm) {

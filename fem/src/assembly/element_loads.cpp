@@ -248,8 +248,31 @@ std::span<const LocalMemberLoad> MemberLoadGroups::of(core::Id member) const {
 MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads) {
   std::vector<std::size_t> order(loads.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; });
+  const auto by_member = [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; };
+  // A run ends where the member id falls.
+  const auto run_start = [&](std::size_t i) { return loads[i].member < loads[i - 1].member; };
+  std::size_t runs = 1;
+  for (std::size_t i = 1; i < order.size(); ++i) runs += run_start(i) ? 1 : 0;
+  // The loads mostly come in a few ascending runs, a case's member loads and then its self-weight, or the
+  // terms of a combination one after another: merging each run into those before it gives the same stable
+  // order as a sort, and a sort is left for many runs, where the merges would grow quadratic.
+  constexpr std::size_t kMergedRuns = 8;
+  if (runs > kMergedRuns) {
+    std::stable_sort(order.begin(), order.end(), by_member);
+  } else {
+    const auto at = [&](std::size_t i) { return order.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::size_t end = 1;
+    while (end < order.size()) {
+      std::size_t run_end = end + 1;
+      if (!run_start(end)) {
+        ++end;
+        continue;
+      }
+      while (run_end < order.size() && !run_start(run_end)) ++run_end;
+      std::inplace_merge(order.begin(), at(end), at(run_end), by_member);
+      end = run_end;
+    }
+  }
   MemberLoadGroups grouped;
   grouped.loads.reserve(loads.size());
   for (const std::size_t i : order) {

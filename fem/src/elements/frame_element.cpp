@@ -262,7 +262,7 @@ Vector6 fixed_end_forces(const FrameElement& element, const MemberLoadFunctions&
   const double int_n = polynomial_integral(loads.n);
   const double int_v = polynomial_integral(loads.v);
   const double int_m = polynomial_integral(loads.m);
-  const double int_phi = polynomial_integral(polynomial_antiderivative(loads.m, 0.0));
+  const double int_phi = polynomial_antiderivative_integral(loads.m, 0.0);
 
   const double f1 = element.ea * loads.thermal_strain - int_n / length;
   const double v1 = -(s * int_v + (length / 2.0) * int_m - int_phi) / (length * s + length * length * length / 12.0);

@@ -201,4 +201,22 @@ Vector6 element_local_displacements(const FrameElement& element, const Vector6& 
   return local;
 }
 
+LocalEndValues element_local_end_values(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads,
+                                        const std::array<double, 6>* fixed) {
+  const bool released = has_releases(element);
+  const auto end_forces = [&]() -> Vector6 {
+    if (fixed != nullptr) return Eigen::Map<const Vector6>(fixed->data());
+    return released ? element_end_forces(element, loads) : fixed_end_forces(element, loads);
+  };
+  if (released) {
+    const Vector6 forces = element_local_forces(element, u);
+    return {forces + end_forces(), element_local_displacements(element, u, loads)};
+  }
+  // Without releases the stiffness is the element's own, the end forces are the fixed-end forces and the
+  // displacements the turned ones, which the local forces also start from.
+  const Vector6 local = frame_rotation(element).lazyProduct(u);
+  const Vector6 forces = frame_element_stiffness(element).lazyProduct(local);
+  return {forces + end_forces(), local};
+}
+
 }  // namespace corvalith::fem

@@ -52,4 +52,15 @@ Vector6 element_end_forces(const FrameElement& element, const MemberLoadFunction
 /// The local end displacements, with the element's own displacements at released DOFs.
 Vector6 element_local_displacements(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads);
 
+/// The local end forces and displacements of a frame element from its global end displacements.
+struct LocalEndValues {
+  Vector6 forces;
+  Vector6 displacements;
+};
+
+/// element_local_forces plus the fixed-end forces (these, when given, else element_end_forces), and
+/// element_local_displacements, with the work they share done once.
+LocalEndValues element_local_end_values(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads,
+                                        const std::array<double, 6>* fixed);
+
 }  // namespace corvalith::fem

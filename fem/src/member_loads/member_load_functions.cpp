@@ -1,8 +1,10 @@
 #include "corvalith/fem/member_load_functions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <type_traits>
 #include <variant>
 
@@ -108,8 +110,92 @@ MemberLoadFunctions unloaded(double length) {
   return result;
 }
 
+// Whether a load lies strictly inside the element, where append_interior_stations would list it.
+bool has_interior_station(std::span<const LocalMemberLoad> loads, double length) {
+  const double low = kStationTolerance * length;
+  const double high = 0.999999999999 * length;
+  bool found = false;
+  for (const LocalMemberLoad& load : loads) {
+    for_each_position(load, [&](double x) { found = found || (low < x && x < high); });
+  }
+  return found;
+}
+
+// The coefficients of one piece on [0, length], written where they are kept.
+template <std::size_t Size>
+void new_piece(PiecewisePolynomial& p, const std::array<double, Size>& coefficients, double length) {
+  // Sized at once and then filled: appending them one by one checks the room each time.
+  p.pieces.push_back({PolynomialCoefficients(Size, 0.0), 0.0, length});
+  std::copy(coefficients.begin(), coefficients.end(), p.pieces.back().coefficients.begin());
+}
+
+// The general construction below with the breakpoints 0 and length alone, step for step, without its lists:
+// most loaded elements carry loads over their whole length.
+OnePieceLoadFunctions one_piece_values(std::span<const LocalMemberLoad> loads, double length) {
+  const std::array<double, 2> x{0.0, length};
+  std::array<double, 2> jn{0.0, 0.0};
+  std::array<double, 2> jv{0.0, 0.0};
+  std::array<double, 2> jm{0.0, 0.0};
+  OnePieceLoadFunctions result;
+  for (const LocalMemberLoad& load : loads) {
+    if (const auto* force = std::get_if<LocalPointForce>(&load)) {
+      const std::size_t i = nearest_breakpoint(x, force->position);
+      jn[i] += force->fx;
+      jv[i] += force->fy;
+    } else if (const auto* moment = std::get_if<LocalPointMoment>(&load)) {
+      jm[nearest_breakpoint(x, moment->position)] -= moment->mz;
+    } else if (const auto* thermal = std::get_if<LocalThermalLoad>(&load)) {
+      result.thermal_strain += thermal->strain;
+      result.thermal_curvature += thermal->curvature;
+    }
+  }
+  const double n_bar = 0.0 + jn[0];
+  const double v_bar = 0.0 + jv[0];
+  const double m_bar = 0.0 + jm[0];
+  const auto [px, py] = distributed_load_at(loads, x[0], (x[0] + x[1]) / 2.0);
+  result.n = {n_bar, px[0], px[1] / 2.0};
+  result.v = {v_bar, py[0], py[1] / 2.0};
+  result.m = {m_bar, v_bar, py[0] / 2.0, py[1] / 6.0};
+  const double t = x[1] - x[0];
+  result.n_end = coefficients_value_at(result.n, t) + jn[1];
+  result.v_end = coefficients_value_at(result.v, t) + jv[1];
+  result.m_end = coefficients_value_at(result.m, t) + jm[1];
+  return result;
+}
+
+MemberLoadFunctions one_piece(std::span<const LocalMemberLoad> loads, double length) {
+  const OnePieceLoadFunctions values = one_piece_values(loads, length);
+  MemberLoadFunctions result;
+  new_piece(result.n, values.n, length);
+  new_piece(result.v, values.v, length);
+  new_piece(result.m, values.m, length);
+  result.length = length;
+  result.n_end = values.n_end;
+  result.v_end = values.v_end;
+  result.m_end = values.m_end;
+  result.thermal_strain = values.thermal_strain;
+  result.thermal_curvature = values.thermal_curvature;
+  return result;
+}
+
+}  // namespace
+
+std::optional<OnePieceLoadFunctions> one_piece_load_functions(std::span<const LocalMemberLoad> loads, double length) {
+  if (has_interior_station(loads, length)) return std::nullopt;
+  return one_piece_values(loads, length);
+}
+
+namespace {
+
 MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length) {
   if (loads.empty()) return unloaded(length);
+  if (!has_interior_station(loads, length)) return one_piece(loads, length);
+  return member_load_functions_by_breakpoints(loads, length);
+}
+
+}  // namespace
+
+MemberLoadFunctions member_load_functions_by_breakpoints(std::span<const LocalMemberLoad> loads, double length) {
   ShortList x;
   fill_breakpoints(loads, length, x);
   const std::size_t count = x.size();
@@ -159,8 +245,6 @@ MemberLoadFunctions build(std::span<const LocalMemberLoad> loads, double length)
   result.length = length;
   return result;
 }
-
-}  // namespace
 
 MemberLoadFunctions member_load_polynomials(std::span<const LocalMemberLoad> loads, double length) {
   return build(loads, length);

@@ -18,6 +18,9 @@ MemberLoadFunctions member_load_polynomials(std::span<const LocalMemberLoad> loa
 /// The same construction for loads handed over as a plain list.
 MemberLoadFunctions member_load_polynomials_ext(const std::vector<LocalMemberLoad>& loads, double length);
 
+/// The same by the breakpoints and pieces of any loads, without the shortcuts for none and for one piece.
+MemberLoadFunctions member_load_functions_by_breakpoints(std::span<const LocalMemberLoad> loads, double length);
+
 /// 0, the distinct interior load positions ascending, and length.
 std::vector<double> member_load_breakpoints(std::span<const LocalMemberLoad> loads, double length);
 

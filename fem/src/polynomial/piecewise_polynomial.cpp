@@ -154,6 +154,27 @@ double polynomial_integral(const PiecewisePolynomial& p) {
   return constant;
 }
 
+double polynomial_antiderivative_integral(const PiecewisePolynomial& p, double c) {
+  if (p.pieces.empty()) return nan;
+  // The antiderivative's coefficients (k, c0/1, c1/2, …) are formed again wherever a sum reads one:
+  // each is the same quotient every time.
+  double constant = c;
+  double integral = 0.0;
+  for (const PolynomialPiece& piece : p.pieces) {
+    const PolynomialCoefficients& q = piece.coefficients;
+    const std::size_t size = q.size() + 1;
+    const auto coefficient = [&](std::size_t i) { return i == 0 ? constant : q[i - 1] / static_cast<double>(i); };
+    const double t = piece.end - piece.start;
+    double b = 0.0;
+    for (std::size_t i = size; i-- > 0;) b = b * t + coefficient(i) / static_cast<double>(i + 1);
+    integral = b * t + integral;
+    double value = 0.0;
+    for (std::size_t i = size; i-- > 0;) value = value * t + coefficient(i);
+    constant = value;
+  }
+  return integral;
+}
+
 PiecewisePolynomial polynomial_antiderivative(const PiecewisePolynomial& p, double c) {
   PiecewisePolynomial result;
   result.pieces.reserve(p.pieces.size());

@@ -15,6 +15,9 @@ namespace corvalith::fem {
 /// The integral over all pieces; NaN for the empty function.
 double polynomial_integral(const PiecewisePolynomial& p);
 
+/// polynomial_integral(polynomial_antiderivative(p, c)) by the same operations, without storing the antiderivative.
+double polynomial_antiderivative_integral(const PiecewisePolynomial& p, double c);
+
 /// Horner's value of the coefficient list at t (0 for an empty list).
 double coefficients_value_at(std::span<const double> coefficients, double t);
 

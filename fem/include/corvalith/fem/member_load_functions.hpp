@@ -4,6 +4,7 @@
 // their moment about x, with the values at the end and the thermal sums.
 
 #include <array>
+#include <optional>
 #include <span>
 #include <utility>
 #include <variant>
@@ -61,6 +62,21 @@ struct MemberLoadFunctions {
   double thermal_strain = 0.0;
   double thermal_curvature = 0.0;
 };
+
+/// The functions of loads that make a single piece on [0, length]: its coefficients and the end values.
+struct OnePieceLoadFunctions {
+  std::array<double, 3> n{};
+  std::array<double, 3> v{};
+  std::array<double, 4> m{};
+  double n_end = 0.0;
+  double v_end = 0.0;
+  double m_end = 0.0;
+  double thermal_strain = 0.0;
+  double thermal_curvature = 0.0;
+};
+
+/// What member_load_functions gives, with its bits, when no load lies inside the element; none otherwise.
+std::optional<OnePieceLoadFunctions> one_piece_load_functions(std::span<const LocalMemberLoad> loads, double length);
 
 /// The resultant functions of the loads of one member, in the order of the list.
 MemberLoadFunctions member_load_functions(std::span<const LocalMemberLoad> loads, double length);
