@@ -274,6 +274,19 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     if (fixed == nullptr && facts != nullptr && facts->unloaded_known && frame && member_loads.empty()) {
       fixed = &facts->unloaded_end_forces;
     }
+    // Loads over the whole of a frame without releases give their clamped-end forces from one piece,
+    // without building the piecewise functions.
+    std::array<double, 6> one_piece_fixed{};
+    if (fixed == nullptr && facts != nullptr && facts->unloaded_known && frame) {
+      const FrameElement& element = std::get<FrameRecord>(record).element;
+      const double length = record_length(record);
+      if (0.0 < length) {
+        if (const std::optional<OnePieceLoadFunctions> one = one_piece_load_functions(member_loads, length)) {
+          one_piece_fixed = to_array(fixed_end_forces(element, *one, length));
+          fixed = &one_piece_fixed;
+        }
+      }
+    }
     // A frame whose fixed-end forces are known reads no load functions: none are made for it.
     const MemberLoadFunctions functions =
         fixed != nullptr ? MemberLoadFunctions{} : member_load_polynomials(member_loads, record_length(record));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -331,6 +332,43 @@ TEST(FrameElementFixedEndForces, InitialDisplacementsActOnlyUnderAxialForce) {
   const Vector6 f = fixed_end_forces(e, none);
   for (int i = 0; i < 6; ++i) EXPECT_NEAR(f(i), expected(i), 1e-9);
   EXPECT_NE(f(1), 0.0);
+}
+
+TEST(FrameElementFixedEndForces, OnePieceLoadsGiveTheBitsOfThePiecewiseFunctions) {
+  // Lengths and values that do not divide evenly, so that any other order of the steps shows in the last bits.
+  struct Case {
+    const char* name;
+    double length;
+    double shear_flexibility;
+    std::vector<LocalMemberLoad> loads;
+  };
+  const double l = 3.7;
+  const std::vector<Case> cases{
+      {"trapezoid", l, 0.0, {LocalDistributedLoad{0.0, l, 1.3, -2.9, -1234.5, -987.6}}},
+      {"trapezoid with shear", l, 0.013, {LocalDistributedLoad{0.0, l, 0.0, 0.0, -1111.1, -3333.3}}},
+      {"end point loads and moments",
+       2.3,
+       0.0,
+       {LocalPointForce{0.0, 17.0, -29.0}, LocalPointForce{2.3, -3.1, 41.0}, LocalPointMoment{2.3, 7.7}}},
+      {"thermal with a load",
+       l,
+       0.0,
+       {LocalThermalLoad{1.1e-5, -3.3e-4}, LocalDistributedLoad{0.0, l, 0.0, 0.0, -7.0, -7.0}}},
+      {"negative zero", 1.9, 0.0, {LocalDistributedLoad{0.0, 1.9, -0.0, -0.0, -0.0, -0.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FrameElement e = beam(c.length, 2.1e9, 3.3e7, c.shear_flexibility);
+    e.axial_force = -4.4e5;
+    e.initial_displacements = {0.0, 0.001, 0.0, 0.0, -0.002, 0.003};
+    const std::optional<OnePieceLoadFunctions> one = one_piece_load_functions(c.loads, c.length);
+    ASSERT_TRUE(one.has_value());
+    const Vector6 piecewise = fixed_end_forces(e, member_load_polynomials(c.loads, c.length));
+    const Vector6 single = fixed_end_forces(e, *one, c.length);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(single(i)), std::bit_cast<std::uint64_t>(piecewise(i))) << "entry " << i;
+    }
+  }
 }
 
 TEST(FrameElementFixedEndForces, ReleasedEndIsCondensed) {

@@ -256,17 +256,28 @@ Vector6 element_local_forces(const FrameElement& element, const Vector6& u) {
   return condensed_local_stiffness(element).lazyProduct(local);
 }
 
-Vector6 fixed_end_forces(const FrameElement& element, const MemberLoadFunctions& loads) {
+namespace {
+
+// What the clamped-end forces read of the load functions.
+struct LoadIntegrals {
+  double n = 0.0;
+  double v = 0.0;
+  double m = 0.0;
+  double phi = 0.0;  ///< the integral of the antiderivative of m from 0
+  double n_end = 0.0;
+  double v_end = 0.0;
+  double m_end = 0.0;
+  double thermal_strain = 0.0;
+  double thermal_curvature = 0.0;
+};
+
+Vector6 clamped_end_forces(const FrameElement& element, const LoadIntegrals& loads) {
   const double length = element.length;
   const double s = element.shear_flexibility;
-  const double int_n = polynomial_integral(loads.n);
-  const double int_v = polynomial_integral(loads.v);
-  const double int_m = polynomial_integral(loads.m);
-  const double int_phi = polynomial_antiderivative_integral(loads.m, 0.0);
-
-  const double f1 = element.ea * loads.thermal_strain - int_n / length;
-  const double v1 = -(s * int_v + (length / 2.0) * int_m - int_phi) / (length * s + length * length * length / 12.0);
-  const double m1 = loads.thermal_curvature * element.ei + int_m / length + (length / 2.0) * v1;
+  const double f1 = element.ea * loads.thermal_strain - loads.n / length;
+  const double v1 =
+      -(s * loads.v + (length / 2.0) * loads.m - loads.phi) / (length * s + length * length * length / 12.0);
+  const double m1 = loads.thermal_curvature * element.ei + loads.m / length + (length / 2.0) * v1;
   Vector6 q;
   q << f1, v1, m1, -f1 - loads.n_end, -v1 - loads.v_end, length * v1 - m1 + loads.m_end;
 
@@ -278,6 +289,39 @@ Vector6 fixed_end_forces(const FrameElement& element, const MemberLoadFunctions&
     q += extra;
   }
   return q;
+}
+
+// polynomial_integral of the single piece [0, t] with these coefficients, step for step.
+template <std::size_t Size>
+double piece_integral(const std::array<double, Size>& c, double t) {
+  double b = 0.0;
+  for (std::size_t i = Size; i-- > 0;) b = b * t + c[i] / static_cast<double>(i + 1);
+  return b * t + 0.0;
+}
+
+// polynomial_antiderivative_integral of the single piece [0, t] from 0, step for step.
+template <std::size_t Size>
+double piece_antiderivative_integral(const std::array<double, Size>& q, double t) {
+  const auto coefficient = [&](std::size_t i) { return i == 0 ? 0.0 : q[i - 1] / static_cast<double>(i); };
+  double b = 0.0;
+  for (std::size_t i = Size + 1; i-- > 0;) b = b * t + coefficient(i) / static_cast<double>(i + 1);
+  return b * t + 0.0;
+}
+
+}  // namespace
+
+Vector6 fixed_end_forces(const FrameElement& element, const MemberLoadFunctions& loads) {
+  return clamped_end_forces(element,
+                            {polynomial_integral(loads.n), polynomial_integral(loads.v), polynomial_integral(loads.m),
+                             polynomial_antiderivative_integral(loads.m, 0.0), loads.n_end, loads.v_end, loads.m_end,
+                             loads.thermal_strain, loads.thermal_curvature});
+}
+
+Vector6 fixed_end_forces(const FrameElement& element, const OnePieceLoadFunctions& loads, double length) {
+  return clamped_end_forces(
+      element, {piece_integral(loads.n, length), piece_integral(loads.v, length), piece_integral(loads.m, length),
+                piece_antiderivative_integral(loads.m, length), loads.n_end, loads.v_end, loads.m_end,
+                loads.thermal_strain, loads.thermal_curvature});
 }
 
 const ElementRecord* find_element(std::span<const ElementRecord> records, core::Id member) {

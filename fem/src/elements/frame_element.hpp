@@ -53,6 +53,9 @@ Vector6 element_local_forces(const FrameElement& element, const Vector6& u);
 /// The local clamped-end forces of the loads, releases not considered.
 Vector6 fixed_end_forces(const FrameElement& element, const MemberLoadFunctions& loads);
 
+/// The same of the single piece of loads over [0, length] that member_load_functions would make, with its bits.
+Vector6 fixed_end_forces(const FrameElement& element, const OnePieceLoadFunctions& loads, double length);
+
 /// The global-to-local rotation of the six end DOFs.
 Matrix6 frame_rotation(const FrameElement& element);
 
