@@ -265,6 +265,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   }
   std::vector<ElementEndForces> end_forces;
   end_forces.reserve(records.size());
+  const MemberLoadFunctions no_functions;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const ElementRecord& record = records[r];
     const bool frame = std::holds_alternative<FrameRecord>(record);
@@ -287,10 +288,10 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
         }
       }
     }
-    // A frame whose fixed-end forces are known reads no load functions: none are made for it.
-    const MemberLoadFunctions functions =
-        fixed != nullptr ? MemberLoadFunctions{} : member_load_polynomials(member_loads, record_length(record));
-    auto forces = end_forces_of(record, map, u, functions, fixed, facts);
+    // A frame whose fixed-end forces are known reads no load functions: none are made, nor freed, for it.
+    std::optional<MemberLoadFunctions> functions;
+    if (fixed == nullptr) functions = member_load_polynomials(member_loads, record_length(record));
+    auto forces = end_forces_of(record, map, u, functions ? *functions : no_functions, fixed, facts);
     if (!forces) return core::unexpected(std::move(forces).error());
     end_forces.push_back(std::move(*forces));
   }
