@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "corvalith/fem/member_load_functions.hpp"
+#include "polynomial_bits.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -39,22 +40,6 @@ ElementView view_of(const PartCase& c) {
   e.initial = c.initial;
   e.truss = c.truss;
   return e;
-}
-
-// Every bound and coefficient with its bits, so that a sign of zero or a last digit shows.
-void expect_same_bits(const fem::PiecewisePolynomial& a, const fem::PiecewisePolynomial& b, const std::string& what) {
-  const auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
-  ASSERT_EQ(a.pieces.size(), b.pieces.size()) << what;
-  for (std::size_t k = 0; k < a.pieces.size(); ++k) {
-    const fem::PolynomialPiece& p = a.pieces[k];
-    const fem::PolynomialPiece& q = b.pieces[k];
-    EXPECT_EQ(bits(p.start), bits(q.start)) << what << " piece " << k;
-    EXPECT_EQ(bits(p.end), bits(q.end)) << what << " piece " << k;
-    ASSERT_EQ(p.coefficients.size(), q.coefficients.size()) << what << " piece " << k;
-    for (std::size_t j = 0; j < p.coefficients.size(); ++j) {
-      EXPECT_EQ(bits(p.coefficients[j]), bits(q.coefficients[j])) << what << " piece " << k << " c" << j;
-    }
-  }
 }
 
 TEST(SecondOrderPart, OnePassMatchesThePiecewiseOperations) {

@@ -31,6 +31,31 @@ std::size_t nearest_breakpoint(std::span<const double> breakpoints, double posit
   return best;
 }
 
+// Each point force and moment adds its jump to the lists at the breakpoint nearest to it, in load order.
+void add_point_jumps(std::span<const LocalMemberLoad> loads, std::span<const double> x, std::span<double> jn,
+                     std::span<double> jv, std::span<double> jm) {
+  for (const LocalMemberLoad& load : loads) {
+    if (const auto* force = std::get_if<LocalPointForce>(&load)) {
+      const std::size_t i = nearest_breakpoint(x, force->position);
+      jn[i] += force->fx;
+      jv[i] += force->fy;
+    } else if (const auto* moment = std::get_if<LocalPointMoment>(&load)) {
+      jm[nearest_breakpoint(x, moment->position)] -= moment->mz;
+    }
+  }
+}
+
+// The thermal strains and curvatures of the loads, summed in load order into the result's own.
+template <typename Functions>
+void add_thermal_loads(std::span<const LocalMemberLoad> loads, Functions& result) {
+  for (const LocalMemberLoad& load : loads) {
+    if (const auto* thermal = std::get_if<LocalThermalLoad>(&load)) {
+      result.thermal_strain += thermal->strain;
+      result.thermal_curvature += thermal->curvature;
+    }
+  }
+}
+
 // Short lists are the rule; the result does not depend on the sort used.
 template <typename List>
 void sort_ascending(List& values) {
@@ -137,18 +162,8 @@ OnePieceLoadFunctions one_piece_values(std::span<const LocalMemberLoad> loads, d
   std::array<double, 2> jv{0.0, 0.0};
   std::array<double, 2> jm{0.0, 0.0};
   OnePieceLoadFunctions result;
-  for (const LocalMemberLoad& load : loads) {
-    if (const auto* force = std::get_if<LocalPointForce>(&load)) {
-      const std::size_t i = nearest_breakpoint(x, force->position);
-      jn[i] += force->fx;
-      jv[i] += force->fy;
-    } else if (const auto* moment = std::get_if<LocalPointMoment>(&load)) {
-      jm[nearest_breakpoint(x, moment->position)] -= moment->mz;
-    } else if (const auto* thermal = std::get_if<LocalThermalLoad>(&load)) {
-      result.thermal_strain += thermal->strain;
-      result.thermal_curvature += thermal->curvature;
-    }
-  }
+  add_point_jumps(loads, x, jn, jv, jm);
+  add_thermal_loads(loads, result);
   const double n_bar = 0.0 + jn[0];
   const double v_bar = 0.0 + jv[0];
   const double m_bar = 0.0 + jm[0];
@@ -203,15 +218,7 @@ MemberLoadFunctions member_load_functions_by_breakpoints(std::span<const LocalMe
   ShortList jn(count, 0.0);
   ShortList jv(count, 0.0);
   ShortList jm(count, 0.0);
-  for (const LocalMemberLoad& load : loads) {
-    if (const auto* force = std::get_if<LocalPointForce>(&load)) {
-      const std::size_t i = nearest_breakpoint(x, force->position);
-      jn[i] += force->fx;
-      jv[i] += force->fy;
-    } else if (const auto* moment = std::get_if<LocalPointMoment>(&load)) {
-      jm[nearest_breakpoint(x, moment->position)] -= moment->mz;
-    }
-  }
+  add_point_jumps(loads, x, jn, jv, jm);
 
   MemberLoadFunctions result;
   double n_bar = 0.0;
@@ -236,12 +243,7 @@ MemberLoadFunctions member_load_functions_by_breakpoints(std::span<const LocalMe
   result.n_end = n_bar + jn[count - 1];
   result.v_end = v_bar + jv[count - 1];
   result.m_end = m_bar + jm[count - 1];
-  for (const LocalMemberLoad& load : loads) {
-    if (const auto* thermal = std::get_if<LocalThermalLoad>(&load)) {
-      result.thermal_strain += thermal->strain;
-      result.thermal_curvature += thermal->curvature;
-    }
-  }
+  add_thermal_loads(loads, result);
   result.length = length;
   return result;
 }
