@@ -3,40 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "assembly/sparse.hpp"
+#include "sparse_test_matrices.hpp"
 
 namespace corvalith::fem {
 namespace {
 
-SparseMatrix matrix(std::size_t rows, std::size_t columns, const std::vector<Triplet>& triplets) {
-  auto m = sparse_from_triplets(rows, columns, triplets);
-  EXPECT_TRUE(m);
-  return *m;
-}
-
-// A band of symmetric pattern whose values below the diagonal differ from their mirrors in the
-// last bits, as an assembly of rotated elements leaves them, with stored zeros and a column
-// without its diagonal.
+// A band whose values below the diagonal differ from their mirrors in the last bits, as an
+// assembly of rotated elements leaves them.
 SparseMatrix uneven_band(std::size_t n) {
-  std::vector<Triplet> t;
-  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
-  const auto draw = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
-  };
-  for (std::size_t j = 0; j < n; ++j) {
-    if (j != 5) t.push_back({j, j, 10.0 + draw()});
-    for (std::size_t d : {1, 3, 7}) {
-      if (j + d >= n) continue;
-      const double v = (j + d) % 11 == 0 ? 0.0 : draw() * std::pow(10.0, static_cast<double>(j % 17));
-      t.push_back({j, j + d, v});
-      t.push_back({j + d, j, std::nextafter(v, 2.0 * v + 1.0)});
-    }
-  }
-  return matrix(n, n, t);
+  return band(n, 0x9e3779b97f4a7c15ULL, true);
 }
 
 TEST(HalfStoredMatrix, GivesBackTheWholeMatrixAndItsProductsBitForBit) {
@@ -67,11 +45,7 @@ TEST(HalfStoredMatrix, GivesBackTheWholeMatrixAndItsProductsBitForBit) {
 }
 
 TEST(HalfStoredMatrix, RefusesWhatItCannotKeepWhole) {
-  const SparseMatrix band = uneven_band(12);
-  SparseMatrix counted = band;
-  counted.column_counts.resize(band.ncols);
-  for (std::size_t j = 0; j < band.ncols; ++j)
-    counted.column_counts[j] = band.column_pointers[j + 1] - band.column_pointers[j];
+  const SparseMatrix counted = with_column_counts(uneven_band(12));
   const std::vector<SparseMatrix> refused{
       matrix(2, 3, {{0, 0, 1.0}}),
       counted,

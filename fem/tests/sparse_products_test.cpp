@@ -1,47 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 #include "assembly/sparse.hpp"
+#include "sparse_test_matrices.hpp"
 
 namespace corvalith::fem {
 namespace {
-
-SparseMatrix matrix(std::size_t rows, std::size_t columns, const std::vector<Triplet>& triplets) {
-  auto m = sparse_from_triplets(rows, columns, triplets);
-  EXPECT_TRUE(m);
-  return *m;
-}
-
-// A band whose entries equal their mirrors, with values of very different size, stored zeros
-// of both signs and a column without its diagonal; `skew` moves the lower triangle by one bit.
-SparseMatrix band(std::size_t n, std::uint64_t seed, bool skew = false) {
-  std::vector<Triplet> t;
-  std::uint64_t state = seed;
-  const auto draw = [&] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state >> 11) * 0x1p-53 - 0.5;
-  };
-  for (std::size_t j = 0; j < n; ++j) {
-    if (j != 5) t.push_back({j, j, 10.0 + draw()});
-    for (std::size_t d : {1, 3, 7}) {
-      if (j + d >= n) continue;
-      double v = draw() * std::pow(10.0, static_cast<double>(j % 17));
-      if ((j + d) % 11 == 0) v = (j % 2 == 0) ? 0.0 : -0.0;
-      t.push_back({j, j + d, v});
-      t.push_back({j + d, j, skew ? std::nextafter(v, 2.0 * v + 1.0) : v});
-    }
-  }
-  return matrix(n, n, t);
-}
-
-SparseMatrix with_column_counts(SparseMatrix m) {
-  m.column_counts.resize(m.ncols);
-  for (std::size_t j = 0; j < m.ncols; ++j) m.column_counts[j] = m.column_pointers[j + 1] - m.column_pointers[j];
-  return m;
-}
 
 // Columns one after another, with entries that cancel so that the order of the sums shows.
 std::vector<double> columns_of(std::size_t n, std::size_t count) {
@@ -135,16 +101,30 @@ TEST(SparseMulVectorPair, GivesBothProductsTheirOwnBits) {
     const SparseMatrix b = band(50, 5, skew);
     ASSERT_TRUE(sparse_same_pattern(a, b));
     const std::vector<double> x = columns_of(50, 1);
-    for (bool mirrored : {false, true}) {
-      if (mirrored && skew) continue;
-      auto both = sparse_mul_vector_pair(a, b, x, mirrored);
-      ASSERT_TRUE(both);
-      expect_bits(both->first, one_by_one(a, x));
-      expect_bits(both->second, one_by_one(b, x));
+    for (bool same_pattern : {true, false}) {
+      for (bool mirrored : {false, true}) {
+        if (mirrored && skew) continue;
+        auto both = sparse_mul_vector_pair(a, b, x, same_pattern, mirrored);
+        ASSERT_TRUE(both);
+        expect_bits(both->first, one_by_one(a, x));
+        expect_bits(both->second, one_by_one(b, x));
+      }
     }
   }
+  // Two patterns: the products are taken one after the other.
+  std::vector<Triplet> diagonal;
+  for (std::size_t j = 0; j < 50; ++j) diagonal.push_back({j, j, 1.0 + static_cast<double>(j)});
+  const SparseMatrix a = band(50, 4);
+  const SparseMatrix d = matrix(50, 50, diagonal);
+  ASSERT_FALSE(sparse_same_pattern(a, d));
+  const std::vector<double> x = columns_of(50, 1);
+  auto both = sparse_mul_vector_pair(a, d, x, false, true);
+  ASSERT_TRUE(both);
+  expect_bits(both->first, one_by_one(a, x));
+  expect_bits(both->second, one_by_one(d, x));
   EXPECT_FALSE(sparse_same_pattern(band(50, 4), band(49, 4)));
-  EXPECT_FALSE(sparse_mul_vector_pair(band(5, 1), band(5, 2), std::vector<double>(4, 1.0), false));
+  EXPECT_FALSE(sparse_mul_vector_pair(band(5, 1), band(5, 2), std::vector<double>(4, 1.0), true, false));
+  EXPECT_FALSE(sparse_mul_vector_pair(band(5, 1), band(4, 2), std::vector<double>(5, 1.0), false, false));
 }
 
 }  // namespace

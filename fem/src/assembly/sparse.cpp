@@ -91,19 +91,6 @@ double sparse_entry(const SparseMatrix& matrix, std::size_t row, std::size_t col
   return matrix.values[static_cast<std::size_t>(it - matrix.row_indices.begin())];
 }
 
-core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix, std::span<const double> x) {
-  if (x.size() != matrix.ncols) {
-    return core::unexpected(
-        FemError{FemError::DimensionMismatch{"vector multiplied by a sparse matrix", matrix.ncols, x.size()}});
-  }
-  std::vector<double> y(matrix.nrows, 0.0);
-  for (std::size_t j = 0; j < matrix.ncols; ++j) {
-    const ColumnRange range = sparse_column(matrix, j);
-    for (std::size_t k = range.first; k < range.last; ++k) y[matrix.row_indices[k]] += matrix.values[k] * x[j];
-  }
-  return y;
-}
-
 namespace {
 
 FemError product_mismatch(const SparseMatrix& matrix, std::size_t entries) {
@@ -149,6 +136,16 @@ void scatter_columns(const SparseMatrix& matrix, const double* x, std::size_t wi
 }
 
 }  // namespace
+
+core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix, std::span<const double> x) {
+  if (x.size() != matrix.ncols) {
+    return core::unexpected(
+        FemError{FemError::DimensionMismatch{"vector multiplied by a sparse matrix", matrix.ncols, x.size()}});
+  }
+  std::vector<double> y(matrix.nrows, 0.0);
+  scatter_columns(matrix, x.data(), 1, y.data());
+  return y;
+}
 
 bool sparse_is_mirrored(const SparseMatrix& matrix) {
   if (matrix.nrows != matrix.ncols) return false;
@@ -210,8 +207,16 @@ core::Expected<std::vector<double>, FemError> sparse_mul_columns(const SparseMat
 }
 
 core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vector_pair(
-    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool mirrored) {
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool same_pattern, bool mirrored) {
   if (x.size() != a.ncols) return core::unexpected(product_mismatch(a, x.size()));
+  if (!same_pattern) {
+    if (x.size() != b.ncols) return core::unexpected(product_mismatch(b, x.size()));
+    auto ya = sparse_mul_columns(a, x, mirrored);
+    if (!ya) return core::unexpected(std::move(ya).error());
+    auto yb = sparse_mul_columns(b, x, mirrored);
+    if (!yb) return core::unexpected(std::move(yb).error());
+    return std::pair{std::move(*ya), std::move(*yb)};
+  }
   std::pair<std::vector<double>, std::vector<double>> y{std::vector<double>(a.nrows, 0.0),
                                                         std::vector<double>(a.nrows, 0.0)};
   std::vector<double>& ya = y.first;

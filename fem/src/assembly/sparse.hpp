@@ -61,10 +61,10 @@ bool sparse_same_pattern(const SparseMatrix& a, const SparseMatrix& b);
 core::Expected<std::vector<double>, FemError> sparse_mul_columns(const SparseMatrix& matrix, std::span<const double> x,
                                                                  bool mirrored);
 
-/// The products A·x and B·x of two matrices of one pattern (sparse_same_pattern) in one pass,
-/// each with the bits of sparse_mul_vector; `mirrored` when both are; DimensionMismatch as above.
+/// The products A·x and B·x, each with the bits of sparse_mul_vector: in one pass when `same_pattern`
+/// (sparse_same_pattern), else one after the other; `mirrored` when both are; DimensionMismatch as above.
 core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vector_pair(
-    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool mirrored);
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool same_pattern, bool mirrored);
 
 /// √(Σ v²) over the stored values, column by column.
 double sparse_frobenius_norm(const SparseMatrix& matrix);

@@ -328,19 +328,10 @@ class KrylovIteration {
 
   // K_e·x and −K_g·x, in one pass when both matrices store the same positions.
   core::Expected<std::pair<Vector, Vector>, FemError> k_e_and_minus_k_g(std::span<const double> x) const {
-    std::pair<Vector, Vector> products;
-    if (paired_) {
-      auto both = sparse_mul_vector_pair(k_e_, k_g_, x, mirrored_e_ && mirrored_g_);
-      if (!both) return core::unexpected(std::move(both).error());
-      products = std::move(*both);
-      for (double& entry : products.second) entry = -entry;
-      return products;
-    }
-    auto kx = sparse_mul_columns(k_e_, x, mirrored_e_);
-    if (!kx) return core::unexpected(std::move(kx).error());
-    auto gx = apply_minus_k_g(x);
-    if (!gx) return core::unexpected(std::move(gx).error());
-    return std::pair<Vector, Vector>{std::move(*kx), std::move(*gx)};
+    auto products = sparse_mul_vector_pair(k_e_, k_g_, x, paired_, mirrored_e_ && mirrored_g_);
+    if (!products) return core::unexpected(std::move(products).error());
+    for (double& entry : products->second) entry = -entry;
+    return std::move(*products);
   }
 
   // ‖v‖_K from v and K_e·v.

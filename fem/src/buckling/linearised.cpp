@@ -131,12 +131,7 @@ struct ModeContext {
 // K_e·x and K_g·x, reading a shared pattern once.
 core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> both_products(const ModeContext& context,
                                                                                             std::span<const double> x) {
-  if (context.paired) return sparse_mul_vector_pair(context.k_e, context.k_g, x, false);
-  auto ex = sparse_mul_vector(context.k_e, x);
-  if (!ex) return core::unexpected(std::move(ex).error());
-  auto gx = sparse_mul_vector(context.k_g, x);
-  if (!gx) return core::unexpected(std::move(gx).error());
-  return std::pair{std::move(*ex), std::move(*gx)};
+  return sparse_mul_vector_pair(context.k_e, context.k_g, x, context.paired, false);
 }
 
 core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const ModeContext& context) {

@@ -39,19 +39,10 @@ core::Expected<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>, FemError> products(c
   Eigen::MatrixXd gx(block.rows(), block.cols());
   for (Eigen::Index j = 0; j < block.cols(); ++j) {
     const std::span<const double> x(block.col(j).data(), static_cast<std::size_t>(block.rows()));
-    if (paired) {
-      auto both = sparse_mul_vector_pair(k_e, k_g, x, false);
-      if (!both) return core::unexpected(std::move(both).error());
-      kx.col(j) = column_of(both->first);
-      gx.col(j) = -column_of(both->second);
-      continue;
-    }
-    auto k = sparse_mul_vector(k_e, x);
-    if (!k) return core::unexpected(std::move(k).error());
-    auto g = sparse_mul_vector(k_g, x);
-    if (!g) return core::unexpected(std::move(g).error());
-    kx.col(j) = column_of(*k);
-    gx.col(j) = -column_of(*g);
+    auto both = sparse_mul_vector_pair(k_e, k_g, x, paired, false);
+    if (!both) return core::unexpected(std::move(both).error());
+    kx.col(j) = column_of(both->first);
+    gx.col(j) = -column_of(both->second);
   }
   return std::pair{std::move(kx), std::move(gx)};
 }

@@ -39,16 +39,9 @@ struct Candidate {
 // `paired` when K_g is stored in K_e's positions, so that one pass gives both products.
 core::Expected<double, FemError> rayleigh_factor(const RitzPair& pair, const SparseMatrix& k_e, const SparseMatrix& k_g,
                                                  bool paired) {
-  if (paired) {
-    auto both = sparse_mul_vector_pair(k_e, k_g, pair.vector, false);
-    if (!both) return core::unexpected(std::move(both).error());
-    return 1.0 / ((-dot(pair.vector, both->second)) / dot(pair.vector, both->first));
-  }
-  auto gx = sparse_mul_vector(k_g, pair.vector);
-  if (!gx) return core::unexpected(std::move(gx).error());
-  auto ex = sparse_mul_vector(k_e, pair.vector);
-  if (!ex) return core::unexpected(std::move(ex).error());
-  return 1.0 / ((-dot(pair.vector, *gx)) / dot(pair.vector, *ex));
+  auto both = sparse_mul_vector_pair(k_e, k_g, pair.vector, paired, false);
+  if (!both) return core::unexpected(std::move(both).error());
+  return 1.0 / ((-dot(pair.vector, both->second)) / dot(pair.vector, both->first));
 }
 
 std::string refusal_text(double sigma, std::size_t counted, std::size_t found) {
