@@ -1,17 +1,13 @@
 #include "series.hpp"
 
-#include <algorithm>
 #include <bit>
-#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace corvalith::analysis {
 
 fem::PolynomialPiece series_piece(const Series& s, double start, double end) {
-  // Sized at once and then filled: appending them one by one checks the room each time.
-  fem::PolynomialPiece piece{fem::PolynomialCoefficients(s.size, 0.0), start, end};
-  std::copy(s.c.begin(), s.c.begin() + static_cast<std::ptrdiff_t>(s.size), piece.coefficients.begin());
-  return piece;
+  return fem::polynomial_piece(std::span<const double>(s.c.data(), s.size), start, end);
 }
 
 bool same_bits(double a, double b) {

@@ -279,13 +279,9 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     // without building the piecewise functions.
     std::array<double, 6> one_piece_fixed{};
     if (fixed == nullptr && facts != nullptr && facts->unloaded_known && frame) {
-      const FrameElement& element = std::get<FrameRecord>(record).element;
-      const double length = record_length(record);
-      if (0.0 < length) {
-        if (const std::optional<OnePieceLoadFunctions> one = one_piece_load_functions(member_loads, length)) {
-          one_piece_fixed = to_array(fixed_end_forces(element, *one, length));
-          fixed = &one_piece_fixed;
-        }
+      if (const auto q = one_piece_end_forces(std::get<FrameRecord>(record).element, member_loads)) {
+        one_piece_fixed = to_array(*q);
+        fixed = &one_piece_fixed;
       }
     }
     // A frame whose fixed-end forces are known reads no load functions: none are made, nor freed, for it.

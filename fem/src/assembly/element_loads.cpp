@@ -308,17 +308,14 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
   for (const ElementRecord& record : records) {
     const std::span<const LocalMemberLoad> member_loads = grouped.of(record_member(record));
     if (member_loads.empty() && !displaced_under_force(record)) continue;
-    const double length = geometry_of(record).length;
     const auto* frame_record = std::get_if<FrameRecord>(&record);
     // A frame without releases loaded over its whole length takes its clamped-end forces from the single
     // piece of its loads, with the bits of the piecewise functions.
-    std::optional<OnePieceLoadFunctions> one;
-    if (frame_record != nullptr && !member_loads.empty() && 0.0 < length && !has_releases(frame_record->element)) {
-      one = one_piece_load_functions(member_loads, length);
-    }
+    const std::optional<Vector6> one =
+        frame_record != nullptr ? one_piece_end_forces(frame_record->element, member_loads) : std::nullopt;
     const std::vector<double> values =
-        one ? frame_equivalent_nodal_loads(frame_record->element, fixed_end_forces(frame_record->element, *one, length))
-            : element_equivalent_nodal_loads(record, member_load_polynomials(member_loads, length));
+        one ? frame_equivalent_nodal_loads(frame_record->element, *one)
+            : element_equivalent_nodal_loads(record, member_load_polynomials(member_loads, geometry_of(record).length));
     // An element's unknowns at one node follow one another in the map: each is first looked for after the last.
     std::size_t next = map.size();
     const auto add = [&](const Dof& dof, double value) -> core::Expected<void, FemError> {

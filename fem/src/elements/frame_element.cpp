@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <span>
 
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
@@ -291,21 +292,14 @@ Vector6 clamped_end_forces(const FrameElement& element, const LoadIntegrals& loa
   return q;
 }
 
-// polynomial_integral of the single piece [0, t] with these coefficients, step for step.
-template <std::size_t Size>
-double piece_integral(const std::array<double, Size>& c, double t) {
-  double b = 0.0;
-  for (std::size_t i = Size; i-- > 0;) b = b * t + c[i] / static_cast<double>(i + 1);
-  return b * t + 0.0;
+// polynomial_integral of the single piece [0, t]: its one sum onto the starting 0.
+double piece_integral(std::span<const double> c, double t) {
+  return coefficients_integral(c, t) + 0.0;
 }
 
-// polynomial_antiderivative_integral of the single piece [0, t] from 0, step for step.
-template <std::size_t Size>
-double piece_antiderivative_integral(const std::array<double, Size>& q, double t) {
-  const auto coefficient = [&](std::size_t i) { return i == 0 ? 0.0 : q[i - 1] / static_cast<double>(i); };
-  double b = 0.0;
-  for (std::size_t i = Size + 1; i-- > 0;) b = b * t + coefficient(i) / static_cast<double>(i + 1);
-  return b * t + 0.0;
+// polynomial_antiderivative_integral of the single piece [0, t] from 0.
+double piece_antiderivative_integral(std::span<const double> q, double t) {
+  return coefficients_antiderivative_integral(q, 0.0, t) + 0.0;
 }
 
 }  // namespace

@@ -177,6 +177,14 @@ Vector6 element_end_forces(const FrameElement& element, const MemberLoadFunction
   return out;
 }
 
+std::optional<Vector6> one_piece_end_forces(const FrameElement& element, std::span<const LocalMemberLoad> loads) {
+  // Without releases the end forces are the clamped-end forces.
+  if (loads.empty() || !(0.0 < element.length) || has_releases(element)) return std::nullopt;
+  const std::optional<OnePieceLoadFunctions> one = one_piece_load_functions(loads, element.length);
+  if (!one) return std::nullopt;
+  return fixed_end_forces(element, *one, element.length);
+}
+
 Vector6 element_local_displacements(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads) {
   Vector6 local = frame_rotation(element).lazyProduct(u);
   const auto condensation = usable_condensation(element);

@@ -49,6 +49,11 @@ Matrix6 condensed_local_stiffness(const FrameElement& element);
 /// The fixed-end forces with the released DOFs condensed out.
 Vector6 element_end_forces(const FrameElement& element, const MemberLoadFunctions& loads);
 
+/// element_end_forces of loads lying over the whole of a frame without releases, from their single piece
+/// with the same bits; none when the element releases anything, has no length or no loads, or a load lies
+/// inside it.
+std::optional<Vector6> one_piece_end_forces(const FrameElement& element, std::span<const LocalMemberLoad> loads);
+
 /// The local end displacements, with the element's own displacements at released DOFs.
 Vector6 element_local_displacements(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads);
 

@@ -18,6 +18,11 @@ namespace {
 // Breakpoints closer than this fraction of the length are one.
 constexpr double kStationTolerance = 1e-12;
 
+// A load position further inside the element than the tolerance at either end makes a station.
+bool is_interior_station(double x, double length) {
+  return kStationTolerance * length < x && x < 0.999999999999 * length;
+}
+
 std::size_t nearest_breakpoint(std::span<const double> breakpoints, double position) {
   std::size_t best = 0;
   double best_distance = std::fabs(breakpoints[0] - position);
@@ -96,11 +101,9 @@ void for_each_position(const LocalMemberLoad& load, Add&& add) {
 // Appends the positions strictly inside the element, in load order, as interior_stations lists them.
 template <typename List>
 void append_interior_stations(std::span<const LocalMemberLoad> loads, double length, List& stations) {
-  const double low = kStationTolerance * length;
-  const double high = 0.999999999999 * length;
   for (const LocalMemberLoad& load : loads) {
     for_each_position(load, [&](double x) {
-      if (low < x && x < high) stations.push_back(x);
+      if (is_interior_station(x, length)) stations.push_back(x);
     });
   }
 }
@@ -137,21 +140,16 @@ MemberLoadFunctions unloaded(double length) {
 
 // Whether a load lies strictly inside the element, where append_interior_stations would list it.
 bool has_interior_station(std::span<const LocalMemberLoad> loads, double length) {
-  const double low = kStationTolerance * length;
-  const double high = 0.999999999999 * length;
   bool found = false;
   for (const LocalMemberLoad& load : loads) {
-    for_each_position(load, [&](double x) { found = found || (low < x && x < high); });
+    for_each_position(load, [&](double x) { found = found || is_interior_station(x, length); });
   }
   return found;
 }
 
 // The coefficients of one piece on [0, length], written where they are kept.
-template <std::size_t Size>
-void new_piece(PiecewisePolynomial& p, const std::array<double, Size>& coefficients, double length) {
-  // Sized at once and then filled: appending them one by one checks the room each time.
-  p.pieces.push_back({PolynomialCoefficients(Size, 0.0), 0.0, length});
-  std::copy(coefficients.begin(), coefficients.end(), p.pieces.back().coefficients.begin());
+void new_piece(PiecewisePolynomial& p, std::span<const double> coefficients, double length) {
+  p.pieces.push_back(polynomial_piece(coefficients, 0.0, length));
 }
 
 // The general construction below with the breakpoints 0 and length alone, step for step, without its lists:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 #include "polynomial/piecewise_polynomial.hpp"
 #include "polynomial/roots.hpp"
@@ -59,6 +60,13 @@ PolynomialCoefficients coefficients_antiderivative(const PolynomialCoefficients&
 
 PiecewisePolynomial polynomial_single_piece(PolynomialCoefficients coefficients, double length) {
   return PiecewisePolynomial{{PolynomialPiece{std::move(coefficients), 0.0, length}}};
+}
+
+PolynomialPiece polynomial_piece(std::span<const double> coefficients, double start, double end) {
+  // Sized at once and then filled: appending them one by one checks the room each time.
+  PolynomialPiece piece{PolynomialCoefficients(coefficients.size(), 0.0), start, end};
+  std::copy(coefficients.begin(), coefficients.end(), piece.coefficients.begin());
+  return piece;
 }
 
 std::optional<double> polynomial_value_at(const PiecewisePolynomial& p, double x) {
@@ -139,37 +147,52 @@ std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p) {
   return crossings;
 }
 
+namespace {
+
+// Coefficient i of the antiderivative (constant, c0/1, c1/2, …), formed again wherever a sum reads it:
+// it is the same quotient every time.
+double antiderivative_coefficient(std::span<const double> coefficients, double constant, std::size_t i) {
+  return i == 0 ? constant : coefficients[i - 1] / static_cast<double>(i);
+}
+
+}  // namespace
+
+double coefficients_integral(std::span<const double> coefficients, double t) {
+  // Horner's steps over (c0/1, c1/2, …), as polynomial_antiderivative forms them, without storing them.
+  double b = 0.0;
+  for (std::size_t i = coefficients.size(); i-- > 0;) b = b * t + coefficients[i] / static_cast<double>(i + 1);
+  return b * t;
+}
+
+double coefficients_antiderivative_integral(std::span<const double> coefficients, double constant, double t) {
+  double b = 0.0;
+  for (std::size_t i = coefficients.size() + 1; i-- > 0;) {
+    b = b * t + antiderivative_coefficient(coefficients, constant, i) / static_cast<double>(i + 1);
+  }
+  return b * t;
+}
+
 double polynomial_integral(const PiecewisePolynomial& p) {
   if (p.pieces.empty()) return nan;
-  // The end value of the antiderivative from 0: Horner's steps over (c, c0/1, c1/2, …) piece by
-  // piece, as polynomial_antiderivative takes them, without storing the coefficients.
+  // The end value of the antiderivative from 0, piece by piece.
   double constant = 0.0;
   for (const PolynomialPiece& piece : p.pieces) {
-    const PolynomialCoefficients& c = piece.coefficients;
-    const double t = piece.end - piece.start;
-    double b = 0.0;
-    for (std::size_t i = c.size(); i-- > 0;) b = b * t + c[i] / static_cast<double>(i + 1);
-    constant = b * t + constant;
+    constant = coefficients_integral(piece.coefficients, piece.end - piece.start) + constant;
   }
   return constant;
 }
 
 double polynomial_antiderivative_integral(const PiecewisePolynomial& p, double c) {
   if (p.pieces.empty()) return nan;
-  // The antiderivative's coefficients (k, c0/1, c1/2, …) are formed again wherever a sum reads one:
-  // each is the same quotient every time.
   double constant = c;
   double integral = 0.0;
   for (const PolynomialPiece& piece : p.pieces) {
     const PolynomialCoefficients& q = piece.coefficients;
-    const std::size_t size = q.size() + 1;
-    const auto coefficient = [&](std::size_t i) { return i == 0 ? constant : q[i - 1] / static_cast<double>(i); };
     const double t = piece.end - piece.start;
-    double b = 0.0;
-    for (std::size_t i = size; i-- > 0;) b = b * t + coefficient(i) / static_cast<double>(i + 1);
-    integral = b * t + integral;
+    integral = coefficients_antiderivative_integral(q, constant, t) + integral;
+    // The antiderivative's value at the piece's end starts the next piece.
     double value = 0.0;
-    for (std::size_t i = size; i-- > 0;) value = value * t + coefficient(i);
+    for (std::size_t i = q.size() + 1; i-- > 0;) value = value * t + antiderivative_coefficient(q, constant, i);
     constant = value;
   }
   return integral;

@@ -18,6 +18,13 @@ double polynomial_integral(const PiecewisePolynomial& p);
 /// polynomial_integral(polynomial_antiderivative(p, c)) by the same operations, without storing the antiderivative.
 double polynomial_antiderivative_integral(const PiecewisePolynomial& p, double c);
 
+/// The integral over [0, t] of one piece with these coefficients, as polynomial_integral sums it (no constant added).
+double coefficients_integral(std::span<const double> coefficients, double t);
+
+/// The integral over [0, t] of that piece's antiderivative from `constant`, as polynomial_antiderivative_integral sums
+/// it.
+double coefficients_antiderivative_integral(std::span<const double> coefficients, double constant, double t);
+
 /// Horner's value of the coefficient list at t (0 for an empty list).
 double coefficients_value_at(std::span<const double> coefficients, double t);
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct PolynomialPoint {
 
 /// One piece with these coefficients on [0, length].
 PiecewisePolynomial polynomial_single_piece(PolynomialCoefficients coefficients, double length);
+
+/// The piece with these coefficients on [start, end], its list sized at once.
+PolynomialPiece polynomial_piece(std::span<const double> coefficients, double start, double end);
 
 /// The value at x (the later piece at an interior breakpoint); none outside the domain.
 std::optional<double> polynomial_value_at(const PiecewisePolynomial& p, double x);
