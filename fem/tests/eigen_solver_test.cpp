@@ -12,6 +12,7 @@
 #include "assembly/sparse.hpp"
 #include "buckling/pencil_search.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
+#include "solvers/factor_ordering.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -310,6 +311,43 @@ TEST(SturmCount, CountsTheCriticalFactorsBelowEachShift) {
   auto beyond = factors_below(p.k_e, p.k_g, 2.0 * factors.back());
   ASSERT_TRUE(beyond);
   EXPECT_EQ(*beyond, factors.size());
+}
+
+TEST(SturmCount, KElasticOrderingCountsAsAFreshOne) {
+  // K_g in K_e's positions takes K_e's factor's ordering; in other positions a fresh one.
+  // Either way each count is the one a fresh ordering gives.
+  const std::size_t n = 40;
+  Pencil shared = string_pencil(n);
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < n; ++i) {
+    g.push_back({i, i, i % 4 == 0 ? 0.3 : -1.0});
+    if (i + 1 < n) {
+      g.push_back({i, i + 1, 0.1});
+      g.push_back({i + 1, i, 0.1});
+    }
+  }
+  shared.k_g = matrix(n, g);
+  ASSERT_TRUE(sparse_same_pattern(shared.k_e, shared.k_g));
+  Pencil apart = string_pencil(n);
+  for (const Pencil* p : {&shared, &apart}) {
+    const std::vector<std::size_t> ordering = elimination_order(*factor(p->k_e));
+    ASSERT_EQ(ordering.size(), n);
+    std::vector<double> factors;
+    for (double theta : dense_thetas(*p)) {
+      if (theta > 0.0) factors.push_back(1.0 / theta);
+    }
+    std::sort(factors.begin(), factors.end());
+    ASSERT_GE(factors.size(), 4u);
+    for (std::size_t below : {0, 1, 3}) {
+      const double shift = below == 0 ? 0.5 * factors[0] : 0.5 * (factors[below - 1] + factors[below]);
+      auto given = factors_below(p->k_e, p->k_g, shift, ordering);
+      auto own = factors_below(p->k_e, p->k_g, shift);
+      ASSERT_TRUE(given) << fem_error_text(given.error());
+      ASSERT_TRUE(own) << fem_error_text(own.error());
+      EXPECT_EQ(*given, below) << shift;
+      EXPECT_EQ(*own, below) << shift;
+    }
+  }
 }
 
 }  // namespace

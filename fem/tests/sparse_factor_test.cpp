@@ -156,5 +156,28 @@ TEST(CholmodFactor, InertiaCountReadsKInPlace) {
   EXPECT_GT(*full, 0u);
 }
 
+TEST(CholmodFactor, InertiaCountIsTheSameInEveryOrdering) {
+  // Sylvester's law: the count is the matrix's, whichever permutation eliminates it; the
+  // one its own factor took, the natural one and its reverse.
+  for (const double shift : {-3.95, -3.7, -2.0}) {
+    SCOPED_TRACE(shift);
+    const SparseMatrix k = rounded_grid(12, shift);
+    const auto fresh = negative_pivot_count(k);
+    ASSERT_TRUE(fresh);
+    auto own = cholmod_factorize(rounded_grid(12, 1.0), SparseCholeskyKernel::Supernodal);
+    ASSERT_TRUE(own);
+    std::vector<std::size_t> natural(k.ncols);
+    for (std::size_t j = 0; j < natural.size(); ++j) natural[j] = j;
+    const std::vector<std::size_t> reverse(natural.rbegin(), natural.rend());
+    for (const std::vector<std::size_t>& ordering : {(*own)->permutation(), natural, reverse}) {
+      const auto given = negative_pivot_count(k, ordering);
+      ASSERT_TRUE(given);
+      EXPECT_EQ(*given, *fresh);
+    }
+  }
+  // An ordering of another order is refused, not read past its end.
+  EXPECT_FALSE(negative_pivot_count(rounded_grid(4, -3.9), std::vector<std::size_t>{0, 1, 2}));
+}
+
 }  // namespace
 }  // namespace corvalith::fem

@@ -595,7 +595,7 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
     }
     auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
     if (!polished) return core::unexpected(std::move(polished).error());
-    auto checked = check_pairs(*search, modes, k_e, k_g);
+    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor);
     if (!checked) return core::unexpected(std::move(checked).error());
     if (checked->confirmed) return std::move(checked->pairs);
     failure = unconfirmed(checked->refusal);
@@ -605,7 +605,7 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
     if (!search) return core::unexpected(std::move(search).error());
     auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
     if (!polished) return core::unexpected(std::move(polished).error());
-    auto checked = check_pairs(*search, modes, k_e, k_g);
+    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor);
     if (!checked) return core::unexpected(std::move(checked).error());
     if (checked->confirmed) return std::move(checked->pairs);
     failure = unconfirmed(checked->refusal);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -58,11 +59,15 @@ struct CheckedPairs {
 };
 
 /// Accepts the lowest positive factors of a search only when a Sturm sequence count of
-/// K_e + σ·K_g just above the highest of them finds exactly the factors the search found.
+/// K_e + σ·K_g just above the highest of them finds exactly the factors the search found;
+/// the counts eliminate in the order of `k_e_factor` when K_g shares K_e's pattern.
 core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, std::size_t modes,
-                                                   const SparseMatrix& k_e, const SparseMatrix& k_g);
+                                                   const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                   const LinearFactorization& k_e_factor);
 
-/// The number of critical factors λ of (K_e + λ·K_g)·φ = 0 in (0, σ): the negative pivots of K_e + σ·K_g.
-core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma);
+/// The number of critical factors λ of (K_e + λ·K_g)·φ = 0 in (0, σ): the negative pivots of K_e + σ·K_g,
+/// eliminated in `ordering` (a fill-reducing permutation of K_e's pattern) when K_g shares that pattern.
+core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma,
+                                                    std::span<const std::size_t> ordering = {});
 
 }  // namespace corvalith::fem

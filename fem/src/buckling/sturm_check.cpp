@@ -9,10 +9,13 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "assembly/sparse.hpp"
 #include "buckling/pencil_search.hpp"
 #include "corvalith/core/number_text.hpp"
+#include "solvers/factor_ordering.hpp"
 #include "solvers/sparse_factor.hpp"
 
 namespace corvalith::fem {
@@ -84,23 +87,31 @@ SparseMatrix shifted_pencil(const SparseMatrix& k_e, const SparseMatrix& k_g, do
 
 }  // namespace
 
-core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma) {
+core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma,
+                                                    std::span<const std::size_t> ordering) {
   if (k_g.nrows != k_e.nrows || k_g.ncols != k_e.ncols) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"geometric stiffness", k_e.ncols, k_g.ncols}});
   }
   const SparseMatrix shifted = shifted_pencil(k_e, k_g, sigma);
-  auto count = negative_pivot_count(shifted);
+  // K_e's ordering suits the pencil only when both share one pattern; any other gets its own.
+  const bool shared = !ordering.empty() && sparse_same_pattern(k_e, k_g);
+  auto count = negative_pivot_count(shifted, shared ? ordering : std::span<const std::size_t>{});
   if (!count) return core::unexpected(FemError{FemError::NumericalFailure{std::move(count).error(), std::nullopt}});
   return *count;
 }
 
 core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, std::size_t modes,
-                                                   const SparseMatrix& k_e, const SparseMatrix& k_g) {
+                                                   const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                   const LinearFactorization& k_e_factor) {
   std::vector<Candidate> positive;
   // A positive value whose vector's quotient is not positive comes from a basis that rounding
   // has broken, so the search cannot vouch for the whole spectrum, however far it went.
   bool broken = false;
   const bool paired = sparse_same_pattern(k_e, k_g);
+  // K_e's factor has ordered the pencil's pattern already: each count then spends its time on
+  // the numeric factorisation alone. The count is the inertia, whatever the ordering.
+  const std::vector<std::size_t> ordering = paired ? elimination_order(k_e_factor) : std::vector<std::size_t>{};
+  const auto count_below = [&](double shift) { return factors_below(k_e, k_g, shift, ordering); };
   for (const RitzPair& pair : search.pairs) {
     if (!(pair.value > 0.0)) continue;
     auto factor = rayleigh_factor(pair, k_e, k_g, paired);
@@ -122,7 +133,7 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
   };
   const auto bracketed = [&](double factor) {
     for (double shift : {factor * (1.0 - 1e-5), factor * (1.0 + 1e-5)}) {
-      auto count = factors_below(k_e, k_g, shift);
+      auto count = count_below(shift);
       if (!count || *count != below(shift)) return false;
     }
     return true;
@@ -149,7 +160,7 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
     bool agreed = false;
     for (double gap : std::array{1e-6, 1e-5, 1e-4}) {
       const double shift = sigma * (1.0 + gap);
-      const auto count = factors_below(k_e, k_g, shift);
+      const auto count = count_below(shift);
       if (!count) continue;
       const std::size_t found = below(shift);
       if (*count == found) {
@@ -176,7 +187,7 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
       return checked;
     }
     const double limit = 1.0 / (kPositiveShare * search.spectral_radius);
-    auto count = factors_below(k_e, k_g, limit);
+    auto count = count_below(limit);
     if (!count || *count != positive.size()) {
       checked.refusal = count ? refusal_text(limit, *count, positive.size())
                               : "a Sturm sequence count met a zero pivot at the positivity limit";
@@ -185,7 +196,7 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
   }
   checked.confirmed = true;
   for (std::size_t i = 0; i < reported; ++i)
-    checked.pairs.push_back({positive[i].pair->value, positive[i].pair->vector});
+    checked.pairs.push_back({positive[i].pair->value, positive[i].pair->vector, positive[i].factor});
   return checked;
 }
 

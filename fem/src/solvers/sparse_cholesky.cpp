@@ -7,12 +7,14 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "assembly/half_stored_matrix.hpp"
 #include "assembly/sparse.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "solvers/diagnosis.hpp"
+#include "solvers/factor_ordering.hpp"
 #include "solvers/sparse_factor.hpp"
 
 namespace corvalith::fem {
@@ -61,6 +63,9 @@ class SparseCholeskyFactorization final : public LinearFactorization {
         norm_(norm),
         factor_(std::move(factor)),
         residual_tolerance_(residual_tolerance) {}
+
+  /// The equation eliminated at each step; empty once the factor has been given back.
+  std::vector<std::size_t> ordering() const { return factor_ ? factor_->permutation() : std::vector<std::size_t>{}; }
 
   ~SparseCholeskyFactorization() override {
     if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
@@ -514,6 +519,11 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> SparseCholesky
 
 std::unique_ptr<PatternFactorizer> SparseCholeskySolver::pattern_factorizer() const {
   return std::make_unique<SparseCholeskyPatternFactorizer>(*this);
+}
+
+std::vector<std::size_t> elimination_order(const LinearFactorization& factorization) {
+  const auto* cholesky = dynamic_cast<const SparseCholeskyFactorization*>(&factorization);
+  return cholesky != nullptr ? cholesky->ordering() : std::vector<std::size_t>{};
 }
 
 std::optional<SparseFactorShape> sparse_cholesky_factor_shape(const SparseMatrix& k, SparseCholeskyKernel kernel) {

@@ -436,9 +436,13 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> cholmod_factorize_analys
   return factorize_numeric(std::move(state), &a, Input::Permuted);
 }
 
-core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k) {
+core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k,
+                                                              std::span<const std::size_t> ordering) {
   init_single_threaded();
   if (k.ncols == 0) return std::size_t{0};
+  if (!ordering.empty() && ordering.size() != k.ncols) {
+    return core::unexpected(solver_failure("the inertia count's ordering is not of the matrix's order"));
+  }
   CholmodFactor::State state;
   state.n = k.ncols;
   cholmod_common& c = state.common;
@@ -449,7 +453,16 @@ core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix
   c.final_ll = 0;
   c.final_asis = 1;
   MatrixView a(k);
-  state.factor = cholmod_l_analyze(a.get(), &c);
+  if (ordering.empty()) {
+    state.factor = cholmod_l_analyze(a.get(), &c);
+  } else {
+    // The ordering is taken as it stands: only the elimination tree and the column counts
+    // are left to find, the ordering's own work saved.
+    c.method[0].ordering = CHOLMOD_GIVEN;
+    c.postorder = 0;
+    auto* perm = reinterpret_cast<SuiteSparse_long*>(const_cast<std::size_t*>(ordering.data()));
+    state.factor = cholmod_l_analyze_p(a.get(), perm, nullptr, 0, &c);
+  }
   if (state.factor != nullptr && c.status >= CHOLMOD_OK) cholmod_l_factorize(a.get(), state.factor, &c);
   const int status = c.status;
   if (state.factor == nullptr || status == CHOLMOD_NOT_POSDEF) {

@@ -91,7 +91,10 @@ core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, So
     const CholmodSymbolic& symbolic, const SparseMatrix& k, std::unique_ptr<CholmodFactor> spent = nullptr);
 
 /// The number of negative eigenvalues of the symmetric K, from the signs of D in K = P·L·D·Lᵀ·Pᵀ;
-/// fails when a pivot is zero or not finite (K singular or too close to it).
-core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k);
+/// fails when a pivot is zero or not finite (K singular or too close to it). P is `ordering`,
+/// a fill-reducing permutation of K's pattern (the equation eliminated at each step), or a
+/// fresh one when it is empty.
+core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k,
+                                                              std::span<const std::size_t> ordering = {});
 
 }  // namespace corvalith::fem
