@@ -15,6 +15,7 @@ namespace corvalith::fem {
 struct EigenPair {
   double value = 0.0;
   std::vector<double> vector;
+  double factor = 0.0;  ///< the critical factor xᵀ·K_e·x / (−xᵀ·K_g·x) the Sturm check confirmed
 };
 
 /// How far the eigen solver may go before it gives up.

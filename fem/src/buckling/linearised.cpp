@@ -138,16 +138,13 @@ core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const Mode
   const ReleasedDofPartition& released = context.released;
   const PreparedProblem& problem = context.problem;
   std::vector<double>& x = pair.vector;
-  auto products = both_products(context, x);
-  if (!products) return core::unexpected(std::move(products).error());
-  const double a_g = dot(x, products->second);
-  const double a_e = dot(x, products->first);
-
-  normalise(x, released, context.nodes);
+  // The factor is the Rayleigh quotient of the vector as the search returned it, which the
+  // Sturm check has taken already: the products of the scaled vector serve the residual alone.
   BucklingEigenpair out;
-  out.critical_factor = 1.0 / ((-a_g) / a_e);
+  out.critical_factor = pair.factor;
+  normalise(x, released, context.nodes);
 
-  products = both_products(context, x);
+  auto products = both_products(context, x);
   if (!products) return core::unexpected(std::move(products).error());
   const std::vector<double>& ex = products->first;
   const std::vector<double>& gx = products->second;
