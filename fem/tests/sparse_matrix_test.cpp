@@ -24,6 +24,18 @@ TEST(SparseFromTriplets, SumsRepeatedPositionsAndKeepsStoredZeros) {
   EXPECT_EQ(sparse_entry(*m, 3, 0), 0.0);
 }
 
+TEST(SparseFromTriplets, SumsEachPositionInListOrder) {
+  // 1e16 + 1 rounds back to 1e16: the list order gives 0 at (2, 1), where 1e16 − 1e16 + 1 gives 1.
+  // Rows arrive unsorted and columns interleaved, so both sorts have work to do.
+  const std::vector<Triplet> triplets{{2, 1, 1e16}, {0, 1, 5.0},   {1, 0, 3.0}, {2, 1, 1.0}, {0, 0, 7.0},
+                                      {1, 1, 2.0},  {2, 1, -1e16}, {0, 1, 1.0}, {2, 0, 4.0}, {1, 0, 1.0}};
+  auto m = sparse_from_triplets(3, 2, triplets);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->column_pointers, (std::vector<std::size_t>{0, 3, 6}));
+  EXPECT_EQ(m->row_indices, (std::vector<std::size_t>{0, 1, 2, 0, 1, 2}));
+  EXPECT_EQ(m->values, (std::vector<double>{7.0, 4.0, 4.0, 6.0, 2.0, 0.0}));
+}
+
 TEST(SparseFromTriplets, RefusesTheFirstEntryOutsideTheMatrix) {
   const std::vector<Triplet> triplets{{0, 0, 1.0}, {3, 0, 1.0}, {0, 5, 1.0}};
   auto m = sparse_from_triplets(3, 3, triplets);
