@@ -55,6 +55,12 @@ std::string refusal_text(double sigma, std::size_t counted, std::size_t found) {
 // K_e + σ·K_g column by column, merging the two sorted row lists: the entries, and the sum
 // at a shared position, are those of assembling both as triplets, without the sort.
 SparseMatrix shifted_pencil(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma) {
+  if (sparse_same_pattern(k_e, k_g) && k_e.column_counts.empty()) {
+    // Every position is shared: K_e's pattern with the sums in place.
+    SparseMatrix shifted = k_e;
+    for (std::size_t k = 0; k < shifted.values.size(); ++k) shifted.values[k] = k_e.values[k] + sigma * k_g.values[k];
+    return shifted;
+  }
   SparseMatrix shifted;
   shifted.nrows = k_e.nrows;
   shifted.ncols = k_e.ncols;
