@@ -7,7 +7,8 @@
 
 #include <Eigen/Dense>
 
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace corvalith::fem {
@@ -78,7 +79,9 @@ TEST(KrylovBasis, OneColumnProductsTakenInSlicesGiveTheBitsOfWholeProducts) {
     Eigen::MatrixXd untouched = Eigen::MatrixXd::Zero(rows, 1);
     const Eigen::MatrixXd whole = basis.project_out(untouched, *k, columns);
     ASSERT_EQ(sliced->rows(), columns);
-    EXPECT_EQ(std::memcmp(sliced->data(), whole.data(), sizeof(double) * columns), 0);
+    for (Eigen::Index i = 0; i < columns; ++i) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>((*sliced)(i, 0)), std::bit_cast<std::uint64_t>(whole(i, 0))) << i;
+    }
   }
 }
 

@@ -460,8 +460,8 @@ core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix
     // are left to find, the ordering's own work saved.
     c.method[0].ordering = CHOLMOD_GIVEN;
     c.postorder = 0;
-    auto* perm = reinterpret_cast<SuiteSparse_long*>(const_cast<std::size_t*>(ordering.data()));
-    state.factor = cholmod_l_analyze_p(a.get(), perm, nullptr, 0, &c);
+    std::vector<SuiteSparse_long> perm(ordering.begin(), ordering.end());
+    state.factor = cholmod_l_analyze_p(a.get(), perm.data(), nullptr, 0, &c);
   }
   if (state.factor != nullptr && c.status >= CHOLMOD_OK) cholmod_l_factorize(a.get(), state.factor, &c);
   const int status = c.status;
