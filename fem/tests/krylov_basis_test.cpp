@@ -7,10 +7,6 @@
 
 #include <Eigen/Dense>
 
-#include <bit>
-#include <cstdint>
-#include <utility>
-
 namespace corvalith::fem {
 namespace {
 
@@ -63,26 +59,6 @@ TEST(KrylovBasis, ProductsWithNoColumnsAreEmpty) {
   Eigen::MatrixXd untouched = Eigen::MatrixXd::Ones(4, 1);
   EXPECT_EQ(basis.project_out(untouched, Eigen::MatrixXd::Ones(4, 1), 0).rows(), 0);
   EXPECT_EQ(untouched, Eigen::MatrixXd::Ones(4, 1));
-}
-
-TEST(KrylovBasis, OneColumnProductsTakenInSlicesGiveTheBitsOfWholeProducts) {
-  // Vᵀ·a and Vᵀ·b of single columns are taken a slice of rows at a time; the projection's
-  // Vᵀ·K of one column is one product over all rows. Rows past several slices, not a whole number of them.
-  constexpr Eigen::Index rows = 9001;
-  constexpr Eigen::Index columns = 21;
-  KrylovBasis basis(rows);
-  for (Eigen::Index j = 0; j < columns; ++j) basis.push(Eigen::VectorXd::Random(rows));
-  const Eigen::VectorXd a = Eigen::VectorXd::Random(rows);
-  const Eigen::VectorXd b = Eigen::VectorXd::Random(rows);
-  const auto [va, vb] = basis.transpose_times(a, b, columns);
-  for (const auto& [sliced, k] : {std::pair{&va, &a}, std::pair{&vb, &b}}) {
-    Eigen::MatrixXd untouched = Eigen::MatrixXd::Zero(rows, 1);
-    const Eigen::MatrixXd whole = basis.project_out(untouched, *k, columns);
-    ASSERT_EQ(sliced->rows(), columns);
-    for (Eigen::Index i = 0; i < columns; ++i) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>((*sliced)(i, 0)), std::bit_cast<std::uint64_t>(whole(i, 0))) << i;
-    }
-  }
 }
 
 }  // namespace

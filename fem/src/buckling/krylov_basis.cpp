@@ -79,24 +79,9 @@ std::pair<Eigen::MatrixXd, Eigen::MatrixXd> KrylovBasis::transpose_times(const E
                                                                          const Eigen::Ref<const Eigen::MatrixXd>& b,
                                                                          Eigen::Index columns) const {
   std::pair<Eigen::MatrixXd, Eigen::MatrixXd> c{Eigen::MatrixXd(columns, a.cols()), Eigen::MatrixXd(columns, b.cols())};
-  const bool single = a.cols() == 1 && b.cols() == 1;
   for (Eigen::Index first = 0; first < columns; first += kBlockWidth) {
     const Eigen::Index width = std::min(kBlockWidth, columns - first);
     const Eigen::MatrixXd& block = blocks_[static_cast<std::size_t>(first / kBlockWidth)];
-    if (single && rows_ > 0) {
-      // Both products of one column take the block a slice of rows at a time, so the second
-      // reads the slice from cache. A slice is a whole number of the library's own row blocks,
-      // whose partial sums it adds in the same order: the sums are those of one product.
-      for (Eigen::Index row = 0; row < rows_; row += kRowSlice) {
-        const Eigen::Index height = std::min(kRowSlice, rows_ - row);
-        const double beta = row == 0 ? 0.0 : 1.0;
-        for (auto [w, out] : {std::pair{&a, &c.first}, std::pair{&b, &c.second}}) {
-          gemm(true, width, 1, height, 1.0, block.data() + row, rows_, w->data() + row, w->outerStride(), beta,
-               out->data() + first, out->outerStride());
-        }
-      }
-      continue;
-    }
     for (auto [w, out] : {std::pair{&a, &c.first}, std::pair{&b, &c.second}}) {
       if (out->size() == 0) continue;
       gemm(true, width, w->cols(), rows_, 1.0, block.data(), rows_, w->data(), w->outerStride(), 0.0,

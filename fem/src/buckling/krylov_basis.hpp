@@ -40,9 +40,6 @@ class KrylovBasis {
 
  private:
   static constexpr Eigen::Index kBlockWidth = 16;
-  // Rows of a block read at once by the products of one column: a multiple of the
-  // 2048-row blocks of the BLAS library's transposed matrix-vector kernel.
-  static constexpr Eigen::Index kRowSlice = 4096;
   Eigen::Index rows_;
   Eigen::Index count_ = 0;
   std::vector<Eigen::MatrixXd> blocks_;
