@@ -220,11 +220,16 @@ LocalEndValues element_local_end_values(const FrameElement& element, const Vecto
     const Vector6 forces = element_local_forces(element, u);
     return {forces + end_forces(), element_local_displacements(element, u, loads)};
   }
+  return unreleased_local_end_values(frame_rotation(element), frame_element_stiffness(element), u, end_forces());
+}
+
+LocalEndValues unreleased_local_end_values(const Matrix6& rotation, const Matrix6& stiffness, const Vector6& u,
+                                           const Vector6& fixed) {
   // Without releases the stiffness is the element's own, the end forces are the fixed-end forces and the
   // displacements the turned ones, which the local forces also start from.
-  const Vector6 local = frame_rotation(element).lazyProduct(u);
-  const Vector6 forces = frame_element_stiffness(element).lazyProduct(local);
-  return {forces + end_forces(), local};
+  const Vector6 local = rotation.lazyProduct(u);
+  const Vector6 forces = stiffness.lazyProduct(local);
+  return {forces + fixed, local};
 }
 
 }  // namespace corvalith::fem
