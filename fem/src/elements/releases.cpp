@@ -86,7 +86,9 @@ ElementError mechanism() {
 }  // namespace
 
 bool has_releases(const FrameElement& element) {
-  return std::any_of(element.releases.begin(), element.releases.end(), [](bool r) { return r; });
+  // Asked of every loaded frame in every case: six tests written out, without a loop.
+  const std::array<bool, 6>& r = element.releases;
+  return r[0] || r[1] || r[2] || r[3] || r[4] || r[5];
 }
 
 core::Expected<std::optional<ReleaseCondensation>, ElementError> condense_releases(const FrameElement& element) {
