@@ -14,7 +14,7 @@ namespace corvalith::analysis {
 /// The coefficients of one piece from 0. The longest function of a member, its second-order deflection,
 /// has four more than the moment of its loads; loads with longer pieces go the general way.
 struct Series {
-  std::array<double, 12> c{};
+  std::array<double, 12> c;  ///< only the first size are set: a million members make zeroing the rest cost
   std::size_t size = 0;
 };
 
@@ -49,6 +49,7 @@ inline void add_linear(Series& s, double a, double b) {
 inline Series derivative(const Series& s) {
   Series d;
   if (s.size < 2) {
+    d.c[0] = 0.0;
     d.size = 1;
     return d;
   }

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "assembly/sparse.hpp"
+#include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "member_loads/member_load_functions.hpp"
 #include "recovery.hpp"
@@ -33,6 +34,8 @@ RecordRecovery record_recovery(const ElementRecord& record, const DofMap& map) {
       const Vector6 q = element_end_forces(frame->element, member_load_polynomials({}, frame->element.length));
       for (std::size_t i = 0; i < 6; ++i) facts.unloaded_end_forces[i] = q(static_cast<Eigen::Index>(i));
       facts.unloaded_known = true;
+      facts.rotation = frame_rotation(frame->element);
+      facts.stiffness = frame_element_stiffness(frame->element);
     }
   } else {
     const auto& truss = std::get<TrussRecord>(record);

@@ -48,18 +48,34 @@ std::vector<std::uint64_t> function_bits(const MemberLoadFunctions& f) {
   return bits;
 }
 
+// The general functions with the coefficients and values of the single piece in their place.
+MemberLoadFunctions with_one_piece(MemberLoadFunctions general, const OnePieceLoadFunctions& one) {
+  general.n.pieces[0].coefficients.assign(one.n.begin(), one.n.end());
+  general.v.pieces[0].coefficients.assign(one.v.begin(), one.v.end());
+  general.m.pieces[0].coefficients.assign(one.m.begin(), one.m.end());
+  general.n_end = one.n_end;
+  general.v_end = one.v_end;
+  general.m_end = one.m_end;
+  general.thermal_strain = one.thermal_strain;
+  general.thermal_curvature = one.thermal_curvature;
+  return general;
+}
+
 // No loads take a shortcut, and so does a thermal load of nothing, which adds no breakpoint and nothing to
-// any value: both give the bits of the general way at any length.
+// any value: both give the bits of the general way at any length, and so does the single piece of no loads.
 TEST(MemberLoadFunctions, NoLoadsGiveTheBitsOfTheGeneralConstruction) {
   const std::vector<LocalMemberLoad> nothing{LocalThermalLoad{0.0, 0.0}};
-  for (const double length : {3.0, 1e-9, 0.1 + 0.2, 1e9, 7.25e-3, std::numeric_limits<double>::max(),
-                              std::numeric_limits<double>::infinity(), std::nan("")}) {
+  for (const double length :
+       {3.0, 1e-9, 0.1 + 0.2, 1e9, 7.25e-3, std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::denorm_min(), -2.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    const MemberLoadFunctions general = member_load_functions_by_breakpoints({}, length);
     EXPECT_EQ(function_bits(member_load_polynomials({}, length)),
               function_bits(member_load_polynomials(nothing, length)))
         << length;
-    EXPECT_EQ(function_bits(member_load_polynomials({}, length)),
-              function_bits(member_load_functions_by_breakpoints({}, length)))
-        << length;
+    EXPECT_EQ(function_bits(member_load_polynomials({}, length)), function_bits(general)) << length;
+    const std::optional<OnePieceLoadFunctions> one = one_piece_load_functions({}, length);
+    ASSERT_TRUE(one.has_value()) << length;
+    EXPECT_EQ(function_bits(with_one_piece(general, *one)), function_bits(general)) << length;
   }
 }
 
@@ -86,16 +102,8 @@ TEST(MemberLoadFunctions, OnePieceLoadsGiveTheBitsOfTheGeneralConstruction) {
       const std::optional<OnePieceLoadFunctions> one = one_piece_load_functions(load_sets[k], length);
       ASSERT_EQ(one.has_value(), general.n.pieces.size() == 1) << "load set " << k << ", length " << length;
       if (!one) continue;
-      MemberLoadFunctions rebuilt = general;
-      rebuilt.n.pieces[0].coefficients.assign(one->n.begin(), one->n.end());
-      rebuilt.v.pieces[0].coefficients.assign(one->v.begin(), one->v.end());
-      rebuilt.m.pieces[0].coefficients.assign(one->m.begin(), one->m.end());
-      rebuilt.n_end = one->n_end;
-      rebuilt.v_end = one->v_end;
-      rebuilt.m_end = one->m_end;
-      rebuilt.thermal_strain = one->thermal_strain;
-      rebuilt.thermal_curvature = one->thermal_curvature;
-      EXPECT_EQ(function_bits(rebuilt), function_bits(general)) << "load set " << k << ", length " << length;
+      EXPECT_EQ(function_bits(with_one_piece(general, *one)), function_bits(general))
+          << "load set " << k << ", length " << length;
     }
   }
   EXPECT_FALSE(one_piece_load_functions(std::vector<LocalMemberLoad>{LocalPointMoment{2.0, 1.0}}, 4.0).has_value());

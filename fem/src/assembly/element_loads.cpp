@@ -11,6 +11,7 @@
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/case_loads.hpp"
+#include "corvalith/fem/record_loads.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "member_loads/member_load_functions.hpp"
@@ -304,9 +305,12 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
     return core::unexpected(FemError{FemError::DimensionMismatch{"F length", map.size(), f.size()}});
   }
   const MemberLoadGroups grouped = group_loads_by_member(loads);
-  if (auto present = loaded_members_present(grouped, records); !present) return present;
+  RecordLoads record_loads(grouped, records);
+  if (!record_loads.groups_known_present()) {
+    if (auto present = loaded_members_present(grouped, records); !present) return present;
+  }
   for (const ElementRecord& record : records) {
-    const std::span<const LocalMemberLoad> member_loads = grouped.of(record_member(record));
+    const std::span<const LocalMemberLoad> member_loads = record_loads.next(record_member(record));
     if (member_loads.empty() && !displaced_under_force(record)) continue;
     const auto* frame_record = std::get_if<FrameRecord>(&record);
     // A frame without releases loaded over its whole length takes its clamped-end forces from the single

@@ -282,9 +282,9 @@ Vector6 clamped_end_forces(const FrameElement& element, const LoadIntegrals& loa
   Vector6 q;
   q << f1, v1, m1, -f1 - loads.n_end, -v1 - loads.v_end, length * v1 - m1 + loads.m_end;
 
+  // The displacements are looked at only under an axial force: in first order there is none.
   const auto& d0 = element.initial_displacements;
-  const bool displaced = std::any_of(d0.begin(), d0.end(), [](double x) { return x != 0.0; });
-  if (element.axial_force != 0.0 && displaced) {
+  if (element.axial_force != 0.0 && std::any_of(d0.begin(), d0.end(), [](double x) { return x != 0.0; })) {
     const Vector6 d = Eigen::Map<const Vector6>(d0.data());
     const Vector6 extra = frame_geometric_stiffness(element).lazyProduct(d);
     q += extra;

@@ -86,7 +86,9 @@ ElementError mechanism() {
 }  // namespace
 
 bool has_releases(const FrameElement& element) {
-  return std::any_of(element.releases.begin(), element.releases.end(), [](bool r) { return r; });
+  // Asked of every loaded frame in every case: six tests written out, without a loop.
+  const std::array<bool, 6>& r = element.releases;
+  return r[0] || r[1] || r[2] || r[3] || r[4] || r[5];
 }
 
 core::Expected<std::optional<ReleaseCondensation>, ElementError> condense_releases(const FrameElement& element) {
@@ -220,11 +222,16 @@ LocalEndValues element_local_end_values(const FrameElement& element, const Vecto
     const Vector6 forces = element_local_forces(element, u);
     return {forces + end_forces(), element_local_displacements(element, u, loads)};
   }
+  return unreleased_local_end_values(frame_rotation(element), frame_element_stiffness(element), u, end_forces());
+}
+
+LocalEndValues unreleased_local_end_values(const Matrix6& rotation, const Matrix6& stiffness, const Vector6& u,
+                                           const Vector6& fixed) {
   // Without releases the stiffness is the element's own, the end forces are the fixed-end forces and the
   // displacements the turned ones, which the local forces also start from.
-  const Vector6 local = frame_rotation(element).lazyProduct(u);
-  const Vector6 forces = frame_element_stiffness(element).lazyProduct(local);
-  return {forces + end_forces(), local};
+  const Vector6 local = rotation.lazyProduct(u);
+  const Vector6 forces = stiffness.lazyProduct(local);
+  return {forces + fixed, local};
 }
 
 }  // namespace corvalith::fem

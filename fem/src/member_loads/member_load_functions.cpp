@@ -194,6 +194,9 @@ MemberLoadFunctions one_piece(std::span<const LocalMemberLoad> loads, double len
 }  // namespace
 
 std::optional<OnePieceLoadFunctions> one_piece_load_functions(std::span<const LocalMemberLoad> loads, double length) {
+  // No loads sum to +0 everywhere, and their ends at a finite length, which every unloaded element then
+  // takes as it is: zero times a finite length is a zero, +0 after the jump of +0 is added.
+  if (loads.empty() && std::isfinite(length)) return OnePieceLoadFunctions{};
   if (has_interior_station(loads, length)) return std::nullopt;
   return one_piece_values(loads, length);
 }

@@ -41,12 +41,6 @@ PolynomialCoefficients piece_coefficients_about(const PiecewisePolynomial& p, do
 
 }  // namespace
 
-double coefficients_value_at(std::span<const double> coefficients, double t) {
-  double b = 0.0;
-  for (auto it = coefficients.rbegin(); it != coefficients.rend(); ++it) b = b * t + *it;
-  return b;
-}
-
 double coefficients_value_at(std::initializer_list<double> coefficients, double t) {
   return coefficients_value_at(std::span<const double>(coefficients.begin(), coefficients.size()), t);
 }
@@ -145,31 +139,6 @@ std::vector<double> polynomial_zero_crossings(const PiecewisePolynomial& p) {
     }
   }
   return crossings;
-}
-
-namespace {
-
-// Coefficient i of the antiderivative (constant, c0/1, c1/2, …), formed again wherever a sum reads it:
-// it is the same quotient every time.
-double antiderivative_coefficient(std::span<const double> coefficients, double constant, std::size_t i) {
-  return i == 0 ? constant : coefficients[i - 1] / static_cast<double>(i);
-}
-
-}  // namespace
-
-double coefficients_integral(std::span<const double> coefficients, double t) {
-  // Horner's steps over (c0/1, c1/2, …), as polynomial_antiderivative forms them, without storing them.
-  double b = 0.0;
-  for (std::size_t i = coefficients.size(); i-- > 0;) b = b * t + coefficients[i] / static_cast<double>(i + 1);
-  return b * t;
-}
-
-double coefficients_antiderivative_integral(std::span<const double> coefficients, double constant, double t) {
-  double b = 0.0;
-  for (std::size_t i = coefficients.size() + 1; i-- > 0;) {
-    b = b * t + antiderivative_coefficient(coefficients, constant, i) / static_cast<double>(i + 1);
-  }
-  return b * t;
 }
 
 double polynomial_integral(const PiecewisePolynomial& p) {

@@ -18,15 +18,38 @@ double polynomial_integral(const PiecewisePolynomial& p);
 /// polynomial_integral(polynomial_antiderivative(p, c)) by the same operations, without storing the antiderivative.
 double polynomial_antiderivative_integral(const PiecewisePolynomial& p, double c);
 
+// The three sums below are inline: the load functions of a million members call them on lists of three
+// or four coefficients, whose steps the compiler then lays out without the loop.
+
+/// Coefficient i of the antiderivative (constant, c0/1, c1/2, …), the same quotient wherever a sum reads it.
+inline double antiderivative_coefficient(std::span<const double> coefficients, double constant, std::size_t i) {
+  return i == 0 ? constant : coefficients[i - 1] / static_cast<double>(i);
+}
+
 /// The integral over [0, t] of one piece with these coefficients, as polynomial_integral sums it (no constant added).
-double coefficients_integral(std::span<const double> coefficients, double t);
+inline double coefficients_integral(std::span<const double> coefficients, double t) {
+  // Horner's steps over (c0/1, c1/2, …), as polynomial_antiderivative forms them, without storing them.
+  double b = 0.0;
+  for (std::size_t i = coefficients.size(); i-- > 0;) b = b * t + coefficients[i] / static_cast<double>(i + 1);
+  return b * t;
+}
 
 /// The integral over [0, t] of that piece's antiderivative from `constant`, as polynomial_antiderivative_integral sums
 /// it.
-double coefficients_antiderivative_integral(std::span<const double> coefficients, double constant, double t);
+inline double coefficients_antiderivative_integral(std::span<const double> coefficients, double constant, double t) {
+  double b = 0.0;
+  for (std::size_t i = coefficients.size() + 1; i-- > 0;) {
+    b = b * t + antiderivative_coefficient(coefficients, constant, i) / static_cast<double>(i + 1);
+  }
+  return b * t;
+}
 
 /// Horner's value of the coefficient list at t (0 for an empty list).
-double coefficients_value_at(std::span<const double> coefficients, double t);
+inline double coefficients_value_at(std::span<const double> coefficients, double t) {
+  double b = 0.0;
+  for (auto it = coefficients.rbegin(); it != coefficients.rend(); ++it) b = b * t + *it;
+  return b;
+}
 
 /// The same for a written-out list.
 double coefficients_value_at(std::initializer_list<double> coefficients, double t);

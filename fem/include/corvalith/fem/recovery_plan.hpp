@@ -10,6 +10,7 @@
 
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/fem_error.hpp"
+#include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
 
@@ -25,6 +26,9 @@ struct RecordRecovery {
   std::array<double, 6> unloaded_end_forces{};
   /// Set for a frame without releases, whose displacements then need no load functions either.
   bool unloaded_known = false;
+  /// A frame's rotation and local stiffness; only where unloaded_known is set.
+  Matrix6 rotation = Matrix6::Zero();
+  Matrix6 stiffness = Matrix6::Zero();
 };
 
 /// The record facts of a problem, in record order, and the Frobenius norm of its K_ff.
