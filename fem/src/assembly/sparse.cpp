@@ -34,24 +34,14 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
     return core::unexpected(FemError{FemError::SparseAssembly{"IndexOverflow"}});
   }
   try {
-    // Two counting sorts, by row and then by column, keep the assembly linear: dealt out to
-    // the columns in row order, each column holds its rows ascending, and the summands at one
-    // position stay in list order.
-    std::vector<std::size_t> order(triplets.size());
-    {
-      std::vector<std::size_t> row_start(nrows + 1, 0);
-      for (const Triplet& t : triplets) ++row_start[t.row + 1];
-      for (std::size_t i = 0; i < nrows; ++i) row_start[i + 1] += row_start[i];
-      for (std::size_t k = 0; k < triplets.size(); ++k) order[row_start[triplets[k].row]++] = k;
-    }
+    // Counting sort by column, then by row within each column, keeps the assembly linear.
     std::vector<std::size_t> count(ncols + 1, 0);
     for (const Triplet& t : triplets) ++count[t.column + 1];
     for (std::size_t j = 0; j < ncols; ++j) count[j + 1] += count[j];
+    std::vector<std::size_t> order(triplets.size());
     {
-      std::vector<std::size_t> by_row = std::move(order);
-      order.assign(triplets.size(), 0);
       std::vector<std::size_t> next(count.begin(), count.end() - 1);
-      for (const std::size_t k : by_row) order[next[triplets[k].column]++] = k;
+      for (std::size_t k = 0; k < triplets.size(); ++k) order[next[triplets[k].column]++] = k;
     }
     SparseMatrix m;
     m.nrows = nrows;
@@ -61,6 +51,10 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
     // matrix adds to most positions more than once, and the room would stay beside the factor.
     std::size_t entries = 0;
     for (std::size_t j = 0; j < ncols; ++j) {
+      // Stable sort by row keeps the list order of the summands at one position.
+      std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(count[j]),
+                       order.begin() + static_cast<std::ptrdiff_t>(count[j + 1]),
+                       [&](std::size_t a, std::size_t b) { return triplets[a].row < triplets[b].row; });
       for (std::size_t k = count[j]; k < count[j + 1]; ++k) {
         entries += k == count[j] || triplets[order[k]].row != triplets[order[k - 1]].row;
       }
