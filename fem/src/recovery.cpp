@@ -161,9 +161,7 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     // A frame the plan knows to release nothing takes its rotation and stiffness from the plan.
     const LocalEndValues local =
         facts != nullptr && facts->unloaded_known
-            ? unreleased_local_end_values(facts->rotation, facts->stiffness, d,
-                                          fixed != nullptr ? Vector6(Eigen::Map<const Vector6>(fixed->data()))
-                                                           : fixed_end_forces(frame->element, functions))
+            ? unreleased_local_end_values(frame->element, facts->rotation, facts->stiffness, d, functions, fixed)
             : element_local_end_values(frame->element, d, functions, fixed);
     forces.local_forces = to_array(local.forces);
     forces.local_displacements = to_array(local.displacements);

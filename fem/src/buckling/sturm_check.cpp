@@ -54,8 +54,9 @@ std::string refusal_text(double sigma, std::size_t counted, std::size_t found) {
 
 // K_e + σ·K_g column by column, merging the two sorted row lists: the entries, and the sum
 // at a shared position, are those of assembling both as triplets, without the sort.
-SparseMatrix shifted_pencil(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma) {
-  if (sparse_same_pattern(k_e, k_g) && k_e.column_counts.empty()) {
+// `same_pattern` is sparse_same_pattern of the two, which the caller has taken already.
+SparseMatrix shifted_pencil(const SparseMatrix& k_e, const SparseMatrix& k_g, double sigma, bool same_pattern) {
+  if (same_pattern && k_e.column_counts.empty()) {
     // Every position is shared: K_e's pattern with the sums in place.
     SparseMatrix shifted = k_e;
     for (std::size_t k = 0; k < shifted.values.size(); ++k) shifted.values[k] = k_e.values[k] + sigma * k_g.values[k];
@@ -98,10 +99,10 @@ core::Expected<std::size_t, FemError> factors_below(const SparseMatrix& k_e, con
   if (k_g.nrows != k_e.nrows || k_g.ncols != k_e.ncols) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"geometric stiffness", k_e.ncols, k_g.ncols}});
   }
-  const SparseMatrix shifted = shifted_pencil(k_e, k_g, sigma);
+  const bool same_pattern = sparse_same_pattern(k_e, k_g);
+  const SparseMatrix shifted = shifted_pencil(k_e, k_g, sigma, same_pattern);
   // K_e's ordering suits the pencil only when both share one pattern; any other gets its own.
-  const bool shared = !ordering.empty() && sparse_same_pattern(k_e, k_g);
-  auto count = negative_pivot_count(shifted, shared ? ordering : std::span<const std::size_t>{});
+  auto count = negative_pivot_count(shifted, same_pattern ? ordering : std::span<const std::size_t>{});
   if (!count) return core::unexpected(FemError{FemError::NumericalFailure{std::move(count).error(), std::nullopt}});
   return *count;
 }

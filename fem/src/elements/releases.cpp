@@ -213,25 +213,26 @@ Vector6 element_local_displacements(const FrameElement& element, const Vector6& 
 
 LocalEndValues element_local_end_values(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads,
                                         const std::array<double, 6>* fixed) {
-  const bool released = has_releases(element);
-  const auto end_forces = [&]() -> Vector6 {
-    if (fixed != nullptr) return Eigen::Map<const Vector6>(fixed->data());
-    return released ? element_end_forces(element, loads) : fixed_end_forces(element, loads);
-  };
-  if (released) {
+  if (has_releases(element)) {
     const Vector6 forces = element_local_forces(element, u);
-    return {forces + end_forces(), element_local_displacements(element, u, loads)};
+    const Vector6 q =
+        fixed != nullptr ? Vector6(Eigen::Map<const Vector6>(fixed->data())) : element_end_forces(element, loads);
+    return {forces + q, element_local_displacements(element, u, loads)};
   }
-  return unreleased_local_end_values(frame_rotation(element), frame_element_stiffness(element), u, end_forces());
+  return unreleased_local_end_values(element, frame_rotation(element), frame_element_stiffness(element), u, loads,
+                                     fixed);
 }
 
-LocalEndValues unreleased_local_end_values(const Matrix6& rotation, const Matrix6& stiffness, const Vector6& u,
-                                           const Vector6& fixed) {
+LocalEndValues unreleased_local_end_values(const FrameElement& element, const Matrix6& rotation,
+                                           const Matrix6& stiffness, const Vector6& u, const MemberLoadFunctions& loads,
+                                           const std::array<double, 6>* fixed) {
   // Without releases the stiffness is the element's own, the end forces are the fixed-end forces and the
   // displacements the turned ones, which the local forces also start from.
   const Vector6 local = rotation.lazyProduct(u);
   const Vector6 forces = stiffness.lazyProduct(local);
-  return {forces + fixed, local};
+  const Vector6 q =
+      fixed != nullptr ? Vector6(Eigen::Map<const Vector6>(fixed->data())) : fixed_end_forces(element, loads);
+  return {forces + q, local};
 }
 
 }  // namespace corvalith::fem

@@ -68,9 +68,9 @@ struct LocalEndValues {
 LocalEndValues element_local_end_values(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads,
                                         const std::array<double, 6>* fixed);
 
-/// element_local_end_values of a frame without releases, from its rotation, its frame_element_stiffness and
-/// its fixed-end forces.
-LocalEndValues unreleased_local_end_values(const Matrix6& rotation, const Matrix6& stiffness, const Vector6& u,
-                                           const Vector6& fixed);
+/// element_local_end_values of a frame without releases whose rotation and frame_element_stiffness are at hand.
+LocalEndValues unreleased_local_end_values(const FrameElement& element, const Matrix6& rotation,
+                                           const Matrix6& stiffness, const Vector6& u, const MemberLoadFunctions& loads,
+                                           const std::array<double, 6>* fixed);
 
 }  // namespace corvalith::fem
