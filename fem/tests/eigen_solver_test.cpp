@@ -282,26 +282,38 @@ TEST(BucklingEigenpairs, UnconvergedIterationStopsAtTheSubspaceBound) {
 namespace corvalith::fem {
 namespace {
 
+// A K_g with this diagonal and a symmetric coupling between equations `offset` apart.
+SparseMatrix coupled_k_g(std::size_t n, double (*diagonal)(std::size_t), std::size_t offset, double coupling) {
+  std::vector<Triplet> g;
+  for (std::size_t i = 0; i < n; ++i) {
+    g.push_back({i, i, diagonal(i)});
+    if (i + offset < n) {
+      g.push_back({i, i + offset, coupling});
+      g.push_back({i + offset, i, coupling});
+    }
+  }
+  return matrix(n, g);
+}
+
+// The positive critical factors 1/θ of the pencil, ascending, from the dense decomposition.
+std::vector<double> critical_factors(const Pencil& p) {
+  std::vector<double> factors;
+  for (double theta : dense_thetas(p)) {
+    if (theta > 0.0) factors.push_back(1.0 / theta);
+  }
+  std::sort(factors.begin(), factors.end());
+  return factors;
+}
+
 TEST(SturmCount, CountsTheCriticalFactorsBelowEachShift) {
   // K_g couples equations two apart, which K_e's pattern does not hold, and K_e couples
   // neighbours, which K_g's does not: the shifted matrix needs entries from both.
   const std::size_t n = 30;
   Pencil p = string_pencil(n);
-  std::vector<Triplet> g;
-  for (std::size_t i = 0; i < n; ++i) {
-    g.push_back({i, i, i % 3 == 0 ? 0.5 : -1.0});
-    if (i + 2 < n) {
-      g.push_back({i, i + 2, -0.2});
-      g.push_back({i + 2, i, -0.2});
-    }
-  }
-  p.k_g = matrix(n, g);
-  std::vector<double> factors;
-  for (double theta : dense_thetas(p)) {
-    if (theta > 0.0) factors.push_back(1.0 / theta);
-  }
+  p.k_g = coupled_k_g(
+      n, [](std::size_t i) { return i % 3 == 0 ? 0.5 : -1.0; }, 2, -0.2);
+  const std::vector<double> factors = critical_factors(p);
   ASSERT_GE(factors.size(), 6u);
-  std::sort(factors.begin(), factors.end());
   for (std::size_t below : {0, 1, 2, 5}) {
     const double shift = below == 0 ? 0.5 * factors[0] : 0.5 * (factors[below - 1] + factors[below]);
     auto count = factors_below(p.k_e, p.k_g, shift);
@@ -318,25 +330,14 @@ TEST(SturmCount, KElasticOrderingCountsAsAFreshOne) {
   // Either way each count is the one a fresh ordering gives.
   const std::size_t n = 40;
   Pencil shared = string_pencil(n);
-  std::vector<Triplet> g;
-  for (std::size_t i = 0; i < n; ++i) {
-    g.push_back({i, i, i % 4 == 0 ? 0.3 : -1.0});
-    if (i + 1 < n) {
-      g.push_back({i, i + 1, 0.1});
-      g.push_back({i + 1, i, 0.1});
-    }
-  }
-  shared.k_g = matrix(n, g);
+  shared.k_g = coupled_k_g(
+      n, [](std::size_t i) { return i % 4 == 0 ? 0.3 : -1.0; }, 1, 0.1);
   ASSERT_TRUE(sparse_same_pattern(shared.k_e, shared.k_g));
   Pencil apart = string_pencil(n);
   for (const Pencil* p : {&shared, &apart}) {
     const std::vector<std::size_t> ordering = elimination_order(*factor(p->k_e));
     ASSERT_EQ(ordering.size(), n);
-    std::vector<double> factors;
-    for (double theta : dense_thetas(*p)) {
-      if (theta > 0.0) factors.push_back(1.0 / theta);
-    }
-    std::sort(factors.begin(), factors.end());
+    const std::vector<double> factors = critical_factors(*p);
     ASSERT_GE(factors.size(), 4u);
     for (std::size_t below : {0, 1, 3}) {
       const double shift = below == 0 ? 0.5 * factors[0] : 0.5 * (factors[below - 1] + factors[below]);
