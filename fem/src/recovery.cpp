@@ -13,6 +13,7 @@
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/record_loads.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
@@ -268,7 +269,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
   }
   std::vector<ElementEndForces> end_forces;
-  end_forces.reserve(records.size());
+  core::reserve_huge(end_forces, records.size());
   const MemberLoadFunctions no_functions;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const ElementRecord& record = records[r];

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "assembly/sparse.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "member_loads/member_load_functions.hpp"
@@ -48,7 +49,7 @@ RecordRecovery record_recovery(const ElementRecord& record, const DofMap& map) {
 
 RecoveryPlan recovery_plan(const PreparedProblem& problem) {
   RecoveryPlan plan;
-  plan.records.reserve(problem.elements.size());
+  core::reserve_huge(plan.records, problem.elements.size());
   for (const ElementRecord& record : problem.elements) plan.records.push_back(record_recovery(record, problem.dof_map));
   plan.equation_count = problem.dof_map.size();
   plan.kff_norm = sparse_frobenius_norm(problem.blocks.k_ff);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 
 namespace corvalith::fem {
@@ -59,8 +60,8 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
         entries += k == count[j] || triplets[order[k]].row != triplets[order[k - 1]].row;
       }
     }
-    m.row_indices.reserve(entries);
-    m.values.reserve(entries);
+    core::reserve_huge(m.row_indices, entries);
+    core::reserve_huge(m.values, entries);
     for (std::size_t j = 0; j < ncols; ++j) {
       const std::size_t column_start = m.row_indices.size();
       for (std::size_t k = count[j]; k < count[j + 1]; ++k) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "corvalith/core/entity_ref.hpp"
+#include "corvalith/core/huge_pages.hpp"
 
 namespace corvalith::analysis {
 
@@ -107,7 +108,8 @@ class IdMap {
   void reserve(size_type count) {
     order_.reserve(order_.size() + count);
     if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < count) {
-      blocks_.emplace_back().reserve(count);
+      // A result's member records come in one block of this size: fresh memory, written once.
+      core::reserve_huge(blocks_.emplace_back(), count);
     }
   }
 

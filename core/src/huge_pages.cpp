@@ -1,0 +1,29 @@
+// The one place that talks to the kernel about page sizes.
+
+#include "corvalith/core/huge_pages.hpp"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+
+namespace corvalith::core {
+namespace {
+
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+
+}  // namespace
+
+void prefer_huge_pages(const void* data, std::size_t bytes) noexcept {
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~std::uintptr_t{kHugePage - 1};
+  const std::uintptr_t last = (begin + bytes) & ~std::uintptr_t{kHugePage - 1};
+  if (data == nullptr || last <= first) return;
+#ifdef MADV_HUGEPAGE
+  // Refused where transparent huge pages are off or unknown: the memory then stays as it was.
+  // The page boundaries are reached from the pointer itself, so that it keeps its provenance.
+  char* at = static_cast<char*>(const_cast<void*>(data)) + (first - begin);
+  (void)madvise(at, last - first, MADV_HUGEPAGE);
+#endif
+}
+
+}  // namespace corvalith::core
