@@ -34,6 +34,7 @@
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/io/project_saver.hpp"
 #include "generated_frame.hpp"
+#include "project_file.hpp"
 
 namespace {
 
@@ -53,10 +54,7 @@ Setup& setup() {
   return instance;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
 
 // The bare limit on the same frame, the median of three runs, measured once.
 double bare_seconds() {

@@ -5,11 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <algorithm>
 #include <cstddef>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,8 +13,8 @@
 #include "child_process.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
-#include "corvalith/io/project_saver.hpp"
 #include "generated_frame.hpp"
+#include "project_file.hpp"
 
 namespace {
 
@@ -60,43 +56,10 @@ void BM_SecondOrder(benchmark::State& state) {
 }
 BENCHMARK(BM_SecondOrder)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The frame written once as a project file, removed when the program ends.
-class ProjectFile {
- public:
-  ProjectFile()
-      : directory_(std::filesystem::temp_directory_path() /
-                   ("corvalith-second-order-bench-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(directory_);
-    io::Project project;
-    project.project.name = "lightly loaded frame";
-    project.model = lightly_loaded_frame();
-    saved_ = static_cast<bool>(io::save_project(path(), project));
-  }
-  ~ProjectFile() {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-  ProjectFile(const ProjectFile&) = delete;
-  ProjectFile& operator=(const ProjectFile&) = delete;
-
-  bool saved() const { return saved_; }
-  std::string path() const { return (directory_ / "frame.json").string(); }
-  std::string scratch(const char* name) const { return (directory_ / name).string(); }
-
- private:
-  std::filesystem::path directory_;
-  bool saved_ = false;
-};
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 // Both theories as whole commands, in three interleaved pairs so that both see the
 // same machine; range 0 prints the summary, range 1 writes the full document.
 void BM_WholeCommand(benchmark::State& state) {
-  static const ProjectFile project;
+  static const bench::ProjectFile project("second-order-bench", lightly_loaded_frame());
   if (!project.saved()) {
     state.SkipWithError("cannot write the generated project");
     return;
@@ -125,9 +88,9 @@ void BM_WholeCommand(benchmark::State& state) {
       second.push_back(b.seconds);
     }
   }
-  state.counters["first_order_s"] = median(first);
-  state.counters["second_order_s"] = median(second);
-  state.counters["ratio"] = median(second) / median(first);
+  state.counters["first_order_s"] = bench::median(first);
+  state.counters["second_order_s"] = bench::median(second);
+  state.counters["ratio"] = bench::median(second) / bench::median(first);
 }
 BENCHMARK(BM_WholeCommand)->ArgName("document")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
