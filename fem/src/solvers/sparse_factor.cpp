@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "assembly/sparse.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "solvers/blas_workspace.hpp"
 
 namespace corvalith::fem {
@@ -322,6 +323,18 @@ void return_free_heap_before(const cholmod_factor& f) {
   if (values >= kLargeFactorBytes / sizeof(double)) malloc_trim(0);
 }
 
+// A supernodal factor's values are made here, before the numeric step writes them, so that
+// they can be asked for in huge pages: the factor is the largest block of fresh memory a
+// run touches. CHOLMOD fills a numeric factor it is given as it would one it made.
+void give_huge_pages_to_values(cholmod_factor& f, cholmod_common& c) {
+  if (!f.is_super || f.xtype != CHOLMOD_PATTERN) return;
+  if (!cholmod_l_change_factor(CHOLMOD_REAL, true, true, true, true, &f, &c)) {
+    if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
+    return;
+  }
+  core::prefer_huge_pages(f.x, f.xsize * sizeof(double));
+}
+
 // How the numeric step reads its matrix: K's upper triangle, which CHOLMOD permutes
 // first, or a matrix already in the permuted form the kernel takes as it stands.
 enum class Input : std::uint8_t { Unpermuted, Permuted };
@@ -334,6 +347,7 @@ core::Expected<std::unique_ptr<CholmodFactor>, Failure> factorize_numeric(std::u
   if (state->factor->is_super && !hold_blas_workspace()) throw std::bad_alloc();
 
   return_free_heap_before(*state->factor);
+  give_huge_pages_to_values(*state->factor, c);
   if (input == Input::Permuted) {
     // CHOLMOD permutes its input unless the factor's ordering is the natural one; the
     // permutation itself stays with the factor for the solves.
