@@ -17,6 +17,7 @@
 #include "corvalith/core/number_text.hpp"
 #include "solvers/factor_ordering.hpp"
 #include "solvers/sparse_factor.hpp"
+#include "solvers/supernodal_inertia.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -115,10 +116,23 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
   // has broken, so the search cannot vouch for the whole spectrum, however far it went.
   bool broken = false;
   const bool paired = sparse_same_pattern(k_e, k_g);
-  // K_e's factor has ordered the pencil's pattern already: each count then spends its time on
-  // the numeric factorisation alone. The count is the inertia, whatever the ordering.
-  const std::vector<std::size_t> ordering = paired ? elimination_order(k_e_factor) : std::vector<std::size_t>{};
-  const auto count_below = [&](double shift) { return factors_below(k_e, k_g, shift, ordering); };
+  // K_e's factor has ordered and analysed the pencil's pattern already: each count then
+  // eliminates on its supernodes, from K_e's and K_g's own values, or at least in its order.
+  // The count is the inertia, whatever the ordering.
+  std::optional<SupernodalInertia> supernodal;
+  if (paired) {
+    if (const std::optional<SupernodeLayout> layout = elimination_supernodes(k_e_factor)) {
+      supernodal = SupernodalInertia::plan(*layout, k_e);
+    }
+  }
+  const std::vector<std::size_t> ordering =
+      paired && !supernodal ? elimination_order(k_e_factor) : std::vector<std::size_t>{};
+  const auto count_below = [&](double shift) -> core::Expected<std::size_t, FemError> {
+    if (!supernodal) return factors_below(k_e, k_g, shift, ordering);
+    auto count = supernodal->negative_pivots(k_e.values, k_g.values, shift);
+    if (!count) return core::unexpected(FemError{FemError::NumericalFailure{std::move(count).error(), std::nullopt}});
+    return *count;
+  };
   for (const RitzPair& pair : search.pairs) {
     if (!(pair.value > 0.0)) continue;
     auto factor = rayleigh_factor(pair, k_e, k_g, paired);

@@ -67,6 +67,9 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   /// The equation eliminated at each step; empty once the factor has been given back.
   std::vector<std::size_t> ordering() const { return factor_ ? factor_->permutation() : std::vector<std::size_t>{}; }
 
+  /// The supernodes of the factor; none once it has been given back or when it is simplicial.
+  std::optional<SupernodeLayout> supernodes() const { return factor_ ? factor_->supernodes() : std::nullopt; }
+
   ~SparseCholeskyFactorization() override {
     if (const std::shared_ptr<SpareStorage> spare = spare_.lock()) {
       spare->factor = std::move(factor_);
@@ -524,6 +527,11 @@ std::unique_ptr<PatternFactorizer> SparseCholeskySolver::pattern_factorizer() co
 std::vector<std::size_t> elimination_order(const LinearFactorization& factorization) {
   const auto* cholesky = dynamic_cast<const SparseCholeskyFactorization*>(&factorization);
   return cholesky != nullptr ? cholesky->ordering() : std::vector<std::size_t>{};
+}
+
+std::optional<SupernodeLayout> elimination_supernodes(const LinearFactorization& factorization) {
+  const auto* cholesky = dynamic_cast<const SparseCholeskyFactorization*>(&factorization);
+  return cholesky != nullptr ? cholesky->supernodes() : std::nullopt;
 }
 
 std::optional<SparseFactorShape> sparse_cholesky_factor_shape(const SparseMatrix& k, SparseCholeskyKernel kernel) {

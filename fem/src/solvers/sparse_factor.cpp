@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 
 #include "assembly/sparse.hpp"
@@ -257,6 +258,22 @@ std::size_t CholmodFactor::value_count() const {
   const cholmod_factor* f = state_->factor;
   if (f == nullptr) return 0;
   return f->is_super ? f->xsize : f->nzmax;
+}
+
+static_assert(std::is_same_v<SuiteSparse_long, std::int64_t>, "the supernodes are viewed in place");
+
+std::optional<SupernodeLayout> CholmodFactor::supernodes() const {
+  const cholmod_factor* f = state_->factor;
+  if (f == nullptr || f->is_super == 0) return std::nullopt;
+  const auto view = [](const void* p, std::size_t size) {
+    return std::span<const std::int64_t>(static_cast<const std::int64_t*>(p), size);
+  };
+  const std::size_t supernodes = f->nsuper;
+  const auto* pi = static_cast<const SuiteSparse_long*>(f->pi);
+  return SupernodeLayout{.first_columns = view(f->super, supernodes + 1),
+                         .row_starts = view(f->pi, supernodes + 1),
+                         .rows = view(f->s, static_cast<std::size_t>(pi[supernodes])),
+                         .permutation = view(f->Perm, f->n)};
 }
 
 std::optional<std::vector<double>> CholmodFactor::solve(std::span<const double> b) const {

@@ -13,6 +13,7 @@
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
+#include "solvers/supernode_layout.hpp"
 
 namespace corvalith::fem {
 
@@ -35,6 +36,8 @@ class CholmodFactor {
   bool supernodal() const;
   /// The number of stored values of L.
   std::size_t value_count() const;
+  /// The supernodes of a supernodal factor, views that live as long as it; none for a simplicial one.
+  std::optional<SupernodeLayout> supernodes() const;
   /// x with L·Lᵀ·x = b under the permutation; none when CHOLMOD refuses; std::bad_alloc without memory.
   std::optional<std::vector<double>> solve(std::span<const double> b) const;
   /// Gives up the factor and its workspace, for a refactorisation of the same pattern.
