@@ -60,7 +60,8 @@ __attribute__((target_clones("avx2", "default"))) void column_sums(double* c, co
     Lanes s1 = s0;
     for (std::int64_t p = 0; p < inner; ++p) {
       const double* ap = a + p * lda + i;
-      const Lanes wp = {w[p], w[p], w[p], w[p]};
+      const double wv = w[p];
+      const Lanes wp = {wv, wv, wv, wv};
       Lanes a0;
       Lanes a1;
       std::memcpy(&a0, ap, sizeof a0);
@@ -82,7 +83,8 @@ __attribute__((target_clones("avx2", "default"))) void column_sums(double* c, co
   if (i + 4 <= rows) {
     Lanes s0 = {0.0, 0.0, 0.0, 0.0};
     for (std::int64_t p = 0; p < inner; ++p) {
-      const Lanes wp = {w[p], w[p], w[p], w[p]};
+      const double wv = w[p];
+      const Lanes wp = {wv, wv, wv, wv};
       Lanes a0;
       std::memcpy(&a0, a + p * lda + i, sizeof a0);
       s0 += a0 * wp;
@@ -98,7 +100,8 @@ __attribute__((target_clones("avx2", "default"))) void column_sums(double* c, co
   if (i + 2 <= rows) {
     Pair s0 = {0.0, 0.0};
     for (std::int64_t p = 0; p < inner; ++p) {
-      const Pair wp = {w[p], w[p]};
+      const double wv = w[p];
+      const Pair wp = {wv, wv};
       Pair a0;
       std::memcpy(&a0, a + p * lda + i, sizeof a0);
       s0 += a0 * wp;
@@ -180,17 +183,30 @@ bool factor_block(double* x, std::int64_t rows, std::int64_t columns, std::size_
   return true;
 }
 
-void lower_product(std::int64_t rows, std::int64_t columns, std::int64_t inner, const double* a, std::int64_t lda,
-                   const double* w, double* c) {
+void lower_update(std::int64_t rows, std::int64_t columns, std::int64_t inner, const double* l, std::int64_t ldl,
+                  const double* pivots, std::int64_t pivot_stride, double* c, std::vector<double>& scratch) {
+  scratch.resize(static_cast<std::size_t>(columns * inner));
+  double* b = scratch.data();
   if (rows * columns * inner >= kLibraryWork) {
+    // B = l₁·D, columns × inner: c = l·Bᵀ.
+    for (std::int64_t k = 0; k < inner; ++k) {
+      const double pivot = pivots[k * pivot_stride];
+      const double* lk = l + k * ldl;
+      double* bk = b + k * columns;
+#pragma omp simd
+      for (std::int64_t j = 0; j < columns; ++j) bk[j] = lk[j] * pivot;
+    }
     for (std::int64_t j0 = 0; j0 < columns; j0 += kPanel) {
       const std::int64_t j1 = std::min(columns, j0 + kPanel);
-      gemm(false, rows - j0, j1 - j0, inner, 1.0, a + j0, lda, w + j0 * inner, inner, 0.0, c + j0 * rows + j0, rows);
+      gemm(true, rows - j0, j1 - j0, inner, 1.0, l + j0, ldl, b + j0, columns, 0.0, c + j0 * rows + j0, rows);
     }
     return;
   }
-  for (std::int64_t j = 0; j < columns; ++j)
-    column_sums(c + j * rows + j, a + j, lda, w + j * inner, inner, rows - j, false);
+  // W = D·l₁ᵀ, inner × columns, each column one row of l₁: c(:, j) = l·W(:, j).
+  for (std::int64_t j = 0; j < columns; ++j) {
+    for (std::int64_t k = 0; k < inner; ++k) b[k + j * inner] = pivots[k * pivot_stride] * l[k * ldl + j];
+    column_sums(c + j * rows + j, l + j, ldl, b + j * inner, inner, rows - j, false);
+  }
 }
 
 }  // namespace corvalith::fem

@@ -14,10 +14,11 @@ namespace corvalith::fem {
 bool factor_block(double* x, std::int64_t rows, std::int64_t columns, std::size_t& negative,
                   std::vector<double>& scratch);
 
-/// The lower trapezoid of c = a·w, c(i, j) for i ≥ j only: a is rows × inner (leading
-/// dimension lda), w inner × columns (leading dimension inner), c rows × columns (leading
-/// dimension rows); the entries of c above the diagonal are left as they were, or overwritten.
-void lower_product(std::int64_t rows, std::int64_t columns, std::int64_t inner, const double* a, std::int64_t lda,
-                   const double* w, double* c);
+/// The lower trapezoid of c = l·D·l₁ᵀ, c(i, j) for i ≥ j only: l is rows × inner (leading
+/// dimension ldl), l₁ its first `columns` rows, D the diagonal of pivots[k·pivot_stride], and c
+/// rows × columns (leading dimension rows), whose entries above the diagonal may be overwritten.
+/// `scratch` is reused work space.
+void lower_update(std::int64_t rows, std::int64_t columns, std::int64_t inner, const double* l, std::int64_t ldl,
+                  const double* pivots, std::int64_t pivot_stride, double* c, std::vector<double>& scratch);
 
 }  // namespace corvalith::fem

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "assembly/sparse.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "solvers/blas_workspace.hpp"
 #include "solvers/ldlt_block.hpp"
 
@@ -82,8 +83,8 @@ std::optional<SupernodalInertia> SupernodalInertia::plan(const SupernodeLayout& 
   // Each upper entry of the pattern at its place in the permuted lower triangle: in the
   // supernode of its column, at its row, which is one of the supernode's own columns or is
   // found among the rows below them. Rows ascend, so a column's upper entries come first.
-  inertia.sources_.reserve(pattern.row_indices.size() / 2 + n);
-  inertia.targets_.reserve(pattern.row_indices.size() / 2 + n);
+  core::reserve_huge(inertia.sources_, pattern.row_indices.size() / 2 + n);
+  core::reserve_huge(inertia.targets_, pattern.row_indices.size() / 2 + n);
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange range = sparse_column(pattern, j);
     for (std::size_t q = range.first; q < range.last && pattern.row_indices[q] <= j; ++q) {
@@ -114,6 +115,7 @@ core::Expected<std::size_t, SolverError> SupernodalInertia::negative_pivots(std:
   if (count == 0) return std::size_t{0};
   // Wide supernodes and large updates run on the BLAS library, whose buffer must be had first.
   if (!hold_blas_workspace()) throw std::bad_alloc();
+  core::reserve_huge(values_, static_cast<std::size_t>(value_count_));
   values_.assign(static_cast<std::size_t>(value_count_), 0.0);
   // The sum as the shifted matrix would hold it, written straight to its place.
   for (std::size_t m = 0; m < sources_.size(); ++m) {
@@ -163,18 +165,11 @@ std::int64_t SupernodalInertia::update(std::size_t d, std::size_t s) {
   const double* pivots = values_.data() + from.value_begin;
   const double* l = pivots + (first - from.row_begin);
 
-  // The update is L₂·W with W = D·L₁ᵀ, L₁ the rows of d in the columns of s and L₂ all of
-  // d's rows from `first`; only its lower trapezoid is wanted.
-  weighted_.resize(static_cast<std::size_t>(from.columns * width));
-  double* w = weighted_.data();
-  for (std::int64_t j = 0; j < width; ++j) {
-    for (std::int64_t k = 0; k < from.columns; ++k) {
-      w[k + j * from.columns] = pivots[k * from.rows + k] * l[k * from.rows + j];
-    }
-  }
+  // The update is L₂·D·L₁ᵀ, L₁ the rows of d in the columns of s and L₂ all of d's rows from
+  // `first`; only its lower trapezoid is wanted.
   product_.resize(static_cast<std::size_t>(height * width));
   double* c = product_.data();
-  lower_product(height, width, from.columns, l, from.rows, w, c);
+  lower_update(height, width, from.columns, l, from.rows, pivots, from.rows + 1, c, weighted_);
 
   double* x = values_.data() + to.value_begin;
   const std::int64_t* rows = rows_.data() + first;
