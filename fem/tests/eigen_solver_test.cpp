@@ -23,8 +23,9 @@ SparseMatrix matrix(std::size_t n, const std::vector<Triplet>& triplets) {
   return *m;
 }
 
-std::unique_ptr<LinearFactorization> factor(const SparseMatrix& k) {
-  auto f = SparseCholeskySolver(1e-10, 1e-20, 1e-10, 1e-10, 1500, SparseCholeskyKernel::Auto).factorize(k);
+std::unique_ptr<LinearFactorization> factor(const SparseMatrix& k,
+                                            SparseCholeskyKernel kernel = SparseCholeskyKernel::Auto) {
+  auto f = SparseCholeskySolver(1e-10, 1e-20, 1e-10, 1e-10, 1500, kernel).factorize(k);
   EXPECT_TRUE(f);
   return std::move(*f);
 }
@@ -210,25 +211,38 @@ TEST(BucklingEigenpairs, DoubleFactorsAreAllFound) {
   const std::size_t half = 30;
   std::vector<Triplet> e;
   std::vector<Triplet> g;
+  std::vector<Triplet> g_in_e;
   for (std::size_t copy = 0; copy < 2; ++copy) {
     for (std::size_t i = 0; i < half; ++i) {
       const std::size_t at = copy * half + i;
       e.push_back({at, at, 2.0});
       g.push_back({at, at, -(1.0 + 0.05 * static_cast<double>(i))});
+      g_in_e.push_back(g.back());
       if (i + 1 < half) {
         e.push_back({at, at + 1, -1.0});
         e.push_back({at + 1, at, -1.0});
+        g_in_e.push_back({at, at + 1, 0.0});
+        g_in_e.push_back({at + 1, at, 0.0});
       }
     }
   }
   const Pencil p{matrix(2 * half, e), matrix(2 * half, g)};
+  // The same K_g stored in K_e's positions, as an assembly leaves it.
+  const SparseMatrix k_g_in_e = matrix(2 * half, g_in_e);
+  ASSERT_TRUE(sparse_same_pattern(p.k_e, k_g_in_e));
   const std::vector<double> reference = dense_thetas(p);
-  auto f = factor(p.k_e);
-  for (std::size_t modes : {1, 2, 4, 5}) {
-    auto pairs = buckling_eigenpairs(p.k_e, p.k_g, *f, modes);
-    ASSERT_TRUE(pairs) << fem_error_text(pairs.error());
-    ASSERT_EQ(pairs->size(), modes);
-    for (std::size_t i = 0; i < modes; ++i) EXPECT_NEAR((*pairs)[i].value, reference[i], 1e-9 * reference[0]) << i;
+  // The counts eliminate simplicially, or on the supernodes of a supernodal K_e factor when
+  // K_g is in K_e's positions.
+  for (const SparseCholeskyKernel kernel : {SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    auto f = factor(p.k_e, kernel);
+    for (const SparseMatrix* k_g : {&p.k_g, &k_g_in_e}) {
+      for (std::size_t modes : {1, 2, 4, 5}) {
+        auto pairs = buckling_eigenpairs(p.k_e, *k_g, *f, modes);
+        ASSERT_TRUE(pairs) << fem_error_text(pairs.error());
+        ASSERT_EQ(pairs->size(), modes);
+        for (std::size_t i = 0; i < modes; ++i) EXPECT_NEAR((*pairs)[i].value, reference[i], 1e-9 * reference[0]) << i;
+      }
+    }
   }
 }
 

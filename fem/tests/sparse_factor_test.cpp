@@ -11,71 +11,10 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
+#include "sparse_test_matrices.hpp"
 
 namespace corvalith::fem {
 namespace {
-
-// A g×g grid of five-point couplings with a small shift, its lower triangle the upper one
-// changed in the last digits (as an assembly of rounded element matrices leaves it), and
-// every fifth coupling stored as an explicit zero.
-SparseMatrix rounded_grid(std::size_t g, double shift) {
-  std::vector<Triplet> t;
-  const auto id = [g](std::size_t r, std::size_t c) { return r * g + c; };
-  std::size_t count = 0;
-  const auto couple = [&](std::size_t a, std::size_t b) {
-    const double v = ++count % 5 == 0 ? 0.0 : -1.0 - 1e-3 * std::sin(static_cast<double>(count));
-    t.push_back({std::min(a, b), std::max(a, b), v});
-    t.push_back({std::max(a, b), std::min(a, b), v * (1.0 + 1e-14)});
-  };
-  for (std::size_t r = 0; r < g; ++r) {
-    for (std::size_t c = 0; c < g; ++c) {
-      t.push_back({id(r, c), id(r, c), 4.0 + shift + 1e-3 * std::cos(static_cast<double>(r * g + c))});
-      if (c + 1 < g) couple(id(r, c), id(r, c + 1));
-      if (r + 1 < g) couple(id(r, c), id(r + 1, c));
-    }
-  }
-  auto m = sparse_from_triplets(g * g, g * g, t);
-  EXPECT_TRUE(m);
-  return *m;
-}
-
-// The same matrix without its lower triangle.
-SparseMatrix upper_only(const SparseMatrix& k) {
-  SparseMatrix u;
-  u.nrows = k.nrows;
-  u.ncols = k.ncols;
-  for (std::size_t j = 0; j < k.ncols; ++j) {
-    const ColumnRange r = sparse_column(k, j);
-    for (std::size_t q = r.first; q < r.last; ++q) {
-      if (k.row_indices[q] > j) continue;
-      u.row_indices.push_back(k.row_indices[q]);
-      u.values.push_back(k.values[q]);
-    }
-    u.column_pointers.push_back(u.row_indices.size());
-  }
-  return u;
-}
-
-// The same matrix with room after every column, its entries counted per column.
-SparseMatrix with_gaps(const SparseMatrix& k) {
-  SparseMatrix m;
-  m.nrows = k.nrows;
-  m.ncols = k.ncols;
-  m.column_pointers.clear();
-  for (std::size_t j = 0; j < k.ncols; ++j) {
-    const ColumnRange r = sparse_column(k, j);
-    m.column_pointers.push_back(m.row_indices.size());
-    m.column_counts.push_back(r.last - r.first);
-    for (std::size_t q = r.first; q < r.last; ++q) {
-      m.row_indices.push_back(k.row_indices[q]);
-      m.values.push_back(k.values[q]);
-    }
-    m.row_indices.push_back(0);
-    m.values.push_back(1e300);
-  }
-  m.column_pointers.push_back(m.row_indices.size());
-  return m;
-}
 
 struct Factored {
   std::vector<double> diagonal;
