@@ -269,6 +269,12 @@ TEST(SupernodalInertia, RefusesAPatternTheLayoutDoesNotHold) {
   EXPECT_FALSE(SupernodalInertia::plan(layout, matrix(n, n, closed)));
   band.push_back({n, n, 4.0});
   EXPECT_FALSE(SupernodalInertia::plan(layout, matrix(n + 1, n + 1, band)));
+  // Values of another pattern are refused, not read past their end.
+  auto inertia = SupernodalInertia::plan(layout, k);
+  ASSERT_TRUE(inertia);
+  const std::vector<double> short_values(k.values.size() - 1, 1.0);
+  EXPECT_FALSE(inertia->negative_pivots(k.values, short_values, 1.0));
+  EXPECT_FALSE(inertia->negative_pivots(short_values, k.values, 1.0));
 }
 
 TEST(SupernodalInertia, OnlyASupernodalFactorStillHeldLendsItsSupernodes) {

@@ -60,7 +60,7 @@ struct CheckedPairs {
 
 /// Accepts the lowest positive factors of a search only when a Sturm sequence count of
 /// K_e + σ·K_g just above the highest of them finds exactly the factors the search found;
-/// the counts eliminate in the order of `k_e_factor` when K_g shares K_e's pattern.
+/// the counts eliminate in the order, and on the supernodes, of `k_e_factor` when K_g shares K_e's pattern.
 core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, std::size_t modes,
                                                    const SparseMatrix& k_e, const SparseMatrix& k_g,
                                                    const LinearFactorization& k_e_factor);

@@ -117,8 +117,8 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
   bool broken = false;
   const bool paired = sparse_same_pattern(k_e, k_g);
   // K_e's factor has ordered and analysed the pencil's pattern already: each count then
-  // eliminates on its supernodes, from K_e's and K_g's own values, or at least in its order.
-  // The count is the inertia, whatever the ordering.
+  // eliminates on its supernodes, from K_e's and K_g's own values, or, when the factor is
+  // simplicial, in its order. The count is the inertia, whatever the ordering.
   std::optional<SupernodalInertia> supernodal;
   if (paired) {
     if (const std::optional<SupernodeLayout> layout = elimination_supernodes(k_e_factor)) {

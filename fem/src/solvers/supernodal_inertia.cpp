@@ -79,6 +79,7 @@ std::optional<SupernodalInertia> SupernodalInertia::plan(const SupernodeLayout& 
     std::fill_n(inertia.supernode_of_.begin() + node.first_column, node.columns, static_cast<std::int64_t>(s));
   }
   inertia.value_count_ = values;
+  inertia.stored_values_ = pattern.values.size();
 
   // Each upper entry of the pattern at its place in the permuted lower triangle: in the
   // supernode of its column, at its row, which is one of the supernode's own columns or is
@@ -111,6 +112,10 @@ std::optional<SupernodalInertia> SupernodalInertia::plan(const SupernodeLayout& 
 
 core::Expected<std::size_t, SolverError> SupernodalInertia::negative_pivots(std::span<const double> a,
                                                                             std::span<const double> b, double sigma) {
+  if (a.size() != stored_values_ || b.size() != stored_values_) {
+    return core::unexpected(
+        SolverError{SolverError::SolverFailure{"the inertia count's matrices are not of the planned pattern"}});
+  }
   const std::size_t count = supernodes_.size();
   if (count == 0) return std::size_t{0};
   // Wide supernodes and large updates run on the BLAS library, whose buffer must be had first.

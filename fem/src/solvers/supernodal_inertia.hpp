@@ -24,7 +24,8 @@ class SupernodalInertia {
   static std::optional<SupernodalInertia> plan(const SupernodeLayout& layout, const SparseMatrix& pattern);
 
   /// The number of negative pivots of A + σ·B, `a` and `b` the stored values of two matrices
-  /// of the planned pattern; fails when a pivot is zero or not finite.
+  /// of the planned pattern; fails when a pivot is zero or not finite, or when a matrix is not
+  /// of the pattern's size.
   core::Expected<std::size_t, SolverError> negative_pivots(std::span<const double> a, std::span<const double> b,
                                                            double sigma);
 
@@ -53,6 +54,7 @@ class SupernodalInertia {
   std::vector<std::size_t> sources_;        ///< the positions of the pattern's upper entries
   std::vector<std::int64_t> targets_;       ///< where each of them lands among the values
   std::int64_t value_count_ = 0;
+  std::size_t stored_values_ = 0;  ///< the number of stored values of a matrix of the pattern
 
   // Work of one count, kept for the next.
   std::vector<double> values_;
