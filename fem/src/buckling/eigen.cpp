@@ -2,7 +2,8 @@
 // returned once a Sturm sequence count confirms it, widened to block searches (and for
 // small systems replaced by a dense decomposition) until one is confirmed. The search spends one solve
 // per block vector and step: residuals come from the Krylov relation, and only pairs that
-// pass it get one true residual each.
+// pass it get one true residual each. A step that adds a single vector takes its norm and its
+// column of Vᵀ·K_e·V from the orthogonalisation's own coefficients, without a product of its own.
 
 #include <fmt/format.h>
 
@@ -141,6 +142,8 @@ class KrylovIteration {
     std::vector<double> initial(static_cast<std::size_t>(count));
     // Two classical Gram–Schmidt passes against the basis as it was, block by block.
     Eigen::MatrixXd coefficients = Eigen::MatrixXd::Zero(m0, count);
+    // The coefficients Vᵀ·K_e·w of the last pass, and in kw the product K_e·w it took them from.
+    Eigen::MatrixXd last(m0, count);
     core::Expected<Eigen::MatrixXd, FemError> kw = Eigen::MatrixXd{};
     if (of != nullptr && m0 > 0) {
       // The first pass of an image A·v_j needs no product with the basis: A is self-adjoint
@@ -156,7 +159,8 @@ class KrylovIteration {
         const double off = k_norm(w.col(q), kw->col(q));
         initial[static_cast<std::size_t>(q)] = std::sqrt(coefficients.col(q).squaredNorm() + off * off);
       }
-      coefficients += basis_.project_out(w, *kw, m0);
+      last = basis_.project_out(w, *kw, m0);
+      coefficients += last;
     } else {
       kw = k_e_times(w);
       if (!kw) return core::unexpected(std::move(kw).error());
@@ -166,9 +170,11 @@ class KrylovIteration {
           kw = k_e_times(w);
           if (!kw) return core::unexpected(std::move(kw).error());
         }
-        coefficients += basis_.project_out(w, *kw, m0);
+        last = basis_.project_out(w, *kw, m0);
+        coefficients += last;
       }
     }
+    if (count == 1) return add_lone(std::move(w), kw->col(0), coefficients.col(0), last.col(0), initial[0], of);
     // Then, column by column, against the vectors this block has added.
     std::vector<std::size_t> added;
     Eigen::MatrixXd new_k(n, count);
@@ -208,11 +214,52 @@ class KrylovIteration {
       basis_.push(v);
       added.push_back(static_cast<std::size_t>(m0 + at));
     }
-    extend_projections(m0, new_k.leftCols(static_cast<Eigen::Index>(added.size())),
-                       new_g.leftCols(static_cast<Eigen::Index>(added.size())));
+    const auto a = static_cast<Eigen::Index>(added.size());
+    extend_projections(m0, new_k.leftCols(a), Eigen::MatrixXd(m0 + a, 0), new_g.leftCols(a));
     // The next step's images start from these products.
     recent_first_ = m0;
-    recent_g_ = new_g.leftCols(static_cast<Eigen::Index>(added.size()));
+    recent_g_ = new_g.leftCols(a);
+    return added;
+  }
+
+  /// add_block's end for a single column w: w = w' − V·last after the last pass, kw = K_e·w',
+  /// `total` the coefficients of both passes and f the K-norm of the column before them.
+  core::Expected<std::vector<std::size_t>, FemError> add_lone(Eigen::MatrixXd w,
+                                                              const Eigen::Ref<const Eigen::VectorXd>& kw,
+                                                              const Eigen::Ref<const Eigen::VectorXd>& total,
+                                                              const Eigen::Ref<const Eigen::VectorXd>& last, double f,
+                                                              const std::vector<std::size_t>* of) {
+    const Eigen::Index n = w.rows();
+    const Eigen::Index m0 = total.size();
+    Eigen::VectorXd h = Eigen::VectorXd::Zero(m0 + 1);
+    h.head(m0) = total;
+    // The vector needs no product of its own with K_e: w = w' − V·c with c = Vᵀ·K_e·w', so
+    // Vᵀ·K_e·w = c − T_e·c and wᵀ·K_e·w = wᵀ·K_e·w' − (c − T_e·c)ᵀ·c.
+    std::vector<std::size_t> added;
+    Eigen::VectorXd t;
+    double b = 0.0;
+    if (std::isfinite(f) && f != 0.0) {
+      t = last - t_e_.topLeftCorner(m0, m0) * last;
+      const double inner = w.col(0).dot(kw) - t.dot(last);
+      b = std::isnan(inner) ? 0.0 : std::sqrt(std::max(inner, 0.0));
+    }
+    Eigen::MatrixXd known_e(m0 + 1, 1);
+    Eigen::MatrixXd new_g(n, 0);
+    if (b > 1e-10 * f) {
+      w /= b;
+      known_e.col(0).head(m0) = t / b;
+      known_e(m0, 0) = 1.0;
+      auto g = apply_minus_k_g(std::span<const double>(w.data(), static_cast<std::size_t>(n)));
+      if (!g) return core::unexpected(std::move(g).error());
+      new_g = Eigen::Map<const Eigen::MatrixXd>(g->data(), n, 1);
+      h[m0] = b;
+      basis_.push(w.col(0));
+      added.push_back(static_cast<std::size_t>(m0));
+    }
+    if (of != nullptr) record_image((*of)[0], std::move(h));
+    extend_projections(m0, Eigen::MatrixXd(n, 0), known_e.leftCols(new_g.cols()), new_g);
+    recent_first_ = m0;
+    recent_g_ = std::move(new_g);
     return added;
   }
 
@@ -347,15 +394,17 @@ class KrylovIteration {
   }
 
   // The projections grow by the new vectors' columns: old rows by products over the basis,
-  // the new square block directly.
+  // the new square block directly; T_e's columns come ready when `known_e` has them.
   void extend_projections(Eigen::Index m0, const Eigen::Ref<const Eigen::MatrixXd>& new_k,
+                          const Eigen::Ref<const Eigen::MatrixXd>& known_e,
                           const Eigen::Ref<const Eigen::MatrixXd>& new_g) {
-    const Eigen::Index a = new_k.cols();
+    const Eigen::Index a = new_g.cols();
     const Eigen::Index m = m0 + a;
     t_e_.conservativeResize(m, m);
     t_g_.conservativeResize(m, m);
     if (a == 0) return;
-    const auto [e_col, g_col] = basis_.transpose_times(new_k, new_g, m);
+    auto [e_col, g_col] = basis_.transpose_times(new_k, new_g, m);
+    if (known_e.cols() == a) e_col = known_e;
     for (Eigen::Index j = 0; j < a; ++j) {
       for (Eigen::Index i = 0; i <= m0 + j; ++i) {
         t_e_(i, m0 + j) = e_col(i, j);
