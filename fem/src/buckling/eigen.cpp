@@ -29,12 +29,6 @@ namespace {
 
 using Vector = std::vector<double>;
 
-double dot(const Vector& a, const Vector& b) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-  return sum;
-}
-
 FemError numerical_failure(SolverError error) {
   return FemError{FemError::NumericalFailure{std::move(error), std::nullopt}};
 }
@@ -318,40 +312,30 @@ class KrylovIteration {
     result.spectral_radius = values.spectral_radius;
     result.gave_up = values.gave_up;
     if (values.gave_up) return result;
-    const Eigen::MatrixXd x = basis_.times(values.z);
-    const auto pair_of = [&](std::size_t k) -> core::Expected<RitzPair, FemError> {
-      const auto col = static_cast<Eigen::Index>(k);
-      Vector xv(x.col(col).data(), x.col(col).data() + x.rows());
-      auto products = k_e_and_minus_k_g(xv);
-      if (!products) return core::unexpected(std::move(products).error());
-      return ritz_pair(std::move(xv), std::move(products->first), std::move(products->second), values.theta[k],
-                       factor_);
-    };
-    // Each pair is formed on its own, so judging the likeliest failure first changes no pair;
-    // while the basis still grows, most checks fail on it, and the other solves are saved.
-    std::optional<RitzPair> first;
+    // Only the vectors that are checked are formed: the worst by its relation residual first,
+    // and the others, with one solve for all of them, once it has passed.
     std::size_t worst = 0;
     for (std::size_t k = 1; k < values.bound.size(); ++k) {
       if (!(values.bound[k] <= values.bound[worst])) worst = k;
     }
+    std::vector<std::size_t> others;
+    for (std::size_t k = 0; k < values.theta.size(); ++k) {
+      if (values.bound.empty() || k != worst) others.push_back(k);
+    }
+    std::vector<std::optional<RitzPair>> found(values.theta.size());
     if (!values.bound.empty()) {
-      auto pair = pair_of(worst);
-      if (!pair) return core::unexpected(std::move(pair).error());
-      if (!(pair->residual <= give_up_above)) {
+      auto first = pairs_of(values, {worst});
+      if (!first) return core::unexpected(std::move(first).error());
+      if (!(first->front().residual <= give_up_above)) {
         result.complete = false;
         return result;
       }
-      first = std::move(*pair);
+      found[worst] = std::move(first->front());
     }
-    for (std::size_t k = 0; k < values.theta.size(); ++k) {
-      if (first && k == worst) {
-        result.pairs.push_back(std::move(*first));
-        continue;
-      }
-      auto pair = pair_of(k);
-      if (!pair) return core::unexpected(std::move(pair).error());
-      result.pairs.push_back(std::move(*pair));
-    }
+    auto rest = pairs_of(values, others);
+    if (!rest) return core::unexpected(std::move(rest).error());
+    for (std::size_t i = 0; i < others.size(); ++i) found[others[i]] = std::move((*rest)[i]);
+    for (std::optional<RitzPair>& pair : found) result.pairs.push_back(std::move(*pair));
     return result;
   }
 
@@ -360,6 +344,33 @@ class KrylovIteration {
     RitzValues lost;
     lost.gave_up = "the Krylov basis lost its linear independence";
     return lost;
+  }
+
+  // The Ritz pairs `which` of the values, their vectors formed from the basis together.
+  core::Expected<std::vector<RitzPair>, FemError> pairs_of(const RitzValues& values,
+                                                           const std::vector<std::size_t>& which) const {
+    if (which.empty()) return std::vector<RitzPair>{};
+    const auto count = static_cast<Eigen::Index>(which.size());
+    Eigen::MatrixXd z(values.z.rows(), count);
+    std::vector<double> theta;
+    for (Eigen::Index c = 0; c < count; ++c) {
+      const std::size_t k = which[static_cast<std::size_t>(c)];
+      z.col(c) = values.z.col(static_cast<Eigen::Index>(k));
+      theta.push_back(values.theta[k]);
+    }
+    const Eigen::MatrixXd x = basis_.times(z);
+    // Both products of a column in one pass over the pattern, column after column.
+    Vector kx;
+    Vector gx;
+    kx.reserve(static_cast<std::size_t>(x.size()));
+    gx.reserve(static_cast<std::size_t>(x.size()));
+    for (Eigen::Index c = 0; c < count; ++c) {
+      auto products = k_e_and_minus_k_g(std::span<const double>(x.col(c).data(), static_cast<std::size_t>(x.rows())));
+      if (!products) return core::unexpected(std::move(products).error());
+      kx.insert(kx.end(), products->first.begin(), products->first.end());
+      gx.insert(gx.end(), products->second.begin(), products->second.end());
+    }
+    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(kx), std::move(gx), theta, factor_);
   }
 
   core::Expected<Eigen::MatrixXd, FemError> k_e_times(const Eigen::Ref<const Eigen::MatrixXd>& w) const {
@@ -510,25 +521,51 @@ FemError unconfirmed(const std::string& refusal) {
 
 core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<double> kx, std::vector<double> gx,
                                              double theta, const LinearFactorization& k_e_factor) {
-  const std::size_t n = x.size();
-  const double nu = std::sqrt(std::max(dot(x, kx), std::numeric_limits<double>::min()));
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] /= nu;
-    kx[i] /= nu;
-    gx[i] /= nu;
+  auto pairs = ritz_pairs(std::move(x), std::move(kx), std::move(gx), std::span<const double>(&theta, 1), k_e_factor);
+  if (!pairs) return core::unexpected(std::move(pairs).error());
+  return std::move(pairs->front());
+}
+
+core::Expected<std::vector<RitzPair>, FemError> ritz_pairs(std::vector<double> x, std::vector<double> kx,
+                                                           std::vector<double> gx, std::span<const double> theta,
+                                                           const LinearFactorization& k_e_factor) {
+  const std::size_t count = theta.size();
+  const std::size_t n = count == 0 ? 0 : x.size() / count;
+  for (std::size_t k = 0; k < count; ++k) {
+    double* xk = x.data() + k * n;
+    double* kxk = kx.data() + k * n;
+    double* gxk = gx.data() + k * n;
+    double inner = 0.0;
+    for (std::size_t i = 0; i < n; ++i) inner += xk[i] * kxk[i];
+    const double nu = std::sqrt(std::max(inner, std::numeric_limits<double>::min()));
+    for (std::size_t i = 0; i < n; ++i) {
+      xk[i] /= nu;
+      kxk[i] /= nu;
+      gxk[i] /= nu;
+    }
   }
-  auto w = k_e_factor.solve(gx);
+  // One solve for every column, each gated as a solve of its own.
+  auto w = k_e_factor.solve_columns(gx, count);
   if (!w) return core::unexpected(numerical_failure(std::move(w).error()));
-  Vector r(n);
-  Vector q(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    r[i] = (*w)[i] - theta * x[i];
-    q[i] = gx[i] - theta * kx[i];
+  std::vector<RitzPair> pairs;
+  pairs.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t first = k * n;
+    const auto column = [&](const Vector& v) {
+      return Vector(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(first + n));
+    };
+    double rq = 0.0;
+    for (std::size_t i = first; i < first + n; ++i) {
+      const double r = (*w)[i] - theta[k] * x[i];
+      const double q = gx[i] - theta[k] * kx[i];
+      rq += r * q;
+    }
+    // rᵀq = qᵀ·K_e⁻¹·q cannot be negative in exact arithmetic; where rounding makes it so, the
+    // residual is lost in that rounding, and its size, not zero, is what bounds it.
+    const double rho = std::sqrt(std::fabs(rq)) / std::fabs(theta[k]);
+    pairs.push_back(RitzPair{column(x), theta[k], rho, column(*w)});
   }
-  // rᵀq = qᵀ·K_e⁻¹·q cannot be negative in exact arithmetic; where rounding makes it so, the
-  // residual is lost in that rounding, and its size, not zero, is what bounds it.
-  const double rho = std::sqrt(std::fabs(dot(r, q))) / std::fabs(theta);
-  return RitzPair{std::move(x), theta, rho, std::move(*w)};
+  return pairs;
 }
 
 core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,

@@ -20,6 +20,14 @@
 namespace corvalith::fem {
 namespace {
 
+// The position of the first entry that is not finite, if any.
+std::optional<std::size_t> first_non_finite(std::span<const double> v) {
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    if (!std::isfinite(v[i])) return i;
+  }
+  return std::nullopt;
+}
+
 double euclidean_norm(std::span<const double> v) {
   double sum = 0.0;
   for (double x : v) sum += x * x;
@@ -102,40 +110,53 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   }
 
   core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const override {
+    return solve_columns(b, 1);
+  }
+
+  core::Expected<std::vector<double>, SolverError> solve_columns(std::span<const double> b,
+                                                                 std::size_t columns) const override {
     if (!factor_) return core::unexpected(SolverError{SolverError::SolverFailure{"the factorisation was given back"}});
     const std::size_t n = dimension();
-    if (b.size() != n) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(b[i])) return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{i}});
-    }
-    std::optional<std::vector<double>> solved = factor_->solve(b);
+    if (b.size() != n * columns) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
+    if (const auto i = first_non_finite(b))
+      return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{*i % n}});
+    if (n == 0 || columns == 0) return std::vector<double>{};
+    std::optional<std::vector<double>> solved = factor_->solve(b, columns);
     if (!solved) {
       return core::unexpected(SolverError{SolverError::SolverFailure{"out of memory for the triangular solves"}});
     }
     std::vector<double>& x = *solved;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (!std::isfinite(x[j])) return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{j}});
+    if (const auto j = first_non_finite(x)) {
+      return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{*j % n}});
     }
+    // K·X, each column with the bits of its own product.
     std::vector<double> r;
     if (half_) {
-      r = half_stored_mul_vector(*half_, x);
+      r.reserve(x.size());
+      for (std::size_t q = 0; q < columns; ++q) {
+        const std::vector<double> column = half_stored_mul_vector(*half_, std::span<const double>(x).subspan(q * n, n));
+        r.insert(r.end(), column.begin(), column.end());
+      }
     } else {
-      auto product = sparse_mul_vector(*k_, x);
+      auto product = sparse_mul_columns(*k_, x, false);
       if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
       r = std::move(*product);
     }
-    for (std::size_t i = 0; i < n; ++i) r[i] -= b[i];
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] -= b[i];
 
-    const double residual = euclidean_norm(r);
-    double scale = euclidean_norm(b) + norm_ * euclidean_norm(x);
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    if (!std::isfinite(residual) || !std::isfinite(scale)) {
-      return core::unexpected(SolverError{SolverError::ResidualGateFailed{inf, residual_tolerance_}});
-    }
-    if (!(scale > 0.0)) scale = 1.0;
-    const double rho = residual / scale;
-    if (!std::isfinite(rho) || rho > residual_tolerance_) {
-      return core::unexpected(SolverError{SolverError::ResidualGateFailed{rho, residual_tolerance_}});
+    for (std::size_t q = 0; q < columns; ++q) {
+      const auto column = [&](std::span<const double> v) { return v.subspan(q * n, n); };
+      const double residual = euclidean_norm(column(r));
+      double scale = euclidean_norm(column(b)) + norm_ * euclidean_norm(column(x));
+      constexpr double inf = std::numeric_limits<double>::infinity();
+      if (!std::isfinite(residual) || !std::isfinite(scale)) {
+        return core::unexpected(SolverError{SolverError::ResidualGateFailed{inf, residual_tolerance_}});
+      }
+      if (!(scale > 0.0)) scale = 1.0;
+      const double rho = residual / scale;
+      if (!std::isfinite(rho) || rho > residual_tolerance_) {
+        return core::unexpected(SolverError{SolverError::ResidualGateFailed{rho, residual_tolerance_}});
+      }
     }
     return std::move(x);
   }
