@@ -138,7 +138,8 @@ class KrylovIteration {
     Eigen::MatrixXd coefficients = Eigen::MatrixXd::Zero(m0, count);
     // The coefficients Vᵀ·K_e·w of the last pass, and in kw the product K_e·w it took them from.
     Eigen::MatrixXd last(m0, count);
-    core::Expected<Eigen::MatrixXd, FemError> kw = Eigen::MatrixXd{};
+    core::Expected<Vector, FemError> kw = Vector{};
+    const auto kw_columns = [&] { return Eigen::Map<const Eigen::MatrixXd>(kw->data(), n, count); };
     if (of != nullptr && m0 > 0) {
       // The first pass of an image A·v_j needs no product with the basis: A is self-adjoint
       // in the K_e inner product, so Vᵀ·K_e·A·v_j = Vᵀ·(−K_g)·v_j, column j of the projection.
@@ -150,25 +151,27 @@ class KrylovIteration {
       if (!kw) return core::unexpected(std::move(kw).error());
       // ‖w‖_K from its parts in and off the K_e-orthonormal basis.
       for (Eigen::Index q = 0; q < count; ++q) {
-        const double off = k_norm(w.col(q), kw->col(q));
+        const double off = k_norm(w.col(q), kw_columns().col(q));
         initial[static_cast<std::size_t>(q)] = std::sqrt(coefficients.col(q).squaredNorm() + off * off);
       }
-      last = basis_.project_out(w, *kw, m0);
+      last = basis_.project_out(w, kw_columns(), m0);
       coefficients += last;
     } else {
       kw = k_e_times(w);
       if (!kw) return core::unexpected(std::move(kw).error());
-      for (Eigen::Index q = 0; q < count; ++q) initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw->col(q));
+      for (Eigen::Index q = 0; q < count; ++q)
+        initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw_columns().col(q));
       for (int pass = 0; pass < 2 && m0 > 0; ++pass) {
         if (pass > 0) {
           kw = k_e_times(w);
           if (!kw) return core::unexpected(std::move(kw).error());
         }
-        last = basis_.project_out(w, *kw, m0);
+        last = basis_.project_out(w, kw_columns(), m0);
         coefficients += last;
       }
     }
-    if (count == 1) return add_lone(std::move(w), kw->col(0), coefficients.col(0), last.col(0), initial[0], of);
+    if (count == 1)
+      return add_lone(std::move(w), kw_columns().col(0), coefficients.col(0), last.col(0), initial[0], of);
     // Then, column by column, against the vectors this block has added.
     std::vector<std::size_t> added;
     Eigen::MatrixXd new_k(n, count);
@@ -192,14 +195,15 @@ class KrylovIteration {
       }
       auto kv = k_e_times(v);
       if (!kv) return core::unexpected(std::move(kv).error());
-      const double b = k_norm(v, kv->col(0));
+      const Eigen::Map<const Eigen::VectorXd> kv_column(kv->data(), n);
+      const double b = k_norm(v, kv_column);
       if (std::isnan(b) || b <= 1e-10 * f) {
         if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
         continue;
       }
       v /= b;
       const auto at = static_cast<Eigen::Index>(added.size());
-      new_k.col(at) = kv->col(0) / b;
+      new_k.col(at) = kv_column / b;
       auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
       if (!g) return core::unexpected(std::move(g).error());
       new_g.col(at) = Eigen::Map<const Eigen::VectorXd>(g->data(), n);
@@ -243,9 +247,9 @@ class KrylovIteration {
       w /= b;
       known_e.col(0).head(m0) = t / b;
       known_e(m0, 0) = 1.0;
-      auto g = apply_minus_k_g(std::span<const double>(w.data(), static_cast<std::size_t>(n)));
+      auto g = sparse_mul_columns(k_g_, std::span<const double>(w.data(), static_cast<std::size_t>(n)), mirrored_g_);
       if (!g) return core::unexpected(std::move(g).error());
-      new_g = Eigen::Map<const Eigen::MatrixXd>(g->data(), n, 1);
+      new_g = -Eigen::Map<const Eigen::MatrixXd>(g->data(), n, 1);
       h[m0] = b;
       basis_.push(w.col(0));
       added.push_back(static_cast<std::size_t>(m0));
@@ -373,7 +377,8 @@ class KrylovIteration {
     return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(kx), std::move(gx), theta, factor_);
   }
 
-  core::Expected<Eigen::MatrixXd, FemError> k_e_times(const Eigen::Ref<const Eigen::MatrixXd>& w) const {
+  // K_e·W, column after column in one vector, which the callers view as a matrix in place.
+  core::Expected<Vector, FemError> k_e_times(const Eigen::Ref<const Eigen::MatrixXd>& w) const {
     // One pass over K_e serves every column.
     const auto entries = static_cast<std::size_t>(w.size());
     Eigen::MatrixXd packed;
@@ -381,7 +386,7 @@ class KrylovIteration {
     const double* x = w.outerStride() != w.rows() ? packed.data() : w.data();
     auto k = sparse_mul_columns(k_e_, std::span<const double>(x, entries), mirrored_e_);
     if (!k) return core::unexpected(std::move(k).error());
-    return Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(k->data(), w.rows(), w.cols()));
+    return std::move(*k);
   }
 
   // K_e·x and −K_g·x, in one pass when both matrices store the same positions.
