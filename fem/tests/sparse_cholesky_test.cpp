@@ -530,6 +530,47 @@ TEST(SparseCholesky, ResidualGateRefusesAnInexactSolution) {
   EXPECT_TRUE((*g)->solve(std::vector<double>{1, 0.3, -2, 0.7, 1.1, 5}));
 }
 
+TEST(SparseCholesky, TheResidualGateReadsKAsTheProductOfItsColumns) {
+  // The gate of a strict solver reports the residual it measured: the one K·x gives column by
+  // column, whether K is mirrored entry for entry or its mirrors lie a bit apart.
+  SparseMatrix uneven = grid(12, 4.2, -0.95);
+  for (std::size_t j = 0; j < uneven.ncols; ++j) {
+    for (std::size_t q = uneven.column_pointers[j]; q < uneven.column_pointers[j + 1]; ++q) {
+      if (uneven.row_indices[q] > j) uneven.values[q] = std::nextafter(uneven.values[q], 0.0);
+    }
+  }
+  const SparseCholeskySolver strict(1e-10, 1e-20, 1e-10, 0.0, 1500, SparseCholeskyKernel::Auto);
+  for (const SparseMatrix& k : {grid(12, 4.2, -0.95), uneven}) {
+    const std::vector<double> b = columns_of_waves(k.ncols, 1);
+    auto x = program_solver().factorize(k);
+    ASSERT_TRUE(x);
+    const std::vector<double> solution = *(*x)->solve(b);
+    std::vector<double> r = *sparse_mul_vector(k, solution);
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] -= b[i];
+    const auto norm = [](const std::vector<double>& v) {
+      double sum = 0.0;
+      for (double e : v) sum += e * e;
+      return std::sqrt(sum);
+    };
+    const double expected = norm(r) / (norm(b) + sparse_frobenius_norm(k) * norm(solution));
+    ASSERT_GT(expected, 0.0);
+    auto copying = strict.factorize(k);
+    auto in_place = strict.factorize_in_place(k);
+    // A pattern factoriser compares the mirrors of a pattern it has analysed by their positions.
+    const std::unique_ptr<PatternFactorizer> factorizer = strict.pattern_factorizer();
+    auto first = factorizer->factorize(k);
+    auto again = factorizer->factorize(k);
+    ASSERT_TRUE(copying && in_place && first && again);
+    for (const LinearFactorization* f : {copying->get(), in_place->get(), first->get(), again->get()}) {
+      auto refused = f->solve(b);
+      ASSERT_FALSE(refused);
+      const auto* gate = std::get_if<SolverError::ResidualGateFailed>(&refused.error().kind);
+      ASSERT_NE(gate, nullptr);
+      EXPECT_EQ(gate->relative_residual, expected);
+    }
+  }
+}
+
 TEST(SparseCholesky, Descriptions) {
   EXPECT_EQ(program_solver(SparseCholeskyKernel::Supernodal).description(),
             "SparseCholeskySolver { symmetry_tolerance: 1e-10, zero_diagonal_tolerance: 1e-20, "

@@ -43,20 +43,22 @@ struct SpareStorage {
 
 class SparseCholeskyFactorization final : public LinearFactorization {
  public:
-  /// Keeps K, a copy or the spare's, for the residual of every solve.
-  SparseCholeskyFactorization(SparseMatrix k, double norm, std::unique_ptr<CholmodFactor> factor,
+  /// Keeps K, a copy or the spare's, for the residual of every solve; `mirrored` as sparse_is_mirrored(K).
+  SparseCholeskyFactorization(SparseMatrix k, bool mirrored, double norm, std::unique_ptr<CholmodFactor> factor,
                               double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
       : own_(std::move(k)),
         k_(&own_),
+        mirrored_(mirrored),
         norm_(norm),
         factor_(std::move(factor)),
         residual_tolerance_(residual_tolerance),
         spare_(std::move(spare)) {}
 
   /// Reads the caller's K, which outlives the factorisation unchanged, for the residuals.
-  SparseCholeskyFactorization(const SparseMatrix* k, double norm, std::unique_ptr<CholmodFactor> factor,
+  SparseCholeskyFactorization(const SparseMatrix* k, bool mirrored, double norm, std::unique_ptr<CholmodFactor> factor,
                               double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
       : k_(k),
+        mirrored_(mirrored),
         norm_(norm),
         factor_(std::move(factor)),
         residual_tolerance_(residual_tolerance),
@@ -138,7 +140,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
         r.insert(r.end(), column.begin(), column.end());
       }
     } else {
-      auto product = sparse_mul_columns(*k_, x, false);
+      auto product = sparse_mul_columns(*k_, x, mirrored_);
       if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
       r = std::move(*product);
     }
@@ -164,6 +166,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
  private:
   SparseMatrix own_;
   const SparseMatrix* k_;
+  bool mirrored_ = false;  ///< K mirrored entry for entry: the residuals' products sum row by row
   SparseMatrix* lender_ = nullptr;
   std::optional<HalfStoredMatrix> half_;
   double norm_;
@@ -277,8 +280,9 @@ std::optional<std::pair<std::size_t, std::size_t>> first_asymmetric_pair(const S
 // True when first_asymmetric_pair would find nothing, known from one comparison per pair, made
 // from its entry below the diagonal: with rows strictly ascending in every column and every
 // entry above the diagonal the mirror of one below, the comparison from above is the same one.
-// False leaves the answer to the full search.
-bool pairs_within(const SparseMatrix& k, double bound) {
+// False leaves the answer to the full search. `equal` tells, when true, whether every pair is
+// equal: K is then mirrored entry for entry, and its products may sum row by row.
+bool pairs_within(const SparseMatrix& k, double bound, bool& equal) {
   const std::size_t n = k.ncols;
   ColumnCursors cursors(k);
   std::size_t above = 0;
@@ -297,6 +301,7 @@ bool pairs_within(const SparseMatrix& k, double bound) {
       // The mirror (j, r), where the cursor of column r has come to.
       const std::optional<std::size_t> m = cursors.find(k, r, j);
       mirrored += m ? 1 : 0;
+      equal = equal && m && values[q] == values[*m];
       if (std::fabs(values[q] - (m ? values[*m] : 0.0)) > bound) return false;
     }
   }
@@ -339,14 +344,17 @@ std::optional<MirrorPairs> mirror_pairs(const SparseMatrix& k) {
 }
 
 // pairs_within for a matrix of the pattern the pairs were made for.
-bool pairs_within(const SparseMatrix& k, const MirrorPairs& pairs, double bound) {
+bool pairs_within(const SparseMatrix& k, const MirrorPairs& pairs, double bound, bool& equal) {
   const double* values = k.values.data();
   const std::size_t* rows = k.row_indices.data();
   const std::uint32_t* mirror = pairs.above.data();
   for (std::size_t j = 0; j < k.ncols; ++j) {
     const ColumnRange range = sparse_column(k, j);
     for (std::size_t q = range.first; q < range.last; ++q) {
-      if (rows[q] > j && std::fabs(values[q] - values[*mirror++]) > bound) return false;
+      if (rows[q] <= j) continue;
+      const double above = values[*mirror++];
+      equal = equal && values[q] == above;
+      if (std::fabs(values[q] - above) > bound) return false;
     }
   }
   return true;
@@ -389,11 +397,15 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
 
   const double symmetry_bound = symmetry_tolerance * largest;
-  if (!(mirrors != nullptr ? pairs_within(k, *mirrors, symmetry_bound) : pairs_within(k, symmetry_bound))) {
+  bool equal = true;
+  const bool within =
+      mirrors != nullptr ? pairs_within(k, *mirrors, symmetry_bound, equal) : pairs_within(k, symmetry_bound, equal);
+  if (!within) {
     if (const auto pair = first_asymmetric_pair(k, symmetry_bound)) {
       return core::unexpected(SolverError{SolverError::AsymmetricMatrix{pair->first, pair->second}});
     }
   }
+  const bool mirrored = within && equal;
 
   double largest_diagonal = 0.0;
   for (std::size_t i = 0; i < n; ++i) largest_diagonal = std::max(largest_diagonal, diagonal[i]);
@@ -439,18 +451,18 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
         lending.k, std::move(**lending.half), norm, std::move(factor), settings.residual_tolerance));
   }
   if (kept == KeptMatrix::Callers) {
-    return std::unique_ptr<LinearFactorization>(
-        std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance, spare));
+    return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
+        &k, mirrored, norm, std::move(factor), settings.residual_tolerance, spare));
   }
   if (kept == KeptMatrix::Copy || spare == nullptr) {
-    return std::unique_ptr<LinearFactorization>(
-        std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), settings.residual_tolerance));
+    return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
+        k, mirrored, norm, std::move(factor), settings.residual_tolerance));
   }
   // Copied into the spare copy's storage, which already has the room.
   SparseMatrix copy = std::move(spare->k);
   copy = k;
   return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
-      std::move(copy), norm, std::move(factor), settings.residual_tolerance, spare));
+      std::move(copy), mirrored, norm, std::move(factor), settings.residual_tolerance, spare));
 }
 
 // Keeps the ordering and symbolic factor of the first matrix for every later one of the same pattern.
