@@ -159,8 +159,9 @@ class KrylovIteration {
     } else {
       kw = k_e_times(w);
       if (!kw) return core::unexpected(std::move(kw).error());
-      for (Eigen::Index q = 0; q < count; ++q)
+      for (Eigen::Index q = 0; q < count; ++q) {
         initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw_columns().col(q));
+      }
       for (int pass = 0; pass < 2 && m0 > 0; ++pass) {
         if (pass > 0) {
           kw = k_e_times(w);
@@ -170,8 +171,9 @@ class KrylovIteration {
         coefficients += last;
       }
     }
-    if (count == 1)
+    if (count == 1) {
       return add_lone(std::move(w), kw_columns().col(0), coefficients.col(0), last.col(0), initial[0], of);
+    }
     // Then, column by column, against the vectors this block has added.
     std::vector<std::size_t> added;
     Eigen::MatrixXd new_k(n, count);
@@ -410,7 +412,8 @@ class KrylovIteration {
   }
 
   // The projections grow by the new vectors' columns: old rows by products over the basis,
-  // the new square block directly; T_e's columns come ready when `known_e` has them.
+  // the new square block directly. T_e's columns come from the products with new_k, or ready
+  // in known_e when it has one per new vector.
   void extend_projections(Eigen::Index m0, const Eigen::Ref<const Eigen::MatrixXd>& new_k,
                           const Eigen::Ref<const Eigen::MatrixXd>& known_e,
                           const Eigen::Ref<const Eigen::MatrixXd>& new_g) {
