@@ -20,18 +20,24 @@
 namespace corvalith::fem {
 namespace {
 
-// The position of the first entry that is not finite, if any.
-std::optional<std::size_t> first_non_finite(std::span<const double> v) {
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (!std::isfinite(v[i])) return i;
-  }
-  return std::nullopt;
-}
+// The Euclidean norm of each n-long column of v, summed in order; or, instead, the position of
+// v's first entry that is not finite.
+struct ColumnNorms {
+  std::vector<double> norms;
+  std::optional<std::size_t> non_finite;
+};
 
-double euclidean_norm(std::span<const double> v) {
-  double sum = 0.0;
-  for (double x : v) sum += x * x;
-  return std::sqrt(sum);
+ColumnNorms column_norms(std::span<const double> v, std::size_t n) {
+  ColumnNorms result;
+  for (std::size_t first = 0; first < v.size(); first += n) {
+    double sum = 0.0;
+    for (std::size_t i = first; i < first + n; ++i) {
+      if (!std::isfinite(v[i])) return {{}, i};
+      sum += v[i] * v[i];
+    }
+    result.norms.push_back(std::sqrt(sum));
+  }
+  return result;
 }
 
 // The storage a factorisation of a pattern factoriser leaves when it ends, its factor and its
@@ -120,36 +126,42 @@ class SparseCholeskyFactorization final : public LinearFactorization {
     if (!factor_) return core::unexpected(SolverError{SolverError::SolverFailure{"the factorisation was given back"}});
     const std::size_t n = dimension();
     if (b.size() != n * columns) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
-    if (const auto i = first_non_finite(b))
-      return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{*i % n}});
+    const ColumnNorms b_norms = column_norms(b, n);
+    if (b_norms.non_finite)
+      return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{*b_norms.non_finite % n}});
     if (n == 0 || columns == 0) return std::vector<double>{};
     std::optional<std::vector<double>> solved = factor_->solve(b, columns);
     if (!solved) {
       return core::unexpected(SolverError{SolverError::SolverFailure{"out of memory for the triangular solves"}});
     }
     std::vector<double>& x = *solved;
-    if (const auto j = first_non_finite(x)) {
-      return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{*j % n}});
+    const ColumnNorms x_norms = column_norms(x, n);
+    if (x_norms.non_finite) {
+      return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{*x_norms.non_finite % n}});
     }
     // K·X, each column with the bits of its own product.
-    std::vector<double> r;
+    std::vector<double> k_x;
     if (half_) {
-      r.reserve(x.size());
+      k_x.reserve(x.size());
       for (std::size_t q = 0; q < columns; ++q) {
         const std::vector<double> column = half_stored_mul_vector(*half_, std::span<const double>(x).subspan(q * n, n));
-        r.insert(r.end(), column.begin(), column.end());
+        k_x.insert(k_x.end(), column.begin(), column.end());
       }
     } else {
       auto product = sparse_mul_columns(*k_, x, mirrored_);
       if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
-      r = std::move(*product);
+      k_x = std::move(*product);
     }
-    for (std::size_t i = 0; i < r.size(); ++i) r[i] -= b[i];
 
     for (std::size_t q = 0; q < columns; ++q) {
-      const auto column = [&](std::span<const double> v) { return v.subspan(q * n, n); };
-      const double residual = euclidean_norm(column(r));
-      double scale = euclidean_norm(column(b)) + norm_ * euclidean_norm(column(x));
+      // ‖K·x − b‖ of the column, its terms taken as they are made.
+      double squares = 0.0;
+      for (std::size_t i = q * n; i < (q + 1) * n; ++i) {
+        const double r = k_x[i] - b[i];
+        squares += r * r;
+      }
+      const double residual = std::sqrt(squares);
+      double scale = b_norms.norms[q] + norm_ * x_norms.norms[q];
       constexpr double inf = std::numeric_limits<double>::infinity();
       if (!std::isfinite(residual) || !std::isfinite(scale)) {
         return core::unexpected(SolverError{SolverError::ResidualGateFailed{inf, residual_tolerance_}});
