@@ -246,6 +246,42 @@ TEST(BucklingEigenpairs, DoubleFactorsAreAllFound) {
   }
 }
 
+TEST(RitzPairs, SeveralColumnsGiveThePairsOfEachColumnAlone) {
+  const Pencil p = string_pencil(30);
+  auto f = factor(p.k_e);
+  const std::size_t n = 30;
+  const std::vector<double> theta{2.0, 0.5, 0.125};
+  std::vector<double> x, kx, gx;
+  for (std::size_t k = 0; k < theta.size(); ++k) {
+    std::vector<double> column(n);
+    for (std::size_t i = 0; i < n; ++i) column[i] = std::sin(static_cast<double>((k + 1) * (i + 1)) * 0.1);
+    const auto ke = *sparse_mul_vector(p.k_e, column);
+    auto kg = *sparse_mul_vector(p.k_g, column);
+    for (double& v : kg) v = -v;
+    x.insert(x.end(), column.begin(), column.end());
+    kx.insert(kx.end(), ke.begin(), ke.end());
+    gx.insert(gx.end(), kg.begin(), kg.end());
+  }
+  auto together = ritz_pairs(x, kx, gx, theta, *f);
+  ASSERT_TRUE(together) << fem_error_text(together.error());
+  ASSERT_EQ(together->size(), theta.size());
+  for (std::size_t k = 0; k < theta.size(); ++k) {
+    const auto column = [&](const std::vector<double>& v) {
+      return std::vector<double>(v.begin() + static_cast<std::ptrdiff_t>(k * n),
+                                 v.begin() + static_cast<std::ptrdiff_t>((k + 1) * n));
+    };
+    auto alone = ritz_pair(column(x), column(kx), column(gx), theta[k], *f);
+    ASSERT_TRUE(alone);
+    const RitzPair& a = (*together)[k];
+    // The normalisation is the same arithmetic; the solve of several columns may round otherwise.
+    EXPECT_EQ(a.vector, alone->vector) << k;
+    EXPECT_EQ(a.value, alone->value) << k;
+    EXPECT_NEAR(a.residual, alone->residual, 1e-12 * alone->residual) << k;
+    ASSERT_EQ(a.image.size(), n);
+    for (std::size_t i = 0; i < n; ++i) EXPECT_NEAR(a.image[i], alone->image[i], 1e-13) << k;
+  }
+}
+
 TEST(BucklingEigenpairs, SolverFailureEndsTheCall) {
   // A geometric stiffness of the wrong order cannot be multiplied: the call fails instead of guessing.
   const Pencil p = string_pencil(4);

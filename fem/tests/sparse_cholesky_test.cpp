@@ -308,6 +308,89 @@ TEST(SparseCholesky, PatternFactorizerFailsAsAFreshFactorisation) {
   EXPECT_TRUE(factorizer->factorize(grid(20, 4.5, -1.0)));
 }
 
+// B's columns one after another, each a different mix of waves.
+std::vector<double> columns_of_waves(std::size_t n, std::size_t columns) {
+  std::vector<double> b(n * columns);
+  for (std::size_t i = 0; i < b.size(); ++i) b[i] = std::sin(0.37 * static_cast<double>(i) + 0.5);
+  return b;
+}
+
+TEST(SparseCholesky, SeveralColumnsSolveAsOneAtATime) {
+  // Five columns cross the four the simplicial kernel takes at a time; a lent K gates in half storage.
+  const SparseMatrix k = grid(30, 4.2, -0.95);
+  const std::size_t n = k.ncols;
+  for (auto kernel : {SparseCholeskyKernel::Simplicial, SparseCholeskyKernel::Supernodal}) {
+    SCOPED_TRACE(sparse_cholesky_kernel_text(kernel));
+    SparseMatrix lent = k;
+    auto copying = program_solver(kernel).factorize(k);
+    auto lending = program_solver(kernel).factorize_lending(lent);
+    ASSERT_TRUE(copying && lending);
+    for (const LinearFactorization* f : {copying->get(), lending->get()}) {
+      for (std::size_t columns : {1, 3, 5}) {
+        const std::vector<double> b = columns_of_waves(n, columns);
+        auto x = f->solve_columns(b, columns);
+        ASSERT_TRUE(x) << columns;
+        ASSERT_EQ(x->size(), n * columns);
+        for (std::size_t q = 0; q < columns; ++q) {
+          auto alone = f->solve(std::span<const double>(b).subspan(q * n, n));
+          ASSERT_TRUE(alone);
+          for (std::size_t i = 0; i < n; ++i) {
+            // One column is the very solve; several may sum in another order.
+            if (columns == 1) {
+              EXPECT_EQ((*x)[i], (*alone)[i]);
+            } else {
+              EXPECT_NEAR((*x)[q * n + i], (*alone)[i], 1e-13 * std::fabs((*alone)[i]) + 1e-15) << q << " " << i;
+            }
+          }
+        }
+      }
+      auto none = f->solve_columns({}, 0);
+      ASSERT_TRUE(none);
+      EXPECT_TRUE(none->empty());
+    }
+  }
+}
+
+TEST(SparseCholesky, SeveralColumnsAreCheckedAndGatedEachOnItsOwn) {
+  auto f = program_solver().factorize(spring_chain(3, 1.0));
+  ASSERT_TRUE(f);
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* name;
+    std::vector<double> b;
+    std::size_t columns;
+    SolverError expected;
+  };
+  const std::vector<Case> cases{
+      {"one entry short", {1, 2, 3, 4, 5}, 2, {SolverError::DimensionMismatch{3, 3, 5}}},
+      {"non-finite in the second column", {1, 2, 3, 4, inf, 6}, 2, {SolverError::NonFiniteRhsEntry{1}}},
+  };
+  for (const Case& c : cases) {
+    auto x = (*f)->solve_columns(c.b, c.columns);
+    ASSERT_FALSE(x) << c.name;
+    EXPECT_EQ(x.error(), c.expected) << c.name;
+  }
+  auto huge = (*f)->solve_columns(std::vector<double>{1, 2, 3, 1e308, 1e308, 1e308}, 2);
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error(), (SolverError{SolverError::NonFiniteSolutionEntry{0}}));
+
+  // A zero column meets even a gate of zero; the column beside it does not, and fails the call.
+  std::vector<Triplet> t;
+  for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t j = 0; j < 6; ++j) t.push_back({i, j, 1.0 / static_cast<double>(i + j + 1)});
+  }
+  const SparseMatrix hilbert = matrix(6, t);
+  auto strict = SparseCholeskySolver(1e-10, 1e-20, 1e-10, 0.0, 1500, SparseCholeskyKernel::Auto).factorize(hilbert);
+  ASSERT_TRUE(strict);
+  const std::vector<double> inexact{1, 0.3, -2, 0.7, 1.1, 5};
+  std::vector<double> b(6, 0.0);
+  EXPECT_TRUE((*strict)->solve_columns(b, 1));
+  b.insert(b.end(), inexact.begin(), inexact.end());
+  auto gated = (*strict)->solve_columns(b, 2);
+  ASSERT_FALSE(gated);
+  EXPECT_TRUE(std::holds_alternative<SolverError::ResidualGateFailed>(gated.error().kind));
+}
+
 TEST(SparseCholesky, EmptySystem) {
   auto f = program_solver().factorize(matrix(0, {}));
   ASSERT_TRUE(f);
@@ -445,6 +528,47 @@ TEST(SparseCholesky, ResidualGateRefusesAnInexactSolution) {
   auto g = program_solver().factorize(hilbert);
   ASSERT_TRUE(g);
   EXPECT_TRUE((*g)->solve(std::vector<double>{1, 0.3, -2, 0.7, 1.1, 5}));
+}
+
+TEST(SparseCholesky, TheResidualGateReadsKAsTheProductOfItsColumns) {
+  // The gate of a strict solver reports the residual it measured: the one K·x gives column by
+  // column, whether K is mirrored entry for entry or its mirrors lie a bit apart.
+  SparseMatrix uneven = grid(12, 4.2, -0.95);
+  for (std::size_t j = 0; j < uneven.ncols; ++j) {
+    for (std::size_t q = uneven.column_pointers[j]; q < uneven.column_pointers[j + 1]; ++q) {
+      if (uneven.row_indices[q] > j) uneven.values[q] = std::nextafter(uneven.values[q], 0.0);
+    }
+  }
+  const SparseCholeskySolver strict(1e-10, 1e-20, 1e-10, 0.0, 1500, SparseCholeskyKernel::Auto);
+  for (const SparseMatrix& k : {grid(12, 4.2, -0.95), uneven}) {
+    const std::vector<double> b = columns_of_waves(k.ncols, 1);
+    auto x = program_solver().factorize(k);
+    ASSERT_TRUE(x);
+    const std::vector<double> solution = *(*x)->solve(b);
+    std::vector<double> r = *sparse_mul_vector(k, solution);
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] -= b[i];
+    const auto norm = [](const std::vector<double>& v) {
+      double sum = 0.0;
+      for (double e : v) sum += e * e;
+      return std::sqrt(sum);
+    };
+    const double expected = norm(r) / (norm(b) + sparse_frobenius_norm(k) * norm(solution));
+    ASSERT_GT(expected, 0.0);
+    auto copying = strict.factorize(k);
+    auto in_place = strict.factorize_in_place(k);
+    // A pattern factoriser compares the mirrors of a pattern it has analysed by their positions.
+    const std::unique_ptr<PatternFactorizer> factorizer = strict.pattern_factorizer();
+    auto first = factorizer->factorize(k);
+    auto again = factorizer->factorize(k);
+    ASSERT_TRUE(copying && in_place && first && again);
+    for (const LinearFactorization* f : {copying->get(), in_place->get(), first->get(), again->get()}) {
+      auto refused = f->solve(b);
+      ASSERT_FALSE(refused);
+      const auto* gate = std::get_if<SolverError::ResidualGateFailed>(&refused.error().kind);
+      ASSERT_NE(gate, nullptr);
+      EXPECT_EQ(gate->relative_residual, expected);
+    }
+  }
 }
 
 TEST(SparseCholesky, Descriptions) {

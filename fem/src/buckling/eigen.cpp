@@ -2,7 +2,8 @@
 // returned once a Sturm sequence count confirms it, widened to block searches (and for
 // small systems replaced by a dense decomposition) until one is confirmed. The search spends one solve
 // per block vector and step: residuals come from the Krylov relation, and only pairs that
-// pass it get one true residual each.
+// pass it get one true residual each. A step that adds a single vector takes its norm and its
+// column of Vᵀ·K_e·V from the orthogonalisation's own coefficients, without a product of its own.
 
 #include <fmt/format.h>
 
@@ -27,12 +28,6 @@ namespace corvalith::fem {
 namespace {
 
 using Vector = std::vector<double>;
-
-double dot(const Vector& a, const Vector& b) {
-  double sum = 0.0;
-  for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
-  return sum;
-}
 
 FemError numerical_failure(SolverError error) {
   return FemError{FemError::NumericalFailure{std::move(error), std::nullopt}};
@@ -141,7 +136,10 @@ class KrylovIteration {
     std::vector<double> initial(static_cast<std::size_t>(count));
     // Two classical Gram–Schmidt passes against the basis as it was, block by block.
     Eigen::MatrixXd coefficients = Eigen::MatrixXd::Zero(m0, count);
-    core::Expected<Eigen::MatrixXd, FemError> kw = Eigen::MatrixXd{};
+    // The coefficients Vᵀ·K_e·w of the last pass, and in kw the product K_e·w it took them from.
+    Eigen::MatrixXd last(m0, count);
+    core::Expected<Vector, FemError> kw = Vector{};
+    const auto kw_columns = [&] { return Eigen::Map<const Eigen::MatrixXd>(kw->data(), n, count); };
     if (of != nullptr && m0 > 0) {
       // The first pass of an image A·v_j needs no product with the basis: A is self-adjoint
       // in the K_e inner product, so Vᵀ·K_e·A·v_j = Vᵀ·(−K_g)·v_j, column j of the projection.
@@ -153,21 +151,28 @@ class KrylovIteration {
       if (!kw) return core::unexpected(std::move(kw).error());
       // ‖w‖_K from its parts in and off the K_e-orthonormal basis.
       for (Eigen::Index q = 0; q < count; ++q) {
-        const double off = k_norm(w.col(q), kw->col(q));
+        const double off = k_norm(w.col(q), kw_columns().col(q));
         initial[static_cast<std::size_t>(q)] = std::sqrt(coefficients.col(q).squaredNorm() + off * off);
       }
-      coefficients += basis_.project_out(w, *kw, m0);
+      last = basis_.project_out(w, kw_columns(), m0);
+      coefficients += last;
     } else {
       kw = k_e_times(w);
       if (!kw) return core::unexpected(std::move(kw).error());
-      for (Eigen::Index q = 0; q < count; ++q) initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw->col(q));
+      for (Eigen::Index q = 0; q < count; ++q) {
+        initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw_columns().col(q));
+      }
       for (int pass = 0; pass < 2 && m0 > 0; ++pass) {
         if (pass > 0) {
           kw = k_e_times(w);
           if (!kw) return core::unexpected(std::move(kw).error());
         }
-        coefficients += basis_.project_out(w, *kw, m0);
+        last = basis_.project_out(w, kw_columns(), m0);
+        coefficients += last;
       }
+    }
+    if (count == 1) {
+      return add_lone(std::move(w), kw_columns().col(0), coefficients.col(0), last.col(0), initial[0], of);
     }
     // Then, column by column, against the vectors this block has added.
     std::vector<std::size_t> added;
@@ -192,14 +197,15 @@ class KrylovIteration {
       }
       auto kv = k_e_times(v);
       if (!kv) return core::unexpected(std::move(kv).error());
-      const double b = k_norm(v, kv->col(0));
+      const Eigen::Map<const Eigen::VectorXd> kv_column(kv->data(), n);
+      const double b = k_norm(v, kv_column);
       if (std::isnan(b) || b <= 1e-10 * f) {
         if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
         continue;
       }
       v /= b;
       const auto at = static_cast<Eigen::Index>(added.size());
-      new_k.col(at) = kv->col(0) / b;
+      new_k.col(at) = kv_column / b;
       auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
       if (!g) return core::unexpected(std::move(g).error());
       new_g.col(at) = Eigen::Map<const Eigen::VectorXd>(g->data(), n);
@@ -208,11 +214,52 @@ class KrylovIteration {
       basis_.push(v);
       added.push_back(static_cast<std::size_t>(m0 + at));
     }
-    extend_projections(m0, new_k.leftCols(static_cast<Eigen::Index>(added.size())),
-                       new_g.leftCols(static_cast<Eigen::Index>(added.size())));
+    const auto a = static_cast<Eigen::Index>(added.size());
+    extend_projections(m0, new_k.leftCols(a), Eigen::MatrixXd(m0 + a, 0), new_g.leftCols(a));
     // The next step's images start from these products.
     recent_first_ = m0;
-    recent_g_ = new_g.leftCols(static_cast<Eigen::Index>(added.size()));
+    recent_g_ = new_g.leftCols(a);
+    return added;
+  }
+
+  /// add_block's end for a single column w: w = w' − V·last after the last pass, kw = K_e·w',
+  /// `total` the coefficients of both passes and f the K-norm of the column before them.
+  core::Expected<std::vector<std::size_t>, FemError> add_lone(Eigen::MatrixXd w,
+                                                              const Eigen::Ref<const Eigen::VectorXd>& kw,
+                                                              const Eigen::Ref<const Eigen::VectorXd>& total,
+                                                              const Eigen::Ref<const Eigen::VectorXd>& last, double f,
+                                                              const std::vector<std::size_t>* of) {
+    const Eigen::Index n = w.rows();
+    const Eigen::Index m0 = total.size();
+    Eigen::VectorXd h = Eigen::VectorXd::Zero(m0 + 1);
+    h.head(m0) = total;
+    // The vector needs no product of its own with K_e: w = w' − V·c with c = Vᵀ·K_e·w', so
+    // Vᵀ·K_e·w = c − T_e·c and wᵀ·K_e·w = wᵀ·K_e·w' − (c − T_e·c)ᵀ·c.
+    std::vector<std::size_t> added;
+    Eigen::VectorXd t;
+    double b = 0.0;
+    if (std::isfinite(f) && f != 0.0) {
+      t = last - t_e_.topLeftCorner(m0, m0) * last;
+      const double inner = w.col(0).dot(kw) - t.dot(last);
+      b = std::isnan(inner) ? 0.0 : std::sqrt(std::max(inner, 0.0));
+    }
+    Eigen::MatrixXd known_e(m0 + 1, 1);
+    Eigen::MatrixXd new_g(n, 0);
+    if (b > 1e-10 * f) {
+      w /= b;
+      known_e.col(0).head(m0) = t / b;
+      known_e(m0, 0) = 1.0;
+      auto g = sparse_mul_columns(k_g_, std::span<const double>(w.data(), static_cast<std::size_t>(n)), mirrored_g_);
+      if (!g) return core::unexpected(std::move(g).error());
+      new_g = -Eigen::Map<const Eigen::MatrixXd>(g->data(), n, 1);
+      h[m0] = b;
+      basis_.push(w.col(0));
+      added.push_back(static_cast<std::size_t>(m0));
+    }
+    if (of != nullptr) record_image((*of)[0], std::move(h));
+    extend_projections(m0, Eigen::MatrixXd(n, 0), known_e.leftCols(new_g.cols()), new_g);
+    recent_first_ = m0;
+    recent_g_ = std::move(new_g);
     return added;
   }
 
@@ -271,40 +318,30 @@ class KrylovIteration {
     result.spectral_radius = values.spectral_radius;
     result.gave_up = values.gave_up;
     if (values.gave_up) return result;
-    const Eigen::MatrixXd x = basis_.times(values.z);
-    const auto pair_of = [&](std::size_t k) -> core::Expected<RitzPair, FemError> {
-      const auto col = static_cast<Eigen::Index>(k);
-      Vector xv(x.col(col).data(), x.col(col).data() + x.rows());
-      auto products = k_e_and_minus_k_g(xv);
-      if (!products) return core::unexpected(std::move(products).error());
-      return ritz_pair(std::move(xv), std::move(products->first), std::move(products->second), values.theta[k],
-                       factor_);
-    };
-    // Each pair is formed on its own, so judging the likeliest failure first changes no pair;
-    // while the basis still grows, most checks fail on it, and the other solves are saved.
-    std::optional<RitzPair> first;
+    // Only the vectors that are checked are formed: the worst by its relation residual first,
+    // and the others, with one solve for all of them, once it has passed.
     std::size_t worst = 0;
     for (std::size_t k = 1; k < values.bound.size(); ++k) {
       if (!(values.bound[k] <= values.bound[worst])) worst = k;
     }
+    std::vector<std::size_t> others;
+    for (std::size_t k = 0; k < values.theta.size(); ++k) {
+      if (values.bound.empty() || k != worst) others.push_back(k);
+    }
+    std::vector<std::optional<RitzPair>> found(values.theta.size());
     if (!values.bound.empty()) {
-      auto pair = pair_of(worst);
-      if (!pair) return core::unexpected(std::move(pair).error());
-      if (!(pair->residual <= give_up_above)) {
+      auto first = pairs_of(values, {worst});
+      if (!first) return core::unexpected(std::move(first).error());
+      if (!(first->front().residual <= give_up_above)) {
         result.complete = false;
         return result;
       }
-      first = std::move(*pair);
+      found[worst] = std::move(first->front());
     }
-    for (std::size_t k = 0; k < values.theta.size(); ++k) {
-      if (first && k == worst) {
-        result.pairs.push_back(std::move(*first));
-        continue;
-      }
-      auto pair = pair_of(k);
-      if (!pair) return core::unexpected(std::move(pair).error());
-      result.pairs.push_back(std::move(*pair));
-    }
+    auto rest = pairs_of(values, others);
+    if (!rest) return core::unexpected(std::move(rest).error());
+    for (std::size_t i = 0; i < others.size(); ++i) found[others[i]] = std::move((*rest)[i]);
+    for (std::optional<RitzPair>& pair : found) result.pairs.push_back(std::move(*pair));
     return result;
   }
 
@@ -315,7 +352,35 @@ class KrylovIteration {
     return lost;
   }
 
-  core::Expected<Eigen::MatrixXd, FemError> k_e_times(const Eigen::Ref<const Eigen::MatrixXd>& w) const {
+  // The Ritz pairs `which` of the values, their vectors formed from the basis together.
+  core::Expected<std::vector<RitzPair>, FemError> pairs_of(const RitzValues& values,
+                                                           const std::vector<std::size_t>& which) const {
+    if (which.empty()) return std::vector<RitzPair>{};
+    const auto count = static_cast<Eigen::Index>(which.size());
+    Eigen::MatrixXd z(values.z.rows(), count);
+    std::vector<double> theta;
+    for (Eigen::Index c = 0; c < count; ++c) {
+      const std::size_t k = which[static_cast<std::size_t>(c)];
+      z.col(c) = values.z.col(static_cast<Eigen::Index>(k));
+      theta.push_back(values.theta[k]);
+    }
+    const Eigen::MatrixXd x = basis_.times(z);
+    // Both products of a column in one pass over the pattern, column after column.
+    Vector kx;
+    Vector gx;
+    kx.reserve(static_cast<std::size_t>(x.size()));
+    gx.reserve(static_cast<std::size_t>(x.size()));
+    for (Eigen::Index c = 0; c < count; ++c) {
+      auto products = k_e_and_minus_k_g(std::span<const double>(x.col(c).data(), static_cast<std::size_t>(x.rows())));
+      if (!products) return core::unexpected(std::move(products).error());
+      kx.insert(kx.end(), products->first.begin(), products->first.end());
+      gx.insert(gx.end(), products->second.begin(), products->second.end());
+    }
+    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(kx), std::move(gx), theta, factor_);
+  }
+
+  // K_e·W, column after column in one vector, which the callers view as a matrix in place.
+  core::Expected<Vector, FemError> k_e_times(const Eigen::Ref<const Eigen::MatrixXd>& w) const {
     // One pass over K_e serves every column.
     const auto entries = static_cast<std::size_t>(w.size());
     Eigen::MatrixXd packed;
@@ -323,7 +388,7 @@ class KrylovIteration {
     const double* x = w.outerStride() != w.rows() ? packed.data() : w.data();
     auto k = sparse_mul_columns(k_e_, std::span<const double>(x, entries), mirrored_e_);
     if (!k) return core::unexpected(std::move(k).error());
-    return Eigen::MatrixXd(Eigen::Map<const Eigen::MatrixXd>(k->data(), w.rows(), w.cols()));
+    return std::move(*k);
   }
 
   // K_e·x and −K_g·x, in one pass when both matrices store the same positions.
@@ -347,15 +412,18 @@ class KrylovIteration {
   }
 
   // The projections grow by the new vectors' columns: old rows by products over the basis,
-  // the new square block directly.
+  // the new square block directly. T_e's columns come from the products with new_k, or ready
+  // in known_e when it has one per new vector.
   void extend_projections(Eigen::Index m0, const Eigen::Ref<const Eigen::MatrixXd>& new_k,
+                          const Eigen::Ref<const Eigen::MatrixXd>& known_e,
                           const Eigen::Ref<const Eigen::MatrixXd>& new_g) {
-    const Eigen::Index a = new_k.cols();
+    const Eigen::Index a = new_g.cols();
     const Eigen::Index m = m0 + a;
     t_e_.conservativeResize(m, m);
     t_g_.conservativeResize(m, m);
     if (a == 0) return;
-    const auto [e_col, g_col] = basis_.transpose_times(new_k, new_g, m);
+    auto [e_col, g_col] = basis_.transpose_times(new_k, new_g, m);
+    if (known_e.cols() == a) e_col = known_e;
     for (Eigen::Index j = 0; j < a; ++j) {
       for (Eigen::Index i = 0; i <= m0 + j; ++i) {
         t_e_(i, m0 + j) = e_col(i, j);
@@ -461,25 +529,51 @@ FemError unconfirmed(const std::string& refusal) {
 
 core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<double> kx, std::vector<double> gx,
                                              double theta, const LinearFactorization& k_e_factor) {
-  const std::size_t n = x.size();
-  const double nu = std::sqrt(std::max(dot(x, kx), std::numeric_limits<double>::min()));
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] /= nu;
-    kx[i] /= nu;
-    gx[i] /= nu;
+  auto pairs = ritz_pairs(std::move(x), std::move(kx), std::move(gx), std::span<const double>(&theta, 1), k_e_factor);
+  if (!pairs) return core::unexpected(std::move(pairs).error());
+  return std::move(pairs->front());
+}
+
+core::Expected<std::vector<RitzPair>, FemError> ritz_pairs(std::vector<double> x, std::vector<double> kx,
+                                                           std::vector<double> gx, std::span<const double> theta,
+                                                           const LinearFactorization& k_e_factor) {
+  const std::size_t count = theta.size();
+  const std::size_t n = count == 0 ? 0 : x.size() / count;
+  for (std::size_t k = 0; k < count; ++k) {
+    double* xk = x.data() + k * n;
+    double* kxk = kx.data() + k * n;
+    double* gxk = gx.data() + k * n;
+    double inner = 0.0;
+    for (std::size_t i = 0; i < n; ++i) inner += xk[i] * kxk[i];
+    const double nu = std::sqrt(std::max(inner, std::numeric_limits<double>::min()));
+    for (std::size_t i = 0; i < n; ++i) {
+      xk[i] /= nu;
+      kxk[i] /= nu;
+      gxk[i] /= nu;
+    }
   }
-  auto w = k_e_factor.solve(gx);
+  // One solve for every column, each gated as a solve of its own.
+  auto w = k_e_factor.solve_columns(gx, count);
   if (!w) return core::unexpected(numerical_failure(std::move(w).error()));
-  Vector r(n);
-  Vector q(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    r[i] = (*w)[i] - theta * x[i];
-    q[i] = gx[i] - theta * kx[i];
+  std::vector<RitzPair> pairs;
+  pairs.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t first = k * n;
+    const auto column = [&](const Vector& v) {
+      return Vector(v.begin() + static_cast<std::ptrdiff_t>(first), v.begin() + static_cast<std::ptrdiff_t>(first + n));
+    };
+    double rq = 0.0;
+    for (std::size_t i = first; i < first + n; ++i) {
+      const double r = (*w)[i] - theta[k] * x[i];
+      const double q = gx[i] - theta[k] * kx[i];
+      rq += r * q;
+    }
+    // rᵀq = qᵀ·K_e⁻¹·q cannot be negative in exact arithmetic; where rounding makes it so, the
+    // residual is lost in that rounding, and its size, not zero, is what bounds it.
+    const double rho = std::sqrt(std::fabs(rq)) / std::fabs(theta[k]);
+    pairs.push_back(RitzPair{column(x), theta[k], rho, column(*w)});
   }
-  // rᵀq = qᵀ·K_e⁻¹·q cannot be negative in exact arithmetic; where rounding makes it so, the
-  // residual is lost in that rounding, and its size, not zero, is what bounds it.
-  const double rho = std::sqrt(std::fabs(dot(r, q))) / std::fabs(theta);
-  return RitzPair{std::move(x), theta, rho, std::move(*w)};
+  return pairs;
 }
 
 core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,

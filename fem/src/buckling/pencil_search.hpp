@@ -36,6 +36,12 @@ struct PencilSearch {
 core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<double> kx, std::vector<double> gx,
                                              double theta, const LinearFactorization& k_e_factor);
 
+/// ritz_pair for the columns of X, K_e·X and −K_g·X, stored one after another, one θ per column,
+/// with one solve of all the columns.
+core::Expected<std::vector<RitzPair>, FemError> ritz_pairs(std::vector<double> x, std::vector<double> kx,
+                                                           std::vector<double> gx, std::span<const double> theta,
+                                                           const LinearFactorization& k_e_factor);
+
 /// The Krylov search for `wanted` pairs with blocks of at most `block_width` vectors; no pairs
 /// but `gave_up` when the subspace outgrows its bound or loses its independence.
 core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, const SparseMatrix& k_g,

@@ -19,11 +19,11 @@ namespace corvalith::fem {
 namespace {
 
 // Enough steps for the lowest factors of the ill-conditioned frames seen; each costs one
-// solve per pair.
+// solve of all the pairs together.
 constexpr int kMaxSteps = 12;
 // The values count as settled when no θ moves by more than this share from one step to the next.
 // The steps' own rounding moves a converged θ by about 1e-12 on large frames, back and forth:
-// a stricter share would spend steps, four solves each, chasing that rounding.
+// a stricter share would spend steps, a solve of every pair each, chasing that rounding.
 constexpr double kSettled = 1e-11;
 
 Eigen::VectorXd column_of(const std::vector<double>& v) {
@@ -70,11 +70,13 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
   bool moved = false;
   for (int step = 0; step < kMaxSteps; ++step) {
     // y = K_e⁻¹·(−K_g)·x, then the Rayleigh–Ritz pairs of the pencil on span(y).
-    for (Eigen::Index j = 0; step > 0 && j < count; ++j) {
-      const Eigen::VectorXd g = current.second.col(j);
-      auto solved = k_e_factor.solve(std::span<const double>(g.data(), static_cast<std::size_t>(n)));
+    if (step > 0) {
+      // One solve for every column, each gated as a solve of its own.
+      auto solved = k_e_factor.solve_columns(
+          std::span<const double>(current.second.data(), static_cast<std::size_t>(current.second.size())),
+          static_cast<std::size_t>(count));
       if (!solved) return {};  // keep what the search found; the Sturm check still judges it
-      y.col(j) = column_of(*solved);
+      y = Eigen::Map<const Eigen::MatrixXd>(solved->data(), n, count);
     }
     auto next = products(y, k_e, k_g, paired);
     if (!next) return core::unexpected(std::move(next).error());
@@ -105,14 +107,11 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
     if (settled) break;
   }
 
-  for (Eigen::Index j = 0; j < count; ++j) {
-    const auto to_vector = [&](const Eigen::MatrixXd& m) {
-      return std::vector<double>(m.col(j).data(), m.col(j).data() + n);
-    };
-    auto pair = ritz_pair(to_vector(x), to_vector(current.first), to_vector(current.second), theta[j], k_e_factor);
-    if (!pair) return core::unexpected(std::move(pair).error());
-    search.pairs[static_cast<std::size_t>(j)] = std::move(*pair);
-  }
+  const auto to_vector = [](const Eigen::MatrixXd& m) { return std::vector<double>(m.data(), m.data() + m.size()); };
+  auto pairs = ritz_pairs(to_vector(x), to_vector(current.first), to_vector(current.second),
+                          std::span<const double>(theta.data(), static_cast<std::size_t>(count)), k_e_factor);
+  if (!pairs) return core::unexpected(std::move(pairs).error());
+  search.pairs = std::move(*pairs);
   return {};
 }
 

@@ -1,9 +1,11 @@
 // The defaults of a solver that knows no better: a factorisation in place is one with a copy,
-// one that borrows K is one in place, and a sequence of matrices is factorised matrix by matrix afresh.
+// one that borrows K is one in place, a sequence of matrices is factorised matrix by matrix afresh,
+// and several right-hand sides are solved one by one.
 
 #include "corvalith/fem/linear_solver.hpp"
 
 #include <memory>
+#include <vector>
 
 namespace corvalith::fem {
 namespace {
@@ -21,6 +23,20 @@ class FreshFactorizer final : public PatternFactorizer {
 };
 
 }  // namespace
+
+core::Expected<std::vector<double>, SolverError> LinearFactorization::solve_columns(std::span<const double> b,
+                                                                                    std::size_t columns) const {
+  const std::size_t n = dimension();
+  if (b.size() != n * columns) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
+  std::vector<double> x;
+  x.reserve(b.size());
+  for (std::size_t q = 0; q < columns; ++q) {
+    auto column = solve(b.subspan(q * n, n));
+    if (!column) return column;
+    x.insert(x.end(), column->begin(), column->end());
+  }
+  return x;
+}
 
 core::Expected<std::unique_ptr<LinearFactorization>, SolverError> LinearSolver::factorize_in_place(
     const SparseMatrix& k) const {

@@ -20,10 +20,24 @@
 namespace corvalith::fem {
 namespace {
 
-double euclidean_norm(std::span<const double> v) {
-  double sum = 0.0;
-  for (double x : v) sum += x * x;
-  return std::sqrt(sum);
+// The Euclidean norm of each n-long column of v, summed in order; or, instead, the position of
+// v's first entry that is not finite.
+struct ColumnNorms {
+  std::vector<double> norms;
+  std::optional<std::size_t> non_finite;
+};
+
+ColumnNorms column_norms(std::span<const double> v, std::size_t n) {
+  ColumnNorms result;
+  for (std::size_t first = 0; first < v.size(); first += n) {
+    double sum = 0.0;
+    for (std::size_t i = first; i < first + n; ++i) {
+      if (!std::isfinite(v[i])) return {{}, i};
+      sum += v[i] * v[i];
+    }
+    result.norms.push_back(std::sqrt(sum));
+  }
+  return result;
 }
 
 // The storage a factorisation of a pattern factoriser leaves when it ends, its factor and its
@@ -35,20 +49,22 @@ struct SpareStorage {
 
 class SparseCholeskyFactorization final : public LinearFactorization {
  public:
-  /// Keeps K, a copy or the spare's, for the residual of every solve.
-  SparseCholeskyFactorization(SparseMatrix k, double norm, std::unique_ptr<CholmodFactor> factor,
+  /// Keeps K, a copy or the spare's, for the residual of every solve; `mirrored` as sparse_is_mirrored(K).
+  SparseCholeskyFactorization(SparseMatrix k, bool mirrored, double norm, std::unique_ptr<CholmodFactor> factor,
                               double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
       : own_(std::move(k)),
         k_(&own_),
+        mirrored_(mirrored),
         norm_(norm),
         factor_(std::move(factor)),
         residual_tolerance_(residual_tolerance),
         spare_(std::move(spare)) {}
 
   /// Reads the caller's K, which outlives the factorisation unchanged, for the residuals.
-  SparseCholeskyFactorization(const SparseMatrix* k, double norm, std::unique_ptr<CholmodFactor> factor,
+  SparseCholeskyFactorization(const SparseMatrix* k, bool mirrored, double norm, std::unique_ptr<CholmodFactor> factor,
                               double residual_tolerance, std::weak_ptr<SpareStorage> spare = {})
       : k_(k),
+        mirrored_(mirrored),
         norm_(norm),
         factor_(std::move(factor)),
         residual_tolerance_(residual_tolerance),
@@ -105,40 +121,59 @@ class SparseCholeskyFactorization final : public LinearFactorization {
   }
 
   core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const override {
+    return solve_columns(b, 1);
+  }
+
+  core::Expected<std::vector<double>, SolverError> solve_columns(std::span<const double> b,
+                                                                 std::size_t columns) const override {
     if (!factor_) return core::unexpected(SolverError{SolverError::SolverFailure{"the factorisation was given back"}});
     const std::size_t n = dimension();
-    if (b.size() != n) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!std::isfinite(b[i])) return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{i}});
-    }
-    std::optional<std::vector<double>> solved = factor_->solve(b);
+    if (b.size() != n * columns) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
+    const ColumnNorms b_norms = column_norms(b, n);
+    if (b_norms.non_finite)
+      return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{*b_norms.non_finite % n}});
+    if (n == 0 || columns == 0) return std::vector<double>{};
+    std::optional<std::vector<double>> solved = factor_->solve(b, columns);
     if (!solved) {
       return core::unexpected(SolverError{SolverError::SolverFailure{"out of memory for the triangular solves"}});
     }
     std::vector<double>& x = *solved;
-    for (std::size_t j = 0; j < n; ++j) {
-      if (!std::isfinite(x[j])) return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{j}});
+    const ColumnNorms x_norms = column_norms(x, n);
+    if (x_norms.non_finite) {
+      return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{*x_norms.non_finite % n}});
     }
-    std::vector<double> r;
+    // K·X, each column with the bits of its own product.
+    std::vector<double> k_x;
     if (half_) {
-      r = half_stored_mul_vector(*half_, x);
+      k_x.reserve(x.size());
+      for (std::size_t q = 0; q < columns; ++q) {
+        const std::vector<double> column = half_stored_mul_vector(*half_, std::span<const double>(x).subspan(q * n, n));
+        k_x.insert(k_x.end(), column.begin(), column.end());
+      }
     } else {
-      auto product = sparse_mul_vector(*k_, x);
+      auto product = sparse_mul_columns(*k_, x, mirrored_);
       if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
-      r = std::move(*product);
+      k_x = std::move(*product);
     }
-    for (std::size_t i = 0; i < n; ++i) r[i] -= b[i];
 
-    const double residual = euclidean_norm(r);
-    double scale = euclidean_norm(b) + norm_ * euclidean_norm(x);
-    constexpr double inf = std::numeric_limits<double>::infinity();
-    if (!std::isfinite(residual) || !std::isfinite(scale)) {
-      return core::unexpected(SolverError{SolverError::ResidualGateFailed{inf, residual_tolerance_}});
-    }
-    if (!(scale > 0.0)) scale = 1.0;
-    const double rho = residual / scale;
-    if (!std::isfinite(rho) || rho > residual_tolerance_) {
-      return core::unexpected(SolverError{SolverError::ResidualGateFailed{rho, residual_tolerance_}});
+    for (std::size_t q = 0; q < columns; ++q) {
+      // ‖K·x − b‖ of the column, its terms taken as they are made.
+      double squares = 0.0;
+      for (std::size_t i = q * n; i < (q + 1) * n; ++i) {
+        const double r = k_x[i] - b[i];
+        squares += r * r;
+      }
+      const double residual = std::sqrt(squares);
+      double scale = b_norms.norms[q] + norm_ * x_norms.norms[q];
+      constexpr double inf = std::numeric_limits<double>::infinity();
+      if (!std::isfinite(residual) || !std::isfinite(scale)) {
+        return core::unexpected(SolverError{SolverError::ResidualGateFailed{inf, residual_tolerance_}});
+      }
+      if (!(scale > 0.0)) scale = 1.0;
+      const double rho = residual / scale;
+      if (!std::isfinite(rho) || rho > residual_tolerance_) {
+        return core::unexpected(SolverError{SolverError::ResidualGateFailed{rho, residual_tolerance_}});
+      }
     }
     return std::move(x);
   }
@@ -146,6 +181,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
  private:
   SparseMatrix own_;
   const SparseMatrix* k_;
+  bool mirrored_ = false;  ///< K mirrored entry for entry: the residuals' products sum row by row
   SparseMatrix* lender_ = nullptr;
   std::optional<HalfStoredMatrix> half_;
   double norm_;
@@ -259,8 +295,9 @@ std::optional<std::pair<std::size_t, std::size_t>> first_asymmetric_pair(const S
 // True when first_asymmetric_pair would find nothing, known from one comparison per pair, made
 // from its entry below the diagonal: with rows strictly ascending in every column and every
 // entry above the diagonal the mirror of one below, the comparison from above is the same one.
-// False leaves the answer to the full search.
-bool pairs_within(const SparseMatrix& k, double bound) {
+// False leaves the answer to the full search. `equal` tells, when true, whether every pair is
+// equal: K is then mirrored entry for entry, and its products may sum row by row.
+bool pairs_within(const SparseMatrix& k, double bound, bool& equal) {
   const std::size_t n = k.ncols;
   ColumnCursors cursors(k);
   std::size_t above = 0;
@@ -279,6 +316,7 @@ bool pairs_within(const SparseMatrix& k, double bound) {
       // The mirror (j, r), where the cursor of column r has come to.
       const std::optional<std::size_t> m = cursors.find(k, r, j);
       mirrored += m ? 1 : 0;
+      equal = equal && m && values[q] == values[*m];
       if (std::fabs(values[q] - (m ? values[*m] : 0.0)) > bound) return false;
     }
   }
@@ -321,14 +359,17 @@ std::optional<MirrorPairs> mirror_pairs(const SparseMatrix& k) {
 }
 
 // pairs_within for a matrix of the pattern the pairs were made for.
-bool pairs_within(const SparseMatrix& k, const MirrorPairs& pairs, double bound) {
+bool pairs_within(const SparseMatrix& k, const MirrorPairs& pairs, double bound, bool& equal) {
   const double* values = k.values.data();
   const std::size_t* rows = k.row_indices.data();
   const std::uint32_t* mirror = pairs.above.data();
   for (std::size_t j = 0; j < k.ncols; ++j) {
     const ColumnRange range = sparse_column(k, j);
     for (std::size_t q = range.first; q < range.last; ++q) {
-      if (rows[q] > j && std::fabs(values[q] - values[*mirror++]) > bound) return false;
+      if (rows[q] <= j) continue;
+      const double above = values[*mirror++];
+      equal = equal && values[q] == above;
+      if (std::fabs(values[q] - above) > bound) return false;
     }
   }
   return true;
@@ -371,11 +412,15 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
   }
 
   const double symmetry_bound = symmetry_tolerance * largest;
-  if (!(mirrors != nullptr ? pairs_within(k, *mirrors, symmetry_bound) : pairs_within(k, symmetry_bound))) {
+  bool equal = true;
+  const bool within =
+      mirrors != nullptr ? pairs_within(k, *mirrors, symmetry_bound, equal) : pairs_within(k, symmetry_bound, equal);
+  if (!within) {
     if (const auto pair = first_asymmetric_pair(k, symmetry_bound)) {
       return core::unexpected(SolverError{SolverError::AsymmetricMatrix{pair->first, pair->second}});
     }
   }
+  const bool mirrored = within && equal;
 
   double largest_diagonal = 0.0;
   for (std::size_t i = 0; i < n; ++i) largest_diagonal = std::max(largest_diagonal, diagonal[i]);
@@ -421,18 +466,18 @@ core::Expected<std::unique_ptr<LinearFactorization>, SolverError> checked_factor
         lending.k, std::move(**lending.half), norm, std::move(factor), settings.residual_tolerance));
   }
   if (kept == KeptMatrix::Callers) {
-    return std::unique_ptr<LinearFactorization>(
-        std::make_unique<SparseCholeskyFactorization>(&k, norm, std::move(factor), settings.residual_tolerance, spare));
+    return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
+        &k, mirrored, norm, std::move(factor), settings.residual_tolerance, spare));
   }
   if (kept == KeptMatrix::Copy || spare == nullptr) {
-    return std::unique_ptr<LinearFactorization>(
-        std::make_unique<SparseCholeskyFactorization>(k, norm, std::move(factor), settings.residual_tolerance));
+    return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
+        k, mirrored, norm, std::move(factor), settings.residual_tolerance));
   }
   // Copied into the spare copy's storage, which already has the room.
   SparseMatrix copy = std::move(spare->k);
   copy = k;
   return std::unique_ptr<LinearFactorization>(std::make_unique<SparseCholeskyFactorization>(
-      std::move(copy), norm, std::move(factor), settings.residual_tolerance, spare));
+      std::move(copy), mirrored, norm, std::move(factor), settings.residual_tolerance, spare));
 }
 
 // Keeps the ordering and symbolic factor of the first matrix for every later one of the same pattern.

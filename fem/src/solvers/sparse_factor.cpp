@@ -276,9 +276,9 @@ std::optional<SupernodeLayout> CholmodFactor::supernodes() const {
                          .permutation = view(f->Perm, f->n)};
 }
 
-std::optional<std::vector<double>> CholmodFactor::solve(std::span<const double> b) const {
+std::optional<std::vector<double>> CholmodFactor::solve(std::span<const double> b, std::size_t columns) const {
   const std::size_t n = state_->n;
-  if (n == 0) return std::vector<double>{};
+  if (n == 0 || columns == 0) return std::vector<double>{};
   cholmod_common& c = state_->common;
   const cholmod_factor* f = state_->factor;
   // The solve's work matrices are made here, in the shapes CHOLMOD asks for, and the
@@ -288,23 +288,26 @@ std::optional<std::vector<double>> CholmodFactor::solve(std::span<const double> 
     cholmod_dense* m = nullptr;
     ~Dense() { cholmod_l_free_dense(&m, &c); }
   };
-  const auto make = [&](Dense& d, std::size_t rows, std::size_t columns, std::size_t leading) {
-    d.m = cholmod_l_allocate_dense(rows, columns, leading, CHOLMOD_REAL, &c);
+  const auto make = [&](Dense& d, std::size_t rows, std::size_t width, std::size_t leading) {
+    d.m = cholmod_l_allocate_dense(rows, width, leading, CHOLMOD_REAL, &c);
     throw_if_out_of_memory(c);
     return d.m != nullptr;
   };
   Dense rhs{c}, x{c}, y{c}, e{c};
-  if (!make(rhs, n, 1, n) || !make(x, n, 1, n)) return std::nullopt;
-  if (f->is_super ? !make(y, n, 1, n) || !make(e, 1, std::max<std::size_t>(f->maxesize, 1), 1) : !make(y, 1, n, 1)) {
+  if (!make(rhs, n, columns, n) || !make(x, n, columns, n)) return std::nullopt;
+  // The supernodal solve works on all columns at once; the simplicial one four at a time, transposed.
+  const std::size_t chunk = std::min<std::size_t>(columns, 4);
+  if (f->is_super ? !make(y, n, columns, n) || !make(e, columns, std::max<std::size_t>(f->maxesize, 1), columns)
+                  : !make(y, chunk, n, chunk)) {
     return std::nullopt;
   }
   auto* rx = static_cast<double*>(rhs.m->x);
-  for (std::size_t i = 0; i < n; ++i) rx[i] = b[i];
+  std::copy(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n * columns), rx);
   const int solved = cholmod_l_solve2(CHOLMOD_A, state_->factor, rhs.m, nullptr, &x.m, nullptr, &y.m, &e.m, &c);
   throw_if_out_of_memory(c);
   if (!solved || x.m == nullptr) return std::nullopt;
   const auto* sx = static_cast<const double*>(x.m->x);
-  return std::vector<double>(sx, sx + n);
+  return std::vector<double>(sx, sx + n * columns);
 }
 
 namespace {

@@ -38,8 +38,9 @@ class CholmodFactor {
   std::size_t value_count() const;
   /// The supernodes of a supernodal factor, views that live as long as it; none for a simplicial one.
   std::optional<SupernodeLayout> supernodes() const;
-  /// x with L·Lᵀ·x = b under the permutation; none when CHOLMOD refuses; std::bad_alloc without memory.
-  std::optional<std::vector<double>> solve(std::span<const double> b) const;
+  /// X with L·Lᵀ·X = B under the permutation for B's `columns` columns, stored one after another;
+  /// none when CHOLMOD refuses; std::bad_alloc without memory.
+  std::optional<std::vector<double>> solve(std::span<const double> b, std::size_t columns = 1) const;
   /// Gives up the factor and its workspace, for a refactorisation of the same pattern.
   std::unique_ptr<State> release();
 

@@ -24,6 +24,11 @@ class LinearFactorization {
   virtual std::size_t dimension() const = 0;
   /// Solves K·x = b, refusing a solution whose relative residual exceeds the gate.
   virtual core::Expected<std::vector<double>, SolverError> solve(std::span<const double> b) const = 0;
+  /// Solves K·X = B for the `columns` columns of B, stored one after another, each column
+  /// checked and gated as solve() checks and gates it; unless a factorisation knows better, one
+  /// solve per column.
+  virtual core::Expected<std::vector<double>, SolverError> solve_columns(std::span<const double> b,
+                                                                         std::size_t columns) const;
   /// Frees the factor and puts back, as it was, a K this factorisation borrowed; it solves
   /// nothing afterwards. Nothing to do for one that borrowed nothing.
   virtual void give_back() {}
