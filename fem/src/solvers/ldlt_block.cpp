@@ -121,11 +121,50 @@ __attribute__((target_clones("avx2", "default"))) void column_sums(double* c, co
   }
 }
 
-// v_i = v_i / d for i < rows.
+// v_i = v_i / d for i < rows. Division is exact to the bit in any lane width, so the vector
+// form gives the same values as the scalar one.
 __attribute__((target_clones("avx2", "default"))) void divide(double* v, std::int64_t rows, double d) {
-#pragma omp simd
-  for (std::int64_t i = 0; i < rows; ++i) v[i] /= d;
+  const Lanes dv = {d, d, d, d};
+  std::int64_t i = 0;
+  for (; i + 4 <= rows; i += 4) {
+    Lanes x;
+    std::memcpy(&x, v + i, sizeof x);
+    x /= dv;
+    std::memcpy(v + i, &x, sizeof x);
+  }
+  for (; i < rows; ++i) v[i] /= d;
 }
+
+// to_i = from_i·f for i < n.
+__attribute__((target_clones("avx2", "default"))) void scale(double* to, const double* from, std::int64_t n,
+                                                             double f) {
+  const Lanes fv = {f, f, f, f};
+  std::int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes x;
+    std::memcpy(&x, from + i, sizeof x);
+    x *= fv;
+    std::memcpy(to + i, &x, sizeof x);
+  }
+  for (; i < n; ++i) to[i] = from[i] * f;
+}
+
+}  // namespace
+
+__attribute__((target_clones("avx2", "default"))) void subtract_from(double* t, const double* c, std::int64_t n) {
+  std::int64_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Lanes x;
+    Lanes y;
+    std::memcpy(&x, t + i, sizeof x);
+    std::memcpy(&y, c + i, sizeof y);
+    x -= y;
+    std::memcpy(t + i, &x, sizeof x);
+  }
+  for (; i < n; ++i) t[i] -= c[i];
+}
+
+namespace {
 
 // Eliminates columns [c0, c1) of a block with leading dimension lda, column by column from
 // the columns before it in the range, each over its rows up to `limit`.
@@ -190,11 +229,7 @@ void lower_update(std::int64_t rows, std::int64_t columns, std::int64_t inner, c
   if (rows * columns * inner >= kLibraryWork) {
     // B = l₁·D, columns × inner: c = l·Bᵀ.
     for (std::int64_t k = 0; k < inner; ++k) {
-      const double pivot = pivots[k * pivot_stride];
-      const double* lk = l + k * ldl;
-      double* bk = b + k * columns;
-#pragma omp simd
-      for (std::int64_t j = 0; j < columns; ++j) bk[j] = lk[j] * pivot;
+      scale(b + k * columns, l + k * ldl, columns, pivots[k * pivot_stride]);
     }
     for (std::int64_t j0 = 0; j0 < columns; j0 += kPanel) {
       const std::int64_t j1 = std::min(columns, j0 + kPanel);

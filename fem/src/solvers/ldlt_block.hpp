@@ -21,4 +21,7 @@ bool factor_block(double* x, std::int64_t rows, std::int64_t columns, std::size_
 void lower_update(std::int64_t rows, std::int64_t columns, std::int64_t inner, const double* l, std::int64_t ldl,
                   const double* pivots, std::int64_t pivot_stride, double* c, std::vector<double>& scratch);
 
+/// t_i = t_i − c_i for i < n, in vector registers where the processor has them.
+void subtract_from(double* t, const double* c, std::int64_t n);
+
 }  // namespace corvalith::fem

@@ -185,9 +185,7 @@ std::int64_t SupernodalInertia::update(std::size_t d, std::size_t s) {
     // Both row lists ascend and d's are among those of s: d's rows from j on are consecutive
     // rows of s exactly when they span no more of them than they number.
     if (local(height - 1) - local(j) == height - 1 - j) {
-      double* t = target + local(j) - j;
-#pragma omp simd
-      for (std::int64_t i = j; i < height; ++i) t[i] -= cj[i];
+      subtract_from(target + local(j), cj + j, height - j);
     } else {
       for (std::int64_t i = j; i < height; ++i) target[local(i)] -= cj[i];
     }
