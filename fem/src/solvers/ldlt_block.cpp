@@ -136,8 +136,7 @@ __attribute__((target_clones("avx2", "default"))) void divide(double* v, std::in
 }
 
 // to_i = from_i·f for i < n.
-__attribute__((target_clones("avx2", "default"))) void scale(double* to, const double* from, std::int64_t n,
-                                                             double f) {
+__attribute__((target_clones("avx2", "default"))) void scale(double* to, const double* from, std::int64_t n, double f) {
   const Lanes fv = {f, f, f, f};
   std::int64_t i = 0;
   for (; i + 4 <= n; i += 4) {
