@@ -90,6 +90,10 @@ struct ElementEquations {
 /// The equations of the record's entries; DofNotInMap on a missing Dof.
 core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map);
 
+/// The equations of every record, in record order; DofNotInMap on the first missing Dof.
+core::Expected<std::vector<ElementEquations>, FemError> records_equations(std::span<const ElementRecord> records,
+                                                                          const DofMap& map);
+
 /// The record's global stiffness entries, row by row over its equations (count² values).
 std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e);
 
