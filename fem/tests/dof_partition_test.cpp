@@ -156,6 +156,21 @@ TEST(PartitionDofs, RotationRestraintWithoutRotationDofRestrainsNothing) {
   EXPECT_EQ(partition.rotated.size(), 1u);
 }
 
+TEST(PartitionDofs, SupportsOfNodesWithoutUnknownsAreSkipped) {
+  core::Model model = base_model();
+  for (core::Id id = 1; id <= 5; ++id) add_node(model, id, static_cast<double>(id), 0);
+  add_member(model, 1, 1, 2);
+  add_member(model, 2, 4, 5);
+  add_support(model, 3, true, true, true);
+  add_support(model, 4, false, true, false);
+  add_support(model, 5, true, false, false, 0.0, {0.0, 3e4, 0.0});
+  const DofMap map = build_dof_map(records_of(model));
+  const DofPartition partition = partition_dofs(model, map);
+  EXPECT_EQ(partition.constrained, (std::vector<std::size_t>{7, 9}));
+  ASSERT_EQ(partition.springs.size(), 1u);
+  EXPECT_EQ(partition.springs[0], (PartitionSpring{10, 3e4}));
+}
+
 TEST(ExtendPartition, AppendsFreeEquationsAfterAllExisting) {
   DofPartition partition;
   partition.free = {1, 3};
