@@ -1,6 +1,7 @@
 #include "constraints/block_pattern.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "assembly/sparse.hpp"
@@ -17,14 +18,20 @@ SparseMatrix empty_block(std::size_t nrows, std::size_t ncols) {
   return m;
 }
 
-// The elements at each equation, in element order, as offsets into one list.
-struct Incidence {
-  std::vector<std::size_t> start;
-  std::vector<std::size_t> elements;
-};
+// Sizes the row and value arrays of a block whose column_pointers hold each column's count.
+void lay_out(SparseMatrix& m) {
+  for (std::size_t j = 0; j < m.ncols; ++j) m.column_pointers[j + 1] += m.column_pointers[j];
+  const std::size_t entries = m.column_pointers[m.ncols];
+  core::reserve_huge(m.row_indices, entries);
+  m.row_indices.resize(entries);
+  core::reserve_huge(m.values, entries);
+  m.values.assign(entries, -0.0);
+}
 
-Incidence incidence(std::span<const ElementEquations> elements, std::size_t n) {
-  Incidence at;
+}  // namespace
+
+ElementIncidence element_incidence(std::span<const ElementEquations> elements, std::size_t n) {
+  ElementIncidence at;
   at.start.assign(n + 1, 0);
   for (const ElementEquations& e : elements) {
     for (std::size_t i = 0; i < e.count; ++i) ++at.start[e.equations[i] + 1];
@@ -38,26 +45,13 @@ Incidence incidence(std::span<const ElementEquations> elements, std::size_t n) {
   return at;
 }
 
-// Sizes the row and value arrays of a block whose column_pointers hold each column's count.
-void lay_out(SparseMatrix& m) {
-  for (std::size_t j = 0; j < m.ncols; ++j) m.column_pointers[j + 1] += m.column_pointers[j];
-  const std::size_t entries = m.column_pointers[m.ncols];
-  core::reserve_huge(m.row_indices, entries);
-  m.row_indices.resize(entries);
-  core::reserve_huge(m.values, entries);
-  m.values.assign(entries, -0.0);
-}
-
-}  // namespace
-
-StiffnessBlocks block_pattern(std::span<const ElementEquations> elements, const DofPartition& partition,
-                              std::span<const EquationPosition> positions) {
+StiffnessBlocks block_pattern(std::span<const ElementEquations> elements, const ElementIncidence& at,
+                              const DofPartition& partition, std::span<const EquationPosition> positions) {
   const std::size_t n = positions.size();
   const std::size_t n_free = partition.free.size();
   const std::size_t n_constrained = partition.constrained.size();
   StiffnessBlocks blocks{empty_block(n_free, n_free), empty_block(n_free, n_constrained),
                          empty_block(n_constrained, n_free), empty_block(n_constrained, n_constrained)};
-  const Incidence at = incidence(elements, n);
   // A node's equations usually meet the same elements, and then have the same rows.
   const auto same_elements = [&](std::size_t j) {
     return j > 0 && std::equal(at.elements.begin() + static_cast<std::ptrdiff_t>(at.start[j - 1]),
@@ -115,39 +109,64 @@ StiffnessBlocks block_pattern(std::span<const ElementEquations> elements, const 
   return blocks;
 }
 
-bool element_entry_places(const StiffnessBlocks& blocks, std::span<const EquationPosition> positions,
-                          std::span<const std::size_t> equations, EntryPlaces& places) {
-  const std::size_t count = equations.size();
-  if (count > 12) return false;
-  // The equations in ascending order: a column stores its rows so, and a cursor per block
-  // then walks the column once.
-  std::array<std::size_t, 12> order{};
-  std::array<EquationPosition, 12> at{};
-  for (std::size_t i = 0; i < count; ++i) {
-    at[i] = positions[equations[i]];
-    std::size_t k = i;
-    for (; k > 0 && equations[order[k - 1]] > equations[i]; --k) order[k] = order[k - 1];
-    order[k] = i;
+BlockPointers block_pointers(const StiffnessBlocks& blocks) {
+  return {&blocks.k_ff, &blocks.k_fc, &blocks.k_cf, &blocks.k_cc};
+}
+
+std::optional<std::vector<std::uint32_t>> entry_slots(const BlockPointers& blocks, const DofPartition& partition,
+                                                      std::span<const EquationPosition> positions,
+                                                      std::span<const ElementEquations> elements,
+                                                      const ElementIncidence& incidence) {
+  const std::size_t n = positions.size();
+  std::vector<std::size_t> first_slot(elements.size() + 1, 0);
+  for (std::size_t e = 0; e < elements.size(); ++e) {
+    first_slot[e + 1] = first_slot[e] + elements[e].count * elements[e].count;
   }
-  const std::array<const SparseMatrix*, 4> matrices{&blocks.k_ff, &blocks.k_fc, &blocks.k_cf, &blocks.k_cc};
-  for (std::size_t c = 0; c < count; ++c) {
-    const EquationPosition q = at[c];
+  // No value index of a block reaches its entry count.
+  if (first_slot.back() >= kSlotBlock) return std::nullopt;
+  std::vector<std::uint32_t> slots;
+  core::reserve_huge(slots, first_slot.back());
+  slots.resize(first_slot.back());
+  // Column by column: where each row of the column is stored, then every entry of the elements
+  // at the column's equation taken from there.
+  std::vector<std::size_t> where(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const EquationPosition q = positions[j];
     // Index 0 holds the rows of free equations, 1 those of constrained ones.
-    const std::array<const SparseMatrix*, 2> columns{matrices[q.free ? 0 : 1], matrices[q.free ? 2 : 3]};
-    std::array<ColumnRange, 2> ranges{sparse_column(*columns[0], q.index), sparse_column(*columns[1], q.index)};
-    for (std::size_t o = 0; o < count; ++o) {
-      const std::size_t r = order[o];
-      const EquationPosition p = at[r];
-      const std::size_t side = p.free ? 0 : 1;
-      const std::size_t* stored = columns[side]->row_indices.data();
-      ColumnRange& range = ranges[side];
-      while (range.first < range.last && stored[range.first] < p.index) ++range.first;
-      if (range.first == range.last || stored[range.first] != p.index) return false;
-      places.block[r * count + c] = static_cast<std::uint8_t>(block_of(p, q));
-      places.index[r * count + c] = range.first;
+    const std::array<const SparseMatrix*, 2> columns{blocks[q.free ? 0 : 1], blocks[q.free ? 2 : 3]};
+    const std::array<const std::vector<std::size_t>*, 2> equations{&partition.free, &partition.constrained};
+    std::array<ColumnRange, 2> ranges{};
+    for (std::size_t side = 0; side < 2; ++side) {
+      if (columns[side] == nullptr) continue;
+      ranges[side] = sparse_column(*columns[side], q.index);
+      const std::vector<std::size_t>& rows = columns[side]->row_indices;
+      for (std::size_t k = ranges[side].first; k < ranges[side].last; ++k) where[(*equations[side])[rows[k]]] = k;
+    }
+    for (std::size_t k = incidence.start[j]; k < incidence.start[j + 1]; ++k) {
+      const std::size_t e = incidence.elements[k];
+      // An element at an equation twice is listed twice in a row.
+      if (k > incidence.start[j] && incidence.elements[k - 1] == e) return std::nullopt;
+      const ElementEquations& element = elements[e];
+      const auto c = static_cast<std::size_t>(
+          std::find(element.equations.begin(), element.equations.begin() + static_cast<std::ptrdiff_t>(element.count),
+                    j) -
+          element.equations.begin());
+      for (std::size_t r = 0; r < element.count; ++r) {
+        const EquationPosition p = positions[element.equations[r]];
+        const std::size_t side = p.free ? 0 : 1;
+        std::uint32_t slot = static_cast<std::uint32_t>(block_of(p, q)) * kSlotBlock;
+        if (columns[side] != nullptr) {
+          const std::size_t at = where[element.equations[r]];
+          const bool stored =
+              at >= ranges[side].first && at < ranges[side].last && columns[side]->row_indices[at] == p.index;
+          if (!stored) return std::nullopt;
+          slot += static_cast<std::uint32_t>(at);
+        }
+        slots[first_slot[e] + r * element.count + c] = slot;
+      }
     }
   }
-  return true;
+  return slots;
 }
 
 }  // namespace corvalith::fem

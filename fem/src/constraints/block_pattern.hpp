@@ -8,7 +8,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "constraints/block_sink.hpp"
 #include "corvalith/fem/constraints.hpp"
@@ -16,20 +18,36 @@
 
 namespace corvalith::fem {
 
-/// The four blocks with every position the elements' matrices reach, rows ascending in each
-/// column, and every value −0; `positions` from equation_positions of the partition.
-StiffnessBlocks block_pattern(std::span<const ElementEquations> elements, const DofPartition& partition,
-                              std::span<const EquationPosition> positions);
-
-/// Where the entries of one element's matrix lie, row by row over its equations.
-struct EntryPlaces {
-  std::array<std::uint8_t, 144> block{};  ///< 0 K_ff, 1 K_fc, 2 K_cf, 3 K_cc
-  std::array<std::size_t, 144> index{};   ///< the position among the block's values
+/// The elements at each equation, in element order: those of equation j are
+/// elements[start[j]] up to elements[start[j + 1]].
+struct ElementIncidence {
+  std::vector<std::size_t> start;
+  std::vector<std::size_t> elements;
 };
 
-/// The places of the count² entries over these equations (at most 12) in the blocks; false when
-/// a pair has no stored position.
-bool element_entry_places(const StiffnessBlocks& blocks, std::span<const EquationPosition> positions,
-                          std::span<const std::size_t> equations, EntryPlaces& places);
+/// The incidence of the elements' equations, all below n.
+ElementIncidence element_incidence(std::span<const ElementEquations> elements, std::size_t n);
+
+/// The four blocks with every position the elements' matrices reach, rows ascending in each
+/// column, and every value −0; `positions` from equation_positions of the partition.
+StiffnessBlocks block_pattern(std::span<const ElementEquations> elements, const ElementIncidence& incidence,
+                              const DofPartition& partition, std::span<const EquationPosition> positions);
+
+/// K_ff, K_fc, K_cf and K_cc, in the order of their block numbers; a null one is not looked into.
+using BlockPointers = std::array<const SparseMatrix*, 4>;
+
+/// The blocks of a StiffnessBlocks.
+BlockPointers block_pointers(const StiffnessBlocks& blocks);
+
+/// An entry's place: its block (0 K_ff … 3 K_cc) times kSlotBlock plus its value index.
+inline constexpr std::uint32_t kSlotBlock = std::uint32_t{1} << 30;
+
+/// The place of every element entry, element after element and row by row over its equations;
+/// an entry of a null block holds its block only. None when a pair has no stored position, an
+/// element repeats an equation, or the entries are too many for a place to hold.
+std::optional<std::vector<std::uint32_t>> entry_slots(const BlockPointers& blocks, const DofPartition& partition,
+                                                      std::span<const EquationPosition> positions,
+                                                      std::span<const ElementEquations> elements,
+                                                      const ElementIncidence& incidence);
 
 }  // namespace corvalith::fem

@@ -12,8 +12,6 @@
 namespace corvalith::fem {
 namespace {
 
-constexpr std::uint32_t kSlotBlock = std::uint32_t{1} << 30;
-
 // Adds every entry into the stored position of its block; notes an entry the pattern lacks.
 class StorageSink final : public EntrySink {
  public:
@@ -73,33 +71,22 @@ core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const Elemen
   auto equations = records_equations(records, map_);
   if (!equations) return core::unexpected(std::move(equations).error());
   equations_ = std::move(*equations);
-  blocks_ = block_pattern(equations_, partition_, positions_);
-  // Without inclined supports each entry has one place, noted once: a value index below 2^30
-  // and its block above.
-  std::size_t entry_count = 0;
-  for (const ElementEquations& e : equations_) entry_count += e.count * e.count;
+  const ElementIncidence incidence = element_incidence(equations_, positions_.size());
+  blocks_ = block_pattern(equations_, incidence, partition_, positions_);
+  // Without inclined supports each entry has one place, noted once.
   slots_.clear();
   free_only_.clear();
-  if (!partition_.rotated.empty() || entry_count >= kSlotBlock) return {};
-  slots_.reserve(entry_count);
+  if (!partition_.rotated.empty()) return {};
+  auto slots = entry_slots(block_pointers(blocks_), partition_, positions_, equations_, incidence);
+  // Without them, the searches of the sink serve.
+  if (!slots) return {};
+  slots_ = std::move(*slots);
   free_only_.reserve(equations_.size());
-  EntryPlaces places;
+  const std::uint32_t* slot = slots_.data();
   for (const ElementEquations& e : equations_) {
-    const std::size_t count = e.count * e.count;
-    if (!element_entry_places(blocks_, positions_, std::span(e.equations.data(), e.count), places)) {
-      // The pattern holds every pair of these equations; were one missing, the searches of the
-      // sink would serve.
-      slots_.clear();
-      free_only_.clear();
-      return {};
-    }
-    bool free_only = true;
-    for (std::size_t k = 0; k < count; ++k) {
-      slots_.push_back(static_cast<std::uint32_t>(places.block[k]) * kSlotBlock +
-                       static_cast<std::uint32_t>(places.index[k]));
-      free_only = free_only && places.block[k] == 0;
-    }
-    free_only_.push_back(free_only ? 1 : 0);
+    const std::uint32_t* last = slot + e.count * e.count;
+    free_only_.push_back(std::all_of(slot, last, [](std::uint32_t s) { return s < kSlotBlock; }) ? 1 : 0);
+    slot = last;
   }
   return {};
 }

@@ -216,15 +216,18 @@ std::optional<StiffnessBlocks> summed_in_pattern(std::span<const ElementRecord> 
                                                  std::span<const ElementEquations> equations,
                                                  const DofPartition& partition) {
   const std::vector<EquationPosition> positions = equation_positions(partition);
-  StiffnessBlocks blocks = block_pattern(equations, partition, positions);
+  const ElementIncidence incidence = element_incidence(equations, positions.size());
+  StiffnessBlocks blocks = block_pattern(equations, incidence, partition, positions);
+  const auto slots = entry_slots(block_pointers(blocks), partition, positions, equations, incidence);
+  if (!slots) return std::nullopt;
   const std::array<double*, 4> values{blocks.k_ff.values.data(), blocks.k_fc.values.data(), blocks.k_cf.values.data(),
                                       blocks.k_cc.values.data()};
-  EntryPlaces places;
+  const std::uint32_t* slot = slots->data();
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ElementEquations& e = equations[i];
-    if (!element_entry_places(blocks, positions, std::span(e.equations.data(), e.count), places)) return std::nullopt;
     const std::array<double, 36> entries = element_entry_values(records[i], e);
-    for (std::size_t k = 0; k < e.count * e.count; ++k) values[places.block[k]][places.index[k]] += entries[k];
+    for (std::size_t k = 0; k < e.count * e.count; ++k, ++slot)
+      values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[k];
   }
   for (const PartitionSpring& spring : partition.springs) {
     if (spring.equation >= positions.size() || !positions[spring.equation].free) continue;

@@ -16,6 +16,7 @@
 #include "corvalith/fem/dof_partition.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/inline_vector.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 
 namespace corvalith::fem {
@@ -33,10 +34,14 @@ struct ReleasedDofPartition {
   std::size_t nodal_equations = 0;    ///< the number of equations of the DOF map
 };
 
+/// The matrix of an element map: at most one column per end DOF and one per released DOF,
+/// kept inside the value, so that a map takes no heap block.
+using ExtendedMapMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 12>;
+
 /// The local end displacements of an element as B times the unknowns it touches.
 struct ElementExtendedMap {
-  Eigen::MatrixXd b;                   ///< one row per local DOF, one column per unknown
-  std::vector<std::size_t> equations;  ///< the unknowns' equation numbers, column by column
+  ExtendedMapMatrix b;                      ///< one row per local DOF, one column per unknown
+  InlineVector<std::size_t, 12> equations;  ///< the unknowns' equation numbers, column by column
 };
 
 /// Numbers the released end DOFs after the map's equations.
@@ -81,12 +86,13 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
                                                                  std::size_t element_index, const DofMap& map,
                                                                  std::span<const double> x);
 
-/// The K_ff block of check_axial_forces, equal to it entry for entry, summed straight into the
+/// The K_ff block of check_axial_forces, equal to it bit for bit, summed straight into the
 /// positions of `pattern` (K_ff of the same partition) instead of sorted from triplets; none
-/// when the partition has inclined supports or the positions differ. The forces' errors as there.
+/// when the partition has released DOFs or inclined supports, or the positions differ. The
+/// forces' errors as there.
 core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
-    const ReleasedDofPartition& released, std::span<const ElementRecord> records,
-    std::span<const ElementExtendedMap> maps, std::span<const double> axial_forces, const SparseMatrix& pattern);
+    const ReleasedDofPartition& released, std::span<const ElementRecord> records, const DofMap& map,
+    std::span<const double> axial_forces, const SparseMatrix& pattern);
 
 /// The six local end displacements of an element from its map and a vector of the extended system,
 /// which must hold every equation of the map.
