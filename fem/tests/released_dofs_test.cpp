@@ -201,6 +201,17 @@ TEST(GeometricBlocks, SummedIntoThePatternOfKffEqualsTheTripletAssemblyBitForBit
       geometric_stiffness_in_pattern(hinged.released, hinged.records, hinged.map, forces, hinged_k->k_ff);
   ASSERT_TRUE(unpaired);
   EXPECT_FALSE(unpaired->has_value());
+  // And a pattern that is not the elements' own, one position short.
+  const auto without_last = [](SparseMatrix m, std::size_t column) {
+    const auto at = static_cast<std::ptrdiff_t>(m.column_pointers[column + 1] - 1);
+    m.row_indices.erase(m.row_indices.begin() + at);
+    m.values.erase(m.values.begin() + at);
+    for (std::size_t j = column + 1; j < m.column_pointers.size(); ++j) --m.column_pointers[j];
+    return m;
+  };
+  const auto foreign = geometric_stiffness_in_pattern(s.released, s.records, s.map, forces, without_last(k->k_ff, 2));
+  ASSERT_TRUE(foreign);
+  EXPECT_FALSE(foreign->has_value());
 
   const auto nan = geometric_stiffness_in_pattern(s.released, s.records, s.map,
                                                   std::vector<double>{1.0, 1.0, std::nan(""), 1.0}, k->k_ff);

@@ -127,20 +127,26 @@ std::optional<std::vector<std::uint32_t>> entry_slots(const BlockPointers& block
   std::vector<std::uint32_t> slots;
   core::reserve_huge(slots, first_slot.back());
   slots.resize(first_slot.back());
-  // Column by column: where each row of the column is stored, then every entry of the elements
-  // at the column's equation taken from there.
-  std::vector<std::size_t> where(n);
+  // Column by column: the place of each row of the column, then every entry of the elements at
+  // the column's equation taken from there. A row's place counts for the column it was noted in.
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::vector<std::size_t> noted_in(n, kNone);
+  std::vector<std::uint32_t> place(n);
   for (std::size_t j = 0; j < n; ++j) {
     const EquationPosition q = positions[j];
     // Index 0 holds the rows of free equations, 1 those of constrained ones.
     const std::array<const SparseMatrix*, 2> columns{blocks[q.free ? 0 : 1], blocks[q.free ? 2 : 3]};
     const std::array<const std::vector<std::size_t>*, 2> equations{&partition.free, &partition.constrained};
-    std::array<ColumnRange, 2> ranges{};
     for (std::size_t side = 0; side < 2; ++side) {
       if (columns[side] == nullptr) continue;
-      ranges[side] = sparse_column(*columns[side], q.index);
+      const auto block = static_cast<std::uint32_t>(2 * side + (q.free ? 0 : 1));
+      const ColumnRange range = sparse_column(*columns[side], q.index);
       const std::vector<std::size_t>& rows = columns[side]->row_indices;
-      for (std::size_t k = ranges[side].first; k < ranges[side].last; ++k) where[(*equations[side])[rows[k]]] = k;
+      for (std::size_t k = range.first; k < range.last; ++k) {
+        const std::size_t row = (*equations[side])[rows[k]];
+        noted_in[row] = j;
+        place[row] = block * kSlotBlock + static_cast<std::uint32_t>(k);
+      }
     }
     for (std::size_t k = incidence.start[j]; k < incidence.start[j + 1]; ++k) {
       const std::size_t e = incidence.elements[k];
@@ -151,18 +157,17 @@ std::optional<std::vector<std::uint32_t>> entry_slots(const BlockPointers& block
           std::find(element.equations.begin(), element.equations.begin() + static_cast<std::ptrdiff_t>(element.count),
                     j) -
           element.equations.begin());
-      for (std::size_t r = 0; r < element.count; ++r) {
-        const EquationPosition p = positions[element.equations[r]];
-        const std::size_t side = p.free ? 0 : 1;
-        std::uint32_t slot = static_cast<std::uint32_t>(block_of(p, q)) * kSlotBlock;
-        if (columns[side] != nullptr) {
-          const std::size_t at = where[element.equations[r]];
-          const bool stored =
-              at >= ranges[side].first && at < ranges[side].last && columns[side]->row_indices[at] == p.index;
-          if (!stored) return std::nullopt;
-          slot += static_cast<std::uint32_t>(at);
+      std::uint32_t* out = slots.data() + first_slot[e] + c;
+      for (std::size_t r = 0; r < element.count; ++r, out += element.count) {
+        const std::size_t row = element.equations[r];
+        if (noted_in[row] == j) {
+          *out = place[row];
+          continue;
         }
-        slots[first_slot[e] + r * element.count + c] = slot;
+        // Not stored: right only in a block left out.
+        const EquationPosition p = positions[row];
+        if (columns[p.free ? 0 : 1] != nullptr) return std::nullopt;
+        *out = static_cast<std::uint32_t>(block_of(p, q)) * kSlotBlock;
       }
     }
   }

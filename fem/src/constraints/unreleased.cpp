@@ -6,6 +6,7 @@
 #include "assembly/sparse.hpp"
 #include "constraints/block_pattern.hpp"
 #include "constraints/block_sink.hpp"
+#include "constraints/congruence.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
 #include "corvalith/core/huge_pages.hpp"
@@ -13,11 +14,6 @@
 
 namespace corvalith::fem {
 namespace {
-
-// An element's matrices have at most six rows: kept inside the value, so that assembling
-// tens of thousands of elements takes no heap block per element.
-using LocalMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 6>;
-using MappedMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 12, 12>;
 
 // Global-to-local rotation of an element's end DOFs: 6×6 for a frame, 4×4 for a truss.
 LocalMatrix element_rotation(const ElementRecord& record) {
@@ -75,39 +71,6 @@ std::array<bool, 6> released_flags(const ElementRecord& record) {
 std::span<const Dof> record_dofs(const ElementRecord& record) {
   if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->dofs;
   return std::get<TrussRecord>(record).dofs;
-}
-
-// Bᵀ·k·B entry by entry in a fixed order of summation; Rows and Cols, when not 0, are the sizes
-// of B, known to the compiler, which then unrolls the sums of the common maps.
-template <Eigen::Index Rows, Eigen::Index Cols>
-MappedMatrix congruence_of(const ExtendedMapMatrix& b, const LocalMatrix& k) {
-  const Eigen::Index rows = Rows > 0 ? Rows : b.rows();
-  const Eigen::Index cols = Cols > 0 ? Cols : b.cols();
-  const double* bv = b.data();
-  const double* kv = k.data();
-  std::array<double, 6 * 12> kb{};
-  for (Eigen::Index r = 0; r < rows; ++r) {
-    for (Eigen::Index c = 0; c < cols; ++c) {
-      double sum = kv[r] * bv[c * rows];
-      for (Eigen::Index m = 1; m < rows; ++m) sum += kv[m * rows + r] * bv[c * rows + m];
-      kb[static_cast<std::size_t>(c * rows + r)] = sum;
-    }
-  }
-  MappedMatrix result(cols, cols);
-  for (Eigen::Index i = 0; i < cols; ++i) {
-    for (Eigen::Index j = 0; j < cols; ++j) {
-      double sum = bv[i * rows] * kb[static_cast<std::size_t>(j * rows)];
-      for (Eigen::Index m = 1; m < rows; ++m) sum += bv[i * rows + m] * kb[static_cast<std::size_t>(j * rows + m)];
-      result(i, j) = sum;
-    }
-  }
-  return result;
-}
-
-MappedMatrix congruence(const ExtendedMapMatrix& b, const LocalMatrix& k) {
-  if (b.rows() == 6 && b.cols() == 6) return congruence_of<6, 6>(b, k);
-  if (b.rows() == 4 && b.cols() == 4) return congruence_of<4, 4>(b, k);
-  return congruence_of<0, 0>(b, k);
 }
 
 // The map of element_extended_map, written into `result`, whose storage is reused.
@@ -308,8 +271,9 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
   const std::uint32_t* slot = slots->data();
   for (std::size_t index = 0; index < records.size(); ++index) {
     const std::size_t count = (*equations)[index].count;
-    ExtendedMapMatrix t = element_rotation(records[index]);
-    const MappedMatrix local = congruence(t, local_matrix(records[index], LocalKind::Geometric, axial_forces[index]));
+    const LocalMatrix t = element_rotation(records[index]);
+    const LocalMatrix k_local = local_matrix(records[index], LocalKind::Geometric, axial_forces[index]);
+    const MappedMatrix local = rotation_congruence(t, k_local);
     for (std::size_t i = 0; i < count; ++i) {
       for (std::size_t j = 0; j < count; ++j, ++slot) {
         if (*slot >= kSlotBlock) continue;

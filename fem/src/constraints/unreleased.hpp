@@ -10,6 +10,7 @@
 
 #include <Eigen/Core>
 
+#include "constraints/congruence.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/constraints.hpp"
 #include "corvalith/fem/dof_map.hpp"
@@ -33,10 +34,6 @@ struct ReleasedDofPartition {
   std::vector<ReleasedDof> released;  ///< entry m is the unknown nodal_equations + m
   std::size_t nodal_equations = 0;    ///< the number of equations of the DOF map
 };
-
-/// The matrix of an element map: at most one column per end DOF and one per released DOF,
-/// kept inside the value, so that a map takes no heap block.
-using ExtendedMapMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 12>;
 
 /// The local end displacements of an element as B times the unknowns it touches.
 struct ElementExtendedMap {
