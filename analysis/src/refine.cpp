@@ -1,5 +1,6 @@
 #include "corvalith/analysis/refine.hpp"
 
+#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -25,13 +26,16 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
   const auto found = core::get_member(copy, id);
   if (!found) return unexpected(found.error());
   const core::Member member = **found;
-  const auto points = core::member_end_points(copy, id);
+  const auto points = core::member_end_points(copy, member);
   if (!points) return unexpected(points.error());
-  const auto length = core::member_length(copy, id);
-  if (!length) return unexpected(length.error());
-  const double parts = static_cast<double>(n);
-  const double part_length = *length / parts;
   const auto& [start, end] = *points;
+  // As member_length measures it, from the points at hand.
+  const double length = std::hypot(end.x - start.x, end.y - start.y);
+  if (!std::isfinite(length)) {
+    return unexpected(core::ModelError{core::ModelErrorKind::ZeroLengthMember, {core::EntityKind::Member, id}});
+  }
+  const double parts = static_cast<double>(n);
+  const double part_length = length / parts;
 
   std::vector<core::Id> nodes{member.start_node};
   for (std::uint32_t k = 1; k < n; ++k) {
