@@ -99,6 +99,36 @@ DofMap build_dof_map(std::span<const ElementRecord> records) {
   return dof_map_from_sorted(std::move(dofs));
 }
 
+namespace {
+
+constexpr std::size_t kNoEquation = static_cast<std::size_t>(-1);
+
+}  // namespace
+
+NodeEquationIndex::NodeEquationIndex(const DofMap& map) : map_(map) {
+  if (map.dofs.empty()) return;
+  std::size_t nodes = 0;
+  for (std::size_t i = 0; i < map.dofs.size(); ++i) nodes += i == 0 || map.dofs[i].node != map.dofs[i - 1].node;
+  first_node_ = map.dofs.front().node;
+  const core::Id span = map.dofs.back().node - first_node_;
+  // Node ids that follow one another leave a table hardly larger than the list of nodes.
+  if (span >= 2 * static_cast<core::Id>(nodes) + 64) return;
+  first_.assign(static_cast<std::size_t>(span) + 1, kNoEquation);
+  for (std::size_t i = map.dofs.size(); i-- > 0;) first_[static_cast<std::size_t>(map.dofs[i].node - first_node_)] = i;
+}
+
+std::optional<std::size_t> NodeEquationIndex::equation(const Dof& dof) const {
+  if (first_.empty()) return map_.equation(dof);
+  if (dof.node < first_node_ || dof.node - first_node_ >= first_.size()) return std::nullopt;
+  // A node has at most three equations, side by side.
+  const std::size_t first = first_[static_cast<std::size_t>(dof.node - first_node_)];
+  if (first == kNoEquation) return std::nullopt;
+  for (std::size_t i = first; i < map_.dofs.size() && map_.dofs[i].node == dof.node; ++i) {
+    if (map_.dofs[i].component == dof.component) return i;
+  }
+  return std::nullopt;
+}
+
 DofMap dof_map_for_axial_forces(std::span<const ElementRecord> records) {
   return build_dof_map(records);
 }

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace corvalith::fem {
@@ -66,6 +68,31 @@ TEST(RotationCongruence, SameBitsAsTheFullSums) {
           ASSERT_EQ(std::bit_cast<std::uint64_t>(turned.data()[i]), std::bit_cast<std::uint64_t>(expected.data()[i]))
               << (frame ? "frame" : "truss") << " c " << turn.c << " s " << turn.s << " entry " << i << ": "
               << turned.data()[i] << " against " << expected.data()[i];
+        }
+      }
+    }
+  }
+}
+
+TEST(RotationTimes, SameBitsAsTheSumsOverTheColumns) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const std::vector<double> entries{0.0, -0.0, tiny, -tiny, 1.5, -1.5, 2.75e5, -3.0e-7};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
+  for (const bool frame : {true, false}) {
+    for (const auto& [c, s] :
+         {std::pair{1.0, 0.0}, std::pair{-0.0, 1.0}, std::pair{0.6, -0.8}, std::pair{-1.0, -0.0}}) {
+      const LocalMatrix t = rotation(frame, c, s);
+      for (int trial = 0; trial < 300; ++trial) {
+        std::array<double, 6> v{};
+        for (Eigen::Index i = 0; i < t.cols(); ++i) v[static_cast<std::size_t>(i)] = entries[pick(random)];
+        const std::array<double, 6> turned = rotation_times(t, v);
+        for (Eigen::Index r = 0; r < t.rows(); ++r) {
+          double sum = t(r, 0) * v[0];
+          for (Eigen::Index col = 1; col < t.cols(); ++col) sum += t(r, col) * v[static_cast<std::size_t>(col)];
+          ASSERT_EQ(std::bit_cast<std::uint64_t>(turned[static_cast<std::size_t>(r)]),
+                    std::bit_cast<std::uint64_t>(sum))
+              << (frame ? "frame" : "truss") << " c " << c << " s " << s << " row " << r;
         }
       }
     }

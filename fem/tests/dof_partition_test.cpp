@@ -71,6 +71,26 @@ TEST(BuildDofMap, ListsEveryDofOnceInOrderForIdsOfAnySize) {
   }
 }
 
+TEST(NodeEquationIndex, FindsWhatTheSearchOfTheMapFinds) {
+  constexpr core::Id big = core::Id{1} << 62;
+  // Nodes without a rotation, ids close together and far apart, and none at all.
+  const std::vector<std::vector<Dof>> maps{
+      {{3, C::Ux}, {3, C::Uy}, {4, C::Ux}, {4, C::Uy}, {4, C::Rz}, {6, C::Uy}, {7, C::Rz}},
+      {{2, C::Ux}, {2, C::Uy}, {2, C::Rz}, {big, C::Ux}, {big, C::Uy}},
+      {},
+  };
+  for (const std::vector<Dof>& dofs : maps) {
+    const DofMap map = dof_map_from_sorted(dofs);
+    const NodeEquationIndex index(map);
+    for (const core::Id node : {core::Id{0}, core::Id{1}, core::Id{2}, core::Id{3}, core::Id{4}, core::Id{5},
+                                core::Id{6}, core::Id{7}, core::Id{8}, big, big + 1}) {
+      for (const C component : {C::Ux, C::Uy, C::Rz}) {
+        EXPECT_EQ(index.equation({node, component}), map.equation({node, component})) << dof_text({node, component});
+      }
+    }
+  }
+}
+
 TEST(BuildDofMap, RotationAtAJointExistsWhileOneMemberHoldsIt) {
   struct Case {
     bool first_end_released;

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "constraints/unreleased.hpp"
@@ -96,7 +98,8 @@ TEST(LinearBuckling, EachModeCarriesTheEndDisplacementsOfItsOwnVector) {
       ASSERT_TRUE(expected);
       EXPECT_EQ(pair.element_end_displacements[e].member, record_member(b.problem.elements[e]));
       for (std::size_t j = 0; j < 6; ++j) {
-        EXPECT_EQ(pair.element_end_displacements[e].displacements[j], (*expected)(static_cast<Eigen::Index>(j)));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(pair.element_end_displacements[e].displacements[j]),
+                  std::bit_cast<std::uint64_t>((*expected)(static_cast<Eigen::Index>(j))));
       }
     }
   }

@@ -9,6 +9,7 @@
 #include "assembly/sparse.hpp"
 #include "buckling/eigen.hpp"
 #include "buckling/pencil_search.hpp"
+#include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
 #include "corvalith/core/huge_pages.hpp"
@@ -16,6 +17,7 @@
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
+#include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 #include "prepared_problem.hpp"
 
@@ -173,15 +175,28 @@ core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vec
     modes.push_back(std::move(*mode));
   }
   for (NormalisedMode& mode : modes) core::reserve_huge(mode.pair.element_end_displacements, elements.size());
-  for (std::size_t i = 0; i < elements.size(); ++i) {
-    const auto map = element_extended_map(released, elements[i], i, context.problem.dof_map);
-    if (!map) return core::unexpected(map.error());
-    for (NormalisedMode& mode : modes) {
-      const Vector6 u = mapped_element_displacements(*map, elements[i], mode.full);
-      MemberModeDisplacements entry;
-      entry.member = record_member(elements[i]);
-      for (int j = 0; j < 6; ++j) entry.displacements[static_cast<std::size_t>(j)] = u(j);
-      mode.pair.element_end_displacements.push_back(entry);
+  const auto add = [&](NormalisedMode& mode, std::size_t i, const Vector6& u) {
+    MemberModeDisplacements entry;
+    entry.member = record_member(elements[i]);
+    for (int j = 0; j < 6; ++j) entry.displacements[static_cast<std::size_t>(j)] = u(j);
+    mode.pair.element_end_displacements.push_back(entry);
+  };
+  const DofMap& map = context.problem.dof_map;
+  if (released.released.empty()) {
+    // Without hinges an element's map is its rotation over its own equations.
+    const NodeEquationIndex index(map);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const auto equations = element_equations(elements[i], index);
+      if (!equations) return core::unexpected(equations.error());
+      for (NormalisedMode& mode : modes)
+        add(mode, i, rotated_element_displacements(elements[i], *equations, mode.full));
+    }
+  } else {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const auto element_map = element_extended_map(released, elements[i], i, map);
+      if (!element_map) return core::unexpected(element_map.error());
+      for (NormalisedMode& mode : modes)
+        add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
     }
   }
   std::vector<BucklingEigenpair> out;

@@ -10,6 +10,7 @@
 #include "constraints/blocks.hpp"
 #include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/constraints.hpp"
+#include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 
 namespace corvalith::fem {
@@ -109,12 +110,17 @@ std::size_t element_entry_bound(std::span<const ElementRecord> records) {
   return entries;
 }
 
-core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map) {
+namespace {
+
+// The equations of the record's entries, each Dof's from find(dof, guess); DofNotInMap on a
+// missing one.
+template <class Find>
+core::Expected<ElementEquations, FemError> equations_of(const ElementRecord& record, Find&& find) {
   ElementEquations out;
   // A node's unknowns are neighbours: the one after the last found is usually the next.
-  std::size_t next = map.size();
+  std::size_t next = static_cast<std::size_t>(-1);
   const auto add = [&](const Dof& dof, std::size_t local) -> core::Expected<void, FemError> {
-    const auto equation = map.equation_near(dof, next);
+    const auto equation = find(dof, next);
     if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
     out.local[out.count] = local;
     out.equations[out.count] = *equation;
@@ -134,6 +140,17 @@ core::Expected<ElementEquations, FemError> element_equations(const ElementRecord
     if (auto added = add(truss.dofs[i], i); !added) return core::unexpected(std::move(added).error());
   }
   return out;
+}
+
+}  // namespace
+
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map) {
+  return equations_of(record, [&](const Dof& dof, std::size_t next) { return map.equation_near(dof, next); });
+}
+
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record,
+                                                             const NodeEquationIndex& index) {
+  return equations_of(record, [&](const Dof& dof, std::size_t) { return index.equation(dof); });
 }
 
 std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e) {
@@ -179,8 +196,9 @@ core::Expected<std::vector<ElementEquations>, FemError> records_equations(std::s
                                                                           const DofMap& map) {
   std::vector<ElementEquations> equations;
   core::reserve_huge(equations, records.size());
+  const NodeEquationIndex index(map);
   for (const ElementRecord& record : records) {
-    auto found = element_equations(record, map);
+    auto found = element_equations(record, index);
     if (!found) return core::unexpected(std::move(found).error());
     equations.push_back(*found);
   }

@@ -1,5 +1,6 @@
 #include "constraints/congruence.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -82,6 +83,19 @@ MappedMatrix congruence(const ExtendedMapMatrix& b, const LocalMatrix& k) {
     }
   }
   return result;
+}
+
+std::array<double, 6> rotation_times(const LocalMatrix& t, std::span<const double> v) {
+  // T's pattern is its transpose's: the row of Tᵀ is the column of T.
+  const LocalMatrix transposed = t.transpose();
+  std::array<double, 6> out{};
+  if (t.rows() == 6) {
+    const std::array<double, 6> row{v[0], v[1], v[2], v[3], v[4], v[5]};
+    return times_rotation<6>(row, transposed);
+  }
+  const std::array<double, 4> turned = times_rotation<4>({v[0], v[1], v[2], v[3]}, transposed);
+  std::copy(turned.begin(), turned.end(), out.begin());
+  return out;
 }
 
 MappedMatrix rotation_congruence(const LocalMatrix& t, const LocalMatrix& k) {

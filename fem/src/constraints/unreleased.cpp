@@ -303,6 +303,23 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
   return mapped_element_displacements(*element_map, records[element_index], x);
 }
 
+Vector6 rotated_element_displacements(const ElementRecord& record, const ElementEquations& equations,
+                                      std::span<const double> x) {
+  std::array<double, 6> v{};
+  for (std::size_t i = 0; i < equations.count; ++i) v[i] = x[equations.equations[i]];
+  const std::array<double, 6> local = rotation_times(element_rotation(record), v);
+  Vector6 u = Vector6::Zero();
+  if (std::holds_alternative<FrameRecord>(record)) {
+    for (Eigen::Index i = 0; i < 6; ++i) u(i) = local[static_cast<std::size_t>(i)];
+  } else {
+    u(0) = local[0];
+    u(1) = local[1];
+    u(3) = local[2];
+    u(4) = local[3];
+  }
+  return u;
+}
+
 Vector6 mapped_element_displacements(const ElementExtendedMap& element_map, const ElementRecord& record,
                                      std::span<const double> x) {
   const ExtendedMapMatrix& b = element_map.b;

@@ -10,6 +10,7 @@
 
 #include <Eigen/Core>
 
+#include "constraints/block_sink.hpp"
 #include "constraints/congruence.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/constraints.hpp"
@@ -90,6 +91,11 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
 core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
     const ReleasedDofPartition& released, std::span<const ElementRecord> records, const DofMap& map,
     std::span<const double> axial_forces, const SparseMatrix& pattern);
+
+/// mapped_element_displacements of an element without released DOFs, whose map is its rotation
+/// over its own equations (element_equations), bit for bit.
+Vector6 rotated_element_displacements(const ElementRecord& record, const ElementEquations& equations,
+                                      std::span<const double> x);
 
 /// The six local end displacements of an element from its map and a vector of the extended system,
 /// which must hold every equation of the map.
