@@ -188,15 +188,18 @@ core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vec
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const auto equations = element_equations(elements[i], index);
       if (!equations) return core::unexpected(equations.error());
-      for (NormalisedMode& mode : modes)
-        add(mode, i, rotated_element_displacements(elements[i], *equations, mode.full));
+      const LocalMatrix rotation = element_rotation(elements[i]);
+      for (NormalisedMode& mode : modes) {
+        add(mode, i, rotated_element_displacements(elements[i], rotation, *equations, mode.full));
+      }
     }
   } else {
     for (std::size_t i = 0; i < elements.size(); ++i) {
       const auto element_map = element_extended_map(released, elements[i], i, map);
       if (!element_map) return core::unexpected(element_map.error());
-      for (NormalisedMode& mode : modes)
+      for (NormalisedMode& mode : modes) {
         add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
+      }
     }
   }
   std::vector<BucklingEigenpair> out;

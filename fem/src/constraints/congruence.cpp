@@ -1,6 +1,5 @@
 #include "constraints/congruence.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -86,15 +85,30 @@ MappedMatrix congruence(const ExtendedMapMatrix& b, const LocalMatrix& k) {
 }
 
 std::array<double, 6> rotation_times(const LocalMatrix& t, std::span<const double> v) {
-  // T's pattern is its transpose's: the row of Tᵀ is the column of T.
-  const LocalMatrix transposed = t.transpose();
+  // Row r of T holds its nonzeros where column r does: the sums of T·v drop the same zeros.
+  std::array<double, 6> zero{};
+  const Eigen::Index n = t.rows();
+  for (Eigen::Index m = 0; m < n; ++m) zero[static_cast<std::size_t>(m)] = v[static_cast<std::size_t>(m)] * 0.0;
   std::array<double, 6> out{};
-  if (t.rows() == 6) {
-    const std::array<double, 6> row{v[0], v[1], v[2], v[3], v[4], v[5]};
-    return times_rotation<6>(row, transposed);
+  if (n == 6) {
+    const double start = zero[0] + zero[1];
+    const double end = zero[3] + zero[4];
+    const double off_start = (zero[2] + end) + zero[5];
+    const double off_end = (start + zero[2]) + zero[5];
+    out[0] = (t(0, 0) * v[0] + t(0, 1) * v[1]) + off_start;
+    out[1] = (t(1, 0) * v[0] + t(1, 1) * v[1]) + off_start;
+    out[2] = t(2, 2) * v[2] + ((start + end) + zero[5]);
+    out[3] = (t(3, 3) * v[3] + t(3, 4) * v[4]) + off_end;
+    out[4] = (t(4, 3) * v[3] + t(4, 4) * v[4]) + off_end;
+    out[5] = t(5, 5) * v[5] + ((start + zero[2]) + end);
+    return out;
   }
-  const std::array<double, 4> turned = times_rotation<4>({v[0], v[1], v[2], v[3]}, transposed);
-  std::copy(turned.begin(), turned.end(), out.begin());
+  const double off_start = zero[2] + zero[3];
+  const double off_end = zero[0] + zero[1];
+  out[0] = (t(0, 0) * v[0] + t(0, 1) * v[1]) + off_start;
+  out[1] = (t(1, 0) * v[0] + t(1, 1) * v[1]) + off_start;
+  out[2] = (t(2, 2) * v[2] + t(2, 3) * v[3]) + off_end;
+  out[3] = (t(3, 2) * v[2] + t(3, 3) * v[3]) + off_end;
   return out;
 }
 

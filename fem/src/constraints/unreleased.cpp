@@ -15,32 +15,6 @@
 namespace corvalith::fem {
 namespace {
 
-// Global-to-local rotation of an element's end DOFs: 6×6 for a frame, 4×4 for a truss.
-LocalMatrix element_rotation(const ElementRecord& record) {
-  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-    const double c = frame->element.cos;
-    const double s = frame->element.sin;
-    LocalMatrix t = LocalMatrix::Zero(6, 6);
-    for (Eigen::Index end = 0; end < 6; end += 3) {
-      t(end, end) = c;
-      t(end, end + 1) = s;
-      t(end + 1, end) = -s;
-      t(end + 1, end + 1) = c;
-      t(end + 2, end + 2) = 1.0;
-    }
-    return t;
-  }
-  const auto& truss = std::get<TrussRecord>(record);
-  LocalMatrix t = LocalMatrix::Zero(4, 4);
-  for (Eigen::Index end = 0; end < 4; end += 2) {
-    t(end, end) = truss.cos;
-    t(end, end + 1) = truss.sin;
-    t(end + 1, end) = -truss.sin;
-    t(end + 1, end + 1) = truss.cos;
-  }
-  return t;
-}
-
 enum class LocalKind { Elastic, Geometric };
 
 // The uncondensed local matrix of an element; P is used by the geometric one only.
@@ -303,11 +277,36 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
   return mapped_element_displacements(*element_map, records[element_index], x);
 }
 
-Vector6 rotated_element_displacements(const ElementRecord& record, const ElementEquations& equations,
-                                      std::span<const double> x) {
+LocalMatrix element_rotation(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    const double c = frame->element.cos;
+    const double s = frame->element.sin;
+    LocalMatrix t = LocalMatrix::Zero(6, 6);
+    for (Eigen::Index end = 0; end < 6; end += 3) {
+      t(end, end) = c;
+      t(end, end + 1) = s;
+      t(end + 1, end) = -s;
+      t(end + 1, end + 1) = c;
+      t(end + 2, end + 2) = 1.0;
+    }
+    return t;
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  LocalMatrix t = LocalMatrix::Zero(4, 4);
+  for (Eigen::Index end = 0; end < 4; end += 2) {
+    t(end, end) = truss.cos;
+    t(end, end + 1) = truss.sin;
+    t(end + 1, end) = -truss.sin;
+    t(end + 1, end + 1) = truss.cos;
+  }
+  return t;
+}
+
+Vector6 rotated_element_displacements(const ElementRecord& record, const LocalMatrix& rotation,
+                                      const ElementEquations& equations, std::span<const double> x) {
   std::array<double, 6> v{};
   for (std::size_t i = 0; i < equations.count; ++i) v[i] = x[equations.equations[i]];
-  const std::array<double, 6> local = rotation_times(element_rotation(record), v);
+  const std::array<double, 6> local = rotation_times(rotation, v);
   Vector6 u = Vector6::Zero();
   if (std::holds_alternative<FrameRecord>(record)) {
     for (Eigen::Index i = 0; i < 6; ++i) u(i) = local[static_cast<std::size_t>(i)];

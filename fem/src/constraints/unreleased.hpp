@@ -92,10 +92,13 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
     const ReleasedDofPartition& released, std::span<const ElementRecord> records, const DofMap& map,
     std::span<const double> axial_forces, const SparseMatrix& pattern);
 
+/// The global-to-local rotation of an element's end DOFs: 6×6 for a frame, 4×4 for a truss.
+LocalMatrix element_rotation(const ElementRecord& record);
+
 /// mapped_element_displacements of an element without released DOFs, whose map is its rotation
-/// over its own equations (element_equations), bit for bit.
-Vector6 rotated_element_displacements(const ElementRecord& record, const ElementEquations& equations,
-                                      std::span<const double> x);
+/// (element_rotation) over its own equations (element_equations), bit for bit.
+Vector6 rotated_element_displacements(const ElementRecord& record, const LocalMatrix& rotation,
+                                      const ElementEquations& equations, std::span<const double> x);
 
 /// The six local end displacements of an element from its map and a vector of the extended system,
 /// which must hold every equation of the map.
