@@ -1,6 +1,5 @@
 #include "corvalith/analysis/refine.hpp"
 
-#include <cmath>
 #include <unordered_map>
 #include <vector>
 
@@ -28,14 +27,11 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
   const core::Member member = **found;
   const auto points = core::member_end_points(copy, member);
   if (!points) return unexpected(points.error());
+  const auto length = core::member_length(copy, member);
+  if (!length) return unexpected(length.error());
   const auto& [start, end] = *points;
-  // As member_length measures it, from the points at hand.
-  const double length = std::hypot(end.x - start.x, end.y - start.y);
-  if (!std::isfinite(length)) {
-    return unexpected(core::ModelError{core::ModelErrorKind::ZeroLengthMember, {core::EntityKind::Member, id}});
-  }
   const double parts = static_cast<double>(n);
-  const double part_length = length / parts;
+  const double part_length = *length / parts;
 
   std::vector<core::Id> nodes{member.start_node};
   for (std::uint32_t k = 1; k < n; ++k) {
