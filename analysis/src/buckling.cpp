@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <span>
+#include <vector>
 
 #include "analysis_error.hpp"
 #include "buckling.hpp"
@@ -100,12 +102,11 @@ core::Expected<MemberResult, fem::FemError> buckling_member_mode_shapes(const Me
 }
 
 core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
+                                                                 std::span<const double> own_values,
                                                                  const fem::CaseSolution& numbering,
-                                                                 const core::Model& model,
                                                                  std::span<const MemberShapePlan> plans) {
   BucklingMode mode;
-  mode.displacements = displacements_by_node(numbering, pair.mode_vector);
-  std::erase_if(mode.displacements, [&](const auto& entry) { return !core::get_node(model, entry.first); });
+  mode.displacements = displacements_by_node(numbering, own_values);
   for (const MemberShapePlan& plan : plans) {
     auto shape = buckling_member_mode_shapes(plan, pair);
     if (!shape) return unexpected(std::move(shape).error());
@@ -116,21 +117,44 @@ core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::Buck
   return mode;
 }
 
+std::vector<std::size_t> own_node_equations(const fem::DofMap& map, const core::Model& model) {
+  std::vector<std::size_t> own;
+  own.reserve(map.size());
+  // Both ascend by node: one walk pairs them.
+  auto node = model.nodes.begin();
+  for (std::size_t i = 0; i < map.size(); ++i) {
+    const core::Id id = map.dofs[i].node;
+    while (node != model.nodes.end() && node->first < id) ++node;
+    if (node != model.nodes.end() && node->first == id) own.push_back(i);
+  }
+  return own;
+}
+
 core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(const fem::BucklingSolution& solution,
                                                                                 const core::Model& model,
                                                                                 const RefinedModel& refined,
                                                                                 const fem::PreparedProblem& problem) {
   std::vector<BucklingMode> modes;
   if (solution.eigenpairs.empty()) return modes;
-  // What does not change from mode to mode is looked up once: the numbering, each member's
-  // geometry and the records of its parts.
+  // What does not change from mode to mode is looked up once: the unknowns of the model's own
+  // nodes (those the subdivision added are not shown), each member's geometry and the records
+  // of its parts.
   auto plans = member_shape_plans(model, refined, problem);
   if (!plans) return unexpected(std::move(plans).error());
+  const std::vector<std::size_t> own = own_node_equations(solution.dof_map, model);
   fem::CaseSolution numbering;
-  numbering.dof_map = solution.dof_map;
+  numbering.dof_map.dofs.reserve(own.size());
+  for (const std::size_t i : own) numbering.dof_map.dofs.push_back(solution.dof_map.dofs[i]);
+  std::vector<double> values;
+  values.reserve(own.size());
   modes.reserve(solution.eigenpairs.size());
   for (const fem::BucklingEigenpair& pair : solution.eigenpairs) {
-    auto mode = buckling_mode_result(pair, numbering, model, *plans);
+    values.clear();
+    for (const std::size_t i : own) {
+      if (i >= pair.mode_vector.size()) break;
+      values.push_back(pair.mode_vector[i]);
+    }
+    auto mode = buckling_mode_result(pair, values, numbering, *plans);
     if (!mode) return unexpected(std::move(mode).error());
     modes.push_back(std::move(mode).value());
   }
@@ -141,15 +165,22 @@ core::Expected<BucklingResult, fem::FemError> build_buckling_result(
     const core::Model& model, const RefinedModel& refined, const fem::PreparedProblem& problem,
     const ResultSource& source, std::uint32_t member_subdivisions, const fem::BucklingSolution& solution,
     const std::vector<core::Diagnostic>& warnings) {
-  std::map<core::Id, double> by_part;
-  for (const fem::MemberAxialForce& entry : solution.axial_forces) by_part.insert_or_assign(entry.member, entry.force);
+  // The forces by part id, the last of a repeated id counting: the records' order ascends.
+  std::vector<fem::MemberAxialForce> by_part = solution.axial_forces;
+  const auto by_member = [](const fem::MemberAxialForce& a, const fem::MemberAxialForce& b) {
+    return a.member < b.member;
+  };
+  if (!std::is_sorted(by_part.begin(), by_part.end(), by_member)) {
+    std::stable_sort(by_part.begin(), by_part.end(), by_member);
+  }
+  const auto force_of = [&](core::Id part) {
+    const auto after = std::upper_bound(by_part.begin(), by_part.end(), fem::MemberAxialForce{part, 0.0}, by_member);
+    return after == by_part.begin() || std::prev(after)->member != part ? std::nan("") : std::prev(after)->force;
+  };
   BucklingResult result;
   for (const auto& [member, parts] : refined.parts) {
     double sum = 0.0;
-    for (const core::Id part : parts) {
-      const auto found = by_part.find(part);
-      sum += found == by_part.end() ? std::nan("") : found->second;
-    }
+    for (const core::Id part : parts) sum += force_of(part);
     result.reference_axial_forces[member] = sum / static_cast<double>(parts.size());
   }
   auto modes = collect_buckling_modes(solution, model, refined, problem);

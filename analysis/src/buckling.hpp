@@ -77,10 +77,14 @@ core::Expected<std::vector<MemberShapePlan>, fem::FemError> member_shape_plans(c
                                                                                const RefinedModel& refined,
                                                                                const fem::PreparedProblem& problem);
 
-/// One eigenpair expressed on the model's own nodes and members; `numbering` holds the solution's DOF map.
+/// The equations of a DOF map whose nodes are the model's own, ascending.
+std::vector<std::size_t> own_node_equations(const fem::DofMap& map, const core::Model& model);
+
+/// One eigenpair expressed on the model's own nodes and members: `numbering` holds the DOF map's
+/// entries of those nodes (own_node_equations) and `own_values` the mode's values there.
 core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::BucklingEigenpair& pair,
+                                                                 std::span<const double> own_values,
                                                                  const fem::CaseSolution& numbering,
-                                                                 const core::Model& model,
                                                                  std::span<const MemberShapePlan> plans);
 
 /// The mode shape of one member from the end displacements of its parts in the eigenpair.

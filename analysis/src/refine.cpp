@@ -25,13 +25,13 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
   const auto found = core::get_member(copy, id);
   if (!found) return unexpected(found.error());
   const core::Member member = **found;
-  const auto points = core::member_end_points(copy, id);
+  const auto points = core::member_end_points(copy, member);
   if (!points) return unexpected(points.error());
-  const auto length = core::member_length(copy, id);
+  const auto length = core::member_length(copy, member);
   if (!length) return unexpected(length.error());
+  const auto& [start, end] = *points;
   const double parts = static_cast<double>(n);
   const double part_length = *length / parts;
-  const auto& [start, end] = *points;
 
   std::vector<core::Id> nodes{member.start_node};
   for (std::uint32_t k = 1; k < n; ++k) {

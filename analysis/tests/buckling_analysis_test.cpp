@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -144,6 +145,55 @@ TEST(BucklingAnalysis, FailuresNameTheirSource) {
   ASSERT_NE(fem, nullptr) << fmt_analysis_error(unstable.error());
   EXPECT_EQ(fem->subject, (ResultSource{ResultSourceKind::LoadCombination, 1}));
   EXPECT_EQ(analysis_error_diagnostics(unstable.error())[0].code, core::DiagnosticCode::Fem002);
+}
+
+TEST(BuildBucklingResult, ShowsTheModelsOwnNodesAndAveragesThePartForcesInAnyOrder) {
+  core::Model model = portal_frame(6.0, 4.0);
+  add_nodal_load(model, 1, 1, 2, 3000.0, -200000.0);
+  add_nodal_load(model, 2, 1, 3, 0.0, -150000.0);
+  const auto refined = refine_model(model, 3);
+  ASSERT_TRUE(refined);
+  const auto problem = fem::prepare_problem(refined->model);
+  ASSERT_TRUE(problem);
+  const auto reference = fem::solve_load_case(*problem, refined->model, 1);
+  ASSERT_TRUE(reference);
+  const auto buckling = fem::linear_buckling(*problem, *reference, 2);
+  ASSERT_TRUE(buckling);
+  ASSERT_FALSE(buckling->eigenpairs.empty());
+  const ResultSource source{ResultSourceKind::LoadCase, 1};
+  const auto result = build_buckling_result(model, *refined, *problem, source, 3, *buckling, {});
+  ASSERT_TRUE(result);
+
+  const fem::DofMap& map = buckling->dof_map;
+  for (std::size_t m = 0; m < result->modes.size(); ++m) {
+    const BucklingMode& mode = result->modes[m];
+    ASSERT_EQ(mode.displacements.size(), model.nodes.size());
+    for (const auto& [node, d] : mode.displacements) {
+      ASSERT_TRUE(model.nodes.contains(node));
+      EXPECT_EQ(*d.ux, buckling->eigenpairs[m].mode_vector[*map.equation({node, fem::DofComponent::Ux})]);
+      EXPECT_EQ(*d.uy, buckling->eigenpairs[m].mode_vector[*map.equation({node, fem::DofComponent::Uy})]);
+    }
+  }
+  // The axial forces are listed in record order.
+  const auto force_of = [&](core::Id part) {
+    const fem::ElementRecord* record = fem::find_element(problem->elements, part);
+    return buckling->axial_forces[static_cast<std::size_t>(record - problem->elements.data())].force;
+  };
+  for (const auto& [member, parts] : refined->parts) {
+    double sum = 0.0;
+    for (const core::Id part : parts) sum += force_of(part);
+    EXPECT_EQ(result->reference_axial_forces.at(member), sum / static_cast<double>(parts.size()));
+  }
+
+  // The forces listed backwards, a part also earlier with another force: the later one counts.
+  fem::BucklingSolution shuffled = *buckling;
+  std::reverse(shuffled.axial_forces.begin(), shuffled.axial_forces.end());
+  fem::MemberAxialForce stale = buckling->axial_forces.front();
+  stale.force = 1e9;
+  shuffled.axial_forces.insert(shuffled.axial_forces.begin(), stale);
+  const auto same = build_buckling_result(model, *refined, *problem, source, 3, shuffled, {});
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->reference_axial_forces, result->reference_axial_forces);
 }
 
 }  // namespace

@@ -19,12 +19,18 @@ Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& m
 }
 
 Expected<double, ModelError> member_length(const Model& model, Id member_id) {
-  const auto points = member_end_points(model, member_id);
+  const auto member = get_member(model, member_id);
+  if (!member) return unexpected(member.error());
+  return member_length(model, **member);
+}
+
+Expected<double, ModelError> member_length(const Model& model, const Member& member) {
+  const auto points = member_end_points(model, member);
   if (!points) return unexpected(points.error());
   const auto& [a, b] = *points;
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   if (!std::isfinite(length)) {
-    return unexpected(ModelError{ModelErrorKind::ZeroLengthMember, {EntityKind::Member, member_id}});
+    return unexpected(ModelError{ModelErrorKind::ZeroLengthMember, {EntityKind::Member, member.id}});
   }
   return length;
 }

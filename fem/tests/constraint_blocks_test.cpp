@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -77,6 +79,80 @@ TEST(ConstraintBlocks, CantileverSplitsTheElementStiffness) {
     }
   }
   EXPECT_DOUBLE_EQ(sparse_entry(p.blocks.k_ff, 1, 1), 12.0 * kE * kInertia / 64.0);
+}
+
+std::vector<ElementRecord> with_forces(const std::vector<ElementRecord>& records, const std::vector<double>& forces);
+
+// Equal positions and equal bits in every value, the sign of a zero included.
+void expect_same_bits(const SparseMatrix& a, const SparseMatrix& b) {
+  ASSERT_EQ(a.nrows, b.nrows);
+  ASSERT_EQ(a.ncols, b.ncols);
+  ASSERT_EQ(a.column_pointers, b.column_pointers);
+  ASSERT_EQ(a.column_counts, b.column_counts);
+  ASSERT_EQ(a.row_indices, b.row_indices);
+  ASSERT_EQ(a.values.size(), b.values.size());
+  for (std::size_t k = 0; k < a.values.size(); ++k) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(a.values[k]), std::bit_cast<std::uint64_t>(b.values[k])) << "entry " << k;
+  }
+}
+
+// Two bays and two storeys: columns and beams meet at joints of three and four members, a
+// brace is a truss, a beam is hinged at one end and some members run from the higher node id
+// to the lower; node ids step by `stride`.
+core::Model braced_frame(core::Id stride, core::SupportSprings springs) {
+  core::Model model = base_model();
+  const auto node = [&](int column, int level) { return static_cast<core::Id>(level * 3 + column + 1) * stride; };
+  for (int level = 0; level < 3; ++level) {
+    for (int column = 0; column < 3; ++column)
+      add_node(model, node(column, level), 4.0 * column, 3.0 * level + 0.1 * column);
+  }
+  core::Id id = 1;
+  for (int level = 0; level < 2; ++level) {
+    for (int column = 0; column < 3; ++column) {
+      // Every other column is numbered downwards.
+      if (column % 2 == 0)
+        add_member(model, id++, node(column, level), node(column, level + 1));
+      else
+        add_member(model, id++, node(column, level + 1), node(column, level));
+    }
+    add_member(model, id++, node(1, level + 1), node(0, level + 1));
+    add_member(model, id++, node(1, level + 1), node(2, level + 1)).releases.end_moment = true;
+    add_member(model, id++, node(0, level), node(1, level + 1), core::MemberKind::Truss2d);
+  }
+  add_support(model, node(0, 0), true, true, true);
+  add_support(model, node(1, 0), true, true, false);
+  add_support(model, node(2, 0), false, true, false, 0.0, springs);
+  return model;
+}
+
+TEST(ConstraintBlocks, SummedInPlaceWithTheBitsOfTheTripletAssembly) {
+  struct Case {
+    const char* name;
+    core::Id stride;
+    core::SupportSprings springs;
+  };
+  for (const Case& c : {Case{"dense ids", 1, {}}, Case{"sparse ids with springs", 1000, {7e5, 0.0, 1e6}}}) {
+    SCOPED_TRACE(c.name);
+    const Prepared p = assemble(braced_frame(c.stride, c.springs));
+    const auto triplets = constraint_blocks_from_triplets(p.records, p.map, p.partition);
+    ASSERT_TRUE(triplets);
+    expect_same_bits(p.blocks.k_ff, triplets->k_ff);
+    expect_same_bits(p.blocks.k_fc, triplets->k_fc);
+    expect_same_bits(p.blocks.k_cf, triplets->k_cf);
+    expect_same_bits(p.blocks.k_cc, triplets->k_cc);
+    // Under axial forces the sums at the joints are no longer of round numbers.
+    std::vector<double> forces;
+    for (std::size_t i = 0; i < p.records.size(); ++i) forces.push_back(-1.7e5 * static_cast<double>(i + 1) / 3.0);
+    const std::vector<ElementRecord> loaded = with_forces(p.records, forces);
+    const auto summed = constraint_blocks(loaded, p.map, p.partition);
+    const auto sorted = constraint_blocks_from_triplets(loaded, p.map, p.partition);
+    ASSERT_TRUE(summed);
+    ASSERT_TRUE(sorted);
+    expect_same_bits(summed->k_ff, sorted->k_ff);
+    expect_same_bits(summed->k_fc, sorted->k_fc);
+    expect_same_bits(summed->k_cf, sorted->k_cf);
+    expect_same_bits(summed->k_cc, sorted->k_cc);
+  }
 }
 
 class CountingSink final : public EntrySink {

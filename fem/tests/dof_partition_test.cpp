@@ -71,6 +71,26 @@ TEST(BuildDofMap, ListsEveryDofOnceInOrderForIdsOfAnySize) {
   }
 }
 
+TEST(NodeEquationIndex, FindsWhatTheSearchOfTheMapFinds) {
+  constexpr core::Id big = core::Id{1} << 62;
+  // Nodes without a rotation, ids close together and far apart, and none at all.
+  const std::vector<std::vector<Dof>> maps{
+      {{3, C::Ux}, {3, C::Uy}, {4, C::Ux}, {4, C::Uy}, {4, C::Rz}, {6, C::Uy}, {7, C::Rz}},
+      {{2, C::Ux}, {2, C::Uy}, {2, C::Rz}, {big, C::Ux}, {big, C::Uy}},
+      {},
+  };
+  for (const std::vector<Dof>& dofs : maps) {
+    const DofMap map = dof_map_from_sorted(dofs);
+    const NodeEquationIndex index(map);
+    for (const core::Id node : {core::Id{0}, core::Id{1}, core::Id{2}, core::Id{3}, core::Id{4}, core::Id{5},
+                                core::Id{6}, core::Id{7}, core::Id{8}, big, big + 1}) {
+      for (const C component : {C::Ux, C::Uy, C::Rz}) {
+        EXPECT_EQ(index.equation({node, component}), map.equation({node, component})) << dof_text({node, component});
+      }
+    }
+  }
+}
+
 TEST(BuildDofMap, RotationAtAJointExistsWhileOneMemberHoldsIt) {
   struct Case {
     bool first_end_released;
@@ -154,6 +174,21 @@ TEST(PartitionDofs, RotationRestraintWithoutRotationDofRestrainsNothing) {
   EXPECT_EQ(partition.constrained, (std::vector<std::size_t>{0, 1, 3}));
   EXPECT_EQ(partition.free, (std::vector<std::size_t>{2}));
   EXPECT_EQ(partition.rotated.size(), 1u);
+}
+
+TEST(PartitionDofs, SupportsOfNodesWithoutUnknownsAreSkipped) {
+  core::Model model = base_model();
+  for (core::Id id = 1; id <= 5; ++id) add_node(model, id, static_cast<double>(id), 0);
+  add_member(model, 1, 1, 2);
+  add_member(model, 2, 4, 5);
+  add_support(model, 3, true, true, true);
+  add_support(model, 4, false, true, false);
+  add_support(model, 5, true, false, false, 0.0, {0.0, 3e4, 0.0});
+  const DofMap map = build_dof_map(records_of(model));
+  const DofPartition partition = partition_dofs(model, map);
+  EXPECT_EQ(partition.constrained, (std::vector<std::size_t>{7, 9}));
+  ASSERT_EQ(partition.springs.size(), 1u);
+  EXPECT_EQ(partition.springs[0], (PartitionSpring{10, 3e4}));
 }
 
 TEST(ExtendPartition, AppendsFreeEquationsAfterAllExisting) {

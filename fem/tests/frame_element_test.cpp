@@ -471,6 +471,72 @@ TEST(ElementRecords, RefusedMembers) {
   }
 }
 
+// A row of members over nodes whose ids step by `stride`, on two sections in turns, some
+// numbered from the higher node to the lower.
+core::Model member_row(core::Id stride) {
+  core::Model model = base_model();
+  model.sections[2] = corvalith::testing::generic_section(2, 2.0 * testing::kArea, 3.0 * testing::kInertia);
+  for (core::Id i = 1; i <= 6; ++i)
+    add_node(model, i * stride, static_cast<double>(i), 0.1 * static_cast<double>(i * i));
+  for (core::Id m = 1; m <= 5; ++m) {
+    core::Member& member = m % 2 == 0 ? add_member(model, m, (m + 1) * stride, m * stride)
+                                      : add_member(model, m, m * stride, (m + 1) * stride);
+    member.section_id = m % 2 == 0 ? 2 : 1;
+  }
+  model.members[4].member_type = core::MemberKind::Truss2d;
+  return model;
+}
+
+TEST(ElementRecords, EveryMemberGetsItsOwnRecordWhateverTheNodeIds) {
+  for (const core::Id stride : {core::Id{1}, core::Id{1000}}) {
+    SCOPED_TRACE(stride);
+    const core::Model model = member_row(stride);
+    const auto records = element_properties(model);
+    ASSERT_TRUE(records);
+    ASSERT_EQ(records->size(), model.members.size());
+    std::size_t i = 0;
+    for (const auto& [id, member] : model.members) {
+      const auto own = member_element_record(model, member);
+      ASSERT_TRUE(own);
+      EXPECT_EQ((*records)[i++], *own) << "member " << id;
+    }
+  }
+}
+
+TEST(ElementRecords, MissingNodesAndSectionsOfLaterMembers) {
+  struct Case {
+    const char* name;
+    void (*edit)(core::Model&, core::Id stride);
+    FemError expected;
+  };
+  // Member 1 runs from node 1·stride to node 2·stride, member 3 from 3·stride to 4·stride.
+  const std::vector<Case> cases{
+      {"first node gone", [](core::Model& m, core::Id stride) { m.nodes.erase(stride); },
+       FemError{FemError::MissingReference{1, {core::EntityKind::Node, 1}}}},
+      {"end node past the last", [](core::Model& m, core::Id stride) { m.members[3].end_node = 99 * stride; },
+       FemError{FemError::MissingReference{3, {core::EntityKind::Node, 99}}}},
+      {"end node before the first", [](core::Model& m, core::Id) { m.members[3].end_node = 0; },
+       FemError{FemError::MissingReference{3, {core::EntityKind::Node, 0}}}},
+      {"section of a later member", [](core::Model& m, core::Id) { m.members[5].section_id = 7; },
+       FemError{FemError::MissingReference{5, {core::EntityKind::Section, 7}}}},
+  };
+  for (const core::Id stride : {core::Id{1}, core::Id{1000}}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", stride " + std::to_string(stride));
+      core::Model model = member_row(stride);
+      c.edit(model, stride);
+      FemError expected = c.expected;
+      if (auto* missing = std::get_if<FemError::MissingReference>(&expected.kind);
+          missing != nullptr && missing->entity.kind == core::EntityKind::Node) {
+        missing->entity.id *= stride;
+      }
+      const auto records = element_properties(model);
+      ASSERT_FALSE(records);
+      EXPECT_EQ(records.error(), expected) << fem_error_text(records.error());
+    }
+  }
+}
+
 TEST(ElementRecords, EdgeValuesThatAreAccepted) {
   core::Model model = base_model();
   add_node(model, 1, 0.0, 0.0);

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
+#include "constraints/unreleased.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "element_test_models.hpp"
+#include "elements/frame_element.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -74,6 +78,31 @@ TEST(LinearBuckling, PinnedColumnModesAtOneFourAndNineTimesTheFirst) {
   EXPECT_NEAR(pairs[2].critical_factor / pairs[0].critical_factor, 9.0, 0.2);
   // The first mode is a half wave: the mid node carries the largest translation.
   EXPECT_DOUBLE_EQ(ux_of(b.solution, pairs[0], 5), 1.0);
+}
+
+TEST(LinearBuckling, EachModeCarriesTheEndDisplacementsOfItsOwnVector) {
+  const double height = 5.0, force = 1e4;
+  core::Model model = column_model(height, 8);
+  add_support(model, 1, true, true, false);
+  add_support(model, 9, true, false, false);
+  add_nodal_load(model, 1, 9, 0.0, -force, 0.0);
+  const Buckled b = buckle(model, 3);
+  ASSERT_EQ(b.solution.eigenpairs.size(), 3u);
+  const auto released = released_dof_partition(b.problem.elements, b.problem.dof_map, b.problem.partition);
+  ASSERT_TRUE(released);
+  for (const BucklingEigenpair& pair : b.solution.eigenpairs) {
+    ASSERT_EQ(pair.element_end_displacements.size(), b.problem.elements.size());
+    for (std::size_t e = 0; e < b.problem.elements.size(); ++e) {
+      const auto expected =
+          extended_element_displacements(*released, b.problem.elements, e, b.problem.dof_map, pair.mode_vector);
+      ASSERT_TRUE(expected);
+      EXPECT_EQ(pair.element_end_displacements[e].member, record_member(b.problem.elements[e]));
+      for (std::size_t j = 0; j < 6; ++j) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(pair.element_end_displacements[e].displacements[j]),
+                  std::bit_cast<std::uint64_t>((*expected)(static_cast<Eigen::Index>(j))));
+      }
+    }
+  }
 }
 
 TEST(LinearBuckling, HingedColumnUsesReleasedRotationsAsUnknowns) {

@@ -169,30 +169,51 @@ core::Model braced_portal() {
 TEST(GeometricBlocks, SummedIntoThePatternOfKffEqualsTheTripletAssemblyBitForBit) {
   const ExtendedSetup s = make_setup(braced_portal());
   const auto k = constraint_blocks(s.records, s.map, s.partition);
-  const auto maps = element_extended_maps(s.released, s.records, s.map);
   ASSERT_TRUE(k);
-  ASSERT_TRUE(maps);
   // Forces of mixed sign and size, so that the sums at shared positions round.
   const std::vector<double> forces{-2.3e5, 1.7e-3, -9.1e4, 4.4e4};
   const auto expected = check_axial_forces(s.released, s.records, s.map, forces);
-  const auto summed = geometric_stiffness_in_pattern(s.released, s.records, *maps, forces, k->k_ff);
+  const auto summed = geometric_stiffness_in_pattern(s.released, s.records, s.map, forces, k->k_ff);
   ASSERT_TRUE(expected);
   ASSERT_TRUE(summed);
   ASSERT_TRUE(summed->has_value());
-  EXPECT_EQ(**summed, expected->k_ff);
+  ASSERT_EQ(**summed, expected->k_ff);
+  // The signs of zeros as well.
+  for (std::size_t i = 0; i < expected->k_ff.values.size(); ++i) {
+    EXPECT_EQ(std::signbit((*summed)->values[i]), std::signbit(expected->k_ff.values[i])) << "entry " << i;
+  }
 
   // An inclined support turns the entries: the caller assembles from triplets instead.
   const ExtendedSetup turned = make_setup(two_span(false));
   const auto turned_k = constraint_blocks(turned.records, turned.map, turned.partition);
-  const auto turned_maps = element_extended_maps(turned.released, turned.records, turned.map);
   ASSERT_TRUE(turned_k);
-  ASSERT_TRUE(turned_maps);
-  const auto none = geometric_stiffness_in_pattern(turned.released, turned.records, *turned_maps,
+  const auto none = geometric_stiffness_in_pattern(turned.released, turned.records, turned.map,
                                                    std::vector<double>{-1.0, -1.0}, turned_k->k_ff);
   ASSERT_TRUE(none);
   EXPECT_FALSE(none->has_value());
+  // So does a hinge, whose rotation is an unknown K_ff lacks.
+  core::Model hinged_portal = braced_portal();
+  hinged_portal.members[2].releases.end_moment = true;
+  const ExtendedSetup hinged = make_setup(hinged_portal);
+  const auto hinged_k = constraint_blocks(hinged.records, hinged.map, hinged.partition);
+  ASSERT_TRUE(hinged_k);
+  const auto unpaired =
+      geometric_stiffness_in_pattern(hinged.released, hinged.records, hinged.map, forces, hinged_k->k_ff);
+  ASSERT_TRUE(unpaired);
+  EXPECT_FALSE(unpaired->has_value());
+  // And a pattern that is not the elements' own, one position short.
+  const auto without_last = [](SparseMatrix m, std::size_t column) {
+    const auto at = static_cast<std::ptrdiff_t>(m.column_pointers[column + 1] - 1);
+    m.row_indices.erase(m.row_indices.begin() + at);
+    m.values.erase(m.values.begin() + at);
+    for (std::size_t j = column + 1; j < m.column_pointers.size(); ++j) --m.column_pointers[j];
+    return m;
+  };
+  const auto foreign = geometric_stiffness_in_pattern(s.released, s.records, s.map, forces, without_last(k->k_ff, 2));
+  ASSERT_TRUE(foreign);
+  EXPECT_FALSE(foreign->has_value());
 
-  const auto nan = geometric_stiffness_in_pattern(s.released, s.records, *maps,
+  const auto nan = geometric_stiffness_in_pattern(s.released, s.records, s.map,
                                                   std::vector<double>{1.0, 1.0, std::nan(""), 1.0}, k->k_ff);
   ASSERT_FALSE(nan);
   EXPECT_TRUE(std::holds_alternative<FemError::Element>(nan.error().kind));

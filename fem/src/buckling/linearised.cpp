@@ -9,12 +9,15 @@
 #include "assembly/sparse.hpp"
 #include "buckling/eigen.hpp"
 #include "buckling/pencil_search.hpp"
+#include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
+#include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 #include "prepared_problem.hpp"
 
@@ -120,7 +123,6 @@ void normalise(std::vector<double>& x, const ReleasedDofPartition& released, std
 struct ModeContext {
   const ReleasedDofPartition& released;
   const PreparedProblem& problem;
-  std::span<const ElementExtendedMap> maps;
   std::span<const NodeEquations> nodes;
   const SparseMatrix& k_e;
   const SparseMatrix& k_g;
@@ -134,38 +136,83 @@ core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> bo
   return sparse_mul_vector_pair(context.k_e, context.k_g, x, context.paired, false);
 }
 
-core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const ModeContext& context) {
-  const ReleasedDofPartition& released = context.released;
-  const PreparedProblem& problem = context.problem;
+// A mode normalised, with its residual, and the mode over the whole extended numbering.
+struct NormalisedMode {
+  BucklingEigenpair pair;
+  std::vector<double> full;
+};
+
+core::Expected<NormalisedMode, FemError> normalised_mode(EigenPair pair, const ModeContext& context) {
   std::vector<double>& x = pair.vector;
   // The factor is the Rayleigh quotient of the vector as the search returned it, which the
   // Sturm check has taken already: the products of the scaled vector serve the residual alone.
-  BucklingEigenpair out;
-  out.critical_factor = pair.factor;
-  normalise(x, released, context.nodes);
+  NormalisedMode out;
+  out.pair.critical_factor = pair.factor;
+  normalise(x, context.released, context.nodes);
 
   auto products = both_products(context, x);
   if (!products) return core::unexpected(std::move(products).error());
   const std::vector<double>& ex = products->first;
   const std::vector<double>& gx = products->second;
   std::vector<double> r(x.size());
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.critical_factor * gx[i];
-  out.residual = norm(r) / (context.k_e_norm * norm(x));
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.pair.critical_factor * gx[i];
+  out.pair.residual = norm(r) / (context.k_e_norm * norm(x));
+  out.full = full_extended(context.released, x);
+  return out;
+}
 
-  const std::vector<double> full = full_extended(released, x);
-  out.mode_vector.assign(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(released.nodal_equations));
-  out.element_end_displacements.reserve(problem.elements.size());
-  for (std::size_t i = 0; i < problem.elements.size(); ++i) {
-    const Vector6 u = mapped_element_displacements(context.maps[i], problem.elements[i], full);
-    MemberModeDisplacements entry;
-    entry.member = record_member(problem.elements[i]);
-    for (int j = 0; j < 6; ++j) entry.displacements[static_cast<std::size_t>(j)] = u(j);
-    out.element_end_displacements.push_back(entry);
+// The eigenpairs with their modes on the DOF map and every element's end displacements; each
+// element's map is made once for all modes.
+core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vector<EigenPair> pairs,
+                                                                        const ModeContext& context) {
+  const ReleasedDofPartition& released = context.released;
+  const std::vector<ElementRecord>& elements = context.problem.elements;
+  std::vector<NormalisedMode> modes;
+  modes.reserve(pairs.size());
+  for (EigenPair& pair : pairs) {
+    auto mode = normalised_mode(std::move(pair), context);
+    if (!mode) return core::unexpected(std::move(mode).error());
+    modes.push_back(std::move(*mode));
   }
-
-  bool finite = std::isfinite(out.critical_factor) && std::isfinite(out.residual);
-  for (double v : out.mode_vector) finite = finite && std::isfinite(v);
-  if (!finite) return core::unexpected(non_finite_mode());
+  for (NormalisedMode& mode : modes) core::reserve_huge(mode.pair.element_end_displacements, elements.size());
+  const auto add = [&](NormalisedMode& mode, std::size_t i, const Vector6& u) {
+    MemberModeDisplacements entry;
+    entry.member = record_member(elements[i]);
+    for (int j = 0; j < 6; ++j) entry.displacements[static_cast<std::size_t>(j)] = u(j);
+    mode.pair.element_end_displacements.push_back(entry);
+  };
+  const DofMap& map = context.problem.dof_map;
+  if (released.released.empty()) {
+    // Without hinges an element's map is its rotation over its own equations.
+    const NodeEquationIndex index(map);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const auto equations = element_equations(elements[i], index);
+      if (!equations) return core::unexpected(equations.error());
+      const LocalMatrix rotation = element_rotation(elements[i]);
+      for (NormalisedMode& mode : modes) {
+        add(mode, i, rotated_element_displacements(elements[i], rotation, *equations, mode.full));
+      }
+    }
+  } else {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      const auto element_map = element_extended_map(released, elements[i], i, map);
+      if (!element_map) return core::unexpected(element_map.error());
+      for (NormalisedMode& mode : modes) {
+        add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
+      }
+    }
+  }
+  std::vector<BucklingEigenpair> out;
+  out.reserve(modes.size());
+  for (NormalisedMode& mode : modes) {
+    // The mode over the map's equations is the head of the extended one; without hinges, all of it.
+    mode.full.resize(released.nodal_equations);
+    mode.pair.mode_vector = std::move(mode.full);
+    bool finite = std::isfinite(mode.pair.critical_factor) && std::isfinite(mode.pair.residual);
+    for (double v : mode.pair.mode_vector) finite = finite && std::isfinite(v);
+    if (!finite) return core::unexpected(non_finite_mode());
+    out.push_back(std::move(mode.pair));
+  }
   return out;
 }
 
@@ -174,7 +221,9 @@ core::Expected<BucklingEigenpair, FemError> eigenpair(EigenPair pair, const Mode
 core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem& problem,
                                                           const LinearFactorization& cached, const SparseMatrix& k_e) {
   const SparseCholeskySolver solver = default_sparse_cholesky_solver();
-  if (problem.solver->description() == solver.description() && k_e == problem.blocks.k_ff) {
+  // K_e is often the problem's K_ff itself, which needs no comparison.
+  const bool same = &k_e == &problem.blocks.k_ff || k_e == problem.blocks.k_ff;
+  if (problem.solver->description() == solver.description() && same) {
     return FactorRef{&cached, nullptr};
   }
   auto factor = solver.factorize(k_e);
@@ -212,50 +261,47 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
   if (!released) return core::unexpected(std::move(released).error());
   // Without hinges or inclined supports the extended partition is the problem's own and K_e
-  // is its K_ff, the same element matrices summed into the same equations: no second assembly.
-  // Each element's map serves both assemblies, and later every mode's end displacements.
-  auto maps = element_extended_maps(*released, problem.elements, problem.dof_map);
-  if (!maps) return core::unexpected(std::move(maps).error());
+  // is its K_ff, the same element matrices summed into the same equations: no second assembly,
+  // and K_g is summed straight into K_ff's positions. With them, each element's map serves both
+  // assemblies, then is let go: the Krylov basis of the search sets the peak memory.
   std::optional<StiffnessBlocks> elastic;
-  if (!released->released.empty() || !problem.partition.rotated.empty()) {
-    auto assembled = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map, *maps);
-    if (!assembled) return core::unexpected(std::move(assembled).error());
-    elastic = std::move(*assembled);
-  }
-  // Without a second K_e, K_g has K_ff's positions and is summed straight into them.
-  core::Expected<std::optional<SparseMatrix>, FemError> in_pattern = std::optional<SparseMatrix>{};
-  if (!elastic) {
-    in_pattern = geometric_stiffness_in_pattern(*released, problem.elements, *maps, *forces, problem.blocks.k_ff);
-  }
-  if (!in_pattern) return core::unexpected(std::move(in_pattern).error());
   std::optional<StiffnessBlocks> geometric;
-  if (!*in_pattern) {
-    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, *forces, *maps);
+  std::optional<SparseMatrix> in_pattern;
+  if (released->released.empty() && problem.partition.rotated.empty()) {
+    auto summed =
+        geometric_stiffness_in_pattern(*released, problem.elements, problem.dof_map, *forces, problem.blocks.k_ff);
+    if (!summed) return core::unexpected(std::move(summed).error());
+    in_pattern = std::move(*summed);
+  }
+  if (!in_pattern) {
+    std::vector<ElementExtendedMap> maps;
+    if (!released->released.empty() || !problem.partition.rotated.empty()) {
+      auto made = element_extended_maps(*released, problem.elements, problem.dof_map);
+      if (!made) return core::unexpected(std::move(made).error());
+      maps = std::move(*made);
+      auto assembled = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map, maps);
+      if (!assembled) return core::unexpected(std::move(assembled).error());
+      elastic = std::move(*assembled);
+    }
+    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, *forces, maps);
     if (!assembled) return core::unexpected(std::move(assembled).error());
     geometric = std::move(*assembled);
   }
   const SparseMatrix& k_e = elastic ? elastic->k_ff : problem.blocks.k_ff;
-  const SparseMatrix& k_g = geometric ? geometric->k_ff : **in_pattern;
-
-  // The maps are made again for the modes rather than held through the search, whose
-  // Krylov basis sets the peak memory.
-  std::vector<ElementExtendedMap>().swap(*maps);
+  const SparseMatrix& k_g = geometric ? geometric->k_ff : *in_pattern;
 
   auto factor = elastic_factorization(problem, **cached, k_e);
   if (!factor) return core::unexpected(std::move(factor).error());
   auto pairs = buckling_eigenpairs(k_e, k_g, factor->get(), modes);
   if (!pairs) return core::unexpected(std::move(pairs).error());
   if (pairs->empty()) return solution;
-  maps = element_extended_maps(*released, problem.elements, problem.dof_map);
-  if (!maps) return core::unexpected(std::move(maps).error());
   const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
-  const ModeContext context{
-      *released, problem, *maps, nodes, k_e, k_g, sparse_frobenius_norm(k_e), sparse_same_pattern(k_e, k_g)};
-  for (EigenPair& pair : *pairs) {
-    auto mode = eigenpair(std::move(pair), context);
-    if (!mode) return core::unexpected(std::move(mode).error());
-    solution.eigenpairs.push_back(std::move(*mode));
-  }
+  // K_g summed into K_e's positions has its pattern by construction.
+  const bool paired = in_pattern.has_value() || sparse_same_pattern(k_e, k_g);
+  const ModeContext context{*released, problem, nodes, k_e, k_g, sparse_frobenius_norm(k_e), paired};
+  auto eigenpairs = buckling_modes(std::move(*pairs), context);
+  if (!eigenpairs) return core::unexpected(std::move(eigenpairs).error());
+  solution.eigenpairs = std::move(*eigenpairs);
   return solution;
 }
 

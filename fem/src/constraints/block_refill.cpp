@@ -6,12 +6,11 @@
 #include <variant>
 
 #include "assembly/sparse.hpp"
+#include "constraints/block_pattern.hpp"
 #include "constraints/blocks.hpp"
 
 namespace corvalith::fem {
 namespace {
-
-constexpr std::uint32_t kSlotBlock = std::uint32_t{1} << 30;
 
 // Adds every entry into the stored position of its block; notes an entry the pattern lacks.
 class StorageSink final : public EntrySink {
@@ -63,115 +62,31 @@ core::Expected<void, FemError> assemble_into(std::span<const ElementRecord> reco
   return assemble_element_stiffness(records, map, rotating);
 }
 
-SparseMatrix empty_matrix(std::size_t nrows, std::size_t ncols) {
-  SparseMatrix m;
-  m.nrows = nrows;
-  m.ncols = ncols;
-  m.column_pointers.assign(1, 0);
-  m.column_pointers.reserve(ncols + 1);
-  return m;
-}
-
 }  // namespace
 
 BlockRefill::BlockRefill(const DofMap& map, const DofPartition& partition)
     : map_(map), partition_(partition), positions_(equation_positions(partition)) {}
 
 core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const ElementRecord> records) {
-  // Each element couples every pair of its equations, so a column holds the equations of
-  // the elements at its equation: the pattern the triplets would make, without them.
-  const std::size_t n = map_.size();
-  std::vector<std::size_t> start(n + 1, 0);
-  std::vector<ElementEquations>& equations = equations_;
-  equations.clear();
-  equations.reserve(records.size());
-  std::size_t entry_count = 0;
-  for (const ElementRecord& record : records) {
-    auto found = element_equations(record, map_);
-    if (!found) return core::unexpected(std::move(found).error());
-    for (std::size_t i = 0; i < found->count; ++i) ++start[found->equations[i] + 1];
-    entry_count += found->count * found->count;
-    equations.push_back(*found);
-  }
-  for (std::size_t j = 0; j < n; ++j) start[j + 1] += start[j];
-  std::vector<std::size_t> incident(start[n]);
-  {
-    std::vector<std::size_t> next(start.begin(), start.end() - 1);
-    for (std::size_t e = 0; e < equations.size(); ++e) {
-      for (std::size_t i = 0; i < equations[e].count; ++i) incident[next[equations[e].equations[i]]++] = e;
-    }
-  }
-  const std::size_t n_free = partition_.free.size();
-  const std::size_t n_constrained = partition_.constrained.size();
-  blocks_ = StiffnessBlocks{empty_matrix(n_free, n_free), empty_matrix(n_free, n_constrained),
-                            empty_matrix(n_constrained, n_free), empty_matrix(n_constrained, n_constrained)};
-  // Every element entry at most once: room enough for any block, without growing.
-  blocks_.k_ff.row_indices.reserve(entry_count);
-  // Without inclined supports each entry's slot is noted as its column is laid out; a
-  // slot holds a value index below 2^30 and its block above.
-  const bool slotted = partition_.rotated.empty() && entry_count < kSlotBlock;
-  std::vector<std::size_t> first_slot;
-  std::vector<std::size_t> where;
+  auto equations = records_equations(records, map_);
+  if (!equations) return core::unexpected(std::move(equations).error());
+  equations_ = std::move(*equations);
+  const ElementIncidence incidence = element_incidence(equations_, positions_.size());
+  blocks_ = block_pattern(equations_, incidence, partition_, positions_);
+  // Without inclined supports each entry has one place, noted once.
   slots_.clear();
-  if (slotted) {
-    first_slot.reserve(equations.size());
-    std::size_t next = 0;
-    for (const ElementEquations& e : equations) {
-      first_slot.push_back(next);
-      next += e.count * e.count;
-    }
-    slots_.resize(next);
-    where.resize(n);
-  }
-  std::vector<std::size_t> rows;
-  // The column each equation was last taken into: the elements at a joint share most of their
-  // equations, and only the distinct ones are then sorted.
-  std::vector<std::size_t> taken(n, n);
-  for (std::size_t j = 0; j < n; ++j) {
-    rows.clear();
-    for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
-      const ElementEquations& e = equations[incident[k]];
-      for (std::size_t i = 0; i < e.count; ++i) {
-        const std::size_t r = e.equations[i];
-        if (taken[r] == j) continue;
-        taken[r] = j;
-        rows.push_back(r);
-      }
-    }
-    std::sort(rows.begin(), rows.end());
-    // Free and constrained indices both ascend with the equation, so the rows stay sorted.
-    const EquationPosition q = positions_[j];
-    SparseMatrix& upper = q.free ? blocks_.k_ff : blocks_.k_fc;
-    SparseMatrix& lower = q.free ? blocks_.k_cf : blocks_.k_cc;
-    for (const std::size_t r : rows) {
-      const EquationPosition p = positions_[r];
-      std::vector<std::size_t>& indices = (p.free ? upper : lower).row_indices;
-      if (slotted) where[r] = indices.size();
-      indices.push_back(p.index);
-    }
-    upper.column_pointers.push_back(upper.row_indices.size());
-    lower.column_pointers.push_back(lower.row_indices.size());
-    if (!slotted) continue;
-    for (std::size_t k = start[j]; k < start[j + 1]; ++k) {
-      const std::size_t element = incident[k];
-      const ElementEquations& e = equations[element];
-      const auto column = static_cast<std::size_t>(
-          std::find(e.equations.begin(), e.equations.begin() + static_cast<std::ptrdiff_t>(e.count), j) -
-          e.equations.begin());
-      for (std::size_t r = 0; r < e.count; ++r) {
-        slots_[first_slot[element] + r * e.count + column] =
-            static_cast<std::uint32_t>(block_of(positions_[e.equations[r]], q) * kSlotBlock + where[e.equations[r]]);
-      }
-    }
-  }
-  free_only_.assign(slotted ? equations.size() : 0, 0);
-  for (std::size_t e = 0; e < free_only_.size(); ++e) {
-    const auto first = slots_.begin() + static_cast<std::ptrdiff_t>(first_slot[e]);
-    const auto last = first + static_cast<std::ptrdiff_t>(equations[e].count * equations[e].count);
-    free_only_[e] = std::all_of(first, last, [](std::uint32_t slot) { return slot < kSlotBlock; }) ? 1 : 0;
-  }
-  for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
-    m->values.assign(m->row_indices.size(), -0.0);
+  free_only_.clear();
+  if (!partition_.rotated.empty()) return {};
+  auto slots = entry_slots(block_pointers(blocks_), partition_, positions_, equations_, incidence);
+  // Without them, the searches of the sink serve.
+  if (!slots) return {};
+  slots_ = std::move(*slots);
+  free_only_.reserve(equations_.size());
+  const std::uint32_t* slot = slots_.data();
+  for (const ElementEquations& e : equations_) {
+    const std::uint32_t* last = slot + e.count * e.count;
+    free_only_.push_back(std::all_of(slot, last, [](std::uint32_t s) { return s < kSlotBlock; }) ? 1 : 0);
+    slot = last;
   }
   return {};
 }

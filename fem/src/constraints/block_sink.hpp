@@ -12,6 +12,7 @@
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/constraints.hpp"
+#include "dof_map.hpp"
 
 namespace corvalith::fem {
 
@@ -89,6 +90,14 @@ struct ElementEquations {
 
 /// The equations of the record's entries; DofNotInMap on a missing Dof.
 core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map);
+
+/// The same, the Dofs looked up in the index of the map.
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record,
+                                                             const NodeEquationIndex& index);
+
+/// The equations of every record, in record order; DofNotInMap on the first missing Dof.
+core::Expected<std::vector<ElementEquations>, FemError> records_equations(std::span<const ElementRecord> records,
+                                                                          const DofMap& map);
 
 /// The record's global stiffness entries, row by row over its equations (count² values).
 std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e);

@@ -1,10 +1,16 @@
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <variant>
 
 #include "assembly/sparse.hpp"
+#include "constraints/block_pattern.hpp"
 #include "constraints/block_sink.hpp"
 #include "constraints/blocks.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/constraints.hpp"
+#include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 
 namespace corvalith::fem {
@@ -104,12 +110,17 @@ std::size_t element_entry_bound(std::span<const ElementRecord> records) {
   return entries;
 }
 
-core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map) {
+namespace {
+
+// The equations of the record's entries, each Dof's from find(dof, guess); DofNotInMap on a
+// missing one.
+template <class Find>
+core::Expected<ElementEquations, FemError> equations_of(const ElementRecord& record, Find&& find) {
   ElementEquations out;
   // A node's unknowns are neighbours: the one after the last found is usually the next.
-  std::size_t next = map.size();
+  std::size_t next = static_cast<std::size_t>(-1);
   const auto add = [&](const Dof& dof, std::size_t local) -> core::Expected<void, FemError> {
-    const auto equation = map.equation_near(dof, next);
+    const auto equation = find(dof, next);
     if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
     out.local[out.count] = local;
     out.equations[out.count] = *equation;
@@ -129,6 +140,17 @@ core::Expected<ElementEquations, FemError> element_equations(const ElementRecord
     if (auto added = add(truss.dofs[i], i); !added) return core::unexpected(std::move(added).error());
   }
   return out;
+}
+
+}  // namespace
+
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record, const DofMap& map) {
+  return equations_of(record, [&](const Dof& dof, std::size_t next) { return map.equation_near(dof, next); });
+}
+
+core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record,
+                                                             const NodeEquationIndex& index) {
+  return equations_of(record, [&](const Dof& dof, std::size_t) { return index.equation(dof); });
 }
 
 std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e) {
@@ -170,8 +192,22 @@ core::Expected<void, FemError> assemble_element_stiffness(std::span<const Elemen
   return {};
 }
 
-core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records, const DofMap& map,
-                                                            const DofPartition& partition) {
+core::Expected<std::vector<ElementEquations>, FemError> records_equations(std::span<const ElementRecord> records,
+                                                                          const DofMap& map) {
+  std::vector<ElementEquations> equations;
+  core::reserve_huge(equations, records.size());
+  const NodeEquationIndex index(map);
+  for (const ElementRecord& record : records) {
+    auto found = element_equations(record, index);
+    if (!found) return core::unexpected(std::move(found).error());
+    equations.push_back(*found);
+  }
+  return equations;
+}
+
+core::Expected<StiffnessBlocks, FemError> constraint_blocks_from_triplets(std::span<const ElementRecord> records,
+                                                                          const DofMap& map,
+                                                                          const DofPartition& partition) {
   if (partition.size() != map.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map.size(), partition.size()}});
   }
@@ -187,6 +223,56 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const Elem
   if (!assembled) return core::unexpected(std::move(assembled).error());
   direct.add_springs(partition);
   return direct.build();
+}
+
+namespace {
+
+// The blocks summed straight into their positions, element by element in record order and
+// then the springs, which is the order the triplets of one position are summed in; none when
+// a spring sits where no element reaches, which only the triplets give a position.
+std::optional<StiffnessBlocks> summed_in_pattern(std::span<const ElementRecord> records,
+                                                 std::span<const ElementEquations> equations,
+                                                 const DofPartition& partition) {
+  const std::vector<EquationPosition> positions = equation_positions(partition);
+  const ElementIncidence incidence = element_incidence(equations, positions.size());
+  StiffnessBlocks blocks = block_pattern(equations, incidence, partition, positions);
+  const auto slots = entry_slots(block_pointers(blocks), partition, positions, equations, incidence);
+  if (!slots) return std::nullopt;
+  const std::array<double*, 4> values{blocks.k_ff.values.data(), blocks.k_fc.values.data(), blocks.k_cf.values.data(),
+                                      blocks.k_cc.values.data()};
+  const std::uint32_t* slot = slots->data();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const ElementEquations& e = equations[i];
+    const std::array<double, 36> entries = element_entry_values(records[i], e);
+    for (std::size_t k = 0; k < e.count * e.count; ++k, ++slot)
+      values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[k];
+  }
+  for (const PartitionSpring& spring : partition.springs) {
+    if (spring.equation >= positions.size() || !positions[spring.equation].free) continue;
+    const std::size_t i = positions[spring.equation].index;
+    const ColumnRange range = sparse_column(blocks.k_ff, i);
+    const auto first = blocks.k_ff.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first);
+    const auto last = blocks.k_ff.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last);
+    const auto at = std::lower_bound(first, last, i);
+    if (at == last || *at != i) return std::nullopt;
+    blocks.k_ff.values[static_cast<std::size_t>(at - blocks.k_ff.row_indices.begin())] += spring.stiffness;
+  }
+  return blocks;
+}
+
+}  // namespace
+
+core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records, const DofMap& map,
+                                                            const DofPartition& partition) {
+  if (partition.size() != map.size()) {
+    return core::unexpected(FemError{FemError::DimensionMismatch{"partition size", map.size(), partition.size()}});
+  }
+  // An inclined support spreads an entry over the pair of its axes: left to the triplets.
+  if (!partition.rotated.empty()) return constraint_blocks_from_triplets(records, map, partition);
+  auto equations = records_equations(records, map);
+  if (!equations) return core::unexpected(std::move(equations).error());
+  if (auto blocks = summed_in_pattern(records, *equations, partition)) return std::move(*blocks);
+  return constraint_blocks_from_triplets(records, map, partition);
 }
 
 core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,

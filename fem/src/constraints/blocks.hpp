@@ -28,6 +28,11 @@ Mat4 truss_global_stiffness(const TrussRecord& truss);
 core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const ElementRecord> records, const DofMap& map,
                                                             const DofPartition& partition);
 
+/// The same, every entry a triplet sorted into place: the assembly constraint_blocks sums alike.
+core::Expected<StiffnessBlocks, FemError> constraint_blocks_from_triplets(std::span<const ElementRecord> records,
+                                                                          const DofMap& map,
+                                                                          const DofPartition& partition);
+
 /// F_f − K_fc·u_c, the right-hand side of the free equations.
 core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,
                                                              std::span<const double> u_c);

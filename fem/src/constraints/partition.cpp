@@ -42,9 +42,13 @@ bool is_set(double value) {
 
 DofPartition partition_dofs(const core::Model& model, const DofMap& map) {
   DofPartition partition;
+  partition.free.reserve(map.size());
+  // The unknowns ascend by node, as the supports do: one walk pairs them.
+  auto next = model.supports.begin();
   for (std::size_t i = 0; i < map.size(); ++i) {
     const Dof& dof = map.dof_at(i);
-    const core::Support* support = core::get_support(model, dof.node);
+    while (next != model.supports.end() && next->first < dof.node) ++next;
+    const core::Support* support = next != model.supports.end() && next->first == dof.node ? &next->second : nullptr;
     if (support != nullptr && restrains(*support, dof.component)) {
       partition.constrained.push_back(i);
     } else {

@@ -4,44 +4,16 @@
 #include <variant>
 
 #include "assembly/sparse.hpp"
+#include "constraints/block_pattern.hpp"
 #include "constraints/block_sink.hpp"
+#include "constraints/congruence.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
+#include "corvalith/core/huge_pages.hpp"
 #include "elements/frame_element.hpp"
 
 namespace corvalith::fem {
 namespace {
-
-// An element's matrices have at most six rows: kept inside the value, so that assembling
-// tens of thousands of elements takes no heap block per element.
-using LocalMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 6>;
-using MappedMatrix = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 12, 12>;
-
-// Global-to-local rotation of an element's end DOFs: 6×6 for a frame, 4×4 for a truss.
-LocalMatrix element_rotation(const ElementRecord& record) {
-  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
-    const double c = frame->element.cos;
-    const double s = frame->element.sin;
-    LocalMatrix t = LocalMatrix::Zero(6, 6);
-    for (Eigen::Index end = 0; end < 6; end += 3) {
-      t(end, end) = c;
-      t(end, end + 1) = s;
-      t(end + 1, end) = -s;
-      t(end + 1, end + 1) = c;
-      t(end + 2, end + 2) = 1.0;
-    }
-    return t;
-  }
-  const auto& truss = std::get<TrussRecord>(record);
-  LocalMatrix t = LocalMatrix::Zero(4, 4);
-  for (Eigen::Index end = 0; end < 4; end += 2) {
-    t(end, end) = truss.cos;
-    t(end, end + 1) = truss.sin;
-    t(end + 1, end) = -truss.sin;
-    t(end + 1, end + 1) = truss.cos;
-  }
-  return t;
-}
 
 enum class LocalKind { Elastic, Geometric };
 
@@ -75,27 +47,47 @@ std::span<const Dof> record_dofs(const ElementRecord& record) {
   return std::get<TrussRecord>(record).dofs;
 }
 
-// Bᵀ·k·B entry by entry in a fixed order of summation.
-MappedMatrix congruence(const Eigen::MatrixXd& b, const LocalMatrix& k) {
-  const Eigen::Index rows = b.rows();
-  const Eigen::Index cols = b.cols();
-  Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 12> kb(rows, cols);
-  for (Eigen::Index r = 0; r < rows; ++r) {
-    for (Eigen::Index c = 0; c < cols; ++c) {
-      double sum = k(r, 0) * b(0, c);
-      for (Eigen::Index m = 1; m < rows; ++m) sum += k(r, m) * b(m, c);
-      kb(r, c) = sum;
+// The map of element_extended_map, written into `result`, whose storage is reused.
+core::Expected<void, FemError> fill_extended_map(const ReleasedDofPartition& released, const ElementRecord& record,
+                                                 std::size_t element_index, const DofMap& map,
+                                                 ElementExtendedMap& result) {
+  const LocalMatrix t = element_rotation(record);
+  const std::array<bool, 6> flags = released_flags(record);
+  const std::span<const Dof> dofs = record_dofs(record);
+  const Eigen::Index rows = t.rows();
+
+  result.equations.clear();
+  ExtendedMapMatrix& columns = result.b;
+  columns.setZero(rows, 12);
+  Eigen::Index count = 0;
+  for (Eigen::Index i = 0; i < rows; ++i) {
+    bool touches = false;
+    for (Eigen::Index r = 0; r < rows; ++r) {
+      if (flags[static_cast<std::size_t>(r)]) continue;
+      columns(r, count) = t(r, i);
+      if (t(r, i) != 0.0) touches = true;
     }
-  }
-  MappedMatrix result(cols, cols);
-  for (Eigen::Index i = 0; i < cols; ++i) {
-    for (Eigen::Index j = 0; j < cols; ++j) {
-      double sum = b(0, i) * kb(0, j);
-      for (Eigen::Index m = 1; m < rows; ++m) sum += b(m, i) * kb(m, j);
-      result(i, j) = sum;
+    if (!touches) {
+      columns.col(count).setZero();
+      continue;
     }
+    const Dof& dof = dofs[static_cast<std::size_t>(i)];
+    const std::size_t next = result.equations.empty() ? map.size() : result.equations.back() + 1;
+    const auto equation = map.equation_near(dof, next);
+    if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+    ++count;
+    result.equations.push_back(*equation);
   }
-  return result;
+  const auto first =
+      std::lower_bound(released.released.begin(), released.released.end(), element_index,
+                       [](const ReleasedDof& entry, std::size_t index) { return entry.element < index; });
+  for (auto it = first; it != released.released.end() && it->element == element_index; ++it) {
+    columns(static_cast<Eigen::Index>(it->local), count++) = 1.0;
+    result.equations.push_back(released.nodal_equations + static_cast<std::size_t>(it - released.released.begin()));
+  }
+  // The leading columns stay where they are when only the column count shrinks.
+  columns.conservativeResize(rows, count);
+  return {};
 }
 
 core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofPartition& released, bool with_springs,
@@ -107,11 +99,14 @@ core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofParti
   direct.reserve_free(element_entry_bound(records) + (with_springs ? partition.springs.size() : 0));
   RotatingSink rotating(partition, direct);
   EntrySink& sink = partition.rotated.empty() ? static_cast<EntrySink&>(direct) : rotating;
+  ElementExtendedMap own;
   for (std::size_t index = 0; index < records.size(); ++index) {
-    core::Expected<ElementExtendedMap, FemError> own = ElementExtendedMap{};
-    if (maps.empty()) own = element_extended_map(released, records[index], index, map);
-    if (!own) return core::unexpected(std::move(own).error());
-    const ElementExtendedMap* element_map = maps.empty() ? &*own : &maps[index];
+    if (maps.empty()) {
+      if (auto filled = fill_extended_map(released, records[index], index, map, own); !filled) {
+        return core::unexpected(std::move(filled).error());
+      }
+    }
+    const ElementExtendedMap* element_map = maps.empty() ? &own : &maps[index];
     const double p = kind == LocalKind::Geometric ? axial_forces[index] : 0.0;
     const MappedMatrix k = congruence(element_map->b, local_matrix(records[index], kind, p));
     const auto& equations = element_map->equations;
@@ -164,43 +159,10 @@ core::Expected<ReleasedDofPartition, FemError> released_dof_partition(std::span<
 core::Expected<ElementExtendedMap, FemError> element_extended_map(const ReleasedDofPartition& released,
                                                                   const ElementRecord& record,
                                                                   std::size_t element_index, const DofMap& map) {
-  const LocalMatrix t = element_rotation(record);
-  const std::array<bool, 6> flags = released_flags(record);
-  const std::span<const Dof> dofs = record_dofs(record);
-  const Eigen::Index rows = t.rows();
-
-  // Columns are gathered in a fixed-capacity matrix first: at most one per end DOF and one
-  // per released DOF.
-  MappedMatrix columns = MappedMatrix::Zero(rows, 12);
   ElementExtendedMap result;
-  result.equations.reserve(static_cast<std::size_t>(2 * rows));
-  Eigen::Index count = 0;
-  for (Eigen::Index i = 0; i < rows; ++i) {
-    bool touches = false;
-    for (Eigen::Index r = 0; r < rows; ++r) {
-      if (flags[static_cast<std::size_t>(r)]) continue;
-      columns(r, count) = t(r, i);
-      if (t(r, i) != 0.0) touches = true;
-    }
-    if (!touches) {
-      columns.col(count).setZero();
-      continue;
-    }
-    const Dof& dof = dofs[static_cast<std::size_t>(i)];
-    const std::size_t next = result.equations.empty() ? map.size() : result.equations.back() + 1;
-    const auto equation = map.equation_near(dof, next);
-    if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
-    ++count;
-    result.equations.push_back(*equation);
+  if (auto filled = fill_extended_map(released, record, element_index, map, result); !filled) {
+    return core::unexpected(std::move(filled).error());
   }
-  const auto first =
-      std::lower_bound(released.released.begin(), released.released.end(), element_index,
-                       [](const ReleasedDof& entry, std::size_t index) { return entry.element < index; });
-  for (auto it = first; it != released.released.end() && it->element == element_index; ++it) {
-    columns(static_cast<Eigen::Index>(it->local), count++) = 1.0;
-    result.equations.push_back(released.nodal_equations + static_cast<std::size_t>(it - released.released.begin()));
-  }
-  result.b = columns.leftCols(count);
   return result;
 }
 
@@ -246,14 +208,17 @@ core::Expected<StiffnessBlocks, FemError> check_axial_forces(const ReleasedDofPa
 }
 
 core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
-    const ReleasedDofPartition& released, std::span<const ElementRecord> records,
-    std::span<const ElementExtendedMap> maps, std::span<const double> axial_forces, const SparseMatrix& pattern) {
+    const ReleasedDofPartition& released, std::span<const ElementRecord> records, const DofMap& map,
+    std::span<const double> axial_forces, const SparseMatrix& pattern) {
   if (auto error = axial_force_error(records, axial_forces)) return core::unexpected(std::move(*error));
   const DofPartition& partition = released.partition;
   const std::size_t n = partition.free.size();
-  if (!partition.rotated.empty() || maps.size() != records.size() || pattern.nrows != n || pattern.ncols != n) {
+  if (!partition.rotated.empty() || !released.released.empty() || pattern.nrows != n || pattern.ncols != n) {
     return std::optional<SparseMatrix>{};
   }
+  // Without releases an element's map is its rotation over its own equations.
+  auto equations = records_equations(records, map);
+  if (!equations) return core::unexpected(std::move(equations).error());
   SparseMatrix k;
   k.nrows = n;
   k.ncols = n;
@@ -262,35 +227,32 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
     const ColumnRange range = sparse_column(pattern, j);
     k.column_pointers[j + 1] = k.column_pointers[j] + (range.last - range.first);
   }
-  k.row_indices.reserve(k.column_pointers[n]);
+  core::reserve_huge(k.row_indices, k.column_pointers[n]);
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange range = sparse_column(pattern, j);
     k.row_indices.insert(k.row_indices.end(), pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first),
                          pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last));
   }
+  const std::vector<EquationPosition> positions = equation_positions(partition);
+  const auto slots = entry_slots({&k, nullptr, nullptr, nullptr}, partition, positions, *equations,
+                                 element_incidence(*equations, positions.size()));
+  if (!slots) return std::optional<SparseMatrix>{};
   // −0.0 is the exact identity of addition, so each sum starts with its first summand, and
   // the summands come in the order the triplet assembly would add them.
+  core::reserve_huge(k.values, k.row_indices.size());
   k.values.assign(k.row_indices.size(), -0.0);
   std::vector<bool> met(k.row_indices.size(), false);
-  const std::vector<EquationPosition> positions = equation_positions(partition);
+  const std::uint32_t* slot = slots->data();
   for (std::size_t index = 0; index < records.size(); ++index) {
-    const ElementExtendedMap& element_map = maps[index];
-    const MappedMatrix local =
-        congruence(element_map.b, local_matrix(records[index], LocalKind::Geometric, axial_forces[index]));
-    const auto& equations = element_map.equations;
-    for (std::size_t i = 0; i < equations.size(); ++i) {
-      const EquationPosition row = positions[equations[i]];
-      if (!row.free) continue;
-      for (std::size_t j = 0; j < equations.size(); ++j) {
-        const EquationPosition column = positions[equations[j]];
-        if (!column.free) continue;
-        const auto first = k.row_indices.begin() + static_cast<std::ptrdiff_t>(k.column_pointers[column.index]);
-        const auto last = k.row_indices.begin() + static_cast<std::ptrdiff_t>(k.column_pointers[column.index + 1]);
-        const auto at = std::lower_bound(first, last, row.index);
-        if (at == last || *at != row.index) return std::optional<SparseMatrix>{};
-        const auto slot = static_cast<std::size_t>(at - k.row_indices.begin());
-        k.values[slot] += local(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
-        met[slot] = true;
+    const std::size_t count = (*equations)[index].count;
+    const LocalMatrix t = element_rotation(records[index]);
+    const LocalMatrix k_local = local_matrix(records[index], LocalKind::Geometric, axial_forces[index]);
+    const MappedMatrix local = rotation_congruence(t, k_local);
+    for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t j = 0; j < count; ++j, ++slot) {
+        if (*slot >= kSlotBlock) continue;
+        k.values[*slot] += local(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+        met[*slot] = true;
       }
     }
   }
@@ -315,9 +277,51 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
   return mapped_element_displacements(*element_map, records[element_index], x);
 }
 
+LocalMatrix element_rotation(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) {
+    const double c = frame->element.cos;
+    const double s = frame->element.sin;
+    LocalMatrix t = LocalMatrix::Zero(6, 6);
+    for (Eigen::Index end = 0; end < 6; end += 3) {
+      t(end, end) = c;
+      t(end, end + 1) = s;
+      t(end + 1, end) = -s;
+      t(end + 1, end + 1) = c;
+      t(end + 2, end + 2) = 1.0;
+    }
+    return t;
+  }
+  const auto& truss = std::get<TrussRecord>(record);
+  LocalMatrix t = LocalMatrix::Zero(4, 4);
+  for (Eigen::Index end = 0; end < 4; end += 2) {
+    t(end, end) = truss.cos;
+    t(end, end + 1) = truss.sin;
+    t(end + 1, end) = -truss.sin;
+    t(end + 1, end + 1) = truss.cos;
+  }
+  return t;
+}
+
+Vector6 rotated_element_displacements(const ElementRecord& record, const LocalMatrix& rotation,
+                                      const ElementEquations& equations, std::span<const double> x) {
+  std::array<double, 6> v{};
+  for (std::size_t i = 0; i < equations.count; ++i) v[i] = x[equations.equations[i]];
+  const std::array<double, 6> local = rotation_times(rotation, v);
+  Vector6 u = Vector6::Zero();
+  if (std::holds_alternative<FrameRecord>(record)) {
+    for (Eigen::Index i = 0; i < 6; ++i) u(i) = local[static_cast<std::size_t>(i)];
+  } else {
+    u(0) = local[0];
+    u(1) = local[1];
+    u(3) = local[2];
+    u(4) = local[3];
+  }
+  return u;
+}
+
 Vector6 mapped_element_displacements(const ElementExtendedMap& element_map, const ElementRecord& record,
                                      std::span<const double> x) {
-  const Eigen::MatrixXd& b = element_map.b;
+  const ExtendedMapMatrix& b = element_map.b;
   std::array<double, 6> local{};
   for (Eigen::Index r = 0; r < b.rows(); ++r) {
     double sum = 0.0;

@@ -10,12 +10,15 @@
 
 #include <Eigen/Core>
 
+#include "constraints/block_sink.hpp"
+#include "constraints/congruence.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/constraints.hpp"
 #include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/dof_partition.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/inline_vector.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 
 namespace corvalith::fem {
@@ -35,8 +38,8 @@ struct ReleasedDofPartition {
 
 /// The local end displacements of an element as B times the unknowns it touches.
 struct ElementExtendedMap {
-  Eigen::MatrixXd b;                   ///< one row per local DOF, one column per unknown
-  std::vector<std::size_t> equations;  ///< the unknowns' equation numbers, column by column
+  ExtendedMapMatrix b;                      ///< one row per local DOF, one column per unknown
+  InlineVector<std::size_t, 12> equations;  ///< the unknowns' equation numbers, column by column
 };
 
 /// Numbers the released end DOFs after the map's equations.
@@ -81,12 +84,21 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
                                                                  std::size_t element_index, const DofMap& map,
                                                                  std::span<const double> x);
 
-/// The K_ff block of check_axial_forces, equal to it entry for entry, summed straight into the
+/// The K_ff block of check_axial_forces, equal to it bit for bit, summed straight into the
 /// positions of `pattern` (K_ff of the same partition) instead of sorted from triplets; none
-/// when the partition has inclined supports or the positions differ. The forces' errors as there.
+/// when the partition has released DOFs or inclined supports, or the positions differ. The
+/// forces' errors as there.
 core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pattern(
-    const ReleasedDofPartition& released, std::span<const ElementRecord> records,
-    std::span<const ElementExtendedMap> maps, std::span<const double> axial_forces, const SparseMatrix& pattern);
+    const ReleasedDofPartition& released, std::span<const ElementRecord> records, const DofMap& map,
+    std::span<const double> axial_forces, const SparseMatrix& pattern);
+
+/// The global-to-local rotation of an element's end DOFs: 6×6 for a frame, 4×4 for a truss.
+LocalMatrix element_rotation(const ElementRecord& record);
+
+/// mapped_element_displacements of an element without released DOFs, whose map is its rotation
+/// (element_rotation) over its own equations (element_equations), bit for bit.
+Vector6 rotated_element_displacements(const ElementRecord& record, const LocalMatrix& rotation,
+                                      const ElementEquations& equations, std::span<const double> x);
 
 /// The six local end displacements of an element from its map and a vector of the extended system,
 /// which must hold every equation of the map.

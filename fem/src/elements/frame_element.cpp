@@ -5,7 +5,10 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
+#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "elements/frame_element.hpp"
@@ -62,8 +65,14 @@ Matrix6 bending_pattern(double x, double a, double b, double d, double c) {
   return k;
 }
 
-core::Expected<std::pair<double, double>, FemError> checked_geometry(core::Id member, const core::Node& start,
-                                                                     const core::Node& end) {
+// The offsets of the end from the start and the length between them.
+struct Geometry {
+  double dx = 0.0;
+  double dy = 0.0;
+  double length = 0.0;
+};
+
+core::Expected<Geometry, FemError> checked_geometry(core::Id member, const core::Node& start, const core::Node& end) {
   const ElementError non_finite{ElementError::NonFiniteCoordinate{}};
   if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) || !std::isfinite(end.y)) {
     return core::unexpected(element_failure(member, non_finite));
@@ -75,7 +84,7 @@ core::Expected<std::pair<double, double>, FemError> checked_geometry(core::Id me
   if (length <= kMinimumLength) {
     return core::unexpected(element_failure(member, ElementError{ElementError::TooShort{length}}));
   }
-  return std::pair{dx, dy};
+  return Geometry{dx, dy, length};
 }
 
 // m·T for the rotation T of the element, bit for bit as the full product sums it; none when an
@@ -121,24 +130,80 @@ bool displaced_under_force(const ElementRecord& record) {
   return std::any_of(d0.begin(), d0.end(), [](double x) { return x != 0.0; });
 }
 
-core::Expected<ElementRecord, FemError> member_element_record(const core::Model& model, const core::Member& member) {
-  const auto start = core::get_node(model, member.start_node);
-  if (!start) {
-    return core::unexpected(
-        FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.start_node}}});
+namespace {
+
+// The nodes of a model by id, without a descent of the tree for every member end: a table
+// where the ids are dense, else an ascending list to search.
+class NodeTable {
+ public:
+  explicit NodeTable(const std::map<core::Id, core::Node>& nodes) {
+    if (nodes.empty()) return;
+    first_ = nodes.begin()->first;
+    const core::Id span = nodes.rbegin()->first - first_;
+    if (span < 2 * static_cast<core::Id>(nodes.size()) + 64) {
+      table_.assign(static_cast<std::size_t>(span) + 1, nullptr);
+      for (const auto& [id, node] : nodes) table_[static_cast<std::size_t>(id - first_)] = &node;
+      return;
+    }
+    sorted_.reserve(nodes.size());
+    for (const auto& [id, node] : nodes) sorted_.emplace_back(id, &node);
   }
-  const auto end = core::get_node(model, member.end_node);
-  if (!end) {
-    return core::unexpected(FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.end_node}}});
+
+  /// The node of this id, or null.
+  const core::Node* find(core::Id id) const {
+    if (!table_.empty()) return id < first_ || id - first_ >= table_.size() ? nullptr : table_[id - first_];
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), id,
+                                     [](const auto& entry, core::Id key) { return entry.first < key; });
+    return it == sorted_.end() || it->first != id ? nullptr : it->second;
   }
-  const auto stiffness = core::member_section_stiffness(model, member);
+
+ private:
+  core::Id first_ = 0;
+  std::vector<const core::Node*> table_;
+  std::vector<std::pair<core::Id, const core::Node*>> sorted_;
+};
+
+// The stiffness of the last section and material asked for: the members of a model share a
+// few sections, and a subdivided member repeats its own part after part.
+class SectionStiffnessCache {
+ public:
+  core::Expected<core::CrossSectionStiffness, core::ModelError> get(const core::Model& model,
+                                                                    const core::Member& member) {
+    if (!last_ || member.section_id != section_ || member.material_id != material_) {
+      auto stiffness = core::member_section_stiffness(model, member);
+      // A failure is asked for again, so that it reads as the first time.
+      if (!stiffness) return stiffness;
+      last_ = std::move(*stiffness);
+      section_ = member.section_id;
+      material_ = member.material_id;
+    }
+    return *last_;
+  }
+
+ private:
+  std::optional<core::CrossSectionStiffness> last_;
+  core::Id section_ = 0;
+  core::Id material_ = 0;
+};
+
+// The error of a member whose start or end node is missing, the start first; none when both are there.
+std::optional<FemError> missing_node(const core::Member& member, const core::Node* start, const core::Node* end) {
+  if (start == nullptr)
+    return FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.start_node}}};
+  if (end == nullptr) return FemError{FemError::MissingReference{member.id, {core::EntityKind::Node, member.end_node}}};
+  return std::nullopt;
+}
+
+// The record of a member between these nodes, of this section stiffness.
+core::Expected<ElementRecord, FemError> record_of(
+    const core::Model& model, const core::Member& member, const core::Node& start, const core::Node& end,
+    const core::Expected<core::CrossSectionStiffness, core::ModelError>& stiffness) {
   if (!stiffness) {
     return core::unexpected(FemError{FemError::MissingReference{member.id, stiffness.error().entity}});
   }
-  const auto geometry = checked_geometry(member.id, **start, **end);
+  const auto geometry = checked_geometry(member.id, start, end);
   if (!geometry) return core::unexpected(geometry.error());
-  const auto [dx, dy] = *geometry;
-  const double length = std::hypot(dx, dy);
+  const auto [dx, dy, length] = *geometry;
   const double ea = stiffness->axial_stiffness;
   if (!finite_positive(ea)) return core::unexpected(not_positive(member.id, "EA", ea));
 
@@ -185,12 +250,28 @@ core::Expected<ElementRecord, FemError> member_element_record(const core::Model&
   return ElementRecord{frame};
 }
 
+}  // namespace
+
+core::Expected<ElementRecord, FemError> member_element_record(const core::Model& model, const core::Member& member) {
+  const auto start = core::get_node(model, member.start_node);
+  const auto end = core::get_node(model, member.end_node);
+  if (auto missing = missing_node(member, start ? *start : nullptr, end ? *end : nullptr)) {
+    return core::unexpected(std::move(*missing));
+  }
+  return record_of(model, member, **start, **end, core::member_section_stiffness(model, member));
+}
+
 core::Expected<std::vector<ElementRecord>, FemError> element_records(const core::Model& model,
                                                                      const std::map<core::Id, core::Member>& members) {
+  const NodeTable nodes(model.nodes);
+  SectionStiffnessCache stiffness;
   std::vector<ElementRecord> records;
-  records.reserve(members.size());
+  core::reserve_huge(records, members.size());
   for (const auto& [id, member] : members) {
-    auto record = member_element_record(model, member);
+    const core::Node* start = nodes.find(member.start_node);
+    const core::Node* end = nodes.find(member.end_node);
+    if (auto missing = missing_node(member, start, end)) return core::unexpected(std::move(*missing));
+    auto record = record_of(model, member, *start, *end, stiffness.get(model, member));
     if (!record) return core::unexpected(std::move(record).error());
     records.push_back(std::move(*record));
   }

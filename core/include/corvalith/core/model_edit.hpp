@@ -79,6 +79,8 @@ struct Point2 {
 
 /// The distance between the member's end nodes (0 for coincident nodes).
 Expected<double, ModelError> member_length(const Model& model, Id member_id);
+/// The length of a member already at hand, without looking it up again.
+Expected<double, ModelError> member_length(const Model& model, const Member& member);
 /// The unit vector (cos, sin) from start to end node; fails for zero length too.
 Expected<std::pair<double, double>, ModelError> member_direction(const Model& model, Id member_id);
 /// (start point, end point).

@@ -1,0 +1,119 @@
+#include "constraints/congruence.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace corvalith::fem {
+namespace {
+
+// a·T for a row a and the rotation T of an element, each entry bit for bit the sum of
+// congruence: a sum over m of a(m)·T(m, col) in ascending m. T's structural zeros leave at most
+// two terms of it that are not a zero times zero; adding a signed zero to a nonzero value is
+// exact, so the sum is that of those two in their order plus the zeros of the others, which
+// decide the sign only where the two sum to zero (−0 only when every term is).
+template <Eigen::Index N>
+std::array<double, N> times_rotation(const std::array<double, N>& a, const LocalMatrix& t) {
+  std::array<double, N> zero{};
+  for (std::size_t m = 0; m < N; ++m) zero[m] = a[m] * 0.0;
+  std::array<double, N> out{};
+  if constexpr (N == 6) {
+    // The ends' translations, the start rotation and the end rotation.
+    const double start = zero[0] + zero[1];
+    const double end = zero[3] + zero[4];
+    const double off_start = (zero[2] + end) + zero[5];
+    const double off_start_rotation = (start + end) + zero[5];
+    const double off_end = (start + zero[2]) + zero[5];
+    const double off_end_rotation = (start + zero[2]) + end;
+    out[0] = (a[0] * t(0, 0) + a[1] * t(1, 0)) + off_start;
+    out[1] = (a[0] * t(0, 1) + a[1] * t(1, 1)) + off_start;
+    out[2] = a[2] * t(2, 2) + off_start_rotation;
+    out[3] = (a[3] * t(3, 3) + a[4] * t(4, 3)) + off_end;
+    out[4] = (a[3] * t(3, 4) + a[4] * t(4, 4)) + off_end;
+    out[5] = a[5] * t(5, 5) + off_end_rotation;
+  } else {
+    const double off_start = zero[2] + zero[3];
+    const double off_end = zero[0] + zero[1];
+    out[0] = (a[0] * t(0, 0) + a[1] * t(1, 0)) + off_start;
+    out[1] = (a[0] * t(0, 1) + a[1] * t(1, 1)) + off_start;
+    out[2] = (a[2] * t(2, 2) + a[3] * t(3, 2)) + off_end;
+    out[3] = (a[2] * t(2, 3) + a[3] * t(3, 3)) + off_end;
+  }
+  return out;
+}
+
+// congruence(T, k) for the rotation T of an element (N = 6 for a frame, 4 for a truss), bit for
+// bit: row r of k·T is row r of k times T, and column j of Tᵀ·(k·T) is column j of k·T times T.
+template <Eigen::Index N>
+MappedMatrix rotated(const LocalMatrix& t, const LocalMatrix& k) {
+  std::array<std::array<double, N>, N> kt{};  // column by column
+  for (Eigen::Index r = 0; r < N; ++r) {
+    std::array<double, N> row{};
+    for (Eigen::Index m = 0; m < N; ++m) row[static_cast<std::size_t>(m)] = k(r, m);
+    const std::array<double, N> turned = times_rotation<N>(row, t);
+    for (std::size_t c = 0; c < N; ++c) kt[c][static_cast<std::size_t>(r)] = turned[c];
+  }
+  MappedMatrix result(N, N);
+  for (Eigen::Index j = 0; j < N; ++j) {
+    const std::array<double, N> column = times_rotation<N>(kt[static_cast<std::size_t>(j)], t);
+    for (Eigen::Index i = 0; i < N; ++i) result(i, j) = column[static_cast<std::size_t>(i)];
+  }
+  return result;
+}
+
+}  // namespace
+
+MappedMatrix congruence(const ExtendedMapMatrix& b, const LocalMatrix& k) {
+  const Eigen::Index rows = b.rows();
+  const Eigen::Index cols = b.cols();
+  Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, 0, 6, 12> kb(rows, cols);
+  for (Eigen::Index r = 0; r < rows; ++r) {
+    for (Eigen::Index c = 0; c < cols; ++c) {
+      double sum = k(r, 0) * b(0, c);
+      for (Eigen::Index m = 1; m < rows; ++m) sum += k(r, m) * b(m, c);
+      kb(r, c) = sum;
+    }
+  }
+  MappedMatrix result(cols, cols);
+  for (Eigen::Index i = 0; i < cols; ++i) {
+    for (Eigen::Index j = 0; j < cols; ++j) {
+      double sum = b(0, i) * kb(0, j);
+      for (Eigen::Index m = 1; m < rows; ++m) sum += b(m, i) * kb(m, j);
+      result(i, j) = sum;
+    }
+  }
+  return result;
+}
+
+std::array<double, 6> rotation_times(const LocalMatrix& t, std::span<const double> v) {
+  // Row r of T holds its nonzeros where column r does: the sums of T·v drop the same zeros.
+  std::array<double, 6> zero{};
+  const Eigen::Index n = t.rows();
+  for (Eigen::Index m = 0; m < n; ++m) zero[static_cast<std::size_t>(m)] = v[static_cast<std::size_t>(m)] * 0.0;
+  std::array<double, 6> out{};
+  if (n == 6) {
+    const double start = zero[0] + zero[1];
+    const double end = zero[3] + zero[4];
+    const double off_start = (zero[2] + end) + zero[5];
+    const double off_end = (start + zero[2]) + zero[5];
+    out[0] = (t(0, 0) * v[0] + t(0, 1) * v[1]) + off_start;
+    out[1] = (t(1, 0) * v[0] + t(1, 1) * v[1]) + off_start;
+    out[2] = t(2, 2) * v[2] + ((start + end) + zero[5]);
+    out[3] = (t(3, 3) * v[3] + t(3, 4) * v[4]) + off_end;
+    out[4] = (t(4, 3) * v[3] + t(4, 4) * v[4]) + off_end;
+    out[5] = t(5, 5) * v[5] + ((start + zero[2]) + end);
+    return out;
+  }
+  const double off_start = zero[2] + zero[3];
+  const double off_end = zero[0] + zero[1];
+  out[0] = (t(0, 0) * v[0] + t(0, 1) * v[1]) + off_start;
+  out[1] = (t(1, 0) * v[0] + t(1, 1) * v[1]) + off_start;
+  out[2] = (t(2, 2) * v[2] + t(2, 3) * v[3]) + off_end;
+  out[3] = (t(3, 2) * v[2] + t(3, 3) * v[3]) + off_end;
+  return out;
+}
+
+MappedMatrix rotation_congruence(const LocalMatrix& t, const LocalMatrix& k) {
+  return t.rows() == 6 ? rotated<6>(t, k) : rotated<4>(t, k);
+}
+
+}  // namespace corvalith::fem
