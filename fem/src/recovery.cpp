@@ -162,7 +162,7 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     // A frame the plan knows to release nothing takes its rotation and stiffness from the plan.
     const LocalEndValues local =
         facts != nullptr && facts->unloaded_known
-            ? unreleased_local_end_values(frame->element, facts->rotation, facts->stiffness, d, functions, fixed)
+            ? unreleased_local_end_values(frame->element, facts->stiffness, d, functions, fixed)
             : element_local_end_values(frame->element, d, functions, fixed);
     forces.local_forces = to_array(local.forces);
     forces.local_displacements = to_array(local.displacements);
@@ -192,7 +192,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
                                                          const DofPartition& partition, const StiffnessBlocks& blocks,
                                                          const SplitLoads& loads, std::span<const double> u_f,
                                                          double residual_lower_bound, const KnownFixedEndForces& known,
-                                                         const RecoveryPlan* plan) {
+                                                         const RecoveryPlan* plan, std::vector<ElementEndForces> room) {
   if (plan != nullptr && !plan_fits(*plan, records, map)) plan = nullptr;
   if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
     return core::unexpected(std::move(checked).error());
@@ -268,7 +268,8 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   if (!record_loads.groups_known_present()) {
     if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
   }
-  std::vector<ElementEndForces> end_forces;
+  std::vector<ElementEndForces> end_forces = std::move(room);
+  end_forces.clear();
   core::reserve_huge(end_forces, records.size());
   const MemberLoadFunctions no_functions;
   for (std::size_t r = 0; r < records.size(); ++r) {
