@@ -77,7 +77,7 @@ TEST(ElementLocalEndValues, WrittenOutProductsKeepTheBitsOfTheFullOnes) {
   elements.push_back(compressed);
 
   std::vector<Vector6> vectors;
-  const std::array<double, 5> values{0.0, -0.0, 1.25e-3, -7.5e-4, 3.0};
+  const std::array<double, 7> values{0.0, -0.0, 1.25e-3, -7.5e-4, 3.0, 0.1, -1.0 / 3.0};
   std::uint64_t state = 12345;
   const auto pick = [&] {
     state = state * 6364136223846793005ULL + 1442695040888963407ULL;
@@ -99,7 +99,7 @@ TEST(ElementLocalEndValues, WrittenOutProductsKeepTheBitsOfTheFullOnes) {
     const Matrix6 full = frame_element_stiffness(element);
     const Matrix6 rotation = frame_rotation(element);
     for (const Vector6& v : vectors) {
-      expect_same_bits(bending_stiffness_times(*k, v), full.lazyProduct(v), "stiffness", c);
+      expect_same_bits(bending_stiffness_times(element, *k, v), full.lazyProduct(v), "stiffness", c);
       expect_same_bits(rotated_to_local(element, v), rotation.lazyProduct(v), "rotation", c);
     }
     ++c;

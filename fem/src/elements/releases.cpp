@@ -227,15 +227,20 @@ LocalEndValues element_local_end_values(const FrameElement& element, const Vecto
 
 namespace {
 
-// A row of a product summed over the places its matrix row may hold a nonzero, in the order the full product
-// adds them. Adding a ±0 leaves any other sum as it is, and the products at the zero places are ±0 (the
-// vector is finite wherever it matters: a place that is not shows in a row whose entry there is nonzero), so
-// the full sum differs only when this one is −0: the full sum is then −0 only if every product is, +0·v being
-// −0 only where v carries the sign bit.
-template <typename... Values>
-double with_zero_places(double sum, Values... zero_place_values) {
-  if (sum != 0.0 || !std::signbit(sum)) return sum;
-  return (std::signbit(zero_place_values) && ...) ? sum : 0.0;
+// Each row below is summed over the places its matrix row may hold a nonzero, in the order the full product
+// adds them. Adding a ±0 leaves any other sum as it is, so the products at the zero places (±0, the vector
+// being finite: an entry that is not shows in a row whose place there is nonzero, and recovery fails either
+// way) change a row only when its sum here is −0; the full product gives those rows.
+bool has_negative_zero(const std::array<double, 6>& v) {
+  bool found = false;
+  for (const double x : v) found = found || (x == 0.0 && std::signbit(x));
+  return found;
+}
+
+Vector6 vector_of(const std::array<double, 6>& v) {
+  Vector6 out;
+  for (std::size_t i = 0; i < 6; ++i) out(static_cast<Eigen::Index>(i)) = v[i];
+  return out;
 }
 
 }  // namespace
@@ -246,7 +251,7 @@ std::optional<BendingStiffness> bending_stiffness(const FrameElement& element) {
   const BendingStiffness terms{k(0, 0), k(1, 1), k(1, 2), k(2, 2), k(2, 5)};
   // The product of each unit vector is a column: equal bits in every place show the pattern it reads.
   for (Eigen::Index j = 0; j < 6; ++j) {
-    const Vector6 column = bending_stiffness_times(terms, Vector6::Unit(j));
+    const Vector6 column = bending_stiffness_times(element, terms, Vector6::Unit(j));
     for (Eigen::Index i = 0; i < 6; ++i) {
       if (std::bit_cast<std::uint64_t>(column(i)) != std::bit_cast<std::uint64_t>(k(i, j))) return std::nullopt;
     }
@@ -257,33 +262,29 @@ std::optional<BendingStiffness> bending_stiffness(const FrameElement& element) {
 Vector6 rotated_to_local(const FrameElement& element, const Vector6& u) {
   const double c = element.cos;
   const double s = element.sin;
-  Vector6 out;
-  out(0) = with_zero_places(c * u(0) + s * u(1), u(2), u(3), u(4), u(5));
-  out(1) = with_zero_places((-s) * u(0) + c * u(1), u(2), u(3), u(4), u(5));
-  out(2) = with_zero_places(u(2), u(0), u(1), u(3), u(4), u(5));
-  out(3) = with_zero_places(c * u(3) + s * u(4), u(0), u(1), u(2), u(5));
-  out(4) = with_zero_places((-s) * u(3) + c * u(4), u(0), u(1), u(2), u(5));
-  out(5) = with_zero_places(u(5), u(0), u(1), u(2), u(3), u(4));
-  return out;
+  const std::array<double, 6> out{c * u(0) + s * u(1), (-s) * u(0) + c * u(1), u(2),
+                                  c * u(3) + s * u(4), (-s) * u(3) + c * u(4), u(5)};
+  if (has_negative_zero(out)) return frame_rotation(element).lazyProduct(u);
+  return vector_of(out);
 }
 
-Vector6 bending_stiffness_times(const BendingStiffness& k, const Vector6& v) {
+Vector6 bending_stiffness_times(const FrameElement& element, const BendingStiffness& k, const Vector6& v) {
   const auto [x, a, b, d, c] = k;
-  Vector6 out;
-  out(0) = with_zero_places(x * v(0) + (-x) * v(3), v(1), v(2), v(4), v(5));
-  out(1) = with_zero_places(((a * v(1) + b * v(2)) + (-a) * v(4)) + b * v(5), v(0), v(3));
-  out(2) = with_zero_places(((b * v(1) + d * v(2)) + (-b) * v(4)) + c * v(5), v(0), v(3));
-  out(3) = with_zero_places((-x) * v(0) + x * v(3), v(1), v(2), v(4), v(5));
-  out(4) = with_zero_places((((-a) * v(1) + (-b) * v(2)) + a * v(4)) + (-b) * v(5), v(0), v(3));
-  out(5) = with_zero_places(((b * v(1) + c * v(2)) + (-b) * v(4)) + d * v(5), v(0), v(3));
-  return out;
+  const std::array<double, 6> out{x * v(0) + (-x) * v(3),
+                                  ((a * v(1) + b * v(2)) + (-a) * v(4)) + b * v(5),
+                                  ((b * v(1) + d * v(2)) + (-b) * v(4)) + c * v(5),
+                                  (-x) * v(0) + x * v(3),
+                                  (((-a) * v(1) + (-b) * v(2)) + a * v(4)) + (-b) * v(5),
+                                  ((b * v(1) + c * v(2)) + (-b) * v(4)) + d * v(5)};
+  if (has_negative_zero(out)) return frame_element_stiffness(element).lazyProduct(v);
+  return vector_of(out);
 }
 
 LocalEndValues unreleased_local_end_values(const FrameElement& element, const BendingStiffness& stiffness,
                                            const Vector6& u, const MemberLoadFunctions& loads,
                                            const std::array<double, 6>* fixed) {
   const Vector6 local = rotated_to_local(element, u);
-  const Vector6 forces = bending_stiffness_times(stiffness, local);
+  const Vector6 forces = bending_stiffness_times(element, stiffness, local);
   const Vector6 q =
       fixed != nullptr ? Vector6(Eigen::Map<const Vector6>(fixed->data())) : fixed_end_forces(element, loads);
   return {forces + q, local};

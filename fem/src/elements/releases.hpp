@@ -84,8 +84,8 @@ std::optional<BendingStiffness> bending_stiffness(const FrameElement& element);
 /// frame_rotation(element)·u with the bits of the full product.
 Vector6 rotated_to_local(const FrameElement& element, const Vector6& u);
 
-/// The matrix of these entries times v, with the bits of the full product.
-Vector6 bending_stiffness_times(const BendingStiffness& k, const Vector6& v);
+/// frame_element_stiffness(element)·v from its entries k, with the bits of the full product.
+Vector6 bending_stiffness_times(const FrameElement& element, const BendingStiffness& k, const Vector6& v);
 
 /// unreleased_local_end_values with the stiffness given by its entries, the rotation by the element.
 LocalEndValues unreleased_local_end_values(const FrameElement& element, const BendingStiffness& stiffness,

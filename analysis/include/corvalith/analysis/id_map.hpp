@@ -180,24 +180,16 @@ class IdMap {
   /// Adds (id, value made from args) unless id is present; the entry and whether it was added.
   template <typename... Args>
   std::pair<iterator, bool> try_emplace(core::Id id, Args&&... args) {
-    const size_type n = size();
-    size_type position = n;
-    if (n > 0 && !(entry_at(n - 1).first < id)) {
-      position = lower(id);
-      if (entry_at(position).first == id) return {at_position(position), false};
+    // An entry after the last one, in the room of the single block, keeps the map in sequence: most are made so.
+    if (in_sequence_ && !blocks_.empty()) {
+      std::vector<value_type>& block = blocks_.front();
+      if (block.size() < block.capacity() && (block.empty() || block.back().first < id)) {
+        value_type& entry = block.emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
+                                               std::forward_as_tuple(std::forward<Args>(args)...));
+        return {iterator(&entry), true};
+      }
     }
-    // An entry at the end of the single block with room keeps the map in sequence.
-    if (in_sequence_ && position == n && !blocks_.empty() && blocks_.front().size() < blocks_.front().capacity()) {
-      value_type& entry = blocks_.front().emplace_back(std::piecewise_construct, std::forward_as_tuple(id),
-                                                       std::forward_as_tuple(std::forward<Args>(args)...));
-      return {iterator(&entry), true};
-    }
-    if (in_sequence_ && !(blocks_.empty() && position == 0)) keep_order();
-    value_type* entry =
-        &make(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple(std::forward<Args>(args)...));
-    if (in_sequence_) return {iterator(entry), true};
-    const auto slot = order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), entry);
-    return {iterator(order_.data() + (slot - order_.begin())), true};
+    return try_emplace_elsewhere(id, std::forward<Args>(args)...);
   }
 
   /// Adds (id, value) unless id is present; the entry and whether it was added.
@@ -217,6 +209,23 @@ class IdMap {
   friend bool operator==(const IdMap& a, const IdMap& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
  private:
+  // try_emplace of an entry that does not follow the last one in the single block's room.
+  template <typename... Args>
+  std::pair<iterator, bool> try_emplace_elsewhere(core::Id id, Args&&... args) {
+    const size_type n = size();
+    size_type position = n;
+    if (n > 0 && !(entry_at(n - 1).first < id)) {
+      position = lower(id);
+      if (entry_at(position).first == id) return {at_position(position), false};
+    }
+    if (in_sequence_ && !(blocks_.empty() && position == 0)) keep_order();
+    value_type* entry =
+        &make(std::piecewise_construct, std::forward_as_tuple(id), std::forward_as_tuple(std::forward<Args>(args)...));
+    if (in_sequence_) return {iterator(entry), true};
+    const auto slot = order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(position), entry);
+    return {iterator(order_.data() + (slot - order_.begin())), true};
+  }
+
   value_type& entry_at(size_type position) { return in_sequence_ ? blocks_.front()[position] : *order_[position]; }
 
   iterator at_position(size_type position) {
