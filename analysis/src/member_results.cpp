@@ -216,8 +216,11 @@ Value& slot(IdMap<Value>& map, core::Id member) {
 // replaced whole.
 template <std::size_t N>
 void store(fem::PiecewisePolynomial& to, const FixedSeries<N>& s, double length) {
-  to.pieces.clear();
-  to.pieces.push_back(fem::PolynomialPiece{fem::PolynomialCoefficients(s.c.begin(), s.c.end()), 0.0, length});
+  to.pieces.resize(1);
+  fem::PolynomialPiece& piece = to.pieces.front();
+  piece.coefficients.assign(s.c.begin(), s.c.end());
+  piece.start = 0.0;
+  piece.end = length;
 }
 
 // The diagrams and displacement functions of linear_member_results on the single piece of the loads.

@@ -185,6 +185,39 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
   return forces;
 }
 
+// end_forces_of for a frame the plan knows to release nothing, written into out: the equations come from
+// the plan, and the fixed-end forces from it, from the single piece of the loads or, for loads inside the
+// member, from their functions.
+core::Expected<void, FemError> planned_frame_end_forces(const FrameRecord& frame, const RecordRecovery& facts,
+                                                        std::span<const double> u,
+                                                        std::span<const LocalMemberLoad> loads, ElementEndForces& out) {
+  Vector6 d;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::size_t e = facts.equations[i];
+    if (e == RecordRecovery::kNoEquation) return core::unexpected(FemError{FemError::DofNotInMap{frame.dofs[i]}});
+    d(static_cast<Eigen::Index>(i)) = u[e];
+  }
+  std::array<double, 6> fixed = facts.unloaded_end_forces;
+  std::optional<MemberLoadFunctions> functions;
+  if (!loads.empty()) {
+    if (const std::optional<Vector6> q = one_piece_end_forces(frame.element, loads)) {
+      fixed = to_array(*q);
+    } else {
+      functions = member_load_polynomials(loads, frame.element.length);
+    }
+  }
+  static const MemberLoadFunctions kNoFunctions;
+  const LocalEndValues local =
+      functions ? unreleased_local_end_values(frame.element, facts.stiffness, d, *functions, nullptr)
+                : unreleased_local_end_values(frame.element, facts.stiffness, d, kNoFunctions, &fixed);
+  out.local_forces = to_array(local.forces);
+  out.local_displacements = to_array(local.displacements);
+  out.member = frame.member;
+  const auto& q = out.local_forces;
+  out.internal_forces = {-q[0], q[1], -q[2], q[3], -q[4], q[5]};
+  return {};
+}
+
 }  // namespace
 
 core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
@@ -274,6 +307,15 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   const MemberLoadFunctions no_functions;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const ElementRecord& record = records[r];
+    if (const auto* planned = std::get_if<FrameRecord>(&record);
+        planned != nullptr && !known && plan != nullptr && plan->records[r].unloaded_known) {
+      if (auto made = planned_frame_end_forces(*planned, plan->records[r], u, record_loads.next(planned->member),
+                                               end_forces.emplace_back());
+          !made) {
+        return core::unexpected(std::move(made).error());
+      }
+      continue;
+    }
     const bool frame = std::holds_alternative<FrameRecord>(record);
     const std::array<double, 6>* fixed = known && frame ? known(r) : nullptr;
     const RecordRecovery* facts = plan != nullptr ? &plan->records[r] : nullptr;
