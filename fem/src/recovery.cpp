@@ -159,13 +159,16 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
       if (!value) return core::unexpected(std::move(value).error());
       d(static_cast<Eigen::Index>(i)) = *value;
     }
-    // A frame the plan knows to release nothing takes its rotation and stiffness from the plan.
-    const LocalEndValues local =
-        facts != nullptr && facts->unloaded_known
-            ? unreleased_local_end_values(frame->element, facts->stiffness, d, functions, fixed)
-            : element_local_end_values(frame->element, d, functions, fixed);
-    forces.local_forces = to_array(local.forces);
-    forces.local_displacements = to_array(local.displacements);
+    // A frame the plan knows to release nothing takes its stiffness from the plan.
+    if (facts != nullptr && facts->unloaded_known) {
+      const std::array<double, 6> q = fixed != nullptr ? *fixed : to_array(fixed_end_forces(frame->element, functions));
+      unreleased_end_values(frame->element, facts->stiffness, to_array(d), q, forces.local_forces,
+                            forces.local_displacements);
+    } else {
+      const LocalEndValues local = element_local_end_values(frame->element, d, functions, fixed);
+      forces.local_forces = to_array(local.forces);
+      forces.local_displacements = to_array(local.displacements);
+    }
     forces.member = frame->member;
   } else {
     const auto& truss = std::get<TrussRecord>(record);
@@ -191,27 +194,18 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
 core::Expected<void, FemError> planned_frame_end_forces(const FrameRecord& frame, const RecordRecovery& facts,
                                                         std::span<const double> u,
                                                         std::span<const LocalMemberLoad> loads, ElementEndForces& out) {
-  Vector6 d;
+  std::array<double, 6> d{};
   for (std::size_t i = 0; i < 6; ++i) {
     const std::size_t e = facts.equations[i];
     if (e == RecordRecovery::kNoEquation) return core::unexpected(FemError{FemError::DofNotInMap{frame.dofs[i]}});
-    d(static_cast<Eigen::Index>(i)) = u[e];
+    d[i] = u[e];
   }
   std::array<double, 6> fixed = facts.unloaded_end_forces;
-  std::optional<MemberLoadFunctions> functions;
   if (!loads.empty()) {
-    if (const std::optional<Vector6> q = one_piece_end_forces(frame.element, loads)) {
-      fixed = to_array(*q);
-    } else {
-      functions = member_load_polynomials(loads, frame.element.length);
-    }
+    const std::optional<Vector6> q = one_piece_end_forces(frame.element, loads);
+    fixed = to_array(q ? *q : fixed_end_forces(frame.element, member_load_polynomials(loads, frame.element.length)));
   }
-  static const MemberLoadFunctions kNoFunctions;
-  const LocalEndValues local =
-      functions ? unreleased_local_end_values(frame.element, facts.stiffness, d, *functions, nullptr)
-                : unreleased_local_end_values(frame.element, facts.stiffness, d, kNoFunctions, &fixed);
-  out.local_forces = to_array(local.forces);
-  out.local_displacements = to_array(local.displacements);
+  unreleased_end_values(frame.element, facts.stiffness, d, fixed, out.local_forces, out.local_displacements);
   out.member = frame.member;
   const auto& q = out.local_forces;
   out.internal_forces = {-q[0], q[1], -q[2], q[3], -q[4], q[5]};

@@ -98,9 +98,19 @@ TEST(ElementLocalEndValues, WrittenOutProductsKeepTheBitsOfTheFullOnes) {
     ASSERT_TRUE(k.has_value()) << c;
     const Matrix6 full = frame_element_stiffness(element);
     const Matrix6 rotation = frame_rotation(element);
+    const std::array<double, 6> fixed{1.5e3, -0.0, 3.5e3, -1.5e3, 0.0, 4.5e3};
+    const MemberLoadFunctions none;
     for (const Vector6& v : vectors) {
       expect_same_bits(bending_stiffness_times(element, *k, v), full.lazyProduct(v), "stiffness", c);
       expect_same_bits(rotated_to_local(element, v), rotation.lazyProduct(v), "rotation", c);
+      std::array<double, 6> u{};
+      std::array<double, 6> forces{};
+      std::array<double, 6> displacements{};
+      Eigen::Map<Vector6>(u.data()) = v;
+      unreleased_end_values(element, *k, u, fixed, forces, displacements);
+      const LocalEndValues together = element_local_end_values(element, v, none, &fixed);
+      expect_same_bits(Eigen::Map<const Vector6>(forces.data()), together.forces, "end forces", c);
+      expect_same_bits(Eigen::Map<const Vector6>(displacements.data()), together.displacements, "end displacements", c);
     }
     ++c;
   }

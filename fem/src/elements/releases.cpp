@@ -232,14 +232,41 @@ namespace {
 // being finite: an entry that is not shows in a row whose place there is nonzero, and recovery fails either
 // way) change a row only when its sum here is −0; the full product gives those rows.
 bool has_negative_zero(const std::array<double, 6>& v) {
+  constexpr std::uint64_t kNegativeZero = std::uint64_t{1} << 63;
   bool found = false;
-  for (const double x : v) found = found || (x == 0.0 && std::signbit(x));
+  for (const double x : v) found |= std::bit_cast<std::uint64_t>(x) == kNegativeZero;
   return found;
 }
 
 Vector6 vector_of(const std::array<double, 6>& v) {
-  Vector6 out;
-  for (std::size_t i = 0; i < 6; ++i) out(static_cast<Eigen::Index>(i)) = v[i];
+  return Eigen::Map<const Vector6>(v.data());
+}
+
+std::array<double, 6> array_of(const Vector6& v) {
+  std::array<double, 6> out{};
+  Eigen::Map<Vector6>(out.data()) = v;
+  return out;
+}
+
+std::array<double, 6> rotated(const FrameElement& element, const std::array<double, 6>& u) {
+  const double c = element.cos;
+  const double s = element.sin;
+  const std::array<double, 6> out{c * u[0] + s * u[1], (-s) * u[0] + c * u[1], u[2],
+                                  c * u[3] + s * u[4], (-s) * u[3] + c * u[4], u[5]};
+  if (has_negative_zero(out)) return array_of(frame_rotation(element).lazyProduct(vector_of(u)));
+  return out;
+}
+
+std::array<double, 6> stiffness_times(const FrameElement& element, const BendingStiffness& k,
+                                      const std::array<double, 6>& v) {
+  const auto [x, a, b, d, c] = k;
+  const std::array<double, 6> out{x * v[0] + (-x) * v[3],
+                                  ((a * v[1] + b * v[2]) + (-a) * v[4]) + b * v[5],
+                                  ((b * v[1] + d * v[2]) + (-b) * v[4]) + c * v[5],
+                                  (-x) * v[0] + x * v[3],
+                                  (((-a) * v[1] + (-b) * v[2]) + a * v[4]) + (-b) * v[5],
+                                  ((b * v[1] + c * v[2]) + (-b) * v[4]) + d * v[5]};
+  if (has_negative_zero(out)) return array_of(frame_element_stiffness(element).lazyProduct(vector_of(v)));
   return out;
 }
 
@@ -250,44 +277,32 @@ std::optional<BendingStiffness> bending_stiffness(const FrameElement& element) {
   const Matrix6 k = frame_element_stiffness(element);
   const BendingStiffness terms{k(0, 0), k(1, 1), k(1, 2), k(2, 2), k(2, 5)};
   // The product of each unit vector is a column: equal bits in every place show the pattern it reads.
-  for (Eigen::Index j = 0; j < 6; ++j) {
-    const Vector6 column = bending_stiffness_times(element, terms, Vector6::Unit(j));
-    for (Eigen::Index i = 0; i < 6; ++i) {
-      if (std::bit_cast<std::uint64_t>(column(i)) != std::bit_cast<std::uint64_t>(k(i, j))) return std::nullopt;
+  for (std::size_t j = 0; j < 6; ++j) {
+    std::array<double, 6> unit{};
+    unit[j] = 1.0;
+    const std::array<double, 6> column = stiffness_times(element, terms, unit);
+    for (std::size_t i = 0; i < 6; ++i) {
+      const double entry = k(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+      if (std::bit_cast<std::uint64_t>(column[i]) != std::bit_cast<std::uint64_t>(entry)) return std::nullopt;
     }
   }
   return terms;
 }
 
 Vector6 rotated_to_local(const FrameElement& element, const Vector6& u) {
-  const double c = element.cos;
-  const double s = element.sin;
-  const std::array<double, 6> out{c * u(0) + s * u(1), (-s) * u(0) + c * u(1), u(2),
-                                  c * u(3) + s * u(4), (-s) * u(3) + c * u(4), u(5)};
-  if (has_negative_zero(out)) return frame_rotation(element).lazyProduct(u);
-  return vector_of(out);
+  return vector_of(rotated(element, array_of(u)));
 }
 
 Vector6 bending_stiffness_times(const FrameElement& element, const BendingStiffness& k, const Vector6& v) {
-  const auto [x, a, b, d, c] = k;
-  const std::array<double, 6> out{x * v(0) + (-x) * v(3),
-                                  ((a * v(1) + b * v(2)) + (-a) * v(4)) + b * v(5),
-                                  ((b * v(1) + d * v(2)) + (-b) * v(4)) + c * v(5),
-                                  (-x) * v(0) + x * v(3),
-                                  (((-a) * v(1) + (-b) * v(2)) + a * v(4)) + (-b) * v(5),
-                                  ((b * v(1) + c * v(2)) + (-b) * v(4)) + d * v(5)};
-  if (has_negative_zero(out)) return frame_element_stiffness(element).lazyProduct(v);
-  return vector_of(out);
+  return vector_of(stiffness_times(element, k, array_of(v)));
 }
 
-LocalEndValues unreleased_local_end_values(const FrameElement& element, const BendingStiffness& stiffness,
-                                           const Vector6& u, const MemberLoadFunctions& loads,
-                                           const std::array<double, 6>* fixed) {
-  const Vector6 local = rotated_to_local(element, u);
-  const Vector6 forces = bending_stiffness_times(element, stiffness, local);
-  const Vector6 q =
-      fixed != nullptr ? Vector6(Eigen::Map<const Vector6>(fixed->data())) : fixed_end_forces(element, loads);
-  return {forces + q, local};
+void unreleased_end_values(const FrameElement& element, const BendingStiffness& stiffness,
+                           const std::array<double, 6>& u, const std::array<double, 6>& fixed,
+                           std::array<double, 6>& forces, std::array<double, 6>& displacements) {
+  displacements = rotated(element, u);
+  const std::array<double, 6> k_local = stiffness_times(element, stiffness, displacements);
+  for (std::size_t i = 0; i < 6; ++i) forces[i] = k_local[i] + fixed[i];
 }
 
 LocalEndValues unreleased_local_end_values(const FrameElement& element, const Matrix6& rotation,

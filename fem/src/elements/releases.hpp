@@ -87,9 +87,10 @@ Vector6 rotated_to_local(const FrameElement& element, const Vector6& u);
 /// frame_element_stiffness(element)·v from its entries k, with the bits of the full product.
 Vector6 bending_stiffness_times(const FrameElement& element, const BendingStiffness& k, const Vector6& v);
 
-/// unreleased_local_end_values with the stiffness given by its entries, the rotation by the element.
-LocalEndValues unreleased_local_end_values(const FrameElement& element, const BendingStiffness& stiffness,
-                                           const Vector6& u, const MemberLoadFunctions& loads,
-                                           const std::array<double, 6>* fixed);
+/// unreleased_local_end_values with the stiffness given by its entries and these fixed-end forces: the end
+/// forces and the turned displacements, written into forces and displacements.
+void unreleased_end_values(const FrameElement& element, const BendingStiffness& stiffness,
+                           const std::array<double, 6>& u, const std::array<double, 6>& fixed,
+                           std::array<double, 6>& forces, std::array<double, 6>& displacements);
 
 }  // namespace corvalith::fem
