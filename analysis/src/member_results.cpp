@@ -212,37 +212,42 @@ Value& slot(IdMap<Value>& map, core::Id member) {
   return map.try_emplace(member).first->second;
 }
 
+// The function's one piece with these coefficients on [0, length]; a record of a member met before is
+// replaced whole.
+template <std::size_t N>
+void store(fem::PiecewisePolynomial& to, const FixedSeries<N>& s, double length) {
+  to.pieces.resize(1);
+  fem::PolynomialPiece& piece = to.pieces.front();
+  piece.coefficients.assign(s.c.begin(), s.c.end());
+  piece.start = 0.0;
+  piece.end = length;
+}
+
 // The diagrams and displacement functions of linear_member_results on the single piece of the loads.
 void single_piece_functions(const fem::OnePieceLoadFunctions& f, const fem::ElementEndForces& forces,
                             const DeflectionSection& section, double length, MemberDiagrams& diagrams,
                             MemberResult& result) {
   const auto& f6 = forces.local_forces;
   const auto& d = forces.local_displacements;
-  Series n = series_of(f.n);
+  auto n = series_of(f.n);
   scale(n, -1.0);
   add_linear(n, -f6[0], 0.0);
-  Series v = series_of(f.v);
+  auto v = series_of(f.v);
   add_linear(v, f6[1], 0.0);
-  Series m = series_of(f.m);
+  auto m = series_of(f.m);
   add_linear(m, -f6[2], f6[1]);
-  Series u = n;
+  auto u = n;
   scale(u, 1.0 / section.ea);
   add_linear(u, section.thermal_strain, 0.0);
-  const Series w = deflection(v, m, section, d, length);
-  // Written into the function's own piece, made in place; a record of a member met before is replaced whole.
-  const auto store = [length](fem::PiecewisePolynomial& to, const Series& s) {
-    to.pieces.resize(1);
-    fem::PolynomialPiece& piece = to.pieces.front();
-    piece.coefficients.resize(s.size);
-    std::copy(s.c.begin(), s.c.begin() + static_cast<std::ptrdiff_t>(s.size), piece.coefficients.begin());
-    piece.start = 0.0;
-    piece.end = length;
-  };
-  store(diagrams.n, n);
-  store(diagrams.v, v);
-  store(diagrams.m, m);
-  store(result.axial_displacement, antiderivative(u, d[0]));
-  store(result.deflection, w);
+  store(diagrams.n, n, length);
+  store(diagrams.v, v, length);
+  store(diagrams.m, m, length);
+  store(result.axial_displacement, antiderivative(u, d[0]), length);
+  if (section.axial_bar) {
+    store(result.deflection, chord_deflection(d, length), length);
+  } else {
+    store(result.deflection, bending_deflection(v, m, section, d), length);
+  }
 }
 
 }  // namespace

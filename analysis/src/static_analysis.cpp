@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "corvalith/analysis/equilibrium.hpp"
@@ -77,7 +78,7 @@ core::Expected<CaseResult, fem::FemError> build_case_result(
 core::Expected<CheckedSolution, AnalysisError> combination_solution(
     const core::Model& model, const fem::PreparedProblem& problem, core::Id combination_id,
     const std::map<core::Id, fem::CaseSolution>& solutions, const fem::RecoveryPlan* plan,
-    const BalanceMembers* members) {
+    const BalanceMembers* members, std::vector<fem::ElementEndForces> room) {
   const ResultSource source{ResultSourceKind::LoadCombination, combination_id};
   const auto combination = core::get_load_combination(model, combination_id);
   if (!combination) {
@@ -93,7 +94,7 @@ core::Expected<CheckedSolution, AnalysisError> combination_solution(
     terms.push_back(fem::SuperposeTerm{factor.load_case_id, factor.factor, std::cref(stored->second)});
     weights.emplace_back(factor.load_case_id, factor.factor);
   }
-  auto solution = fem::superpose_solutions(problem, model, terms, plan);
+  auto solution = fem::superpose_solutions(problem, model, terms, plan, std::move(room));
   if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
   const LoadBalance balance = compute_load_balance(model, weights, *solution, problem.case_loads, members);
   if (!load_balance_passed(balance)) {
@@ -147,7 +148,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   fem::release_factorization(*problem);
   // What recovery and the balances read of the records and members, worked out once for every case and
   // combination below; a single recovery would only hold it beside its own work. Made after the factor is
-  // freed and freed before the member records, so it shares the peak of neither.
+  // freed and freed with the stiffness once the last solution is recovered, before its member records.
   std::optional<fem::RecoveryPlan> plan;
   std::optional<BalanceMembers> balance_members_table;
   if (solved.size() + load_combination_ids.size() > 1) {
@@ -157,54 +158,71 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   const fem::RecoveryPlan* plan_of = plan ? &*plan : nullptr;
   const BalanceMembers* members_of = balance_members_table ? &*balance_members_table : nullptr;
 
+  // Each result is built as soon as its solution is checked, so that one end-force list serves every
+  // recovery in turn; a case solution is kept, without its end forces, while a combination still reads it.
+  // A result that cannot be built is reported only once every check that came before it has passed.
+  std::map<core::Id, std::size_t> combination_uses;
+  for (const core::Id k : load_combination_ids) {
+    if (const auto combination = core::get_load_combination(model, k)) {
+      for (const core::CombinationFactor& factor : (*combination)->factors) ++combination_uses[factor.load_case_id];
+    }
+  }
+  const std::vector<ElementMemberFacts> facts = element_member_facts(model, problem->elements);
+  std::vector<fem::ElementEndForces> room;
+  std::optional<AnalysisError> build_failure;
+  AnalysisResults results;
+  // Once the last solution is recovered, what recovery reads is freed before that solution's members are made.
+  const auto recovery_done = [&] {
+    problem->blocks = fem::StiffnessBlocks{};
+    plan.reset();
+    balance_members_table.reset();
+  };
+  // Builds the result into `into`, or keeps the first failure, and hands back the solution's end-force list.
+  const auto build = [&](const ResultSource& source, fem::CaseSolution& solution, const LoadBalance& balance,
+                         std::map<core::Id, CaseResult>& into) {
+    if (!build_failure) {
+      auto result = build_case_result(model, *problem, source, solution, balance, warnings, facts);
+      if (result) {
+        into.insert_or_assign(source.id, std::move(result).value());
+      } else {
+        build_failure = fem_failure(source, std::move(result).error());
+      }
+    }
+    return std::exchange(solution.member_end_forces, {});
+  };
+
   // The cases solved before a failed one are still checked first, as one case at a time would.
   std::map<core::Id, fem::CaseSolution> solutions;
-  std::map<core::Id, LoadBalance> balances;
   for (fem::SolvedLoadCase& one : solved) {
     const core::Id c = one.load_case_id;
     const ResultSource source{ResultSourceKind::LoadCase, c};
-    auto solution = plan_of != nullptr ? fem::recover_load_case(*problem, std::move(one), *plan_of)
+    const bool last = &one == &solved.back() && !solve_failure && load_combination_ids.empty();
+    auto solution = plan_of != nullptr ? fem::recover_load_case(*problem, std::move(one), *plan_of, std::move(room))
                                        : fem::recover_load_case(*problem, std::move(one));
     if (!solution) return unexpected(fem_failure(source, std::move(solution).error()));
     const LoadBalance balance = compute_load_balance(model, {{c, 1.0}}, *solution, problem->case_loads, members_of);
     if (!load_balance_passed(balance)) {
       return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
     }
-    if (requested.contains(c)) balances.emplace(c, balance);
-    solutions.insert_or_assign(c, std::move(solution).value());
+    if (last) recovery_done();
+    room = requested.contains(c) ? build(source, *solution, balance, results.results)
+                                 : std::exchange(solution->member_end_forces, {});
+    if (combination_uses[c] > 0) solutions.insert_or_assign(c, std::move(solution).value());
   }
   if (solve_failure) return unexpected(std::move(*solve_failure));
   solved = {};
-  std::vector<CheckedSolution> combined;
-  combined.reserve(load_combination_ids.size());
-  for (const core::Id k : load_combination_ids) {
-    auto checked = combination_solution(model, *problem, k, solutions, plan_of, members_of);
+  for (std::size_t i = 0; i < load_combination_ids.size(); ++i) {
+    const core::Id k = load_combination_ids[i];
+    auto checked = combination_solution(model, *problem, k, solutions, plan_of, members_of, std::move(room));
     if (!checked) return unexpected(std::move(checked).error());
-    combined.push_back(std::move(checked).value());
-  }
-  problem->blocks = fem::StiffnessBlocks{};
-  plan.reset();
-  balance_members_table.reset();
-
-  const std::vector<ElementMemberFacts> facts = element_member_facts(model, problem->elements);
-  AnalysisResults results;
-  for (const core::Id c : needed) {
-    const auto stored = solutions.find(c);
-    if (requested.contains(c)) {
-      const ResultSource source{ResultSourceKind::LoadCase, c};
-      auto result = build_case_result(model, *problem, source, stored->second, balances.at(c), warnings, facts);
-      if (!result) return unexpected(fem_failure(source, std::move(result).error()));
-      results.results.insert_or_assign(c, std::move(result).value());
+    if (i + 1 == load_combination_ids.size()) recovery_done();
+    room = build(checked->source, checked->solution, checked->balance, results.combination_results);
+    // The case solutions no later combination reads are freed.
+    for (const core::CombinationFactor& factor : (*core::get_load_combination(model, k))->factors) {
+      if (--combination_uses[factor.load_case_id] == 0) solutions.erase(factor.load_case_id);
     }
-    solutions.erase(stored);
   }
-  for (CheckedSolution& checked : combined) {
-    auto result =
-        build_case_result(model, *problem, checked.source, checked.solution, checked.balance, warnings, facts);
-    if (!result) return unexpected(fem_failure(checked.source, std::move(result).error()));
-    checked.solution = fem::CaseSolution{};
-    results.combination_results.insert_or_assign(checked.source.id, std::move(result).value());
-  }
+  if (build_failure) return unexpected(std::move(*build_failure));
   return results;
 }
 

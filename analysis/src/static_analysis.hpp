@@ -45,10 +45,11 @@ struct CheckedSolution {
 };
 
 /// The superposed, checked solution of one combination from the stored case solutions, recovered with the
-/// problem's plan and checked with the model's member table when they are given.
+/// problem's plan and checked with the model's member table when they are given; its end forces are written
+/// into the storage of room.
 core::Expected<CheckedSolution, AnalysisError> combination_solution(
     const core::Model& model, const fem::PreparedProblem& problem, core::Id combination_id,
     const std::map<core::Id, fem::CaseSolution>& solutions, const fem::RecoveryPlan* plan = nullptr,
-    const BalanceMembers* members = nullptr);
+    const BalanceMembers* members = nullptr, std::vector<fem::ElementEndForces> room = {});
 
 }  // namespace corvalith::analysis

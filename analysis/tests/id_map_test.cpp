@@ -59,5 +59,38 @@ TEST(IdMap, ReferencesStayValidWhileEntriesAreAdded) {
   EXPECT_NE(it, moved.end());
 }
 
+TEST(IdMap, KeepsItsOrderAndReferencesWhenAnAscendingFillStopsAscending) {
+  // Filled in ascending id into its reserved block, then past that block and before its first entry.
+  IdMap<std::string> map;
+  map.reserve(3);
+  for (core::Id id : {10u, 20u, 30u}) map[id] = std::to_string(id);
+  const std::string* first = &map.at(10);
+  const std::string* last = &map.at(30);
+  map[40] = "40";
+  map[5] = "5";
+  map[25] = "25";
+  EXPECT_EQ(first, &map.at(10));
+  EXPECT_EQ(last, &map.at(30));
+  const std::vector<std::pair<core::Id, std::string>> expected{{5, "5"},   {10, "10"}, {20, "20"},
+                                                               {25, "25"}, {30, "30"}, {40, "40"}};
+  EXPECT_EQ(entries(map), expected);
+  auto back = map.end();
+  --back;
+  EXPECT_EQ(back->first, 40u);
+  EXPECT_EQ((--back)->first, 30u);
+  EXPECT_FALSE(map.try_emplace(20, "again").second);
+  EXPECT_EQ(map.find(25)->second, "25");
+  EXPECT_EQ(map.find(26), map.end());
+
+  // A copy is filled in sequence again; a moved-from map is empty and can be filled anew.
+  const IdMap<std::string> copy = map;
+  EXPECT_EQ(entries(copy), expected);
+  IdMap<std::string> moved = std::move(map);
+  EXPECT_EQ(first, &moved.at(10));
+  EXPECT_TRUE(map.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is part of the contract
+  map[2] = "b";
+  EXPECT_EQ(entries(map), (std::vector<std::pair<core::Id, std::string>>{{2, "b"}}));
+}
+
 }  // namespace
 }  // namespace corvalith::analysis

@@ -159,13 +159,16 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
       if (!value) return core::unexpected(std::move(value).error());
       d(static_cast<Eigen::Index>(i)) = *value;
     }
-    // A frame the plan knows to release nothing takes its rotation and stiffness from the plan.
-    const LocalEndValues local =
-        facts != nullptr && facts->unloaded_known
-            ? unreleased_local_end_values(frame->element, facts->rotation, facts->stiffness, d, functions, fixed)
-            : element_local_end_values(frame->element, d, functions, fixed);
-    forces.local_forces = to_array(local.forces);
-    forces.local_displacements = to_array(local.displacements);
+    // A frame the plan knows to release nothing takes its stiffness from the plan.
+    if (facts != nullptr && facts->unloaded_known) {
+      const std::array<double, 6> q = fixed != nullptr ? *fixed : to_array(fixed_end_forces(frame->element, functions));
+      unreleased_end_values(frame->element, facts->stiffness, to_array(d), q, forces.local_forces,
+                            forces.local_displacements);
+    } else {
+      const LocalEndValues local = element_local_end_values(frame->element, d, functions, fixed);
+      forces.local_forces = to_array(local.forces);
+      forces.local_displacements = to_array(local.displacements);
+    }
     forces.member = frame->member;
   } else {
     const auto& truss = std::get<TrussRecord>(record);
@@ -185,6 +188,30 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
   return forces;
 }
 
+// end_forces_of for a frame the plan knows to release nothing, written into out: the equations come from
+// the plan, and the fixed-end forces from it, from the single piece of the loads or, for loads inside the
+// member, from their functions.
+core::Expected<void, FemError> planned_frame_end_forces(const FrameRecord& frame, const RecordRecovery& facts,
+                                                        std::span<const double> u,
+                                                        std::span<const LocalMemberLoad> loads, ElementEndForces& out) {
+  std::array<double, 6> d{};
+  for (std::size_t i = 0; i < 6; ++i) {
+    const std::size_t e = facts.equations[i];
+    if (e == RecordRecovery::kNoEquation) return core::unexpected(FemError{FemError::DofNotInMap{frame.dofs[i]}});
+    d[i] = u[e];
+  }
+  std::array<double, 6> fixed = facts.unloaded_end_forces;
+  if (!loads.empty()) {
+    const std::optional<Vector6> q = one_piece_end_forces(frame.element, loads);
+    fixed = to_array(q ? *q : fixed_end_forces(frame.element, member_load_polynomials(loads, frame.element.length)));
+  }
+  unreleased_end_values(frame.element, facts.stiffness, d, fixed, out.local_forces, out.local_displacements);
+  out.member = frame.member;
+  const auto& q = out.local_forces;
+  out.internal_forces = {-q[0], q[1], -q[2], q[3], -q[4], q[5]};
+  return {};
+}
+
 }  // namespace
 
 core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std::span<const ElementRecord> records,
@@ -192,7 +219,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
                                                          const DofPartition& partition, const StiffnessBlocks& blocks,
                                                          const SplitLoads& loads, std::span<const double> u_f,
                                                          double residual_lower_bound, const KnownFixedEndForces& known,
-                                                         const RecoveryPlan* plan) {
+                                                         const RecoveryPlan* plan, std::vector<ElementEndForces> room) {
   if (plan != nullptr && !plan_fits(*plan, records, map)) plan = nullptr;
   if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
     return core::unexpected(std::move(checked).error());
@@ -268,11 +295,21 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   if (!record_loads.groups_known_present()) {
     if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
   }
-  std::vector<ElementEndForces> end_forces;
+  std::vector<ElementEndForces> end_forces = std::move(room);
+  end_forces.clear();
   core::reserve_huge(end_forces, records.size());
   const MemberLoadFunctions no_functions;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const ElementRecord& record = records[r];
+    if (const auto* planned = std::get_if<FrameRecord>(&record);
+        planned != nullptr && !known && plan != nullptr && plan->records[r].unloaded_known) {
+      if (auto made = planned_frame_end_forces(*planned, plan->records[r], u, record_loads.next(planned->member),
+                                               end_forces.emplace_back());
+          !made) {
+        return core::unexpected(std::move(made).error());
+      }
+      continue;
+    }
     const bool frame = std::holds_alternative<FrameRecord>(record);
     const std::array<double, 6>* fixed = known && frame ? known(r) : nullptr;
     const RecordRecovery* facts = plan != nullptr ? &plan->records[r] : nullptr;

@@ -25,11 +25,13 @@ using KnownFixedEndForces = std::function<const std::array<double, 6>*(std::size
 
 /// Builds the solution from the free displacements u_f; takes over the element loads. The residual's
 /// denominator is at least residual_lower_bound (see relative_algebraic_residual). A plan made for these
-/// records and this map saves working out its facts again; one made for others is not read.
+/// records and this map saves working out its facts again; one made for others is not read. The end
+/// forces are written into the storage of room, whose entries are dropped.
 core::Expected<CaseSolution, FemError> recover_reactions(
     const DofMap& map, std::span<const ElementRecord> records, std::vector<ElementLoad> element_loads,
     const DofPartition& partition, const StiffnessBlocks& blocks, const SplitLoads& loads, std::span<const double> u_f,
-    double residual_lower_bound = 0.0, const KnownFixedEndForces& known = {}, const RecoveryPlan* plan = nullptr);
+    double residual_lower_bound = 0.0, const KnownFixedEndForces& known = {}, const RecoveryPlan* plan = nullptr,
+    std::vector<ElementEndForces> room = {});
 
 /// ‖K_ff·u_f − (F_f − K_fc·u_c)‖ / max(s, ‖F_f − K_fc·u_c‖ + ‖K_ff‖·‖u_f‖).
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,

@@ -31,12 +31,11 @@ RecordRecovery record_recovery(const ElementRecord& record, const DofMap& map) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
       facts.equations[i] = find(frame->dofs[i]);
     }
-    if (!has_releases(frame->element)) {
+    if (const std::optional<BendingStiffness> stiffness = bending_stiffness(frame->element)) {
       const Vector6 q = element_end_forces(frame->element, member_load_polynomials({}, frame->element.length));
       for (std::size_t i = 0; i < 6; ++i) facts.unloaded_end_forces[i] = q(static_cast<Eigen::Index>(i));
       facts.unloaded_known = true;
-      facts.rotation = frame_rotation(frame->element);
-      facts.stiffness = frame_element_stiffness(frame->element);
+      facts.stiffness = *stiffness;
     }
   } else {
     const auto& truss = std::get<TrussRecord>(record);
@@ -61,16 +60,18 @@ bool plan_fits(const RecoveryPlan& plan, std::span<const ElementRecord> records,
 }
 
 core::Expected<CaseSolution, FemError> recover_planned_load_case(const PreparedProblem& problem, SolvedLoadCase solved,
-                                                                 const RecoveryPlan* plan) {
-  auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(solved.element_loads),
-                                    problem.partition, problem.blocks, solved.split, solved.u_f, 0.0, {}, plan);
+                                                                 const RecoveryPlan* plan,
+                                                                 std::vector<ElementEndForces> room) {
+  auto solution =
+      recover_reactions(problem.dof_map, problem.elements, std::move(solved.element_loads), problem.partition,
+                        problem.blocks, solved.split, solved.u_f, 0.0, {}, plan, std::move(room));
   if (solution) solution->applied_loads = AppliedCaseLoads{solved.load_case_id, std::move(solved.split)};
   return solution;
 }
 
 core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved,
-                                                         const RecoveryPlan& plan) {
-  return recover_planned_load_case(problem, std::move(solved), &plan);
+                                                         const RecoveryPlan& plan, std::vector<ElementEndForces> room) {
+  return recover_planned_load_case(problem, std::move(solved), &plan, std::move(room));
 }
 
 }  // namespace corvalith::fem

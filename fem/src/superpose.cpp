@@ -72,7 +72,8 @@ core::Expected<void, FemError> term_loads(TermLoads& term, const PreparedProblem
 
 core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem& problem, const core::Model& model,
                                                            std::span<const SuperposeTerm> terms,
-                                                           const RecoveryPlan* plan) {
+                                                           const RecoveryPlan* plan,
+                                                           std::vector<ElementEndForces> room) {
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
@@ -162,7 +163,7 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
     combined = std::move(*split);
   }
   auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(element_loads), partition,
-                                    problem.blocks, combined, u_f, combined_scale, {}, plan);
+                                    problem.blocks, combined, u_f, combined_scale, {}, plan, std::move(room));
   if (!solution) return core::unexpected(std::move(solution).error());
   solution->force_scale = larger(solution->force_scale, summed_force_scale);
   solution->moment_scale = larger(solution->moment_scale, summed_moment_scale);

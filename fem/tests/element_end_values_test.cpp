@@ -5,6 +5,8 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "corvalith/fem/member_load_functions.hpp"
@@ -53,6 +55,68 @@ TEST(ElementLocalEndValues, MatchTheSeparateOperations) {
       ++c;
     }
   }
+}
+
+// The written-out products of the rotation and of the stiffness by its five entries give the bits of the
+// full 6×6 products, signs of zero included: vectors with zeros of both signs, values that cancel in a row,
+// and ordinary ones, for members along the axes (where cos or sin is a zero) and inclined ones.
+TEST(ElementLocalEndValues, WrittenOutProductsKeepTheBitsOfTheFullOnes) {
+  std::vector<FrameElement> elements;
+  for (const auto& [c, s] : std::vector<std::pair<double, double>>{{1.0, 0.0}, {0.0, 1.0}, {-0.0, -1.0}, {0.6, -0.8}}) {
+    FrameElement e;
+    e.length = 2.9;
+    e.cos = c;
+    e.sin = s;
+    e.ea = 3.3e8;
+    e.ei = 7.1e6;
+    elements.push_back(e);
+  }
+  elements.back().shear_flexibility = 0.07;
+  FrameElement compressed = elements.front();
+  compressed.axial_force = -1.9e5;
+  elements.push_back(compressed);
+
+  std::vector<Vector6> vectors;
+  const std::array<double, 7> values{0.0, -0.0, 1.25e-3, -7.5e-4, 3.0, 0.1, -1.0 / 3.0};
+  std::uint64_t state = 12345;
+  const auto pick = [&] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return values[(state >> 33) % values.size()];
+  };
+  for (int n = 0; n < 4000; ++n) {
+    Vector6 v;
+    for (Eigen::Index i = 0; i < 6; ++i) v(i) = pick();
+    vectors.push_back(v);
+  }
+  Vector6 cancelling;  // x·v0 − x·v3 and the bending rows cancel exactly
+  cancelling << 2e-3, -1e-3, 0.0, 2e-3, -1e-3, -0.0;
+  vectors.push_back(cancelling);
+
+  std::size_t c = 0;
+  for (const FrameElement& element : elements) {
+    const std::optional<BendingStiffness> k = bending_stiffness(element);
+    ASSERT_TRUE(k.has_value()) << c;
+    const Matrix6 full = frame_element_stiffness(element);
+    const Matrix6 rotation = frame_rotation(element);
+    const std::array<double, 6> fixed{1.5e3, -0.0, 3.5e3, -1.5e3, 0.0, 4.5e3};
+    const MemberLoadFunctions none;
+    for (const Vector6& v : vectors) {
+      expect_same_bits(bending_stiffness_times(element, *k, v), full.lazyProduct(v), "stiffness", c);
+      expect_same_bits(rotated_to_local(element, v), rotation.lazyProduct(v), "rotation", c);
+      std::array<double, 6> u{};
+      std::array<double, 6> forces{};
+      std::array<double, 6> displacements{};
+      Eigen::Map<Vector6>(u.data()) = v;
+      unreleased_end_values(element, *k, u, fixed, forces, displacements);
+      const LocalEndValues together = element_local_end_values(element, v, none, &fixed);
+      expect_same_bits(Eigen::Map<const Vector6>(forces.data()), together.forces, "end forces", c);
+      expect_same_bits(Eigen::Map<const Vector6>(displacements.data()), together.displacements, "end displacements", c);
+    }
+    ++c;
+  }
+  const auto hinged = set_end_releases(elements.front(), {false, false, false, false, false, true});
+  ASSERT_TRUE(hinged.has_value());
+  EXPECT_FALSE(bending_stiffness(*hinged).has_value());
 }
 
 }  // namespace

@@ -76,6 +76,25 @@ TEST(InlineVector, MovesNumbersInlineAndOnTheHeap) {
   }
 }
 
+// Numbers copied in from a range, a list or another vector, into inline and heap storage.
+TEST(InlineVector, CopiesNumbersInFromRanges) {
+  using Numbers = InlineVector<double, 3>;
+  const std::vector<double> all{0.25, -0.0, 3.5, 1e300, -7.0, 2.0};
+  for (std::size_t count : {0u, 1u, 3u, 4u, 6u}) {
+    const std::vector<double> expected(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(count));
+    const Numbers from_range(expected.data(), expected.data() + count);
+    EXPECT_EQ(from_range, expected) << count;
+    Numbers copy = from_range;
+    copy.push_back(5.0);  // the copy has storage of its own
+    EXPECT_EQ(std::vector<double>(copy.begin(), copy.end() - 1), expected) << count;
+    EXPECT_EQ(from_range.size(), count);
+    Numbers assigned{9.0, 8.0, 7.0, 6.0};
+    assigned.assign(expected.begin(), expected.end());
+    EXPECT_EQ(assigned, expected) << count;
+    EXPECT_GE(assigned.capacity(), count);
+  }
+}
+
 TEST(InlineVector, AppendsItsOwnElementWhileGrowing) {
   Strings v{std::string(40, 'p'), std::string(40, 'q')};
   v.push_back(v.front());  // the source lives in the storage being replaced

@@ -2,7 +2,9 @@
 // condensation is recomputed whenever it is needed; it is never stored.
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "corvalith/fem/frame_element.hpp"
 #include "elements/frame_element.hpp"
@@ -221,6 +223,86 @@ LocalEndValues element_local_end_values(const FrameElement& element, const Vecto
   }
   return unreleased_local_end_values(element, frame_rotation(element), frame_element_stiffness(element), u, loads,
                                      fixed);
+}
+
+namespace {
+
+// Each row below is summed over the places its matrix row may hold a nonzero, in the order the full product
+// adds them. Adding a ±0 leaves any other sum as it is, so the products at the zero places (±0, the vector
+// being finite: an entry that is not shows in a row whose place there is nonzero, and recovery fails either
+// way) change a row only when its sum here is −0; the full product gives those rows.
+bool has_negative_zero(const std::array<double, 6>& v) {
+  constexpr std::uint64_t kNegativeZero = std::uint64_t{1} << 63;
+  bool found = false;
+  for (const double x : v) found |= std::bit_cast<std::uint64_t>(x) == kNegativeZero;
+  return found;
+}
+
+Vector6 vector_of(const std::array<double, 6>& v) {
+  return Eigen::Map<const Vector6>(v.data());
+}
+
+std::array<double, 6> array_of(const Vector6& v) {
+  std::array<double, 6> out{};
+  Eigen::Map<Vector6>(out.data()) = v;
+  return out;
+}
+
+std::array<double, 6> rotated(const FrameElement& element, const std::array<double, 6>& u) {
+  const double c = element.cos;
+  const double s = element.sin;
+  const std::array<double, 6> out{c * u[0] + s * u[1], (-s) * u[0] + c * u[1], u[2],
+                                  c * u[3] + s * u[4], (-s) * u[3] + c * u[4], u[5]};
+  if (has_negative_zero(out)) return array_of(frame_rotation(element).lazyProduct(vector_of(u)));
+  return out;
+}
+
+std::array<double, 6> stiffness_times(const FrameElement& element, const BendingStiffness& k,
+                                      const std::array<double, 6>& v) {
+  const auto [x, a, b, d, c] = k;
+  const std::array<double, 6> out{x * v[0] + (-x) * v[3],
+                                  ((a * v[1] + b * v[2]) + (-a) * v[4]) + b * v[5],
+                                  ((b * v[1] + d * v[2]) + (-b) * v[4]) + c * v[5],
+                                  (-x) * v[0] + x * v[3],
+                                  (((-a) * v[1] + (-b) * v[2]) + a * v[4]) + (-b) * v[5],
+                                  ((b * v[1] + c * v[2]) + (-b) * v[4]) + d * v[5]};
+  if (has_negative_zero(out)) return array_of(frame_element_stiffness(element).lazyProduct(vector_of(v)));
+  return out;
+}
+
+}  // namespace
+
+std::optional<BendingStiffness> bending_stiffness(const FrameElement& element) {
+  if (has_releases(element)) return std::nullopt;
+  const Matrix6 k = frame_element_stiffness(element);
+  const BendingStiffness terms{k(0, 0), k(1, 1), k(1, 2), k(2, 2), k(2, 5)};
+  // The product of each unit vector is a column: equal bits in every place show the pattern it reads.
+  for (std::size_t j = 0; j < 6; ++j) {
+    std::array<double, 6> unit{};
+    unit[j] = 1.0;
+    const std::array<double, 6> column = stiffness_times(element, terms, unit);
+    for (std::size_t i = 0; i < 6; ++i) {
+      const double entry = k(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+      if (std::bit_cast<std::uint64_t>(column[i]) != std::bit_cast<std::uint64_t>(entry)) return std::nullopt;
+    }
+  }
+  return terms;
+}
+
+Vector6 rotated_to_local(const FrameElement& element, const Vector6& u) {
+  return vector_of(rotated(element, array_of(u)));
+}
+
+Vector6 bending_stiffness_times(const FrameElement& element, const BendingStiffness& k, const Vector6& v) {
+  return vector_of(stiffness_times(element, k, array_of(v)));
+}
+
+void unreleased_end_values(const FrameElement& element, const BendingStiffness& stiffness,
+                           const std::array<double, 6>& u, const std::array<double, 6>& fixed,
+                           std::array<double, 6>& forces, std::array<double, 6>& displacements) {
+  displacements = rotated(element, u);
+  const std::array<double, 6> k_local = stiffness_times(element, stiffness, displacements);
+  for (std::size_t i = 0; i < 6; ++i) forces[i] = k_local[i] + fixed[i];
 }
 
 LocalEndValues unreleased_local_end_values(const FrameElement& element, const Matrix6& rotation,

@@ -73,4 +73,24 @@ LocalEndValues unreleased_local_end_values(const FrameElement& element, const Ma
                                            const Matrix6& stiffness, const Vector6& u, const MemberLoadFunctions& loads,
                                            const std::array<double, 6>* fixed);
 
+/// The five entries of a frame's local stiffness in the order EA/L, a, b, d, c: the axial places hold ±EA/L,
+/// the bending ones ±a, ±b, d and c, every other place zero.
+using BendingStiffness = std::array<double, 5>;
+
+/// The entries of frame_element_stiffness of an element without releases, when the matrix is that pattern
+/// bit for bit, as bending_stiffness_times reads it; none otherwise.
+std::optional<BendingStiffness> bending_stiffness(const FrameElement& element);
+
+/// frame_rotation(element)·u with the bits of the full product.
+Vector6 rotated_to_local(const FrameElement& element, const Vector6& u);
+
+/// frame_element_stiffness(element)·v from its entries k, with the bits of the full product.
+Vector6 bending_stiffness_times(const FrameElement& element, const BendingStiffness& k, const Vector6& v);
+
+/// unreleased_local_end_values with the stiffness given by its entries and these fixed-end forces: the end
+/// forces and the turned displacements, written into forces and displacements.
+void unreleased_end_values(const FrameElement& element, const BendingStiffness& stiffness,
+                           const std::array<double, 6>& u, const std::array<double, 6>& fixed,
+                           std::array<double, 6>& forces, std::array<double, 6>& displacements);
+
 }  // namespace corvalith::fem

@@ -15,6 +15,26 @@
 namespace corvalith::fem {
 namespace {
 
+// The intensities of the distributed loads acting at probe, as distributed_load_at gives them: a million
+// one-piece members ask for them, so the loop is laid out where it is used.
+inline std::pair<std::array<double, 2>, std::array<double, 2>> distributed_sums(std::span<const LocalMemberLoad> loads,
+                                                                                double a, double probe) {
+  std::array<double, 2> px{0.0, 0.0};
+  std::array<double, 2> py{0.0, 0.0};
+  for (const LocalMemberLoad& load : loads) {
+    const auto* d = std::get_if<LocalDistributedLoad>(&load);
+    if (d == nullptr || !(d->start < probe && probe < d->end)) continue;
+    const double span = d->end - d->start;
+    const double slope_x = (d->qx_end - d->qx_start) / span;
+    const double slope_y = (d->qy_end - d->qy_start) / span;
+    px[0] += d->qx_start + (a - d->start) * slope_x;
+    px[1] += slope_x;
+    py[0] += d->qy_start + (a - d->start) * slope_y;
+    py[1] += slope_y;
+  }
+  return {px, py};
+}
+
 // Breakpoints closer than this fraction of the length are one.
 constexpr double kStationTolerance = 1e-12;
 
@@ -85,17 +105,14 @@ using ShortList = InlineVector<double, 4>;
 // Calls add(x) for each position of the load, in the order member_load_positions lists them.
 template <typename Add>
 void for_each_position(const LocalMemberLoad& load, Add&& add) {
-  std::visit(
-      [&](const auto& l) {
-        using T = std::decay_t<decltype(l)>;
-        if constexpr (std::is_same_v<T, LocalDistributedLoad>) {
-          add(l.start);
-          add(l.end);
-        } else if constexpr (!std::is_same_v<T, LocalThermalLoad>) {
-          add(l.position);
-        }
-      },
-      load);
+  if (const auto* distributed = std::get_if<LocalDistributedLoad>(&load)) {
+    add(distributed->start);
+    add(distributed->end);
+  } else if (const auto* force = std::get_if<LocalPointForce>(&load)) {
+    add(force->position);
+  } else if (const auto* moment = std::get_if<LocalPointMoment>(&load)) {
+    add(moment->position);
+  }
 }
 
 // Appends the positions strictly inside the element, in load order, as interior_stations lists them.
@@ -154,18 +171,24 @@ void new_piece(PiecewisePolynomial& p, std::span<const double> coefficients, dou
 
 // The general construction below with the breakpoints 0 and length alone, step for step, without its lists:
 // most loaded elements carry loads over their whole length.
-OnePieceLoadFunctions one_piece_values(std::span<const LocalMemberLoad> loads, double length) {
+void one_piece_values(std::span<const LocalMemberLoad> loads, double length, OnePieceLoadFunctions& result) {
   const std::array<double, 2> x{0.0, length};
   std::array<double, 2> jn{0.0, 0.0};
   std::array<double, 2> jv{0.0, 0.0};
   std::array<double, 2> jm{0.0, 0.0};
-  OnePieceLoadFunctions result;
-  add_point_jumps(loads, x, jn, jv, jm);
-  add_thermal_loads(loads, result);
+  // Most loads are distributed: the passes for the others would add nothing to the zeros.
+  bool points = false;
+  bool thermal = false;
+  for (const LocalMemberLoad& load : loads) {
+    points = points || std::holds_alternative<LocalPointForce>(load) || std::holds_alternative<LocalPointMoment>(load);
+    thermal = thermal || std::holds_alternative<LocalThermalLoad>(load);
+  }
+  if (points) add_point_jumps(loads, x, jn, jv, jm);
+  if (thermal) add_thermal_loads(loads, result);
   const double n_bar = 0.0 + jn[0];
   const double v_bar = 0.0 + jv[0];
   const double m_bar = 0.0 + jm[0];
-  const auto [px, py] = distributed_load_at(loads, x[0], (x[0] + x[1]) / 2.0);
+  const auto [px, py] = distributed_sums(loads, x[0], (x[0] + x[1]) / 2.0);
   result.n = {n_bar, px[0], px[1] / 2.0};
   result.v = {v_bar, py[0], py[1] / 2.0};
   result.m = {m_bar, v_bar, py[0] / 2.0, py[1] / 6.0};
@@ -173,11 +196,11 @@ OnePieceLoadFunctions one_piece_values(std::span<const LocalMemberLoad> loads, d
   result.n_end = coefficients_value_at(result.n, t) + jn[1];
   result.v_end = coefficients_value_at(result.v, t) + jv[1];
   result.m_end = coefficients_value_at(result.m, t) + jm[1];
-  return result;
 }
 
 MemberLoadFunctions one_piece(std::span<const LocalMemberLoad> loads, double length) {
-  const OnePieceLoadFunctions values = one_piece_values(loads, length);
+  OnePieceLoadFunctions values;
+  one_piece_values(loads, length, values);
   MemberLoadFunctions result;
   new_piece(result.n, values.n, length);
   new_piece(result.v, values.v, length);
@@ -198,7 +221,9 @@ std::optional<OnePieceLoadFunctions> one_piece_load_functions(std::span<const Lo
   // takes as it is: zero times a finite length is a zero, +0 after the jump of +0 is added.
   if (loads.empty() && std::isfinite(length)) return OnePieceLoadFunctions{};
   if (has_interior_station(loads, length)) return std::nullopt;
-  return one_piece_values(loads, length);
+  std::optional<OnePieceLoadFunctions> result(std::in_place);
+  one_piece_values(loads, length, *result);
+  return result;
 }
 
 namespace {
@@ -281,20 +306,7 @@ std::vector<double> member_load_breakpoints(std::span<const LocalMemberLoad> loa
 
 std::pair<std::array<double, 2>, std::array<double, 2>> distributed_load_at(std::span<const LocalMemberLoad> loads,
                                                                             double a, double probe) {
-  std::array<double, 2> px{0.0, 0.0};
-  std::array<double, 2> py{0.0, 0.0};
-  for (const LocalMemberLoad& load : loads) {
-    const auto* d = std::get_if<LocalDistributedLoad>(&load);
-    if (d == nullptr || !(d->start < probe && probe < d->end)) continue;
-    const double span = d->end - d->start;
-    const double slope_x = (d->qx_end - d->qx_start) / span;
-    const double slope_y = (d->qy_end - d->qy_start) / span;
-    px[0] += d->qx_start + (a - d->start) * slope_x;
-    px[1] += slope_x;
-    py[0] += d->qy_start + (a - d->start) * slope_y;
-    py[1] += slope_y;
-  }
-  return {px, py};
+  return distributed_sums(loads, a, probe);
 }
 
 LocalMemberLoad scale_member_load(const LocalMemberLoad& load, double factor) {

@@ -1,6 +1,7 @@
 #pragma once
 // Operations on coefficient lists and the definite integral of a piecewise polynomial.
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
@@ -48,6 +49,14 @@ inline double coefficients_antiderivative_integral(std::span<const double> coeff
 inline double coefficients_value_at(std::span<const double> coefficients, double t) {
   double b = 0.0;
   for (auto it = coefficients.rbegin(); it != coefficients.rend(); ++it) b = b * t + *it;
+  return b;
+}
+
+/// The same for a list whose length the type holds, by the same steps without the loop.
+template <std::size_t N>
+double coefficients_value_at(const std::array<double, N>& coefficients, double t) {
+  double b = 0.0;
+  for (std::size_t i = N; i-- > 0;) b = b * t + coefficients[i];
   return b;
 }
 

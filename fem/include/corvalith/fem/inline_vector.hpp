@@ -180,8 +180,19 @@ class InlineVector {
 
   template <typename It>
   void append_copies(It first, It last) {
-    if constexpr (std::forward_iterator<It>) reserve(size_ + static_cast<size_type>(std::distance(first, last)));
-    for (; first != last; ++first) emplace_back(*first);
+    if constexpr (std::contiguous_iterator<It> && std::is_same_v<std::iter_value_t<It>, T> &&
+                  std::is_trivially_copyable_v<T>) {
+      // The coefficient lists of a million members are copied in: one pass, without a room check per number.
+      const auto count = static_cast<size_type>(last - first);
+      reserve(size_ + count);
+      T* to = data() + size_;
+      const T* from = std::to_address(first);
+      for (size_type i = 0; i < count; ++i) to[i] = from[i];
+      size_ = static_cast<std::uint32_t>(size_ + count);
+    } else {
+      if constexpr (std::forward_iterator<It>) reserve(size_ + static_cast<size_type>(std::distance(first, last)));
+      for (; first != last; ++first) emplace_back(*first);
+    }
   }
 
   template <typename Make>

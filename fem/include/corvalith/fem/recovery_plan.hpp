@@ -26,9 +26,9 @@ struct RecordRecovery {
   std::array<double, 6> unloaded_end_forces{};
   /// Set for a frame without releases, whose displacements then need no load functions either.
   bool unloaded_known = false;
-  /// A frame's rotation and local stiffness; only where unloaded_known is set.
-  Matrix6 rotation = Matrix6::Zero();
-  Matrix6 stiffness = Matrix6::Zero();
+  /// A frame's local stiffness by its five entries, EA/L and the bending terms a, b, d, c: the matrix
+  /// itself would make the plan four times as large. Only where unloaded_known is set.
+  std::array<double, 5> stiffness{};
 };
 
 /// The record facts of a problem, in record order, and the Frobenius norm of its K_ff.
@@ -41,8 +41,10 @@ struct RecoveryPlan {
 /// The plan of the problem as it is: K_ff must be present (not lent to a factorisation).
 RecoveryPlan recovery_plan(const PreparedProblem& problem);
 
-/// recover_load_case with the problem's plan: the same solution, without working out the record facts again.
+/// recover_load_case with the problem's plan: the same solution, without working out the record facts again;
+/// its end forces are written into the storage of room, a list a solution before no longer needs.
 core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved,
-                                                         const RecoveryPlan& plan);
+                                                         const RecoveryPlan& plan,
+                                                         std::vector<ElementEndForces> room = {});
 
 }  // namespace corvalith::fem

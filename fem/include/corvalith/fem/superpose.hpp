@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
@@ -22,9 +23,10 @@ struct SuperposeTerm {
 };
 
 /// Adds up the factored loads and displacements of the terms, in order, and recovers the rest, with the
-/// problem's recovery plan when one is given.
+/// problem's recovery plan when one is given; the end forces are written into the storage of room.
 core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem& problem, const core::Model& model,
                                                            std::span<const SuperposeTerm> terms,
-                                                           const RecoveryPlan* plan = nullptr);
+                                                           const RecoveryPlan* plan = nullptr,
+                                                           std::vector<ElementEndForces> room = {});
 
 }  // namespace corvalith::fem
