@@ -36,6 +36,15 @@ Buckled buckle(const core::Model& model, std::size_t modes) {
   return {std::move(*problem), std::move(*reference), std::move(*solution)};
 }
 
+// A column of eight elements, pinned at its foot and held sideways at its head, pressed down there.
+core::Model pinned_column(double height, double force) {
+  core::Model model = column_model(height, 8);
+  add_support(model, 1, true, true, false);
+  add_support(model, 9, true, false, false);
+  add_nodal_load(model, 1, 9, 0.0, -force, 0.0);
+  return model;
+}
+
 double ux_of(const BucklingSolution& s, const BucklingEigenpair& mode, core::Id node) {
   return mode.mode_vector[*s.dof_map.equation(Dof{node, DofComponent::Ux})];
 }
@@ -65,11 +74,7 @@ TEST(LinearBuckling, CantileverColumn) {
 
 TEST(LinearBuckling, PinnedColumnModesAtOneFourAndNineTimesTheFirst) {
   const double height = 5.0, force = 1e4;
-  core::Model model = column_model(height, 8);
-  add_support(model, 1, true, true, false);
-  add_support(model, 9, true, false, false);
-  add_nodal_load(model, 1, 9, 0.0, -force, 0.0);
-  const Buckled b = buckle(model, 3);
+  const Buckled b = buckle(pinned_column(height, force), 3);
   ASSERT_EQ(b.solution.eigenpairs.size(), 3u);
   const double euler = kPi * kPi * kEI / (height * height * force);
   const auto& pairs = b.solution.eigenpairs;
@@ -81,12 +86,7 @@ TEST(LinearBuckling, PinnedColumnModesAtOneFourAndNineTimesTheFirst) {
 }
 
 TEST(LinearBuckling, EachModeCarriesTheEndDisplacementsOfItsOwnVector) {
-  const double height = 5.0, force = 1e4;
-  core::Model model = column_model(height, 8);
-  add_support(model, 1, true, true, false);
-  add_support(model, 9, true, false, false);
-  add_nodal_load(model, 1, 9, 0.0, -force, 0.0);
-  const Buckled b = buckle(model, 3);
+  const Buckled b = buckle(pinned_column(5.0, 1e4), 3);
   ASSERT_EQ(b.solution.eigenpairs.size(), 3u);
   const auto released = released_dof_partition(b.problem.elements, b.problem.dof_map, b.problem.partition);
   ASSERT_TRUE(released);

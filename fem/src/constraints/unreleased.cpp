@@ -302,11 +302,11 @@ LocalMatrix element_rotation(const ElementRecord& record) {
   return t;
 }
 
-Vector6 rotated_element_displacements(const ElementRecord& record, const LocalMatrix& rotation,
-                                      const ElementEquations& equations, std::span<const double> x) {
-  std::array<double, 6> v{};
-  for (std::size_t i = 0; i < equations.count; ++i) v[i] = x[equations.equations[i]];
-  const std::array<double, 6> local = rotation_times(rotation, v);
+namespace {
+
+// The six end displacements of a frame, or a truss's four translations in their places, from the
+// element's local values.
+Vector6 end_displacements_of(const ElementRecord& record, const std::array<double, 6>& local) {
   Vector6 u = Vector6::Zero();
   if (std::holds_alternative<FrameRecord>(record)) {
     for (Eigen::Index i = 0; i < 6; ++i) u(i) = local[static_cast<std::size_t>(i)];
@@ -317,6 +317,16 @@ Vector6 rotated_element_displacements(const ElementRecord& record, const LocalMa
     u(4) = local[3];
   }
   return u;
+}
+
+}  // namespace
+
+Vector6 rotated_element_displacements(const ElementRecord& record, const LocalMatrix& rotation,
+                                      const ElementEquations& equations, std::span<const double> x) {
+  std::array<double, 6> v{};
+  for (std::size_t i = 0; i < equations.count; ++i) v[i] = x[equations.equations[i]];
+  const std::array<double, 6> local = rotation_times(rotation, v);
+  return end_displacements_of(record, local);
 }
 
 Vector6 mapped_element_displacements(const ElementExtendedMap& element_map, const ElementRecord& record,
@@ -331,16 +341,7 @@ Vector6 mapped_element_displacements(const ElementExtendedMap& element_map, cons
     }
     local[static_cast<std::size_t>(r)] = sum;
   }
-  Vector6 u = Vector6::Zero();
-  if (std::holds_alternative<FrameRecord>(record)) {
-    for (Eigen::Index i = 0; i < 6; ++i) u(i) = local[static_cast<std::size_t>(i)];
-  } else {
-    u(0) = local[0];
-    u(1) = local[1];
-    u(3) = local[2];
-    u(4) = local[3];
-  }
-  return u;
+  return end_displacements_of(record, local);
 }
 
 }  // namespace corvalith::fem
