@@ -174,4 +174,39 @@ std::optional<std::vector<std::uint32_t>> entry_slots(const BlockPointers& block
   return slots;
 }
 
+bool add_free_springs(const DofPartition& partition, std::span<const EquationPosition> positions, SparseMatrix& k_ff) {
+  for (const PartitionSpring& spring : partition.springs) {
+    if (spring.equation >= positions.size() || !positions[spring.equation].free) continue;
+    const std::size_t i = positions[spring.equation].index;
+    const ColumnRange range = sparse_column(k_ff, i);
+    const auto first = k_ff.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first);
+    const auto last = k_ff.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last);
+    const auto at = std::lower_bound(first, last, i);
+    if (at == last || *at != i) return false;
+    k_ff.values[static_cast<std::size_t>(at - k_ff.row_indices.begin())] += spring.stiffness;
+  }
+  return true;
+}
+
+bool sum_at_slots(std::span<const ElementRecord> records, std::span<const ElementEquations> equations,
+                  std::span<const std::uint32_t> slots, std::span<const std::uint8_t> free_only,
+                  const DofPartition& partition, std::span<const EquationPosition> positions, StiffnessBlocks& blocks) {
+  const std::array<double*, 4> values{blocks.k_ff.values.data(), blocks.k_fc.values.data(), blocks.k_cf.values.data(),
+                                      blocks.k_cc.values.data()};
+  const std::uint32_t* slot = slots.data();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::size_t count = equations[i].count * equations[i].count;
+    const std::array<double, 36> entries = element_entry_values(records[i], equations[i]);
+    // Most elements are clear of the supports: their slots are plain K_ff value indices.
+    if (i < free_only.size() && free_only[i] != 0) {
+      double* k_ff = values[0];
+      for (std::size_t j = 0; j < count; ++j) k_ff[slot[j]] += entries[j];
+      slot += count;
+      continue;
+    }
+    for (std::size_t j = 0; j < count; ++j, ++slot) values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[j];
+  }
+  return add_free_springs(partition, positions, blocks.k_ff);
+}
+
 }  // namespace corvalith::fem

@@ -50,4 +50,16 @@ std::optional<std::vector<std::uint32_t>> entry_slots(const BlockPointers& block
                                                       std::span<const ElementEquations> elements,
                                                       const ElementIncidence& incidence);
 
+/// Adds every spring of a free equation on its diagonal of k_ff; false when a diagonal it
+/// reaches is not stored.
+bool add_free_springs(const DofPartition& partition, std::span<const EquationPosition> positions, SparseMatrix& k_ff);
+
+/// Adds the records' entries at their places from entry_slots, element after element, and
+/// then the free springs: the order the triplets of one position are summed in. A nonzero
+/// free_only[e] (which may be empty) marks an element whose places all lie in K_ff. False
+/// when a spring's diagonal is not stored.
+bool sum_at_slots(std::span<const ElementRecord> records, std::span<const ElementEquations> equations,
+                  std::span<const std::uint32_t> slots, std::span<const std::uint8_t> free_only,
+                  const DofPartition& partition, std::span<const EquationPosition> positions, StiffnessBlocks& blocks);
+
 }  // namespace corvalith::fem

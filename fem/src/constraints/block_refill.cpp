@@ -28,9 +28,6 @@ class StorageSink final : public EntrySink {
   /// The number of element entries taken.
   std::size_t count() const { return count_; }
 
-  /// Adds v at (i, i) of K_ff.
-  void add_free_diagonal(std::size_t i, double v) { add_at(0, i, i, v); }
-
   /// True when some entry had no stored position.
   bool missed() const { return missed_; }
 
@@ -53,6 +50,13 @@ class StorageSink final : public EntrySink {
   bool missed_ = false;
   std::size_t count_ = 0;
 };
+
+// −0 is the exact identity of addition, so each sum starts as the first triplet would.
+void clear_values(StiffnessBlocks& blocks) {
+  for (SparseMatrix* m : {&blocks.k_ff, &blocks.k_fc, &blocks.k_cf, &blocks.k_cc}) {
+    std::fill(m->values.begin(), m->values.end(), -0.0);
+  }
+}
 
 template <class Sink>
 core::Expected<void, FemError> assemble_into(std::span<const ElementRecord> records, const DofMap& map,
@@ -117,32 +121,8 @@ core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const Element
   for (std::size_t i = 0; i < records.size(); ++i) {
     if (!same_equations(records[i], equations_[i])) return false;
   }
-  const std::array<double*, 4> values{blocks_.k_ff.values.data(), blocks_.k_fc.values.data(),
-                                      blocks_.k_cf.values.data(), blocks_.k_cc.values.data()};
-  // −0 is the exact identity of addition, so each sum starts as the first triplet would.
-  for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
-    std::fill(m->values.begin(), m->values.end(), -0.0);
-  }
-  // The entries in the order the triplet assembly meets them, so every sum adds up alike.
-  const std::uint32_t* slot = slots_.data();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const std::size_t count = equations_[i].count * equations_[i].count;
-    const std::array<double, 36> entries = element_entry_values(records[i], equations_[i]);
-    // Most elements are clear of the supports: their slots are plain K_ff value indices.
-    if (free_only_[i] != 0) {
-      double* k_ff = values[0];
-      for (std::size_t j = 0; j < count; ++j) k_ff[slot[j]] += entries[j];
-      slot += count;
-      continue;
-    }
-    for (std::size_t j = 0; j < count; ++j, ++slot) values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[j];
-  }
-  StorageSink sink(positions_, blocks_);
-  for (const PartitionSpring& spring : partition_.springs) {
-    if (spring.equation >= positions_.size() || !positions_[spring.equation].free) continue;
-    sink.add_free_diagonal(positions_[spring.equation].index, spring.stiffness);
-  }
-  return !sink.missed();
+  clear_values(blocks_);
+  return sum_at_slots(records, equations_, slots_, free_only_, partition_, positions_, blocks_);
 }
 
 core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const ElementRecord> records) {
@@ -154,21 +134,15 @@ core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const 
 
 core::Expected<bool, FemError> BlockRefill::refill(std::span<const ElementRecord> records) {
   if (!slots_.empty()) return refill_slots(records);
-  // −0 is the exact identity of addition, so each sum starts as the first triplet would.
-  for (SparseMatrix* m : {&blocks_.k_ff, &blocks_.k_fc, &blocks_.k_cf, &blocks_.k_cc}) {
-    std::fill(m->values.begin(), m->values.end(), -0.0);
-  }
+  clear_values(blocks_);
   StorageSink sink(positions_, blocks_);
   if (auto assembled = assemble_into(records, map_, partition_, sink); !assembled) {
     return core::unexpected(std::move(assembled).error());
   }
-  for (const PartitionSpring& spring : partition_.springs) {
-    if (spring.equation >= positions_.size() || !positions_[spring.equation].free) continue;
-    sink.add_free_diagonal(positions_[spring.equation].index, spring.stiffness);
-  }
+  const bool springs_stored = add_free_springs(partition_, positions_, blocks_.k_ff);
   // Fewer entries than the pattern was built for would leave stored zeros the triplets lack.
   if (entries_ == 0) entries_ = sink.count();
-  return !sink.missed() && sink.count() == entries_;
+  return !sink.missed() && springs_stored && sink.count() == entries_;
 }
 
 core::Expected<void, FemError> BlockRefill::assemble(std::span<const ElementRecord> records) {

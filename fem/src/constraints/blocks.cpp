@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <optional>
@@ -237,26 +236,7 @@ std::optional<StiffnessBlocks> summed_in_pattern(std::span<const ElementRecord> 
   const ElementIncidence incidence = element_incidence(equations, positions.size());
   StiffnessBlocks blocks = block_pattern(equations, incidence, partition, positions);
   const auto slots = entry_slots(block_pointers(blocks), partition, positions, equations, incidence);
-  if (!slots) return std::nullopt;
-  const std::array<double*, 4> values{blocks.k_ff.values.data(), blocks.k_fc.values.data(), blocks.k_cf.values.data(),
-                                      blocks.k_cc.values.data()};
-  const std::uint32_t* slot = slots->data();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const ElementEquations& e = equations[i];
-    const std::array<double, 36> entries = element_entry_values(records[i], e);
-    for (std::size_t k = 0; k < e.count * e.count; ++k, ++slot)
-      values[*slot / kSlotBlock][*slot % kSlotBlock] += entries[k];
-  }
-  for (const PartitionSpring& spring : partition.springs) {
-    if (spring.equation >= positions.size() || !positions[spring.equation].free) continue;
-    const std::size_t i = positions[spring.equation].index;
-    const ColumnRange range = sparse_column(blocks.k_ff, i);
-    const auto first = blocks.k_ff.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first);
-    const auto last = blocks.k_ff.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last);
-    const auto at = std::lower_bound(first, last, i);
-    if (at == last || *at != i) return std::nullopt;
-    blocks.k_ff.values[static_cast<std::size_t>(at - blocks.k_ff.row_indices.begin())] += spring.stiffness;
-  }
+  if (!slots || !sum_at_slots(records, equations, *slots, {}, partition, positions, blocks)) return std::nullopt;
   return blocks;
 }
 
