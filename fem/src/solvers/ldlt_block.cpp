@@ -49,6 +49,28 @@ void trsm_right_lower_transposed_unit(std::int64_t rows, std::int64_t columns, c
   dtrsm_(&right, &lower, &transposed, &unit, &m, &n, &one, l, &la, b, &lb);
 }
 
+// column_sums for as many rows as one register of `Vector` holds, kept in that register. Inlined
+// into each build of its caller, so that it takes that build's instructions.
+template <class Vector>
+[[gnu::always_inline]] inline void register_sums(double* c, const double* a, std::int64_t lda, const double* w,
+                                                 std::int64_t inner, bool subtract) {
+  constexpr int kWidth = sizeof(Vector) / sizeof(double);
+  Vector s0{};
+  for (std::int64_t p = 0; p < inner; ++p) {
+    Vector wp;
+    for (int k = 0; k < kWidth; ++k) wp[k] = w[p];
+    Vector a0;
+    std::memcpy(&a0, a + p * lda, sizeof a0);
+    s0 += a0 * wp;
+  }
+  if (subtract) {
+    Vector c0;
+    std::memcpy(&c0, c, sizeof c0);
+    s0 = c0 - s0;
+  }
+  std::memcpy(c, &s0, sizeof s0);
+}
+
 // s_i = Σ_p a(i, p)·w_p over p = 0 … inner − 1 in order, for i < rows; c_i = s_i, or c_i − s_i
 // when `subtract`. a has leading dimension lda.
 __attribute__((target_clones("avx2", "default"))) void column_sums(double* c, const double* a, std::int64_t lda,
@@ -81,37 +103,11 @@ __attribute__((target_clones("avx2", "default"))) void column_sums(double* c, co
     std::memcpy(c + i + 4, &s1, sizeof s1);
   }
   if (i + 4 <= rows) {
-    Lanes s0 = {0.0, 0.0, 0.0, 0.0};
-    for (std::int64_t p = 0; p < inner; ++p) {
-      const double wv = w[p];
-      const Lanes wp = {wv, wv, wv, wv};
-      Lanes a0;
-      std::memcpy(&a0, a + p * lda + i, sizeof a0);
-      s0 += a0 * wp;
-    }
-    if (subtract) {
-      Lanes c0;
-      std::memcpy(&c0, c + i, sizeof c0);
-      s0 = c0 - s0;
-    }
-    std::memcpy(c + i, &s0, sizeof s0);
+    register_sums<Lanes>(c + i, a + i, lda, w, inner, subtract);
     i += 4;
   }
   if (i + 2 <= rows) {
-    Pair s0 = {0.0, 0.0};
-    for (std::int64_t p = 0; p < inner; ++p) {
-      const double wv = w[p];
-      const Pair wp = {wv, wv};
-      Pair a0;
-      std::memcpy(&a0, a + p * lda + i, sizeof a0);
-      s0 += a0 * wp;
-    }
-    if (subtract) {
-      Pair c0;
-      std::memcpy(&c0, c + i, sizeof c0);
-      s0 = c0 - s0;
-    }
-    std::memcpy(c + i, &s0, sizeof s0);
+    register_sums<Pair>(c + i, a + i, lda, w, inner, subtract);
     i += 2;
   }
   if (i < rows) {
