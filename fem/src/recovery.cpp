@@ -126,6 +126,11 @@ void raise(double& scale, double value) {
   if (value > scale) scale = value;
 }
 
+// N, V, M at each end from the forces the nodes exert on the member, in member axes.
+std::array<double, 6> internal_of(const std::array<double, 6>& q) {
+  return {-q[0], q[1], -q[2], q[3], -q[4], q[5]};
+}
+
 std::array<double, 6> to_array(const Vector6& v) {
   std::array<double, 6> a{};
   for (std::size_t i = 0; i < 6; ++i) a[i] = v(static_cast<Eigen::Index>(i));
@@ -161,8 +166,8 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     }
     // A frame the plan knows to release nothing takes its stiffness from the plan.
     if (facts != nullptr && facts->unloaded_known) {
-      const std::array<double, 6> q = fixed != nullptr ? *fixed : to_array(fixed_end_forces(frame->element, functions));
-      unreleased_end_values(frame->element, facts->stiffness, to_array(d), q, forces.local_forces,
+      unreleased_end_values(frame->element, facts->stiffness, to_array(d),
+                            unreleased_fixed_end_forces(frame->element, functions, fixed), forces.local_forces,
                             forces.local_displacements);
     } else {
       const LocalEndValues local = element_local_end_values(frame->element, d, functions, fixed);
@@ -183,8 +188,7 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     forces.local_displacements = ends.local_displacements;
     forces.member = truss.member;
   }
-  const auto& q = forces.local_forces;
-  forces.internal_forces = {-q[0], q[1], -q[2], q[3], -q[4], q[5]};
+  forces.internal_forces = internal_of(forces.local_forces);
   return forces;
 }
 
@@ -207,8 +211,7 @@ core::Expected<void, FemError> planned_frame_end_forces(const FrameRecord& frame
   }
   unreleased_end_values(frame.element, facts.stiffness, d, fixed, out.local_forces, out.local_displacements);
   out.member = frame.member;
-  const auto& q = out.local_forces;
-  out.internal_forces = {-q[0], q[1], -q[2], q[3], -q[4], q[5]};
+  out.internal_forces = internal_of(out.local_forces);
   return {};
 }
 

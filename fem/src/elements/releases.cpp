@@ -221,8 +221,18 @@ LocalEndValues element_local_end_values(const FrameElement& element, const Vecto
         fixed != nullptr ? Vector6(Eigen::Map<const Vector6>(fixed->data())) : element_end_forces(element, loads);
     return {forces + q, element_local_displacements(element, u, loads)};
   }
-  return unreleased_local_end_values(element, frame_rotation(element), frame_element_stiffness(element), u, loads,
-                                     fixed);
+  // Without releases the stiffness is the element's own, the end forces are the fixed-end forces and the
+  // displacements the turned ones, which the local forces also start from.
+  const Vector6 local = frame_rotation(element).lazyProduct(u);
+  const Vector6 forces = frame_element_stiffness(element).lazyProduct(local);
+  return {forces + Eigen::Map<const Vector6>(unreleased_fixed_end_forces(element, loads, fixed).data()), local};
+}
+
+std::array<double, 6> unreleased_fixed_end_forces(const FrameElement& element, const MemberLoadFunctions& loads,
+                                                  const std::array<double, 6>* fixed) {
+  if (fixed != nullptr) return *fixed;
+  const Vector6 q = fixed_end_forces(element, loads);
+  return {q(0), q(1), q(2), q(3), q(4), q(5)};
 }
 
 namespace {
@@ -303,18 +313,6 @@ void unreleased_end_values(const FrameElement& element, const BendingStiffness& 
   displacements = rotated(element, u);
   const std::array<double, 6> k_local = stiffness_times(element, stiffness, displacements);
   for (std::size_t i = 0; i < 6; ++i) forces[i] = k_local[i] + fixed[i];
-}
-
-LocalEndValues unreleased_local_end_values(const FrameElement& element, const Matrix6& rotation,
-                                           const Matrix6& stiffness, const Vector6& u, const MemberLoadFunctions& loads,
-                                           const std::array<double, 6>* fixed) {
-  // Without releases the stiffness is the element's own, the end forces are the fixed-end forces and the
-  // displacements the turned ones, which the local forces also start from.
-  const Vector6 local = rotation.lazyProduct(u);
-  const Vector6 forces = stiffness.lazyProduct(local);
-  const Vector6 q =
-      fixed != nullptr ? Vector6(Eigen::Map<const Vector6>(fixed->data())) : fixed_end_forces(element, loads);
-  return {forces + q, local};
 }
 
 }  // namespace corvalith::fem

@@ -68,10 +68,9 @@ struct LocalEndValues {
 LocalEndValues element_local_end_values(const FrameElement& element, const Vector6& u, const MemberLoadFunctions& loads,
                                         const std::array<double, 6>* fixed);
 
-/// element_local_end_values of a frame without releases whose rotation and frame_element_stiffness are at hand.
-LocalEndValues unreleased_local_end_values(const FrameElement& element, const Matrix6& rotation,
-                                           const Matrix6& stiffness, const Vector6& u, const MemberLoadFunctions& loads,
-                                           const std::array<double, 6>* fixed);
+/// The fixed-end forces of a frame without releases: these, when given, else fixed_end_forces of the loads.
+std::array<double, 6> unreleased_fixed_end_forces(const FrameElement& element, const MemberLoadFunctions& loads,
+                                                  const std::array<double, 6>* fixed);
 
 /// The five entries of a frame's local stiffness in the order EA/L, a, b, d, c: the axial places hold ±EA/L,
 /// the bending ones ±a, ±b, d and c, every other place zero.
@@ -87,8 +86,8 @@ Vector6 rotated_to_local(const FrameElement& element, const Vector6& u);
 /// frame_element_stiffness(element)·v from its entries k, with the bits of the full product.
 Vector6 bending_stiffness_times(const FrameElement& element, const BendingStiffness& k, const Vector6& v);
 
-/// unreleased_local_end_values with the stiffness given by its entries and these fixed-end forces: the end
-/// forces and the turned displacements, written into forces and displacements.
+/// element_local_end_values of a frame without releases, with the stiffness given by its entries and these fixed-end
+/// forces: the end forces and the turned displacements, written into forces and displacements.
 void unreleased_end_values(const FrameElement& element, const BendingStiffness& stiffness,
                            const std::array<double, 6>& u, const std::array<double, 6>& fixed,
                            std::array<double, 6>& forces, std::array<double, 6>& displacements);
