@@ -14,7 +14,6 @@
 // information: the ratios are to the warm median).
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,8 +42,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Setup {
   std::size_t frame = 60;
-  std::filesystem::path directory;
-  std::filesystem::path project;
+  std::unique_ptr<bench::ProjectFile> file;  ///< the frame as a project, in its scratch folder
   std::string self;
   core::Model model;
 };
@@ -75,12 +73,12 @@ using bench::ChildRun;
 
 // Runs the program with standard output thrown away; its wall time and peak resident size.
 ChildRun run_child(const std::vector<std::string>& program) {
-  return bench::run_child(program, (setup().directory / "peak.txt").string());
+  return bench::run_child(program, setup().file->scratch("peak.txt"));
 }
 
 // The bare limit's first run in a fresh process of this program.
 void bare_cold(benchmark::State& state) {
-  const std::string seconds_file = (setup().directory / "bare.txt").string();
+  const std::string seconds_file = setup().file->scratch("bare.txt");
   const std::vector<std::string> program{
       "/bin/sh", "-c", "exec \"$0\" --frame=" + std::to_string(setup().frame) + " --bare-once > \"$1\"", setup().self,
       seconds_file};
@@ -107,17 +105,17 @@ enum class Command { Summary, Output, Validate };
 // One command of one program, three runs; the counters are medians (peak: the largest).
 void command(benchmark::State& state, const std::string& cli, Command which) {
   const Setup& s = setup();
-  const std::string output = (s.directory / "document.json").string();
+  const std::string output = s.file->scratch("document.json");
   std::vector<std::string> arguments{cli};
   switch (which) {
     case Command::Summary:
-      arguments.insert(arguments.end(), {"analyze", s.project.string(), "--summary"});
+      arguments.insert(arguments.end(), {"analyze", s.file->path(), "--summary"});
       break;
     case Command::Output:
-      arguments.insert(arguments.end(), {"analyze", s.project.string(), "--output", output});
+      arguments.insert(arguments.end(), {"analyze", s.file->path(), "--output", output});
       break;
     case Command::Validate:
-      arguments.insert(arguments.end(), {"validate", s.project.string()});
+      arguments.insert(arguments.end(), {"validate", s.file->path()});
       break;
   }
   std::vector<double> times;
@@ -132,7 +130,7 @@ void command(benchmark::State& state, const std::string& cli, Command which) {
     times.push_back(run.seconds);
     peak = std::max(peak, run.peak_mib);
   }
-  const double file_mib = static_cast<double>(std::filesystem::file_size(s.project)) / (1024.0 * 1024.0);
+  const double file_mib = static_cast<double>(std::filesystem::file_size(s.file->path())) / (1024.0 * 1024.0);
   state.counters["median_s"] = median(times);
   state.counters["peak_MiB"] = peak;
   if (which == Command::Validate) {
@@ -195,10 +193,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   s.self = std::filesystem::canonical("/proc/self/exe").string();
-  s.directory = std::filesystem::temp_directory_path() / ("corvalith-document-bench-" + std::to_string(getpid()));
-  std::filesystem::create_directories(s.directory);
-  s.project = s.directory / "frame.json";
-  if (auto saved = io::save_project(s.project, project); !saved) {
+  s.file = std::make_unique<bench::ProjectFile>("document-bench", project.model);
+  if (!s.file->saved()) {
     std::cerr << "cannot write the generated project\n";
     return 1;
   }
@@ -214,6 +210,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&count, rest.data());
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  std::filesystem::remove_all(s.directory);
+  s.file.reset();
   return 0;
 }
