@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <variant>
 
@@ -15,22 +17,32 @@
 #include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
 #include "member_results.hpp"
+#include "result_record_packing.hpp"
 #include "series.hpp"
 
 namespace corvalith::analysis {
 
 using core::unexpected;
 
-std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution,
-                                                            std::span<const double> values) {
-  std::map<core::Id, NodalDisplacement> nodes;
+PackedIdMap<NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution,
+                                                     std::span<const double> values) {
+  PackedIdMap<NodalDisplacement> nodes;
   const std::size_t count = std::min(solution.dof_map.dofs.size(), values.size());
-  // The unknowns of a node follow one another, in ascending node: each node is looked up once, at the end.
-  auto last = nodes.end();
+  nodes.reserve(count, count);
+  // The unknowns of a node follow one another, in ascending node: each node's entry is made whole and
+  // stored once; a node met again takes up its stored entry.
+  std::optional<core::Id> node;
+  NodalDisplacement entry;
+  const auto store = [&] {
+    if (node) nodes.insert_or_assign(*node, entry);
+  };
   for (std::size_t i = 0; i < count; ++i) {
     const fem::Dof& dof = solution.dof_map.dofs[i];
-    if (last == nodes.end() || last->first != dof.node) last = nodes.try_emplace(nodes.end(), dof.node);
-    NodalDisplacement& entry = last->second;
+    if (node != dof.node) {
+      store();
+      node = dof.node;
+      entry = nodes.get(dof.node).value_or(NodalDisplacement{});
+    }
     switch (dof.component) {
       case fem::DofComponent::Ux:
         entry.ux = values[i];
@@ -43,6 +55,7 @@ std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolut
         break;
     }
   }
+  store();
   return nodes;
 }
 
@@ -206,29 +219,19 @@ const fem::ElementEndForces* RecordEndForces::of(std::size_t i, core::Id member)
 
 namespace {
 
-// The record of the member id, to be filled whole: a later entry of the same member replaces an earlier one.
-template <typename Value>
-Value& slot(IdMap<Value>& map, core::Id member) {
-  return map.try_emplace(member).first->second;
-}
-
-// The function's one piece with these coefficients on [0, length]; a record of a member met before is
-// replaced whole.
 template <std::size_t N>
-void store(fem::PiecewisePolynomial& to, const FixedSeries<N>& s, double length) {
-  to.pieces.resize(1);
-  fem::PolynomialPiece& piece = to.pieces.front();
-  piece.coefficients.assign(s.c.begin(), s.c.end());
-  piece.start = 0.0;
-  piece.end = length;
+std::span<const double> coefficients(const FixedSeries<N>& s) {
+  return std::span<const double>(s.c.data(), N);
 }
 
-// The diagrams and displacement functions of linear_member_results on the single piece of the loads.
-void single_piece_functions(const fem::OnePieceLoadFunctions& f, const fem::ElementEndForces& forces,
-                            const DeflectionSection& section, double length, MemberDiagrams& diagrams,
-                            MemberResult& result) {
+// The diagrams and displacement functions of linear_member_results on the single piece of the loads,
+// packed into their maps.
+void store_single_piece_functions(core::Id member, const fem::OnePieceLoadFunctions& f,
+                                  const fem::ElementEndForces& forces, const DeflectionSection& section,
+                                  SinglePieceDisplacements frame, MemberRecords& out) {
   const auto& f6 = forces.local_forces;
   const auto& d = forces.local_displacements;
+  const double length = frame.length;
   auto n = series_of(f.n);
   scale(n, -1.0);
   add_linear(n, -f6[0], 0.0);
@@ -239,18 +242,39 @@ void single_piece_functions(const fem::OnePieceLoadFunctions& f, const fem::Elem
   auto u = n;
   scale(u, 1.0 / section.ea);
   add_linear(u, section.thermal_strain, 0.0);
-  store(diagrams.n, n, length);
-  store(diagrams.v, v, length);
-  store(diagrams.m, m, length);
-  store(result.axial_displacement, antiderivative(u, d[0]), length);
+  const SinglePieceDiagrams diagrams{coefficients(n), coefficients(v), coefficients(m), length};
+  const MemberFrames* frames = out.diagrams.context().get();
+  out.diagrams.put_record(member, most_record_words(diagrams), [&](std::uint64_t* room, std::size_t position) {
+    return pack_record(member, position, diagrams, frames, room);
+  });
+  const auto axial = antiderivative(u, d[0]);
+  frame.u = coefficients(axial);
+  const auto put_result = [&](const auto& w) {
+    frame.w = coefficients(w);
+    out.results.put_record(member, most_record_words(frame), [&](std::uint64_t* room, std::size_t position) {
+      return pack_record(member, position, frame, out.results.context().get(), room);
+    });
+  };
   if (section.axial_bar) {
-    store(result.deflection, chord_deflection(d, length), length);
+    put_result(chord_deflection(d, length));
   } else {
-    store(result.deflection, bending_deflection(v, m, section, d), length);
+    put_result(bending_deflection(v, m, section, d));
   }
 }
 
 }  // namespace
+
+SharedMemberFrames member_frames(std::span<const fem::ElementRecord> records,
+                                 std::span<const ElementMemberFacts> facts) {
+  auto frames = std::make_shared<MemberFrames>();
+  frames->reserve(records.size());
+  for (std::size_t i = 0; i < records.size() && i < facts.size(); ++i) {
+    if (!facts[i].found) continue;
+    const ElementView e = element_view(records[i]);
+    frames->add(e.member, MemberFrame{facts[i].start, e.length, e.cos, e.sin});
+  }
+  return frames;
+}
 
 std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
                                                      std::span<const fem::ElementRecord> records) {
@@ -277,19 +301,23 @@ std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
 core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
                                                                    std::span<const fem::ElementRecord> records,
                                                                    const fem::CaseSolution& solution) {
-  return linear_member_results(records, element_member_facts(model, records), solution);
+  const std::vector<ElementMemberFacts> facts = element_member_facts(model, records);
+  return linear_member_results(records, facts, member_frames(records, facts), solution);
 }
 
 core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<const fem::ElementRecord> records,
                                                                    std::span<const ElementMemberFacts> facts,
+                                                                   const SharedMemberFrames& frames,
                                                                    const fem::CaseSolution& solution) {
   const RecordEndForces end_forces(records, solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
   fem::RecordLoads record_loads(loads, records);
-  MemberRecords out;
-  out.end_forces.reserve(records.size());
-  out.diagrams.reserve(records.size());
-  out.results.reserve(records.size());
+  MemberRecords out{PackedIdMap<MemberEndForces>(frames), PackedIdMap<MemberDiagrams>(frames),
+                    PackedIdMap<MemberResult>(frames)};
+  // Room for the records of one-piece functions: most members of a large model are so.
+  out.end_forces.reserve(records.size(), 6 * records.size());
+  out.diagrams.reserve(records.size(), 11 * records.size());
+  out.results.reserve(records.size(), 15 * records.size());
   for (std::size_t i = 0; i < records.size(); ++i) {
     const ElementView e = element_view(records[i]);
     const fem::ElementEndForces* found = end_forces.of(i, e.member);
@@ -299,41 +327,48 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
     if (i >= facts.size() || !facts[i].found) return unexpected(missing_member(e.member));
     const bool axial_bar = facts[i].axial_bar;
 
-    // The records are filled where they are stored: each moved function would be copied whole.
-    MemberDiagrams& diagrams = slot(out.diagrams, e.member);
-    diagrams.length = e.length;
-    MemberResult& result = slot(out.results, e.member);
     const auto section_of = [&](double thermal_strain, double thermal_curvature) {
       return DeflectionSection{e.ea,           axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio,
                                thermal_strain, thermal_curvature,      axial_bar};
     };
+    SinglePieceDisplacements frame;
+    frame.start = facts[i].start;
+    frame.length = e.length;
+    frame.cos = e.cos;
+    frame.sin = e.sin;
+    frame.end_displacements = forces.local_displacements;
+    frame.axial_bar = axial_bar;
     // Loads of one piece from +0 to a positive length take the steps on its coefficients alone, which give
     // what the piecewise operations give; any others go the general way.
     const std::optional<fem::OnePieceLoadFunctions> one =
         0.0 < e.length ? fem::one_piece_load_functions(member_loads, e.length) : std::nullopt;
     if (one) {
-      single_piece_functions(*one, forces, section_of(one->thermal_strain, one->thermal_curvature), e.length, diagrams,
-                             result);
+      store_single_piece_functions(e.member, *one, forces, section_of(one->thermal_strain, one->thermal_curvature),
+                                   frame, out);
     } else {
       fem::MemberLoadFunctions f = fem::member_load_functions(member_loads, e.length);
       const auto& f6 = forces.local_forces;
+      MemberDiagrams diagrams;
       diagrams.n = fem::polynomial_add_linear(fem::polynomial_scale(std::move(f.n), -1.0), -f6[0], 0.0);
       diagrams.v = fem::polynomial_add_linear(std::move(f.v), f6[1], 0.0);
       diagrams.m = fem::polynomial_add_linear(std::move(f.m), -f6[2], f6[1]);
+      diagrams.length = e.length;
       MemberDisplacements d = member_deflection_from_curvature(diagrams.n, diagrams.v, diagrams.m,
                                                                section_of(f.thermal_strain, f.thermal_curvature),
                                                                forces.local_displacements, e.length);
+      out.diagrams.insert_or_assign(e.member, diagrams);
+      MemberResult result;
       result.axial_displacement = std::move(d.u);
       result.deflection = std::move(d.w);
+      result.start = frame.start;
+      result.length = e.length;
+      result.cos = e.cos;
+      result.sin = e.sin;
+      result.end_displacements = forces.local_displacements;
+      result.axial_bar = axial_bar;
+      out.results.insert_or_assign(e.member, result);
     }
-
-    slot(out.end_forces, e.member) = member_end_forces_of(forces);
-    result.start = facts[i].start;
-    result.length = e.length;
-    result.cos = e.cos;
-    result.sin = e.sin;
-    result.end_displacements = forces.local_displacements;
-    result.axial_bar = axial_bar;
+    out.end_forces.insert_or_assign(e.member, member_end_forces_of(forces));
   }
   return out;
 }

@@ -22,9 +22,9 @@ namespace corvalith::analysis {
 
 /// The three member maps of a result, keyed by member id.
 struct MemberRecords {
-  IdMap<MemberEndForces> end_forces;
-  IdMap<MemberDiagrams> diagrams;
-  IdMap<MemberResult> results;
+  PackedIdMap<MemberEndForces> end_forces;
+  PackedIdMap<MemberDiagrams> diagrams;
+  PackedIdMap<MemberResult> results;
 };
 
 /// u(x) and w(x) of a member.
@@ -44,8 +44,7 @@ struct DeflectionSection {
 };
 
 /// Pairs the solution's unknowns with the values, up to the shorter list.
-std::map<core::Id, NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution,
-                                                            std::span<const double> values);
+PackedIdMap<NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution, std::span<const double> values);
 
 /// The solution's reactions by node; a later entry for the same component wins.
 std::map<core::Id, NodalReaction> reactions_by_node(const fem::CaseSolution& solution);
@@ -61,14 +60,19 @@ struct ElementMemberFacts {
 std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
                                                      std::span<const fem::ElementRecord> records);
 
+/// The frames of the records' members, for every result of one analysis to share.
+SharedMemberFrames member_frames(std::span<const fem::ElementRecord> records,
+                                 std::span<const ElementMemberFacts> facts);
+
 /// First-order end forces, diagrams and displacement functions of every element's member.
 core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
                                                                    std::span<const fem::ElementRecord> records,
                                                                    const fem::CaseSolution& solution);
 
-/// The same with the records' facts read beforehand.
+/// The same with the records' facts and frames made beforehand.
 core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<const fem::ElementRecord> records,
                                                                    std::span<const ElementMemberFacts> facts,
+                                                                   const SharedMemberFrames& frames,
                                                                    const fem::CaseSolution& solution);
 
 /// u and w integrated forward from the start values with the diagrams N, V and M.

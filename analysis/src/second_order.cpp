@@ -258,8 +258,10 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
   result.warnings = warnings;
   if (auto warning = rotation_warning(*solved, refined.parts)) result.warnings.push_back(std::move(*warning));
   result.model_revision = model.revision;
-  result.displacements = displacements_by_node(solution, solution.displacements);
-  std::erase_if(result.displacements, [&](const auto& entry) { return !core::get_node(model, entry.first); });
+  // The nodes the subdivision added are left out.
+  for (const auto& [node, displacement] : displacements_by_node(solution, solution.displacements)) {
+    if (core::get_node(model, node)) result.displacements.insert_or_assign(node, displacement);
+  }
   result.reactions = reactions_by_node(solution);
   result.member_end_forces = std::move(members->end_forces);
   result.member_diagrams = std::move(members->diagrams);

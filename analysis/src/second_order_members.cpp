@@ -49,9 +49,9 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
   std::optional<double> unloaded_length;
 
   MemberRecords out;
-  out.end_forces.reserve(parts.size());
-  out.diagrams.reserve(parts.size());
-  out.results.reserve(parts.size());
+  out.end_forces.reserve(parts.size(), 6 * parts.size());
+  out.diagrams.reserve(parts.size(), 7 * parts.size());
+  out.results.reserve(parts.size(), 11 * parts.size());
   std::vector<std::size_t> chain;
   // The guessed positions of the next member's first part and of its second.
   std::size_t after_first = 0;
@@ -108,12 +108,12 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
 
     const fem::ElementEndForces& first = *end_forces.of(chain.front(), ids[chain.front()]);
     const fem::ElementEndForces& last = *end_forces.of(chain.back(), ids[chain.back()]);
-    MemberDiagrams& diagrams = out.diagrams.try_emplace(member_id).first->second;
+    MemberDiagrams diagrams;
     diagrams.n = std::move(functions.n);
     diagrams.v = std::move(functions.v);
     diagrams.m = std::move(functions.m);
     diagrams.length = length;
-    MemberEndForces& forces = out.end_forces.try_emplace(member_id).first->second;
+    MemberEndForces forces;
     forces.local = {first.local_forces[0], first.local_forces[1], first.local_forces[2],
                     last.local_forces[3],  last.local_forces[4],  last.local_forces[5]};
     forces.start =
@@ -121,7 +121,9 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
                        fem::polynomial_value_at_start(diagrams.m)};
     forces.end = InternalForces{fem::polynomial_value_at_end(diagrams.n), fem::polynomial_value_at_end(diagrams.v),
                                 fem::polynomial_value_at_end(diagrams.m)};
-    MemberResult& result = out.results.try_emplace(member_id).first->second;
+    out.end_forces.insert_or_assign(member_id, forces);
+    out.diagrams.insert_or_assign(member_id, diagrams);
+    MemberResult result;
     result.axial_displacement = std::move(functions.u);
     result.deflection = std::move(functions.w);
     result.start = start;
@@ -132,6 +134,7 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
     const auto& d1 = last.local_displacements;
     result.end_displacements = {d0[0], d0[1], d0[2], d1[3], d1[4], d1[5]};
     result.axial_bar = core::is_axial_bar(model, *member);
+    out.results.insert_or_assign(member_id, result);
   }
   return out;
 }

@@ -31,11 +31,12 @@ std::set<core::Id> combination_case_ids(const core::Model& model, const std::vec
 std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagnostic>& diagnostics,
                                                   core::Severity severity);
 
-/// The first-order result of a checked solution, with the records' facts read once for all results.
+/// The first-order result of a checked solution, with the records' facts read and their members' frames made
+/// once for all results.
 core::Expected<CaseResult, fem::FemError> build_case_result(
     const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
     const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings,
-    std::span<const ElementMemberFacts> facts);
+    std::span<const ElementMemberFacts> facts, const SharedMemberFrames& frames);
 
 /// A solution that passed its equilibrium check, with what it belongs to.
 struct CheckedSolution {

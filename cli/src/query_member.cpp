@@ -138,13 +138,11 @@ CommandOutput run_query_member(const std::string& path, const MemberQueryArgs& a
   const std::string no_result = "the analysis gave no result for member " + member_text;
   if (result == results.end()) return member_query_error_document(kind, model.revision, {}, no_result, kFailed);
   const analysis::CaseResult& case_result = result->second;
-  const auto diagrams = case_result.member_diagrams.find(args.member);
-  const auto member_result = case_result.member_results.find(args.member);
-  if (diagrams == case_result.member_diagrams.end() || member_result == case_result.member_results.end()) {
-    return member_query_error_document(kind, model.revision, {}, no_result, kFailed);
-  }
+  const std::optional<analysis::MemberDiagrams> diagrams = case_result.member_diagrams.get(args.member);
+  const std::optional<analysis::MemberResult> member_result = case_result.member_results.get(args.member);
+  if (!diagrams || !member_result) return member_query_error_document(kind, model.revision, {}, no_result, kFailed);
 
-  const double length = diagrams->second.length;
+  const double length = diagrams->length;
   const auto stations = station_positions(args.stations, length);
   if (!stations) return member_query_error_document(kind, model.revision, {}, stations.error(), kUnusable);
 
@@ -164,11 +162,10 @@ CommandOutput run_query_member(const std::string& path, const MemberQueryArgs& a
   doc["start_node"] = (*member)->start_node;
   doc["end_node"] = (*member)->end_node;
   doc["length"] = json_quantity(length);
-  doc["stations"] = station_row_json(*stations, member_result->second, diagrams->second, length);
-  doc["extrema"] = member_result_json(args.member, diagrams->second, &member_result->second);
-  doc["zero_crossings"] = {{"m", crossings_json(diagrams->second.m)},
-                           {"n", crossings_json(diagrams->second.n)},
-                           {"v", crossings_json(diagrams->second.v)}};
+  doc["stations"] = station_row_json(*stations, *member_result, *diagrams, length);
+  doc["extrema"] = member_result_json(args.member, *diagrams, &*member_result);
+  doc["zero_crossings"] = {
+      {"m", crossings_json(diagrams->m)}, {"n", crossings_json(diagrams->n)}, {"v", crossings_json(diagrams->v)}};
   return output;
 }
 

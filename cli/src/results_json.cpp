@@ -85,9 +85,12 @@ nlohmann::json case_result_without_lists(const analysis::CaseResult& result) {
   return body;
 }
 
-const analysis::MemberResult* member_result_of(const analysis::CaseResult& result, core::Id member) {
-  const auto found = result.member_results.find(member);
-  return found == result.member_results.end() ? nullptr : &found->second;
+std::optional<analysis::MemberResult> member_result_of(const analysis::CaseResult& result, core::Id member) {
+  return result.member_results.get(member);
+}
+
+const analysis::MemberResult* pointer_to(const std::optional<analysis::MemberResult>& result) {
+  return result ? &*result : nullptr;
 }
 
 template <class Writer>
@@ -201,7 +204,7 @@ void write_row(JsonStreamWriter& w, const nlohmann::json& row_fields, const anal
        {"member_extrema", [&] {
           write_list(w, result.member_diagrams,
                      [&](JsonStreamWriter& out, core::Id member, const analysis::MemberDiagrams& diagrams) {
-                       write_member_result(out, member, diagrams, member_result_of(result, member));
+                       write_member_result(out, member, diagrams, pointer_to(member_result_of(result, member)));
                      });
         }}});
 }
@@ -276,7 +279,7 @@ nlohmann::json case_result_json(const analysis::CaseResult& result) {
   return body;
 }
 
-nlohmann::json displacement_row_json(const std::map<core::Id, analysis::NodalDisplacement>& displacements) {
+nlohmann::json displacement_row_json(const analysis::PackedIdMap<analysis::NodalDisplacement>& displacements) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& entry : displacements) {
     rows.push_back(json_tree_of([&](JsonTreeWriter& w) { write_displacement(w, entry.first, entry.second); }));
@@ -292,7 +295,7 @@ nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReactio
   return rows;
 }
 
-nlohmann::json member_end_forces_row_json(const analysis::IdMap<analysis::MemberEndForces>& forces) {
+nlohmann::json member_end_forces_row_json(const analysis::PackedIdMap<analysis::MemberEndForces>& forces) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& [member, f] : forces) rows.push_back(member_end_forces_json(member, f));
   return rows;
@@ -301,7 +304,7 @@ nlohmann::json member_end_forces_row_json(const analysis::IdMap<analysis::Member
 nlohmann::json member_extrema_row_json(const analysis::CaseResult& result) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& [member, diagrams] : result.member_diagrams) {
-    rows.push_back(member_result_json(member, diagrams, member_result_of(result, member)));
+    rows.push_back(member_result_json(member, diagrams, pointer_to(member_result_of(result, member))));
   }
   return rows;
 }

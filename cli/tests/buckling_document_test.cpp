@@ -53,7 +53,7 @@ TEST(BucklingResultDocument, ModesAreNumberedAndNonFiniteValuesAreNull) {
   analysis::BucklingMode first;
   first.load_factor = 12.5;
   first.residual = 1e-12;
-  first.displacements[1] = analysis::NodalDisplacement{1.0, -0.0, std::nullopt};
+  first.displacements.insert_or_assign(1, analysis::NodalDisplacement{1.0, -0.0, std::nullopt});
   analysis::BucklingMode second;
   second.load_factor = std::numeric_limits<double>::infinity();
   second.residual = std::numeric_limits<double>::quiet_NaN();

@@ -24,25 +24,25 @@ core::Diagnostic warning(std::optional<core::EntityRef> subject, std::string mes
 // A 2 m beam on a pin (node 1) and a roller (node 2) under 1 kN/m, with round numbers.
 CaseResult small_beam_result() {
   CaseResult result;
-  result.displacements[1] = analysis::NodalDisplacement{0.0, 0.0, -0.001};
-  result.displacements[2] = analysis::NodalDisplacement{0.0, 0.0, 0.001};
+  result.displacements.insert_or_assign(1, analysis::NodalDisplacement{0.0, 0.0, -0.001});
+  result.displacements.insert_or_assign(2, analysis::NodalDisplacement{0.0, 0.0, 0.001});
   result.reactions[1] = analysis::NodalReaction{-0.0, 1000.0, std::nullopt};
   result.reactions[2] = analysis::NodalReaction{std::nullopt, 1000.0, std::nullopt};
   analysis::MemberEndForces forces;
   forces.local = {0.0, 1000.0, 0.0, 0.0, 1000.0, 0.0};
   forces.start = analysis::InternalForces{-0.0, 1000.0, -0.0};
   forces.end = analysis::InternalForces{0.0, -1000.0, 0.0};
-  result.member_end_forces[1] = forces;
+  result.member_end_forces.insert_or_assign(1, forces);
   analysis::MemberDiagrams diagrams;
   diagrams.n = fem::polynomial_single_piece({0.0}, 2.0);
   diagrams.v = fem::polynomial_single_piece({1000.0, -1000.0}, 2.0);
   diagrams.m = fem::polynomial_single_piece({0.0, 1000.0, -500.0}, 2.0);
   diagrams.length = 2.0;
-  result.member_diagrams[1] = diagrams;
+  result.member_diagrams.insert_or_assign(1, diagrams);
   analysis::MemberResult member;
   member.deflection = fem::polynomial_single_piece({0.0, -0.001, 0.0005}, 2.0);  // -0.0005 at x 1
   member.length = 2.0;
-  result.member_results[1] = member;
+  result.member_results.insert_or_assign(1, member);
   result.equilibrium.moment_reference = {1.0, 0.0};
   result.equilibrium.relative_force = 1.25e-17;
   result.equilibrium.moment_divisor = 4000.0;
@@ -135,7 +135,7 @@ TEST(CaseResultJson, MissingComponentsSecondOrderAndNonFiniteValues) {
   result.member_results.clear();
   result.second_order = analysis::SecondOrderInfo{2e-9, std::numeric_limits<double>::infinity(), 7, 4};
   result.equilibrium.algebraic_relative = std::numeric_limits<double>::quiet_NaN();
-  result.displacements[3] = analysis::NodalDisplacement{0.001, -0.002, std::nullopt};  // a truss node
+  result.displacements.insert_or_assign(3, analysis::NodalDisplacement{0.001, -0.002, std::nullopt});  // a truss node
   const nlohmann::json body = case_result_json(result);
   EXPECT_EQ(compact_json(body["displacements"][2]), "{\"node\":3,\"rz\":null,\"ux\":0.001,\"uy\":-0.002}");
   EXPECT_EQ(compact_json(body["reactions"][0]), "{\"mz\":null,\"node\":1,\"rx\":-0.0,\"ry\":1000.0}");

@@ -35,16 +35,16 @@ TEST(CaseSummaryJson, EmptyResultHasNullPicksAndPassingEquilibrium) {
 
 TEST(CaseSummaryJson, DisplacementPicksLowestIdOnTieAndSkipsMissingRotation) {
   CaseResult result;
-  result.displacements[1] = NodalDisplacement{0.0, 0.0, std::nullopt};
-  result.displacements[2] = NodalDisplacement{0.003, -0.004, std::nullopt};  // magnitude 0.005
-  result.displacements[3] = NodalDisplacement{-0.005, std::nullopt, std::nullopt};
+  result.displacements.insert_or_assign(1, NodalDisplacement{0.0, 0.0, std::nullopt});
+  result.displacements.insert_or_assign(2, NodalDisplacement{0.003, -0.004, std::nullopt});  // magnitude 0.005
+  result.displacements.insert_or_assign(3, NodalDisplacement{-0.005, std::nullopt, std::nullopt});
   const nlohmann::json body = case_summary_json(result);
   EXPECT_EQ(compact_json(body["max_displacement"]), "{\"magnitude\":0.005,\"node\":2,\"ux\":0.003,\"uy\":-0.004}");
   EXPECT_TRUE(body["max_rotation"].is_null());  // truss nodes only
 
   CaseResult still;
-  still.displacements[4] = NodalDisplacement{0.0, 0.0, -0.0};
-  still.displacements[9] = NodalDisplacement{0.0, std::nullopt, 0.0};
+  still.displacements.insert_or_assign(4, NodalDisplacement{0.0, 0.0, -0.0});
+  still.displacements.insert_or_assign(9, NodalDisplacement{0.0, std::nullopt, 0.0});
   const nlohmann::json at_rest = case_summary_json(still);
   EXPECT_EQ(compact_json(at_rest["max_displacement"]), "{\"magnitude\":0.0,\"node\":4,\"ux\":0.0,\"uy\":0.0}");
   EXPECT_EQ(compact_json(at_rest["max_rotation"]), "{\"node\":4,\"value\":-0.0}");
@@ -64,18 +64,19 @@ TEST(CaseSummaryJson, ReactionsKeepTheirSignAndMissingComponentsAreNull) {
 TEST(CaseSummaryJson, GoverningForcesAndDeflectionFollowTheLargestMagnitude) {
   CaseResult result;
   // Member 1: hogging -3 at the start, sagging up to 1; member 2: sagging 4 beats it.
-  result.member_diagrams[1] = diagrams_with_moment(fem::polynomial_single_piece({-3.0, 4.0}, 1.0), 1.0);
-  result.member_diagrams[2] = diagrams_with_moment(fem::polynomial_single_piece({0.0, 4.0, -1.0}, 4.0), 4.0);
+  result.member_diagrams.insert_or_assign(1, diagrams_with_moment(fem::polynomial_single_piece({-3.0, 4.0}, 1.0), 1.0));
+  result.member_diagrams.insert_or_assign(
+      2, diagrams_with_moment(fem::polynomial_single_piece({0.0, 4.0, -1.0}, 4.0), 4.0));
   // Member 3: equal magnitudes, the maximum is reported but does not beat member 2.
-  result.member_diagrams[3] = diagrams_with_moment(fem::polynomial_single_piece({-4.0, 2.0}, 4.0), 4.0);
+  result.member_diagrams.insert_or_assign(3, diagrams_with_moment(fem::polynomial_single_piece({-4.0, 2.0}, 4.0), 4.0));
   analysis::MemberResult sagging;
   sagging.deflection = fem::polynomial_single_piece({0.0, -0.01, 0.0025}, 4.0);  // -0.01 at x 2, ends at 0
   sagging.length = 4.0;
-  result.member_results[2] = sagging;
+  result.member_results.insert_or_assign(2, sagging);
   analysis::MemberResult tilted;  // a straight tilt has no deflection from its chord
   tilted.deflection = fem::polynomial_single_piece({0.0, 0.5}, 2.0);
   tilted.length = 2.0;
-  result.member_results[1] = tilted;
+  result.member_results.insert_or_assign(1, tilted);
 
   const nlohmann::json body = case_summary_json(result);
   EXPECT_EQ(compact_json(body["governing"]["m"]), "{\"member\":2,\"value\":4.0,\"x\":2.0}");
@@ -114,13 +115,13 @@ TEST(CaseSummaryJson, PicksAmongManyCloseMembersEqualAFullSearch) {
     analysis::MemberDiagrams d = diagrams_with_moment(
         fem::polynomial_single_piece({-q * length * length / 12.0, q * length / 2.0, -q / 2.0}, length), length);
     d.v = fem::polynomial_single_piece({q * length / 2.0, -q}, length);
-    result.member_diagrams[member] = d;
+    result.member_diagrams.insert_or_assign(member, d);
     analysis::MemberResult r;
     const double w = 1e-3 * scale;  // w·(t − 2t³/L² + t⁴/L³), tilted by a sway
     r.deflection = fem::polynomial_single_piece(
         {0.0, w + 1e-4 * steps(random), 0.0, -2.0 * w / (length * length), w / (length * length * length)}, length);
     r.length = length;
-    result.member_results[member] = r;
+    result.member_results.insert_or_assign(member, r);
   }
   FullPick m, v, deflection;
   const auto offer = [](FullPick& pick, core::Id member, const fem::PolynomialPoint& point) {

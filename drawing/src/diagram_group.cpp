@@ -1,6 +1,7 @@
 // The internal-force diagram of every member: filled runs of one sign, the
 // outline, and value labels that do not overlap.
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "corvalith/fem/piecewise_polynomial.hpp"
@@ -101,9 +102,9 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
   std::vector<LabelBox> boxes;
   std::vector<Point> points;
   for (const auto& [id, diagrams] : result.member_diagrams) {
-    const auto found = result.member_results.find(id);
-    if (found == result.member_results.end()) continue;
-    const MemberPlot plot{transform, found->second, k};
+    const std::optional<analysis::MemberResult> member = result.member_results.get(id);
+    if (!member) continue;
+    const MemberPlot plot{transform, *member, k};
     const fem::PiecewisePolynomial& diagram = diagram_of(diagrams, force);
     const std::vector<fem::PolynomialPoint> samples = fem::polynomial_samples(diagram, kSampleParts);
 
@@ -123,7 +124,7 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
       svg_points(writer, "polyline", points, outline(palette.diagram_outline, 1.0));
     }
 
-    const double length = found->second.length;
+    const double length = member->length;
     const fem::PolynomialPoint largest = fem::polynomial_maximum(diagram);
     const fem::PolynomialPoint smallest = fem::polynomial_minimum(diagram);
     std::vector<fem::PolynomialPoint> candidates;

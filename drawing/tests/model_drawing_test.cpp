@@ -123,9 +123,10 @@ TEST(ModelDrawing, NotesLine) {
   analysis::CaseResult stale = result;
   stale.model_revision = model.revision + 1;
   analysis::CaseResult still = result;
-  for (auto& [id, m] : still.member_results) {
+  for (auto [id, m] : result.member_results) {
     m.axial_displacement = fem::polynomial_single_piece({0.0}, m.length);
     m.deflection = fem::polynomial_single_piece({0.0}, m.length);
+    still.member_results.insert_or_assign(id, m);
   }
   core::Model self_weight = model;
   self_weight.load_cases[1].include_self_weight = true;
@@ -192,7 +193,11 @@ TEST(ModelDrawing, NotesLine) {
   EXPECT_EQ(text_after(svg, "<text x=\"1150.00\" y=\"766.00\""), "");
   // A zero diagram is noted as zero.
   analysis::CaseResult unloaded = static_result(model);
-  for (auto& [id, d] : unloaded.member_diagrams) d.n = fem::polynomial_single_piece({0.0}, d.length);
+  const analysis::PackedIdMap<analysis::MemberDiagrams> diagrams = unloaded.member_diagrams;
+  for (auto [id, d] : diagrams) {
+    d.n = fem::polynomial_single_piece({0.0}, d.length);
+    unloaded.member_diagrams.insert_or_assign(id, d);
+  }
   EXPECT_EQ(notes_line(draw_model_svg(model, &unloaded, {}, zero_n)), "N diagram: zero");
 }
 
@@ -206,14 +211,16 @@ TEST(ModelDrawing, AutomaticDeformationScaleRoundsDown) {
   member.length = 10.0;
   member.axial_displacement = fem::polynomial_single_piece({0.0}, 10.0);
   member.deflection = fem::polynomial_single_piece({0.0, 0.00013}, 10.0);
-  result.member_results[1] = member;
+  result.member_results.insert_or_assign(1, member);
   DrawingOptions options;
   options.deformed = true;
   std::string svg = draw_model_svg(model, &result, {}, options);
   EXPECT_EQ(notes_line(svg), "Deformation ×500");
-  result.member_results[1].deflection = fem::polynomial_single_piece({0.0, 0.00003}, 10.0);  // raw 2666.7
+  member.deflection = fem::polynomial_single_piece({0.0, 0.00003}, 10.0);  // raw 2666.7
+  result.member_results.insert_or_assign(1, member);
   EXPECT_EQ(notes_line(draw_model_svg(model, &result, {}, options)), "Deformation ×2000");
-  result.member_results[1].deflection = fem::polynomial_single_piece({0.0, 0.1}, 10.0);  // raw 0.8
+  member.deflection = fem::polynomial_single_piece({0.0, 0.1}, 10.0);  // raw 0.8
+  result.member_results.insert_or_assign(1, member);
   EXPECT_EQ(notes_line(draw_model_svg(model, &result, {}, options)), "Deformation ×0.5");
 }
 

@@ -20,8 +20,8 @@ analysis::CaseResult one_member(fem::PiecewisePolynomial n, fem::PiecewisePolyno
   member.length = 10.0;
   member.axial_displacement = fem::polynomial_single_piece({0.0}, 10.0);
   member.deflection = fem::polynomial_single_piece({0.0}, 10.0);
-  result.member_results[1] = member;
-  result.member_diagrams[1] = analysis::MemberDiagrams{std::move(n), std::move(v), std::move(m), 10.0};
+  result.member_results.insert_or_assign(1, member);
+  result.member_diagrams.insert_or_assign(1, analysis::MemberDiagrams{std::move(n), std::move(v), std::move(m), 10.0});
   return result;
 }
 
@@ -110,9 +110,10 @@ TEST(DiagramGroup, LabelsOfParabolaAndOverlaps) {
 
   // A parallel member 0.5 m above: its mid-span label would overlap the first one's and is dropped.
   analysis::CaseResult two = one_member(constant(3e3), constant(0.0), constant(0.0));
-  two.member_results[2] = two.member_results[1];
-  two.member_results[2].start = {0.0, 0.5};
-  two.member_diagrams[2] = two.member_diagrams[1];
+  analysis::MemberResult above = two.member_results.at(1);
+  above.start = {0.0, 0.5};
+  two.member_results.insert_or_assign(2, above);
+  two.member_diagrams.insert_or_assign(2, two.member_diagrams.at(1));
   const std::string both = diagram(two, InternalForce::N);
   EXPECT_EQ(std::count(both.begin(), both.end(), '\n'), 2 + 2 * 2 + 1) << both;
   // An end value equal to the largest value at the same place gives one label, not two.
@@ -123,7 +124,9 @@ TEST(DiagramGroup, LabelsOfParabolaAndOverlaps) {
 
 TEST(DeformedShape, TwentyFivePointsScaledAndDashed) {
   analysis::CaseResult r = one_member(constant(0.0), constant(0.0), constant(0.0));
-  r.member_results[1].deflection = fem::polynomial_single_piece({0.0, 0.1}, 10.0);
+  analysis::MemberResult bent = r.member_results.at(1);
+  bent.deflection = fem::polynomial_single_piece({0.0, 0.1}, 10.0);
+  r.member_results.insert_or_assign(1, bent);
   SvgWriter w;
   write_result_layer_group(w, "deformed", r.member_results, offset_transform(), palette_for(Theme::Color), 2.0);
   const std::string& s = w.content;

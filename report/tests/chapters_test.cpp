@@ -81,7 +81,7 @@ TEST(ChapterResults, TitlesAndTheEquilibriumTable) {
   result.equilibrium.force_y = -0.0;
   result.equilibrium.moment_z = -2500.0;
   result.equilibrium.relative_force = std::numeric_limits<double>::quiet_NaN();
-  result.displacements[2] = analysis::NodalDisplacement{0.001, -0.0025, std::nullopt};
+  result.displacements.insert_or_assign(2, analysis::NodalDisplacement{0.001, -0.0025, std::nullopt});
   ASSERT_TRUE(chapter_results(f.body, f.media, f.context(), result));
   const std::vector<std::string> t = texts(f.body.xml);
   EXPECT_EQ(t[0], "Results: Load case 1 \"Dead\"");
@@ -121,7 +121,9 @@ TEST(ChapterKeyResults, LargestMagnitudesAndTies) {
   // Two result sets with the same largest |M|: the later one governs.
   analysis::CaseResult a;
   a.source = {analysis::ResultSourceKind::LoadCase, 1};
-  a.member_diagrams[1].m = fem::polynomial_single_piece({-5000.0, 2500.0}, 4.0);  // -5 .. +5 kN·m
+  analysis::MemberDiagrams hogging;
+  hogging.m = fem::polynomial_single_piece({-5000.0, 2500.0}, 4.0);  // -5 .. +5 kN·m
+  a.member_diagrams.insert_or_assign(1, hogging);
   a.reactions[1] = analysis::NodalReaction{3000.0, 4000.0, 1.0};
   a.reactions[2] = analysis::NodalReaction{std::nullopt, 5000.0, std::nullopt};
   analysis::CaseResult b = a;

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "corvalith/analysis/id_map.hpp"
+#include "corvalith/analysis/packed_id_map.hpp"
+#include "corvalith/analysis/result_record_packing.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/core/model.hpp"
@@ -138,11 +139,11 @@ struct CaseResult {
   std::optional<SecondOrderInfo> second_order;
   std::vector<core::Diagnostic> warnings;
   std::uint64_t model_revision = 0;
-  std::map<core::Id, NodalDisplacement> displacements;
+  PackedIdMap<NodalDisplacement> displacements;
   std::map<core::Id, NodalReaction> reactions;
-  IdMap<MemberEndForces> member_end_forces;
-  IdMap<MemberDiagrams> member_diagrams;
-  IdMap<MemberResult> member_results;
+  PackedIdMap<MemberEndForces> member_end_forces;
+  PackedIdMap<MemberDiagrams> member_diagrams;
+  PackedIdMap<MemberResult> member_results;
   LoadBalance equilibrium;
   core::AnalysisOrder order = core::AnalysisOrder::FirstOrder;
   ResultState state = ResultState::Complete;
@@ -157,8 +158,8 @@ struct AnalysisResults {
 /// One buckling mode; modes are numbered by their position in the list.
 struct BucklingMode {
   double load_factor = 0.0;
-  std::map<core::Id, NodalDisplacement> displacements;  ///< the model's own nodes only
-  IdMap<MemberResult> member_shapes;
+  PackedIdMap<NodalDisplacement> displacements;  ///< the model's own nodes only
+  PackedIdMap<MemberResult> member_shapes;
   double residual = 0.0;
 };
 
