@@ -24,9 +24,9 @@ namespace corvalith::analysis {
 
 using core::unexpected;
 
-PackedIdMap<NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution,
-                                                     std::span<const double> values) {
-  PackedIdMap<NodalDisplacement> nodes;
+PackedIdMap<NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution, std::span<const double> values,
+                                                     std::shared_ptr<RecordArena> arena) {
+  PackedIdMap<NodalDisplacement> nodes({}, std::move(arena));
   const std::size_t count = std::min(solution.dof_map.dofs.size(), values.size());
   nodes.reserve(count, count);
   // The unknowns of a node follow one another, in ascending node: each node's entry is made whole and
@@ -264,8 +264,8 @@ void store_single_piece_functions(core::Id member, const fem::OnePieceLoadFuncti
 
 }  // namespace
 
-SharedMemberFrames member_frames(std::span<const fem::ElementRecord> records,
-                                 std::span<const ElementMemberFacts> facts) {
+SharedResultStorage shared_result_storage(std::span<const fem::ElementRecord> records,
+                                          std::span<const ElementMemberFacts> facts) {
   auto frames = std::make_shared<MemberFrames>();
   frames->reserve(records.size());
   for (std::size_t i = 0; i < records.size() && i < facts.size(); ++i) {
@@ -273,7 +273,7 @@ SharedMemberFrames member_frames(std::span<const fem::ElementRecord> records,
     const ElementView e = element_view(records[i]);
     frames->add(e.member, MemberFrame{facts[i].start, e.length, e.cos, e.sin});
   }
-  return frames;
+  return {std::move(frames), make_record_arena()};
 }
 
 std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
@@ -302,18 +302,19 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::M
                                                                    std::span<const fem::ElementRecord> records,
                                                                    const fem::CaseSolution& solution) {
   const std::vector<ElementMemberFacts> facts = element_member_facts(model, records);
-  return linear_member_results(records, facts, member_frames(records, facts), solution);
+  return linear_member_results(records, facts, shared_result_storage(records, facts), solution);
 }
 
 core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<const fem::ElementRecord> records,
                                                                    std::span<const ElementMemberFacts> facts,
-                                                                   const SharedMemberFrames& frames,
+                                                                   const SharedResultStorage& storage,
                                                                    const fem::CaseSolution& solution) {
   const RecordEndForces end_forces(records, solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
   fem::RecordLoads record_loads(loads, records);
-  MemberRecords out{PackedIdMap<MemberEndForces>(frames), PackedIdMap<MemberDiagrams>(frames),
-                    PackedIdMap<MemberResult>(frames)};
+  MemberRecords out{PackedIdMap<MemberEndForces>(storage.frames, storage.arena),
+                    PackedIdMap<MemberDiagrams>(storage.frames, storage.arena),
+                    PackedIdMap<MemberResult>(storage.frames, storage.arena)};
   // Room for the records of one-piece functions: most members of a large model are so.
   out.end_forces.reserve(records.size(), 6 * records.size());
   out.diagrams.reserve(records.size(), 11 * records.size());

@@ -4,12 +4,14 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/record_arena.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
@@ -43,8 +45,10 @@ struct DeflectionSection {
   bool axial_bar = false;
 };
 
-/// Pairs the solution's unknowns with the values, up to the shorter list.
-PackedIdMap<NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution, std::span<const double> values);
+/// Pairs the solution's unknowns with the values, up to the shorter list; the records go to `arena`
+/// (one of the map's own when null).
+PackedIdMap<NodalDisplacement> displacements_by_node(const fem::CaseSolution& solution, std::span<const double> values,
+                                                     std::shared_ptr<RecordArena> arena = nullptr);
 
 /// The solution's reactions by node; a later entry for the same component wins.
 std::map<core::Id, NodalReaction> reactions_by_node(const fem::CaseSolution& solution);
@@ -60,19 +64,25 @@ struct ElementMemberFacts {
 std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
                                                      std::span<const fem::ElementRecord> records);
 
-/// The frames of the records' members, for every result of one analysis to share.
-SharedMemberFrames member_frames(std::span<const fem::ElementRecord> records,
-                                 std::span<const ElementMemberFacts> facts);
+/// What the results of one analysis share: their members' frames and the arena of their records.
+struct SharedResultStorage {
+  SharedMemberFrames frames;
+  std::shared_ptr<RecordArena> arena;
+};
+
+/// The frames of the records' members and a fresh arena, for every result of one analysis to share.
+SharedResultStorage shared_result_storage(std::span<const fem::ElementRecord> records,
+                                          std::span<const ElementMemberFacts> facts);
 
 /// First-order end forces, diagrams and displacement functions of every element's member.
 core::Expected<MemberRecords, fem::FemError> linear_member_results(const core::Model& model,
                                                                    std::span<const fem::ElementRecord> records,
                                                                    const fem::CaseSolution& solution);
 
-/// The same with the records' facts and frames made beforehand.
+/// The same with the records' facts read and their shared storage made beforehand.
 core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<const fem::ElementRecord> records,
                                                                    std::span<const ElementMemberFacts> facts,
-                                                                   const SharedMemberFrames& frames,
+                                                                   const SharedResultStorage& storage,
                                                                    const fem::CaseSolution& solution);
 
 /// u and w integrated forward from the start values with the diagrams N, V and M.

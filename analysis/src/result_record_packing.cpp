@@ -1,24 +1,24 @@
-// The record layouts of a result's member maps. A record is a run of 64-bit
-// words, each a double's bits or a count, and a 24-bit header kept in the map's
-// slot. Every function of a member is written in one of two forms, told apart
-// by its 7-bit descriptor in the header:
+// The record layouts of a result's node and member maps. A record is a run of
+// 64-bit words, each a double's bits or a count, beside a 31-bit header kept
+// in the map's slot. Every function of a member is written in one of two
+// forms, told apart by its 3-bit descriptor in the header:
 //   0      the general form: the piece count, then per piece its coefficient
 //          count, start, end and coefficients;
-//   k > 0  one piece on [+0, length] with k − 1 coefficients, written alone
-//          (the first one left out where the record says it equals a number
-//          the record holds anyway).
-// A coefficient that is +0 or −0, as most of a member's are, is left out of the
-// words and told by its two bits in a mask word that leads the record's words
-// when the record has such a coefficient (a header flag says so); coefficients
-// beyond the mask's reach are always written. Every number comes back with the
-// bits it went in with.
+//   k > 0  one piece on [+0, length] with k − 1 coefficients, written alone.
+// The header also holds a 2-bit code for each of a record's first
+// coefficients, in the order they are written: written out, +0, −0 (most of a
+// member's coefficients are zeros), or the number the record can make from
+// what it holds already (u and w start from the end displacements, the slope
+// of w from the start rotation, and M is the antiderivative of V piece for
+// piece), each checked to the bit before it is left out. Every number comes
+// back with the bits it went in with.
 
 #include "result_record_packing.hpp"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -31,101 +31,110 @@ namespace {
 
 using Word = std::uint64_t;
 
-constexpr unsigned kDescriptorBits = 7;
+constexpr unsigned kDescriptorBits = 3;
 constexpr std::uint32_t kGeneral = 0;
 constexpr std::size_t kMostCompactCoefficients = (std::size_t{1} << kDescriptorBits) - 2;
 
 // MemberEndForces: the internal forces are the end forces turned, and left out.
 constexpr std::uint32_t kInternalFromLocal = 1u << 0;
 
-// MemberDiagrams: descriptors of n, v and m, then whether the length is the member frame's.
+// MemberDiagrams: descriptors of n, v and m, whether the length is the member frame's, the codes.
 constexpr std::uint32_t kDiagramsLengthFromFrame = 1u << (3 * kDescriptorBits);
-constexpr std::uint32_t kDiagramsZeroMask = kDiagramsLengthFromFrame << 1;
+constexpr unsigned kDiagramsCodesAt = 3 * kDescriptorBits + 1;
+constexpr unsigned kDiagramsCodes = 10;
 
-// MemberResult: descriptors of u and w, then these flags.
+// MemberResult: descriptors of u and w, the axial-bar flag, whether the frame is the table's, the codes.
 constexpr std::uint32_t kAxialBar = 1u << (2 * kDescriptorBits);
 constexpr std::uint32_t kFrameFromTable = kAxialBar << 1;
-constexpr std::uint32_t kAxialStartKept = kAxialBar << 2;       ///< u's first coefficient is u_s
-constexpr std::uint32_t kTransverseStartKept = kAxialBar << 3;  ///< w's first coefficient is v_s
-constexpr std::uint32_t kResultZeroMask = kAxialBar << 4;
+constexpr unsigned kResultCodesAt = 2 * kDescriptorBits + 2;
+constexpr unsigned kResultCodes = 11;
 
-// The codes of a coefficient in the zero mask.
-constexpr Word kWritten = 0;
-constexpr Word kPositiveZero = 1;
-constexpr Word kNegativeZero = 2;
-constexpr unsigned kMaskedCoefficients = 32;
+static_assert(kDiagramsCodesAt + 2 * kDiagramsCodes <= 31 && kResultCodesAt + 2 * kResultCodes <= 31,
+              "the codes fit the map's header bits");
+
+// The codes of a coefficient.
+constexpr std::uint32_t kWritten = 0;
+constexpr std::uint32_t kPositiveZero = 1;
+constexpr std::uint32_t kNegativeZero = 2;
+constexpr std::uint32_t kMadeAgain = 3;
 
 bool same(double a, double b) {
   return std::bit_cast<Word>(a) == std::bit_cast<Word>(b);
 }
 
+// The number coefficient k of a function may be made from, if any.
+using Prediction = std::optional<double>;
+
 class Writer {
  public:
-  explicit Writer(Word* room) : begin_(room), at_(room) {}
+  Writer(Word* room, unsigned codes_at, unsigned codes) : begin_(room), at_(room), at_bit_(codes_at), codes_(codes) {}
   void number(double x) { *at_++ = std::bit_cast<Word>(x); }
   void count(std::size_t n) { *at_++ = static_cast<Word>(n); }
   void numbers(std::span<const double> xs) {
     for (const double x : xs) number(x);
   }
-  /// Keeps the next word for the zero mask of the coefficients that follow.
-  void begin_zero_mask() {
-    mask_ = at_++;
-    *mask_ = 0;
-  }
-  void coefficient(double x) {
-    if (mask_ != nullptr && masked_ < kMaskedCoefficients) {
-      const Word bits = std::bit_cast<Word>(x);
-      const Word code = bits == std::bit_cast<Word>(0.0)    ? kPositiveZero
-                        : bits == std::bit_cast<Word>(-0.0) ? kNegativeZero
-                                                            : kWritten;
-      *mask_ |= code << (2 * masked_++);
+  /// Codes the coefficient when a code is left, and writes it out unless its code tells it.
+  void coefficient(double x, Prediction predicted) {
+    if (coded_ < codes_) {
+      std::uint32_t code = kWritten;
+      if (same(x, 0.0)) {
+        code = kPositiveZero;
+      } else if (same(x, -0.0)) {
+        code = kNegativeZero;
+      } else if (predicted && same(x, *predicted)) {
+        code = kMadeAgain;
+      }
+      header_ |= code << (at_bit_ + 2 * coded_++);
       if (code != kWritten) return;
     }
     number(x);
   }
-  void coefficients(std::span<const double> xs) {
-    for (const double x : xs) coefficient(x);
-  }
-  /// Whether the mask tells of a left-out coefficient; if not, its word is given back.
-  bool end_zero_mask() {
-    if (*mask_ != 0) return true;
-    std::copy(mask_ + 1, at_, mask_);
-    --at_;
-    return false;
-  }
+  [[nodiscard]] std::uint32_t codes() const { return header_; }
   [[nodiscard]] std::size_t used() const { return static_cast<std::size_t>(at_ - begin_); }
 
  private:
   Word* begin_;
   Word* at_;
-  Word* mask_ = nullptr;
-  unsigned masked_ = 0;
+  unsigned at_bit_;
+  unsigned codes_;
+  unsigned coded_ = 0;
+  std::uint32_t header_ = 0;
 };
 
 class Reader {
  public:
-  explicit Reader(const Word* words) : at_(words) {}
+  Reader(const Word* words, std::uint32_t header, unsigned codes_at, unsigned codes)
+      : at_(words), header_(header), at_bit_(codes_at), codes_(codes) {}
   double number() { return std::bit_cast<double>(*at_++); }
   std::size_t count() { return static_cast<std::size_t>(*at_++); }
-  /// Reads the zero mask of the coefficients that follow, when the record has one.
-  void zero_mask(bool present) {
-    if (present) mask_ = *at_++;
-    masked_ = present ? 0 : kMaskedCoefficients;
-  }
-  double coefficient() {
-    if (masked_ < kMaskedCoefficients) {
-      const Word code = (mask_ >> (2 * masked_++)) & 3;
-      if (code == kPositiveZero) return 0.0;
-      if (code == kNegativeZero) return -0.0;
+  double coefficient(Prediction predicted) {
+    if (coded_ < codes_) {
+      switch ((header_ >> (at_bit_ + 2 * coded_++)) & 3) {
+        case kPositiveZero:
+          return 0.0;
+        case kNegativeZero:
+          return -0.0;
+        case kMadeAgain:
+          return predicted ? *predicted : std::numeric_limits<double>::quiet_NaN();
+        default:
+          break;
+      }
     }
     return number();
   }
 
  private:
   const Word* at_;
-  Word mask_ = 0;
-  unsigned masked_ = kMaskedCoefficients;
+  std::uint32_t header_;
+  unsigned at_bit_;
+  unsigned codes_;
+  unsigned coded_ = 0;
 };
+
+// No coefficient of the function is made again.
+Prediction none(std::size_t /*k*/) {
+  return std::nullopt;
+}
 
 // The words of a function in the general form, which bound those of the compact one.
 std::size_t most_function_words(std::size_t pieces, std::size_t coefficients) {
@@ -138,74 +147,94 @@ std::size_t most_function_words(const fem::PiecewisePolynomial& f) {
   return most_function_words(f.pieces.size(), coefficients);
 }
 
-// One piece on [+0, length]; its descriptor. `start`, when given, is a number the record holds
-// anyway: a first coefficient with its bits is left out, and `start_kept` says so.
-std::uint32_t write_single_piece(Writer& out, std::span<const double> c, double length, const double* start,
-                                 bool* start_kept) {
+std::span<const double> coefficients_of(const fem::PolynomialPiece& piece) {
+  return std::span<const double>(piece.coefficients.data(), piece.coefficients.size());
+}
+
+// Whether the function is the one piece on [+0, length] that the compact form holds.
+bool compact(const fem::PiecewisePolynomial& f, double length) {
+  return f.pieces.size() == 1 && same(f.pieces.front().start, 0.0) && same(f.pieces.front().end, length) &&
+         f.pieces.front().coefficients.size() <= kMostCompactCoefficients;
+}
+
+// One piece on [+0, length]; its descriptor. `predict` (k) gives what coefficient k may be made from.
+template <typename Predict>
+std::uint32_t write_single_piece(Writer& out, std::span<const double> c, double length, Predict predict) {
   if (c.size() > kMostCompactCoefficients) {
     out.count(1);
     out.count(c.size());
     out.number(0.0);
     out.number(length);
-    out.coefficients(c);
+    for (const double x : c) out.coefficient(x, std::nullopt);
     return kGeneral;
   }
-  if (start != nullptr && !c.empty() && same(c.front(), *start)) {
-    *start_kept = true;
-    out.coefficients(c.subspan(1));
-  } else {
-    out.coefficients(c);
-  }
+  for (std::size_t k = 0; k < c.size(); ++k) out.coefficient(c[k], predict(k));
   return static_cast<std::uint32_t>(c.size() + 1);
 }
 
-std::uint32_t write_function(Writer& out, const fem::PiecewisePolynomial& f, double length,
-                             const double* start = nullptr, bool* start_kept = nullptr) {
-  const fem::PolynomialPieces& pieces = f.pieces;
-  if (pieces.size() == 1 && same(pieces.front().start, 0.0) && same(pieces.front().end, length)) {
-    const fem::PolynomialCoefficients& c = pieces.front().coefficients;
-    return write_single_piece(out, std::span<const double>(c.data(), c.size()), length, start, start_kept);
-  }
-  out.count(pieces.size());
-  for (const fem::PolynomialPiece& piece : pieces) {
+template <typename Predict>
+std::uint32_t write_function(Writer& out, const fem::PiecewisePolynomial& f, double length, Predict predict) {
+  if (compact(f, length)) return write_single_piece(out, coefficients_of(f.pieces.front()), length, predict);
+  out.count(f.pieces.size());
+  for (const fem::PolynomialPiece& piece : f.pieces) {
     out.count(piece.coefficients.size());
     out.number(piece.start);
     out.number(piece.end);
-    out.coefficients(std::span<const double>(piece.coefficients.data(), piece.coefficients.size()));
+    for (const double x : coefficients_of(piece)) out.coefficient(x, std::nullopt);
   }
   return kGeneral;
 }
 
-// `start`, when given, is the left-out first coefficient of a compact piece.
-fem::PiecewisePolynomial read_function(Reader& in, std::uint32_t descriptor, double length,
-                                       std::optional<double> start = std::nullopt) {
+template <typename Predict>
+fem::PiecewisePolynomial read_function(Reader& in, std::uint32_t descriptor, double length, Predict predict) {
   fem::PiecewisePolynomial f;
   if (descriptor != kGeneral) {
     const std::size_t count = descriptor - 1;
     f.pieces.resize(1);
     fem::PolynomialPiece& piece = f.pieces.front();
     piece.coefficients.resize(count);
-    std::size_t i = 0;
-    if (start) piece.coefficients[i++] = *start;
-    for (; i < count; ++i) piece.coefficients[i] = in.coefficient();
+    for (std::size_t k = 0; k < count; ++k) piece.coefficients[k] = in.coefficient(predict(k));
     piece.start = 0.0;
     piece.end = length;
     return f;
   }
-  const std::size_t pieces = in.count();
-  f.pieces.resize(pieces);
+  f.pieces.resize(in.count());
   for (fem::PolynomialPiece& piece : f.pieces) {
-    const std::size_t count = in.count();
+    piece.coefficients.resize(in.count());
     piece.start = in.number();
     piece.end = in.number();
-    piece.coefficients.resize(count);
-    for (double& c : piece.coefficients) c = in.coefficient();
+    for (double& c : piece.coefficients) c = in.coefficient(std::nullopt);
   }
   return f;
 }
 
 std::uint32_t descriptor_at(std::uint32_t header, unsigned field) {
   return (header >> (field * kDescriptorBits)) & ((1u << kDescriptorBits) - 1);
+}
+
+// The coefficients of v when it is compact, which m's coefficients may be made from.
+std::span<const double> compact_coefficients(const fem::PiecewisePolynomial& f, double length) {
+  return compact(f, length) ? coefficients_of(f.pieces.front()) : std::span<const double>();
+}
+
+// Coefficient k of M as the antiderivative of V's piece makes it, where V has one.
+auto moment_from_shear(std::span<const double> v) {
+  return [v](std::size_t k) -> Prediction {
+    if (k == 0 || k > v.size()) return std::nullopt;
+    return v[k - 1] / static_cast<double>(k);
+  };
+}
+
+// u starts at u_s; w starts at v_s with the slope θ_s.
+auto axial_from_ends(const std::array<double, 6>& d) {
+  return [&d](std::size_t k) -> Prediction { return k == 0 ? Prediction(d[0]) : std::nullopt; };
+}
+auto transverse_from_ends(const std::array<double, 6>& d) {
+  return [&d](std::size_t k) -> Prediction {
+    if (k == 0) return d[1];
+    if (k == 1) return d[2];
+    return std::nullopt;
+  };
 }
 
 const MemberFrame* frame_of(const MemberFrames* frames, core::Id id, std::size_t position) {
@@ -216,7 +245,7 @@ const MemberFrame* frame_of(const MemberFrames* frames, core::Id id, std::size_t
 template <typename WriteFunctions>
 PackedRecord diagrams_record(core::Id id, std::size_t position, double length, const MemberFrames* frames, Word* room,
                              WriteFunctions write) {
-  Writer out(room);
+  Writer out(room, kDiagramsCodesAt, kDiagramsCodes);
   std::uint32_t header = 0;
   const MemberFrame* frame = frame_of(frames, id, position);
   if (frame != nullptr && same(frame->length, length)) {
@@ -224,10 +253,8 @@ PackedRecord diagrams_record(core::Id id, std::size_t position, double length, c
   } else {
     out.number(length);
   }
-  out.begin_zero_mask();
   header |= write(out);
-  if (out.end_zero_mask()) header |= kDiagramsZeroMask;
-  return {header, out.used()};
+  return {header | out.codes(), out.used()};
 }
 
 // What a displacement record holds beside its two functions.
@@ -240,11 +267,11 @@ struct ResultFrame {
   bool axial_bar = false;
 };
 
-// The displacements' record around their functions, which `write` (writer, u_s, v_s, flags) writes and describes.
+// The displacements' record around their functions, which `write` (writer) writes and describes.
 template <typename WriteFunctions>
 PackedRecord result_record(core::Id id, std::size_t position, const ResultFrame& r, const MemberFrames* frames,
                            Word* room, WriteFunctions write) {
-  Writer out(room);
+  Writer out(room, kResultCodesAt, kResultCodes);
   std::uint32_t header = r.axial_bar ? kAxialBar : 0;
   const MemberFrame* frame = frame_of(frames, id, position);
   if (frame != nullptr && same(frame->start.x, r.start.x) && same(frame->start.y, r.start.y) &&
@@ -258,35 +285,11 @@ PackedRecord result_record(core::Id id, std::size_t position, const ResultFrame&
     out.number(r.sin);
   }
   out.numbers(r.end_displacements);
-  out.begin_zero_mask();
-  bool axial_start_kept = false;
-  bool transverse_start_kept = false;
-  header |= write(out, &r.end_displacements[0], &axial_start_kept, &r.end_displacements[1], &transverse_start_kept);
-  if (axial_start_kept) header |= kAxialStartKept;
-  if (transverse_start_kept) header |= kTransverseStartKept;
-  if (out.end_zero_mask()) header |= kResultZeroMask;
-  return {header, out.used()};
+  header |= write(out);
+  return {header | out.codes(), out.used()};
 }
 
 }  // namespace
-
-void MemberFrames::reserve(std::size_t count) {
-  ids_.reserve(count);
-  frames_.reserve(count);
-}
-
-void MemberFrames::add(core::Id member, const MemberFrame& frame) {
-  if (!ids_.empty() && !(ids_.back() < member)) return;
-  ids_.push_back(member);
-  frames_.push_back(frame);
-}
-
-const MemberFrame* MemberFrames::find(core::Id member, std::size_t hint) const {
-  if (hint < ids_.size() && ids_[hint] == member) return &frames_[hint];
-  const auto it = std::lower_bound(ids_.begin(), ids_.end(), member);
-  if (it == ids_.end() || *it != member) return nullptr;
-  return &frames_[static_cast<std::size_t>(it - ids_.begin())];
-}
 
 std::size_t RecordPacking<NodalDisplacement>::most_words(const NodalDisplacement& /*value*/) {
   return 3;
@@ -296,7 +299,7 @@ std::size_t RecordPacking<NodalDisplacement>::most_words(const NodalDisplacement
 PackedRecord RecordPacking<NodalDisplacement>::pack(core::Id /*id*/, std::size_t /*position*/,
                                                     const NodalDisplacement& value, const Context& /*context*/,
                                                     Word* room) {
-  Writer out(room);
+  Writer out(room, 0, 0);
   std::uint32_t header = 0;
   std::uint32_t bit = 1;
   for (const std::optional<double>* component : {&value.ux, &value.uy, &value.rz}) {
@@ -312,7 +315,7 @@ PackedRecord RecordPacking<NodalDisplacement>::pack(core::Id /*id*/, std::size_t
 NodalDisplacement RecordPacking<NodalDisplacement>::unpack(core::Id /*id*/, std::size_t /*position*/,
                                                            std::uint32_t header, const Word* words,
                                                            const Context& /*context*/) {
-  Reader in(words);
+  Reader in(words, header, 0, 0);
   NodalDisplacement value;
   std::uint32_t bit = 1;
   for (std::optional<double>* component : {&value.ux, &value.uy, &value.rz}) {
@@ -329,7 +332,7 @@ std::size_t RecordPacking<MemberEndForces>::most_words(const MemberEndForces& /*
 PackedRecord RecordPacking<MemberEndForces>::pack(core::Id /*id*/, std::size_t /*position*/,
                                                   const MemberEndForces& value, const Context& /*context*/,
                                                   Word* room) {
-  Writer out(room);
+  Writer out(room, 0, 0);
   const auto& f = value.local;
   out.numbers(f);
   if (same(value.start.n, -f[0]) && same(value.start.v, f[1]) && same(value.start.m, -f[2]) &&
@@ -346,7 +349,7 @@ PackedRecord RecordPacking<MemberEndForces>::pack(core::Id /*id*/, std::size_t /
 
 MemberEndForces RecordPacking<MemberEndForces>::unpack(core::Id /*id*/, std::size_t /*position*/, std::uint32_t header,
                                                        const Word* words, const Context& /*context*/) {
-  Reader in(words);
+  Reader in(words, header, 0, 0);
   MemberEndForces value;
   for (double& f : value.local) f = in.number();
   const auto& f = value.local;
@@ -364,51 +367,51 @@ MemberEndForces RecordPacking<MemberEndForces>::unpack(core::Id /*id*/, std::siz
 }
 
 std::size_t RecordPacking<MemberDiagrams>::most_words(const MemberDiagrams& value) {
-  return 2 + most_function_words(value.n) + most_function_words(value.v) + most_function_words(value.m);
+  return 1 + most_function_words(value.n) + most_function_words(value.v) + most_function_words(value.m);
 }
 
 PackedRecord RecordPacking<MemberDiagrams>::pack(core::Id id, std::size_t position, const MemberDiagrams& value,
                                                  const Context& context, Word* room) {
   return diagrams_record(id, position, value.length, context.get(), room, [&](Writer& out) {
-    std::uint32_t descriptors = write_function(out, value.n, value.length);
-    descriptors |= write_function(out, value.v, value.length) << kDescriptorBits;
-    descriptors |= write_function(out, value.m, value.length) << (2 * kDescriptorBits);
+    std::uint32_t descriptors = write_function(out, value.n, value.length, none);
+    descriptors |= write_function(out, value.v, value.length, none) << kDescriptorBits;
+    const auto from_shear = moment_from_shear(compact_coefficients(value.v, value.length));
+    descriptors |= write_function(out, value.m, value.length, from_shear) << (2 * kDescriptorBits);
     return descriptors;
   });
 }
 
 MemberDiagrams RecordPacking<MemberDiagrams>::unpack(core::Id id, std::size_t position, std::uint32_t header,
                                                      const Word* words, const Context& context) {
-  Reader in(words);
+  Reader in(words, header, kDiagramsCodesAt, kDiagramsCodes);
   MemberDiagrams value;
   const MemberFrame* frame = (header & kDiagramsLengthFromFrame) != 0 ? frame_of(context.get(), id, position) : nullptr;
   value.length = frame != nullptr ? frame->length : in.number();
-  in.zero_mask((header & kDiagramsZeroMask) != 0);
-  value.n = read_function(in, descriptor_at(header, 0), value.length);
-  value.v = read_function(in, descriptor_at(header, 1), value.length);
-  value.m = read_function(in, descriptor_at(header, 2), value.length);
+  value.n = read_function(in, descriptor_at(header, 0), value.length, none);
+  value.v = read_function(in, descriptor_at(header, 1), value.length, none);
+  const auto from_shear = moment_from_shear(compact_coefficients(value.v, value.length));
+  value.m = read_function(in, descriptor_at(header, 2), value.length, from_shear);
   return value;
 }
 
 std::size_t RecordPacking<MemberResult>::most_words(const MemberResult& value) {
-  return 12 + most_function_words(value.axial_displacement) + most_function_words(value.deflection);
+  return 11 + most_function_words(value.axial_displacement) + most_function_words(value.deflection);
 }
 
 PackedRecord RecordPacking<MemberResult>::pack(core::Id id, std::size_t position, const MemberResult& value,
                                                const Context& context, Word* room) {
-  const ResultFrame frame{value.start, value.length, value.cos, value.sin, value.end_displacements, value.axial_bar};
-  return result_record(
-      id, position, frame, context.get(), room,
-      [&](Writer& out, const double* us, bool* us_kept, const double* vs, bool* vs_kept) {
-        std::uint32_t descriptors = write_function(out, value.axial_displacement, value.length, us, us_kept);
-        descriptors |= write_function(out, value.deflection, value.length, vs, vs_kept) << kDescriptorBits;
-        return descriptors;
-      });
+  const auto& d = value.end_displacements;
+  const ResultFrame frame{value.start, value.length, value.cos, value.sin, d, value.axial_bar};
+  return result_record(id, position, frame, context.get(), room, [&](Writer& out) {
+    std::uint32_t descriptors = write_function(out, value.axial_displacement, value.length, axial_from_ends(d));
+    descriptors |= write_function(out, value.deflection, value.length, transverse_from_ends(d)) << kDescriptorBits;
+    return descriptors;
+  });
 }
 
 MemberResult RecordPacking<MemberResult>::unpack(core::Id id, std::size_t position, std::uint32_t header,
                                                  const Word* words, const Context& context) {
-  Reader in(words);
+  Reader in(words, header, kResultCodesAt, kResultCodes);
   MemberResult value;
   const MemberFrame* frame = (header & kFrameFromTable) != 0 ? frame_of(context.get(), id, position) : nullptr;
   if (frame != nullptr) {
@@ -423,34 +426,30 @@ MemberResult RecordPacking<MemberResult>::unpack(core::Id id, std::size_t positi
     value.cos = in.number();
     value.sin = in.number();
   }
-  for (double& d : value.end_displacements) d = in.number();
+  auto& d = value.end_displacements;
+  for (double& x : d) x = in.number();
   value.axial_bar = (header & kAxialBar) != 0;
-  in.zero_mask((header & kResultZeroMask) != 0);
-  const auto kept = [&](std::uint32_t flag, double start) {
-    return (header & flag) != 0 ? std::optional<double>(start) : std::nullopt;
-  };
-  value.axial_displacement =
-      read_function(in, descriptor_at(header, 0), value.length, kept(kAxialStartKept, value.end_displacements[0]));
-  value.deflection =
-      read_function(in, descriptor_at(header, 1), value.length, kept(kTransverseStartKept, value.end_displacements[1]));
+  value.axial_displacement = read_function(in, descriptor_at(header, 0), value.length, axial_from_ends(d));
+  value.deflection = read_function(in, descriptor_at(header, 1), value.length, transverse_from_ends(d));
   return value;
 }
 
 std::size_t most_record_words(const SinglePieceDiagrams& d) {
-  return 2 + most_function_words(1, d.n.size()) + most_function_words(1, d.v.size()) +
+  return 1 + most_function_words(1, d.n.size()) + most_function_words(1, d.v.size()) +
          most_function_words(1, d.m.size());
 }
 
 std::size_t most_record_words(const SinglePieceDisplacements& d) {
-  return 12 + most_function_words(1, d.u.size()) + most_function_words(1, d.w.size());
+  return 11 + most_function_words(1, d.u.size()) + most_function_words(1, d.w.size());
 }
 
 PackedRecord pack_record(core::Id id, std::size_t position, const SinglePieceDiagrams& d, const MemberFrames* frames,
                          Word* room) {
   return diagrams_record(id, position, d.length, frames, room, [&](Writer& out) {
-    std::uint32_t descriptors = write_single_piece(out, d.n, d.length, nullptr, nullptr);
-    descriptors |= write_single_piece(out, d.v, d.length, nullptr, nullptr) << kDescriptorBits;
-    descriptors |= write_single_piece(out, d.m, d.length, nullptr, nullptr) << (2 * kDescriptorBits);
+    std::uint32_t descriptors = write_single_piece(out, d.n, d.length, none);
+    descriptors |= write_single_piece(out, d.v, d.length, none) << kDescriptorBits;
+    const auto from_shear = moment_from_shear(d.v.size() <= kMostCompactCoefficients ? d.v : std::span<const double>());
+    descriptors |= write_single_piece(out, d.m, d.length, from_shear) << (2 * kDescriptorBits);
     return descriptors;
   });
 }
@@ -458,12 +457,11 @@ PackedRecord pack_record(core::Id id, std::size_t position, const SinglePieceDia
 PackedRecord pack_record(core::Id id, std::size_t position, const SinglePieceDisplacements& d,
                          const MemberFrames* frames, Word* room) {
   const ResultFrame frame{d.start, d.length, d.cos, d.sin, d.end_displacements, d.axial_bar};
-  return result_record(id, position, frame, frames, room,
-                       [&](Writer& out, const double* us, bool* us_kept, const double* vs, bool* vs_kept) {
-                         std::uint32_t descriptors = write_single_piece(out, d.u, d.length, us, us_kept);
-                         descriptors |= write_single_piece(out, d.w, d.length, vs, vs_kept) << kDescriptorBits;
-                         return descriptors;
-                       });
+  return result_record(id, position, frame, frames, room, [&](Writer& out) {
+    std::uint32_t descriptors = write_single_piece(out, d.u, d.length, axial_from_ends(d.end_displacements));
+    descriptors |= write_single_piece(out, d.w, d.length, transverse_from_ends(d.end_displacements)) << kDescriptorBits;
+    return descriptors;
+  });
 }
 
 }  // namespace corvalith::analysis

@@ -57,14 +57,14 @@ std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagno
 core::Expected<CaseResult, fem::FemError> build_case_result(
     const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
     const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings,
-    std::span<const ElementMemberFacts> facts, const SharedMemberFrames& frames) {
-  auto members = linear_member_results(problem.elements, facts, frames, solution);
+    std::span<const ElementMemberFacts> facts, const SharedResultStorage& storage) {
+  auto members = linear_member_results(problem.elements, facts, storage, solution);
   if (!members) return unexpected(std::move(members).error());
   CaseResult result;
   result.source = source;
   result.warnings = warnings;
   result.model_revision = model.revision;
-  result.displacements = displacements_by_node(solution, solution.displacements);
+  result.displacements = displacements_by_node(solution, solution.displacements, storage.arena);
   result.reactions = reactions_by_node(solution);
   result.member_end_forces = std::move(members->end_forces);
   result.member_diagrams = std::move(members->diagrams);
@@ -168,7 +168,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
     }
   }
   const std::vector<ElementMemberFacts> facts = element_member_facts(model, problem->elements);
-  const SharedMemberFrames frames = member_frames(problem->elements, facts);
+  const SharedResultStorage storage = shared_result_storage(problem->elements, facts);
   std::vector<fem::ElementEndForces> room;
   std::optional<AnalysisError> build_failure;
   AnalysisResults results;
@@ -182,7 +182,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   const auto build = [&](const ResultSource& source, fem::CaseSolution& solution, const LoadBalance& balance,
                          std::map<core::Id, CaseResult>& into) {
     if (!build_failure) {
-      auto result = build_case_result(model, *problem, source, solution, balance, warnings, facts, frames);
+      auto result = build_case_result(model, *problem, source, solution, balance, warnings, facts, storage);
       if (result) {
         into.insert_or_assign(source.id, std::move(result).value());
       } else {

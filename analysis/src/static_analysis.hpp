@@ -36,7 +36,7 @@ std::vector<core::Diagnostic> warning_diagnostics(const std::vector<core::Diagno
 core::Expected<CaseResult, fem::FemError> build_case_result(
     const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
     const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings,
-    std::span<const ElementMemberFacts> facts, const SharedMemberFrames& frames);
+    std::span<const ElementMemberFacts> facts, const SharedResultStorage& storage);
 
 /// A solution that passed its equilibrium check, with what it belongs to.
 struct CheckedSolution {

@@ -68,7 +68,7 @@ TEST(LinearMemberFunctions, MatchThePiecewiseOperations) {
       solution.element_loads.push_back(fem::ElementLoad{std::nullopt, load, member});
     }
   }
-  const auto records_out = linear_member_results(records, facts, member_frames(records, facts), solution);
+  const auto records_out = linear_member_results(records, facts, shared_result_storage(records, facts), solution);
   ASSERT_TRUE(records_out.has_value());
 
   for (std::size_t i = 0; i < cases.size(); ++i) {

@@ -5,6 +5,8 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 namespace corvalith::core {
 namespace {
@@ -24,6 +26,24 @@ void prefer_huge_pages(const void* data, std::size_t bytes) noexcept {
   char* at = static_cast<char*>(const_cast<void*>(data)) + (first - begin);
   (void)madvise(at, last - first, MADV_HUGEPAGE);
 #endif
+}
+
+PageBlock::PageBlock(std::size_t bytes) {
+  if (bytes == 0) return;
+  // A block of a huge page or more is made of whole ones, so that none of its pages stays small.
+  const std::size_t page = bytes >= kHugePage ? kHugePage : alignof(std::max_align_t);
+  const std::size_t size = (bytes + page - 1) / page * page;
+  void* data = std::aligned_alloc(page, size);
+  if (data == nullptr) throw std::bad_alloc();
+  prefer_huge_pages(data, size);
+  data_ = data;
+  size_ = size;
+}
+
+void PageBlock::release() noexcept {
+  std::free(data_);
+  data_ = nullptr;
+  size_ = 0;
 }
 
 }  // namespace corvalith::core

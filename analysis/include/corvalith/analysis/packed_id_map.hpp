@@ -4,22 +4,27 @@
 // their bytes are the unused room of inline polynomial storage: memory that
 // must be zeroed and faulted in before it is written once. A record holds only
 // the numbers its value has, bit for bit, and is made back into the value at
-// each reading, so entries are read by value, never by reference.
+// each reading, so entries are read by value, never by reference. The records
+// and the map's lists lie in a RecordArena, which the maps of one analysis
+// share; a copy of a map shares its arena, whose records never change.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "corvalith/analysis/record_arena.hpp"
 #include "corvalith/core/entity_ref.hpp"
-#include "corvalith/core/huge_pages.hpp"
 
 namespace corvalith::analysis {
 
@@ -32,10 +37,66 @@ namespace corvalith::analysis {
 template <typename Value>
 struct RecordPacking;
 
-/// What a packing writes beside its record's words: 24 bits of its own, and how many words it used.
+/// What a packing writes beside its record's words: 31 bits of its own, and how many words it used.
 struct PackedRecord {
   std::uint32_t header = 0;
   std::size_t words = 0;
+};
+
+/// A list of 64-bit values in an arena: it grows by taking a larger room there and leaving the old one.
+template <typename T>
+class ArenaList {
+  static_assert(sizeof(T) == sizeof(std::uint64_t) && std::is_trivially_copyable_v<T>);
+
+ public:
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] const T* data() const noexcept { return data_; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& back() const noexcept { return data_[size_ - 1]; }
+
+  /// Room for count values in all.
+  void reserve(RecordArena& arena, std::size_t count) {
+    if (count > capacity_) move_to(arena, count);
+  }
+  void push_back(RecordArena& arena, T value) {
+    if (size_ == capacity_) move_to(arena, std::max<std::size_t>(8, 2 * capacity_));
+    data_[size_++] = value;
+  }
+  void insert(RecordArena& arena, std::size_t position, T value) {
+    if (size_ == capacity_) move_to(arena, std::max<std::size_t>(8, 2 * capacity_));
+    std::memmove(data_ + position + 1, data_ + position, (size_ - position) * sizeof(T));
+    data_[position] = value;
+    ++size_;
+  }
+  /// The same values in a room of their own in arena.
+  ArenaList copy(RecordArena& arena) const {
+    ArenaList list;
+    if (size_ > 0) list.move_to(arena, size_);
+    if (size_ > 0) std::memcpy(list.data_, data_, size_ * sizeof(T));
+    list.size_ = size_;
+    return list;
+  }
+  /// The values in `values`, in a room of their own in arena.
+  void assign(RecordArena& arena, std::span<const T> values) {
+    *this = ArenaList();
+    if (values.empty()) return;
+    move_to(arena, values.size());
+    std::memcpy(data_, values.data(), values.size() * sizeof(T));
+    size_ = values.size();
+  }
+
+ private:
+  void move_to(RecordArena& arena, std::size_t capacity) {
+    T* fresh = reinterpret_cast<T*>(arena.words(capacity));
+    if (size_ > 0) std::memcpy(fresh, data_, size_ * sizeof(T));
+    data_ = fresh;
+    capacity_ = capacity;
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 /// A map from id to value in ascending id, with the ordered-map readings its callers use.
@@ -94,10 +155,12 @@ class PackedIdMap {
   };
   using iterator = const_iterator;
 
+  /// Empty, with an arena of its own once written.
   PackedIdMap() = default;
 
-  /// Empty; every record is packed with this context.
-  explicit PackedIdMap(Context context) : context_(std::move(context)) {}
+  /// Empty; every record is packed with this context and kept in this arena (one of its own when null).
+  explicit PackedIdMap(Context context, std::shared_ptr<RecordArena> arena = nullptr)
+      : context_(std::move(context)), arena_(std::move(arena)) {}
 
   /// The entries given, a later one of an id replacing an earlier one.
   PackedIdMap(std::initializer_list<value_type> entries) {
@@ -105,22 +168,17 @@ class PackedIdMap {
   }
 
   PackedIdMap(const PackedIdMap& other)
-      : context_(other.context_),
-        ids_(other.ids_),
-        ids_shared_(other.ids_shared_),
-        slots_(other.slots_),
-        next_block_(other.next_block_) {
-    copy_blocks(other);
+      : context_(other.context_), arena_(other.arena_), ids_shared_(other.ids_shared_) {
+    if (!arena_) return;
+    ids_ = other.ids_.copy(*arena_);
+    slots_ = other.slots_.copy(*arena_);
   }
   PackedIdMap(PackedIdMap&& other) noexcept
       : context_(std::move(other.context_)),
-        ids_(std::move(other.ids_)),
+        arena_(std::move(other.arena_)),
+        ids_(std::exchange(other.ids_, {})),
         ids_shared_(std::exchange(other.ids_shared_, false)),
-        slots_(std::move(other.slots_)),
-        blocks_(std::move(other.blocks_)),
-        next_block_(other.next_block_) {
-    other.clear();
-  }
+        slots_(std::exchange(other.slots_, {})) {}
   PackedIdMap& operator=(const PackedIdMap& other) {
     if (this != &other) *this = PackedIdMap(other);
     return *this;
@@ -128,12 +186,10 @@ class PackedIdMap {
   PackedIdMap& operator=(PackedIdMap&& other) noexcept {
     if (this != &other) {
       context_ = std::move(other.context_);
-      ids_ = std::move(other.ids_);
+      arena_ = std::move(other.arena_);
+      ids_ = std::exchange(other.ids_, {});
       ids_shared_ = std::exchange(other.ids_shared_, false);
-      slots_ = std::move(other.slots_);
-      blocks_ = std::move(other.blocks_);
-      next_block_ = other.next_block_;
-      other.clear();
+      slots_ = std::exchange(other.slots_, {});
     }
     return *this;
   }
@@ -143,7 +199,7 @@ class PackedIdMap {
   [[nodiscard]] const Context& context() const noexcept { return context_; }
 
   [[nodiscard]] size_type size() const noexcept { return slots_.size(); }
-  [[nodiscard]] bool empty() const noexcept { return slots_.empty(); }
+  [[nodiscard]] bool empty() const noexcept { return slots_.size() == 0; }
   const_iterator begin() const noexcept { return const_iterator(this, 0); }
   const_iterator end() const noexcept { return const_iterator(this, size()); }
   const_iterator cbegin() const noexcept { return begin(); }
@@ -174,20 +230,17 @@ class PackedIdMap {
 
   /// Room for `entries` more entries whose records take about `words` words in all.
   void reserve(size_type entries, size_type words) {
-    if (entries > 0) {
-      if (Packing::shared_ids(context_) == nullptr) core::reserve_huge(ids_, ids_.size() + entries);
-      core::reserve_huge(slots_, slots_.size() + entries);
-    }
-    // Room not used stays untouched, and so costs no memory; records beyond it go to small blocks.
-    if (words > 0 && room() < words) open_block(std::min(words, kMostBlockWords));
+    RecordArena& arena = own_arena();
+    arena.reserve(entries * (Packing::shared_ids(context_) == nullptr ? 2 : 1) + words);
+    slots_.reserve(arena, size() + entries);
+    if (Packing::shared_ids(context_) == nullptr) ids_.reserve(arena, size() + entries);
   }
 
-  /// Removes every entry.
+  /// Removes every entry; the arena keeps its records.
   void clear() noexcept {
-    ids_.clear();
+    ids_ = {};
     ids_shared_ = false;
-    slots_.clear();
-    blocks_.clear();
+    slots_ = {};
   }
 
   /// Adds (id, value) unless id is present; whether it was added.
@@ -215,20 +268,21 @@ class PackedIdMap {
       position = lower(id);
       present = position < size() && id_at(position) == id;
     }
-    Block& block = block_with_room(most);
-    const PackedRecord record = write(block.words.get() + block.size, position);
-    const std::uint64_t slot = slot_of(blocks_.size() - 1, block.size, record.header);
-    block.size += record.words;
+    RecordArena& arena = own_arena();
+    const RecordArena::Place place = arena.record_room(most);
+    const PackedRecord record = write(place.words, position);
+    arena.keep(record.words);
+    const std::uint64_t slot = slot_of(place, record.header);
     if (present) {
       // The record it replaces stays where it lies, unread: replacements are rare.
       slots_[position] = slot;
     } else if (position == size()) {
       append_id(id);
-      slots_.push_back(slot);
+      slots_.push_back(arena, slot);
     } else {
       own_ids();
-      ids_.insert(ids_.begin() + static_cast<std::ptrdiff_t>(position), id);
-      slots_.insert(slots_.begin() + static_cast<std::ptrdiff_t>(position), slot);
+      ids_.insert(arena, position, id);
+      slots_.insert(arena, position, slot);
     }
   }
 
@@ -244,58 +298,37 @@ class PackedIdMap {
   }
 
  private:
-  // A slot holds the record's block, its first word there and the packing's header.
-  static constexpr unsigned kHeaderBits = 24;
+  // A slot holds the record's block, its first word there and the packing's header: 8192 blocks of
+  // 8 MiB are 64 GiB of records, more than any machine this runs on holds.
+  static constexpr unsigned kHeaderBits = 31;
   static constexpr unsigned kIndexBits = 20;
   static constexpr unsigned kBlockBits = 64 - kHeaderBits - kIndexBits;
-  static constexpr size_type kMostBlockWords = size_type{1} << kIndexBits;  // 8 MiB
-  static constexpr size_type kFirstBlockWords = 64;
+  static_assert(RecordArena::kRecordStarts == std::size_t{1} << kIndexBits);
 
-  struct Block {
-    std::unique_ptr<std::uint64_t[]> words;
-    size_type size = 0;
-    size_type capacity = 0;
-  };
+  static std::uint64_t slot_of(const RecordArena::Place& place, std::uint32_t header) {
+    if (place.block >= (size_type{1} << kBlockBits)) throw std::bad_alloc();
+    return (static_cast<std::uint64_t>(place.block) << (kHeaderBits + kIndexBits)) |
+           (static_cast<std::uint64_t>(place.index) << kHeaderBits) |
+           (header & ((std::uint32_t{1} << kHeaderBits) - 1));
+  }
 
-  static std::uint64_t slot_of(size_type block, size_type index, std::uint32_t header) {
-    if (block >= (size_type{1} << kBlockBits)) throw std::bad_alloc();
-    return (static_cast<std::uint64_t>(block) << (kHeaderBits + kIndexBits)) |
-           (static_cast<std::uint64_t>(index) << kHeaderBits) | (header & ((std::uint32_t{1} << kHeaderBits) - 1));
+  RecordArena& own_arena() {
+    if (!arena_) arena_ = make_record_arena();
+    return *arena_;
   }
 
   value_type entry(size_type position) const { return value_type(id_at(position), value_at(position)); }
 
-  core::Id id_at(size_type position) const {
-    return ids_shared_ ? (*Packing::shared_ids(context_))[position] : ids_[position];
-  }
-
-  // The id after the last one: taken from the shared list while the map follows it, else kept here.
-  void append_id(core::Id id) {
-    const std::vector<core::Id>* shared = Packing::shared_ids(context_);
-    if (shared != nullptr && (ids_shared_ || empty())) {
-      if (size() < shared->size() && (*shared)[size()] == id) {
-        ids_shared_ = true;
-        return;
-      }
-    }
-    own_ids();
-    ids_.push_back(id);
-  }
-
-  // From here on the map keeps its ids itself.
-  void own_ids() {
-    if (!ids_shared_) return;
-    const std::vector<core::Id>& shared = *Packing::shared_ids(context_);
-    ids_.assign(shared.begin(), shared.begin() + static_cast<std::ptrdiff_t>(size()));
-    ids_shared_ = false;
-  }
-
   Value value_at(size_type position) const {
     const std::uint64_t slot = slots_[position];
     const auto header = static_cast<std::uint32_t>(slot & ((std::uint64_t{1} << kHeaderBits) - 1));
-    const size_type index = (slot >> kHeaderBits) & (kMostBlockWords - 1);
+    const size_type index = (slot >> kHeaderBits) & ((size_type{1} << kIndexBits) - 1);
     const size_type block = slot >> (kHeaderBits + kIndexBits);
-    return Packing::unpack(id_at(position), position, header, blocks_[block].words.get() + index, context_);
+    return Packing::unpack(id_at(position), position, header, arena_->record(block, index), context_);
+  }
+
+  core::Id id_at(size_type position) const {
+    return ids_shared_ ? (*Packing::shared_ids(context_))[position] : ids_[position];
   }
 
   size_type lower(core::Id id) const {
@@ -303,47 +336,29 @@ class PackedIdMap {
     return static_cast<size_type>(std::lower_bound(first, first + size(), id) - first);
   }
 
-  size_type room() const {
-    if (blocks_.empty()) return 0;
-    const Block& last = blocks_.back();
-    return last.size < kMostBlockWords ? last.capacity - last.size : 0;
-  }
-
-  // The last block when a record of `most` words fits there and may start there, else a new one.
-  Block& block_with_room(size_type most) {
-    if (room() < most) {
-      open_block(std::max(most, next_block_));
-      next_block_ = std::min(2 * next_block_, kMostBlockWords);
+  // The id after the last one: taken from the shared list while the map follows it, else kept here.
+  void append_id(core::Id id) {
+    const std::vector<core::Id>* shared = Packing::shared_ids(context_);
+    if (shared != nullptr && (ids_shared_ || empty()) && size() < shared->size() && (*shared)[size()] == id) {
+      ids_shared_ = true;
+      return;
     }
-    return blocks_.back();
+    own_ids();
+    ids_.push_back(*arena_, id);
   }
 
-  void open_block(size_type capacity) {
-    Block& block = blocks_.emplace_back();
-    block.capacity = capacity;
-    // Written once, in order: no need to zero it first.
-    block.words = std::make_unique_for_overwrite<std::uint64_t[]>(block.capacity);
-    core::prefer_huge_pages(block.words.get(), block.capacity * sizeof(std::uint64_t));
-  }
-
-  void copy_blocks(const PackedIdMap& other) {
-    blocks_.reserve(other.blocks_.size());
-    for (const Block& from : other.blocks_) {
-      Block& to = blocks_.emplace_back();
-      to.capacity = from.size;
-      to.size = from.size;
-      to.words = std::make_unique_for_overwrite<std::uint64_t[]>(std::max<size_type>(from.size, 1));
-      std::copy(from.words.get(), from.words.get() + from.size, to.words.get());
-    }
-    // A copy's blocks are full: the next record opens a block of its own.
+  // From here on the map keeps its ids itself.
+  void own_ids() {
+    if (!ids_shared_) return;
+    ids_.assign(*arena_, std::span<const core::Id>(Packing::shared_ids(context_)->data(), size()));
+    ids_shared_ = false;
   }
 
   Context context_{};
-  std::vector<core::Id> ids_;         ///< ascending; empty while the map follows the context's shared ids
-  bool ids_shared_ = false;           ///< the ids are the first size() of the context's shared list
-  std::vector<std::uint64_t> slots_;  ///< one per entry: where its record lies, and its header
-  std::vector<Block> blocks_;         ///< records in the order they were written
-  size_type next_block_ = kFirstBlockWords;
+  std::shared_ptr<RecordArena> arena_;  ///< null until the first record of a map made without one
+  ArenaList<core::Id> ids_;             ///< ascending; empty while the map follows the context's shared ids
+  bool ids_shared_ = false;             ///< the ids are the first size() of the context's shared list
+  ArenaList<std::uint64_t> slots_;      ///< one per entry: where its record lies, and its header
 };
 
 }  // namespace corvalith::analysis

@@ -4,6 +4,7 @@
 // model fill hundreds of megabytes of fresh memory.
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace corvalith::core {
@@ -12,6 +13,38 @@ namespace corvalith::core {
 /// to be given before the memory is first written. Does nothing for a smaller range or where
 /// the system has no such pages.
 void prefer_huge_pages(const void* data, std::size_t bytes) noexcept;
+
+/// Memory of its own from the system, aligned to huge pages and asked for as huge pages where it
+/// spans one: unlike a heap block, no other use of the heap can take its pages back to small ones.
+/// Its pages are zero until written; it is given back whole when the block goes.
+class PageBlock {
+ public:
+  PageBlock() = default;
+  /// At least `bytes` bytes; throws std::bad_alloc when the system has no room.
+  explicit PageBlock(std::size_t bytes);
+  PageBlock(PageBlock&& other) noexcept
+      : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+  PageBlock& operator=(PageBlock&& other) noexcept {
+    if (this != &other) {
+      release();
+      data_ = std::exchange(other.data_, nullptr);
+      size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+  }
+  PageBlock(const PageBlock&) = delete;
+  PageBlock& operator=(const PageBlock&) = delete;
+  ~PageBlock() { release(); }
+
+  [[nodiscard]] void* data() const noexcept { return data_; }
+  /// The bytes it holds, `bytes` rounded up to whole pages.
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+
+ private:
+  void release() noexcept;
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
 
 /// Room for at least count elements in v, huge pages preferred for what is not yet written.
 template <typename T, typename Allocator>

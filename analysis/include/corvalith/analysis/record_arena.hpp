@@ -1,0 +1,69 @@
+#pragma once
+// Memory that the packed maps of one analysis's results share. Their records
+// and lists are written once, in order, and freed together: handed out from a
+// few large blocks, as huge pages where the kernel has them, the results of a
+// large model take a few hundred page faults instead of tens of thousands, and
+// no map wastes the unused part of a huge page of its own.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "corvalith/core/huge_pages.hpp"
+
+namespace corvalith::analysis {
+
+/// Blocks of 64-bit words handed out in order; nothing is given back before the arena goes.
+class RecordArena {
+ public:
+  /// A record starts within this many words of its block's start.
+  static constexpr std::size_t kRecordStarts = std::size_t{1} << 20;
+
+  /// Where a record's room lies.
+  struct Place {
+    std::size_t block = 0;
+    std::size_t index = 0;
+    std::uint64_t* words = nullptr;
+  };
+
+  RecordArena() = default;
+  RecordArena(const RecordArena&) = delete;
+  RecordArena& operator=(const RecordArena&) = delete;
+  ~RecordArena();
+
+  /// Room for a record of at most `most` words, of which keep() takes what was used.
+  Place record_room(std::size_t most);
+  /// Takes the first `used` words of the room record_room gave last.
+  void keep(std::size_t used);
+  /// The words of the record at (block, index).
+  [[nodiscard]] const std::uint64_t* record(std::size_t block, std::size_t index) const {
+    return blocks_[block].words + index;
+  }
+  /// `count` words for a list, taken at once.
+  std::uint64_t* words(std::size_t count);
+  /// Blocks large enough for about `count` more words once the last one is full: what a large result is
+  /// about to take comes in few blocks.
+  void reserve(std::size_t count);
+
+ private:
+  struct Block {
+    core::PageBlock memory;
+    std::uint64_t* words = nullptr;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
+  };
+
+  std::size_t room() const { return blocks_.empty() ? 0 : blocks_.back().capacity - blocks_.back().size; }
+  void open_block(std::size_t at_least);
+
+  std::vector<Block> blocks_;
+  std::size_t next_block_ = std::size_t{1} << 13;  ///< 64 KiB first: most analyses are small
+};
+
+/// An arena for one analysis's results to share.
+inline std::shared_ptr<RecordArena> make_record_arena() {
+  return std::make_shared<RecordArena>();
+}
+
+}  // namespace corvalith::analysis
