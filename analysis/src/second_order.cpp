@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <type_traits>
 #include <variant>
@@ -216,7 +217,8 @@ std::optional<core::Diagnostic> rotation_warning(const fem::SecondOrderSolution&
 core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, const RefinedModel& refined,
                                                     const Job& job, const fem::Imperfections& bow,
                                                     const fem::LinearSolver& solver,
-                                                    const std::vector<core::Diagnostic>& warnings) {
+                                                    const std::vector<core::Diagnostic>& warnings,
+                                                    const std::shared_ptr<RecordArena>& arena) {
   const auto fem_failure = [&](const fem::FemError& e) {
     return fem_error_to_analysis_error(job.source, refined.parts, refined.model, e);
   };
@@ -248,7 +250,7 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
     return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{job.source, balance}});
   }
 
-  auto members = second_order_member_results(model, refined.parts, solved->elements, solution);
+  auto members = second_order_member_results(model, refined.parts, solved->elements, solution, arena);
   if (!members) return unexpected(fem_failure(std::move(members).error()));
 
   CaseResult result;
@@ -259,6 +261,7 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
   if (auto warning = rotation_warning(*solved, refined.parts)) result.warnings.push_back(std::move(*warning));
   result.model_revision = model.revision;
   // The nodes the subdivision added are left out.
+  result.displacements = PackedIdMap<NodalDisplacement>({}, arena);
   for (const auto& [node, displacement] : displacements_by_node(solution, solution.displacements)) {
     if (core::get_node(model, node)) result.displacements.insert_or_assign(node, displacement);
   }
@@ -360,8 +363,9 @@ core::Expected<AnalysisResults, AnalysisError> analyze_second_order(const core::
 
   const fem::SparseCholeskySolver solver = fem::default_sparse_cholesky_solver();
   AnalysisResults results;
+  const std::shared_ptr<RecordArena> arena = make_record_arena();
   for (const Job& job : jobs) {
-    auto result = solve_job(model, *refined, job, *bow, solver, warnings);
+    auto result = solve_job(model, *refined, job, *bow, solver, warnings, arena);
     if (!result) return unexpected(std::move(result).error());
     auto& target = job.source.kind == ResultSourceKind::LoadCase ? results.results : results.combination_results;
     target.insert_or_assign(job.source.id, std::move(result).value());

@@ -26,7 +26,8 @@ using core::unexpected;
 
 core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
                                                                          std::span<const fem::ElementRecord> records,
-                                                                         const fem::CaseSolution& solution) {
+                                                                         const fem::CaseSolution& solution,
+                                                                         std::shared_ptr<RecordArena> arena) {
   const RecordEndForces end_forces(records, solution);
   const fem::MemberLoadGroups loads = fem::group_loads_by_member(solution.element_loads);
   // Every record needs its end forces, whether a member uses it or not; its loads are read in the same pass.
@@ -48,7 +49,8 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
   fem::MemberLoadFunctions unloaded;
   std::optional<double> unloaded_length;
 
-  MemberRecords out;
+  MemberRecords out{PackedIdMap<MemberEndForces>({}, arena), PackedIdMap<MemberDiagrams>({}, arena),
+                    PackedIdMap<MemberResult>({}, std::move(arena))};
   out.end_forces.reserve(parts.size(), 6 * parts.size());
   out.diagrams.reserve(parts.size(), 7 * parts.size());
   out.results.reserve(parts.size(), 11 * parts.size());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -20,9 +21,11 @@
 
 namespace corvalith::analysis {
 
-/// Second-order records of the parts, joined back onto the members of the user's model.
+/// Second-order records of the parts, joined back onto the members of the user's model; the records go to
+/// `arena` (one of the maps' own when null).
 core::Expected<MemberRecords, fem::FemError> second_order_member_results(const core::Model& model, const PartMap& parts,
                                                                          std::span<const fem::ElementRecord> records,
-                                                                         const fem::CaseSolution& solution);
+                                                                         const fem::CaseSolution& solution,
+                                                                         std::shared_ptr<RecordArena> arena = nullptr);
 
 }  // namespace corvalith::analysis
