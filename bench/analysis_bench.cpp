@@ -1,8 +1,10 @@
 // Static analyses of generated plane frames: first order for a frame of more
 // than 50 000 members with ten load cases and ten combinations (one
-// factorisation, ten solves, ten superpositions and every member result), first
-// order for a small frame with tens of thousands of load cases, and second order for a ten-storey, ten-bay frame under
-// a combination with sway imperfection.
+// factorisation, ten solves, ten superpositions and every member result), in
+// process and as the whole `analyze --summary` command of the built program,
+// first order for a small frame with tens of thousands of load cases, and
+// second order for a ten-storey, ten-bay frame under a combination with sway
+// imperfection.
 
 #include <benchmark/benchmark.h>
 
@@ -13,10 +15,12 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model.hpp"
 #include "generated_frame.hpp"
 #include "peak_memory.hpp"
+#include "project_file.hpp"
 
 namespace {
 
@@ -87,6 +91,34 @@ void BM_FirstOrderLargeFrame(benchmark::State& state) {
   state.counters["peak_MiB"] = corvalith::bench::peak_resident_mib();
 }
 BENCHMARK(BM_FirstOrderLargeFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same frame as a project file, analysed by the built program in three runs: reading the file,
+// validating, analysing and writing the summary, in a process of its own with the command's own
+// heap settings.
+void BM_WholeCommandLargeFrame(benchmark::State& state) {
+  static const corvalith::bench::ProjectFile project("analysis-bench", frame(100, 250));
+  if (!project.saved()) {
+    state.SkipWithError("cannot write the generated project");
+    return;
+  }
+  std::vector<double> seconds;
+  std::vector<double> peaks;
+  for (auto _ : state) {
+    for (int run = 0; run < 3; ++run) {
+      const corvalith::bench::ChildRun r = corvalith::bench::run_child(
+          {CORVALITH_CLI_PATH, "analyze", project.path(), "--summary"}, project.scratch("peak.txt"));
+      if (r.status != 0) {
+        state.SkipWithError("the program failed");
+        return;
+      }
+      seconds.push_back(r.seconds);
+      peaks.push_back(r.peak_mib);
+    }
+  }
+  state.counters["command_s"] = corvalith::bench::median(seconds);
+  state.counters["peak_MiB"] = corvalith::bench::median(peaks);
+}
+BENCHMARK(BM_WholeCommandLargeFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A one-bay portal with one load case per nodal load and member load: the cost of
 // each case should not grow with the number of cases.

@@ -358,16 +358,9 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
                                                                section_of(f.thermal_strain, f.thermal_curvature),
                                                                forces.local_displacements, e.length);
       out.diagrams.insert_or_assign(e.member, diagrams);
-      MemberResult result;
-      result.axial_displacement = std::move(d.u);
-      result.deflection = std::move(d.w);
-      result.start = frame.start;
-      result.length = e.length;
-      result.cos = e.cos;
-      result.sin = e.sin;
-      result.end_displacements = forces.local_displacements;
-      result.axial_bar = axial_bar;
-      out.results.insert_or_assign(e.member, result);
+      out.results.insert_or_assign(
+          e.member, MemberResult{std::move(d.u), std::move(d.w), frame.start, frame.length, frame.cos, frame.sin,
+                                 frame.end_displacements, frame.axial_bar});
     }
     out.end_forces.insert_or_assign(e.member, member_end_forces_of(forces));
   }

@@ -5,9 +5,14 @@
 // large model take a few hundred page faults instead of tens of thousands, and
 // no map wastes the unused part of a huge page of its own.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "corvalith/core/huge_pages.hpp"
@@ -59,6 +64,62 @@ class RecordArena {
 
   std::vector<Block> blocks_;
   std::size_t next_block_ = std::size_t{1} << 13;  ///< 64 KiB first: most analyses are small
+};
+
+/// A list of 64-bit values in an arena: it grows by taking a larger room there and leaving the old one.
+template <typename T>
+class ArenaList {
+  static_assert(sizeof(T) == sizeof(std::uint64_t) && std::is_trivially_copyable_v<T>);
+
+ public:
+  [[nodiscard]] std::size_t size() const noexcept { return size_; }
+  [[nodiscard]] const T* data() const noexcept { return data_; }
+  const T& operator[](std::size_t i) const noexcept { return data_[i]; }
+  T& operator[](std::size_t i) noexcept { return data_[i]; }
+  const T& back() const noexcept { return data_[size_ - 1]; }
+
+  /// Room for count values in all.
+  void reserve(RecordArena& arena, std::size_t count) {
+    if (count > capacity_) move_to(arena, count);
+  }
+  void push_back(RecordArena& arena, T value) {
+    if (size_ == capacity_) move_to(arena, std::max<std::size_t>(8, 2 * capacity_));
+    data_[size_++] = value;
+  }
+  void insert(RecordArena& arena, std::size_t position, T value) {
+    if (size_ == capacity_) move_to(arena, std::max<std::size_t>(8, 2 * capacity_));
+    std::memmove(data_ + position + 1, data_ + position, (size_ - position) * sizeof(T));
+    data_[position] = value;
+    ++size_;
+  }
+  /// The same values in a room of their own in arena.
+  ArenaList copy(RecordArena& arena) const {
+    ArenaList list;
+    if (size_ > 0) list.move_to(arena, size_);
+    if (size_ > 0) std::memcpy(list.data_, data_, size_ * sizeof(T));
+    list.size_ = size_;
+    return list;
+  }
+  /// The values in `values`, in a room of their own in arena.
+  void assign(RecordArena& arena, std::span<const T> values) {
+    *this = ArenaList();
+    if (values.empty()) return;
+    move_to(arena, values.size());
+    std::memcpy(data_, values.data(), values.size() * sizeof(T));
+    size_ = values.size();
+  }
+
+ private:
+  void move_to(RecordArena& arena, std::size_t capacity) {
+    T* fresh = reinterpret_cast<T*>(arena.words(capacity));
+    if (size_ > 0) std::memcpy(fresh, data_, size_ * sizeof(T));
+    data_ = fresh;
+    capacity_ = capacity;
+  }
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
 };
 
 /// An arena for one analysis's results to share.
