@@ -248,13 +248,33 @@ std::span<const LocalMemberLoad> MemberLoadGroups::of(core::Id member) const {
 }
 
 MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads) {
-  std::vector<std::size_t> order(loads.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto by_member = [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; };
   // A run ends where the member id falls.
   const auto run_start = [&](std::size_t i) { return loads[i].member < loads[i - 1].member; };
   std::size_t runs = 1;
-  for (std::size_t i = 1; i < order.size(); ++i) runs += run_start(i) ? 1 : 0;
+  // Each group is a block of equal members in the input at least, so their count bounds the groups.
+  std::size_t blocks = loads.empty() ? 0 : 1;
+  for (std::size_t i = 1; i < loads.size(); ++i) {
+    runs += run_start(i) ? 1 : 0;
+    blocks += loads[i].member != loads[i - 1].member ? 1 : 0;
+  }
+  MemberLoadGroups grouped;
+  grouped.loads.reserve(loads.size());
+  grouped.groups.reserve(blocks);
+  const auto append = [&](const ElementLoad& load) {
+    if (grouped.groups.empty() || grouped.groups.back().member != load.member) {
+      grouped.groups.push_back({load.member, grouped.loads.size(), 0});
+    }
+    grouped.loads.push_back(load.load);
+    ++grouped.groups.back().count;
+  };
+  // One ascending run, as a case of member loads or of self-weight alone gives, is in its stable order already.
+  if (runs == 1) {
+    for (const ElementLoad& load : loads) append(load);
+    return grouped;
+  }
+  std::vector<std::size_t> order(loads.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto by_member = [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; };
   // The loads mostly come in a few ascending runs, a case's member loads and then its self-weight, or the
   // terms of a combination one after another: merging each run into those before it gives the same stable
   // order as a sort, and a sort is left for many runs, where the merges would grow quadratic.
@@ -275,16 +295,7 @@ MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads) {
       end = run_end;
     }
   }
-  MemberLoadGroups grouped;
-  grouped.loads.reserve(loads.size());
-  for (const std::size_t i : order) {
-    const core::Id member = loads[i].member;
-    if (grouped.groups.empty() || grouped.groups.back().member != member) {
-      grouped.groups.push_back({member, grouped.loads.size(), 0});
-    }
-    grouped.loads.push_back(loads[i].load);
-    ++grouped.groups.back().count;
-  }
+  for (const std::size_t i : order) append(loads[i]);
   return grouped;
 }
 
