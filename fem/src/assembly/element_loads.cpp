@@ -12,6 +12,7 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/record_loads.hpp"
+#include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "member_loads/member_load_functions.hpp"
@@ -212,7 +213,7 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(
   return loads;
 }
 
-std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions) {
+EquivalentNodalLoads element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions) {
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     return frame_equivalent_nodal_loads(frame->element, element_end_forces(frame->element, functions));
   }
@@ -226,10 +227,9 @@ std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, 
           -(truss.sin * f2 + truss.cos * v2)};
 }
 
-std::vector<double> frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces) {
+EquivalentNodalLoads frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces) {
   const Vector6& q = end_forces;
-  std::vector<double> out;
-  out.reserve(6);
+  EquivalentNodalLoads out;
   for (Eigen::Index end = 0; end < 2; ++end) {
     const double f = q(3 * end);
     const double v = q(3 * end + 1);
@@ -320,6 +320,7 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
   if (!record_loads.groups_known_present()) {
     if (auto present = loaded_members_present(grouped, records); !present) return present;
   }
+  std::optional<NodeEquationIndex> index;
   for (const ElementRecord& record : records) {
     const std::span<const LocalMemberLoad> member_loads = record_loads.next(record_member(record));
     if (member_loads.empty() && !displaced_under_force(record)) continue;
@@ -328,15 +329,14 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
     // piece of its loads, with the bits of the piecewise functions.
     const std::optional<Vector6> one =
         frame_record != nullptr ? one_piece_end_forces(frame_record->element, member_loads) : std::nullopt;
-    const std::vector<double> values =
+    const EquivalentNodalLoads values =
         one ? frame_equivalent_nodal_loads(frame_record->element, *one)
             : element_equivalent_nodal_loads(record, member_load_polynomials(member_loads, geometry_of(record).length));
-    // An element's unknowns at one node follow one another in the map: each is first looked for after the last.
-    std::size_t next = map.size();
+    // Made at the first loaded element: a case without element loads reads no equation.
+    if (!index) index.emplace(map);
     const auto add = [&](const Dof& dof, double value) -> core::Expected<void, FemError> {
-      const auto equation = map.equation_near(dof, next);
+      const auto equation = index->equation(dof);
       if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
-      next = *equation + 1;
       f[*equation] += value;
       return {};
     };
