@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "assembly/element_loads.hpp"
+#include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
@@ -158,11 +159,14 @@ core::Expected<LocalMemberLoad, FemError> to_local(const core::Model& model, con
 }
 
 core::Expected<ElementLoad, FemError> self_weight(const core::Model& model, const core::LoadCase& load_case,
-                                                  const ElementRecord& record) {
+                                                  const ElementRecord& record,
+                                                  core::AscendingLookup<core::Id, core::Member>& members) {
   const core::Id member_id = record_member(record);
-  const auto member = core::get_member(model, member_id);
-  if (!member) return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member_id}}});
-  const auto stiffness = core::member_section_stiffness(model, **member);
+  const core::Member* member = members.find(member_id);
+  if (member == nullptr) {
+    return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member_id}}});
+  }
+  const auto stiffness = core::member_section_stiffness(model, *member);
   if (!stiffness) return core::unexpected(FemError{FemError::MissingReference{member_id, stiffness.error().entity}});
   const double wx = load_case.gravity[0] * stiffness->mass_per_length;
   const double wy = load_case.gravity[1] * stiffness->mass_per_length;
@@ -196,16 +200,18 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(
     const core::Id id = load.id;
     const ElementRecord* record = find_element(records, load.member_id);
     if (record == nullptr) return core::unexpected(FemError{FemError::MemberLoadOnMissingMember{id, load.member_id}});
-    for (const core::LoadComponent& component : core::member_load_components(load.load)) {
-      if (!std::isfinite(component.value)) return core::unexpected(FemError{FemError::NonFiniteMemberLoad{id}});
+    if (!core::member_load_values_finite(load.load)) {
+      return core::unexpected(FemError{FemError::NonFiniteMemberLoad{id}});
     }
     auto local = to_local(model, load, *record);
     if (!local) return core::unexpected(std::move(local).error());
     loads.push_back(ElementLoad{id, std::move(*local), load.member_id});
   }
   if ((*load_case)->include_self_weight) {
+    // The records ascend by member, as the model's members do.
+    core::AscendingLookup members(model.members);
     for (const ElementRecord& record : records) {
-      auto weight = self_weight(model, **load_case, record);
+      auto weight = self_weight(model, **load_case, record, members);
       if (!weight) return core::unexpected(std::move(weight).error());
       loads.push_back(std::move(*weight));
     }
