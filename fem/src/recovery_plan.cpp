@@ -20,7 +20,13 @@ namespace {
 RecordRecovery record_recovery(const ElementRecord& record, const NodeEquationIndex& index) {
   RecordRecovery facts;
   facts.equations.fill(RecordRecovery::kNoEquation);
-  const auto find = [&](const Dof& dof) { return index.equation(dof).value_or(RecordRecovery::kNoEquation); };
+  std::size_t next = RecordRecovery::kNoEquation;
+  const auto find = [&](const Dof& dof) {
+    const std::optional<std::size_t> e = index.equation_near(dof, next);
+    if (!e) return RecordRecovery::kNoEquation;
+    next = *e + 1;
+    return *e;
+  };
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     for (std::size_t i = 0; i < 6; ++i) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;

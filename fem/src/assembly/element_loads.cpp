@@ -263,45 +263,44 @@ MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads) {
     runs += run_start(i) ? 1 : 0;
     blocks += loads[i].member != loads[i - 1].member ? 1 : 0;
   }
+  // One ascending run, as a case of member loads or of self-weight alone gives, is in its stable order already.
+  std::vector<std::size_t> order;
+  if (runs > 1) {
+    order.resize(loads.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto by_member = [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; };
+    // The loads mostly come in a few ascending runs, a case's member loads and then its self-weight, or the
+    // terms of a combination one after another: merging each run into those before it gives the same stable
+    // order as a sort, and a sort is left for many runs, where the merges would grow quadratic.
+    constexpr std::size_t kMergedRuns = 8;
+    if (runs > kMergedRuns) {
+      std::stable_sort(order.begin(), order.end(), by_member);
+    } else {
+      const auto at = [&](std::size_t i) { return order.begin() + static_cast<std::ptrdiff_t>(i); };
+      std::size_t end = 1;
+      while (end < order.size()) {
+        std::size_t run_end = end + 1;
+        if (!run_start(end)) {
+          ++end;
+          continue;
+        }
+        while (run_end < order.size() && !run_start(run_end)) ++run_end;
+        std::inplace_merge(order.begin(), at(end), at(run_end), by_member);
+        end = run_end;
+      }
+    }
+  }
   MemberLoadGroups grouped;
   grouped.loads.reserve(loads.size());
   grouped.groups.reserve(blocks);
-  const auto append = [&](const ElementLoad& load) {
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    const ElementLoad& load = loads[order.empty() ? k : order[k]];
     if (grouped.groups.empty() || grouped.groups.back().member != load.member) {
       grouped.groups.push_back({load.member, grouped.loads.size(), 0});
     }
     grouped.loads.push_back(load.load);
     ++grouped.groups.back().count;
-  };
-  // One ascending run, as a case of member loads or of self-weight alone gives, is in its stable order already.
-  if (runs == 1) {
-    for (const ElementLoad& load : loads) append(load);
-    return grouped;
   }
-  std::vector<std::size_t> order(loads.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto by_member = [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; };
-  // The loads mostly come in a few ascending runs, a case's member loads and then its self-weight, or the
-  // terms of a combination one after another: merging each run into those before it gives the same stable
-  // order as a sort, and a sort is left for many runs, where the merges would grow quadratic.
-  constexpr std::size_t kMergedRuns = 8;
-  if (runs > kMergedRuns) {
-    std::stable_sort(order.begin(), order.end(), by_member);
-  } else {
-    const auto at = [&](std::size_t i) { return order.begin() + static_cast<std::ptrdiff_t>(i); };
-    std::size_t end = 1;
-    while (end < order.size()) {
-      std::size_t run_end = end + 1;
-      if (!run_start(end)) {
-        ++end;
-        continue;
-      }
-      while (run_end < order.size() && !run_start(run_end)) ++run_end;
-      std::inplace_merge(order.begin(), at(end), at(run_end), by_member);
-      end = run_end;
-    }
-  }
-  for (const std::size_t i : order) append(loads[i]);
   return grouped;
 }
 
@@ -340,9 +339,11 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
             : element_equivalent_nodal_loads(record, member_load_polynomials(member_loads, geometry_of(record).length));
     // Made at the first loaded element: a case without element loads reads no equation.
     if (!index) index.emplace(map);
+    std::size_t next = map.size();
     const auto add = [&](const Dof& dof, double value) -> core::Expected<void, FemError> {
-      const auto equation = index->equation(dof);
+      const auto equation = index->equation_near(dof, next);
       if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
+      next = *equation + 1;
       f[*equation] += value;
       return {};
     };
