@@ -274,8 +274,13 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   rotate_from_support_axes(partition, u);
 
   // Load scales.
-  auto kfc_uc = sparse_mul_vector(blocks.k_fc, loads.u_c);
-  if (!kfc_uc) return core::unexpected(std::move(kfc_uc).error());
+  // A product of +0 everywhere raises no scale: it is not formed.
+  std::vector<double> kfc_uc;
+  if (!sparse_product_is_zero(blocks.k_fc, loads.u_c)) {
+    auto product = sparse_mul_vector(blocks.k_fc, loads.u_c);
+    if (!product) return core::unexpected(std::move(product).error());
+    kfc_uc = std::move(*product);
+  }
   double force_scale = 0.0;
   double moment_scale = 0.0;
   const auto scale_of = [&](std::size_t equation) -> double& {
@@ -285,7 +290,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   for (std::size_t i = 0; i < partition.free.size(); ++i) {
     double& scale = scale_of(partition.free[i]);
     raise(scale, std::abs(loads.f_f[i]));
-    raise(scale, std::abs((*kfc_uc)[i]));
+    if (!kfc_uc.empty()) raise(scale, std::abs(kfc_uc[i]));
   }
   for (std::size_t i = 0; i < partition.constrained.size(); ++i) {
     double& scale = scale_of(partition.constrained[i]);
@@ -342,9 +347,9 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     }
   }
 
-  auto residual = plan != nullptr
-                      ? relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound, plan->kff_norm)
-                      : relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
+  auto residual = plan != nullptr ? relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound,
+                                                                plan->kff_norm, plan->kff_mirrored)
+                                  : relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
   if (!residual) return core::unexpected(std::move(residual).error());
 
   CaseSolution solution;
@@ -366,13 +371,15 @@ core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBloc
 
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
                                                              std::span<const double> u_f, double lower_bound,
-                                                             double kff_norm) {
+                                                             double kff_norm, bool kff_mirrored) {
   auto g = f_minus_kfc_uc(blocks, loads.f_f, loads.u_c);
   if (!g) return core::unexpected(std::move(g).error());
-  auto k_u = sparse_mul_vector(blocks.k_ff, u_f);
+  auto k_u = u_f.size() == blocks.k_ff.ncols ? sparse_mul_columns(blocks.k_ff, u_f, kff_mirrored)
+                                             : sparse_mul_vector(blocks.k_ff, u_f);
   if (!k_u) return core::unexpected(std::move(k_u).error());
-  std::vector<double> r(k_u->size());
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*k_u)[i] - (*g)[i];
+  // The residual takes the product's place.
+  std::vector<double>& r = *k_u;
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = r[i] - (*g)[i];
   const double bound = euclidean_norm(*g) + kff_norm * euclidean_norm(u_f);
   const double d = lower_bound > bound ? lower_bound : bound;
   const double r_norm = euclidean_norm(r);

@@ -54,6 +54,7 @@ RecoveryPlan recovery_plan(const PreparedProblem& problem) {
   for (const ElementRecord& record : problem.elements) plan.records.push_back(record_recovery(record, index));
   plan.equation_count = problem.dof_map.size();
   plan.kff_norm = sparse_frobenius_norm(problem.blocks.k_ff);
+  plan.kff_mirrored = sparse_is_mirrored(problem.blocks.k_ff);
   return plan;
 }
 

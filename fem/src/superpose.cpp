@@ -92,6 +92,11 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
   std::vector<double> u_c(partition.constrained.size(), 0.0);
   std::vector<double> u_f(partition.free.size(), 0.0);
   std::vector<ElementLoad> element_loads;
+  // The terms' solutions mostly carry the element loads the terms add: room for them all at once
+  // spares growing the list, and copying what it holds, at each term.
+  std::size_t expected_loads = 0;
+  for (const SuperposeTerm& term : terms) expected_loads += term.solution.get().element_loads.size();
+  element_loads.reserve(expected_loads);
   double combined_scale = 0.0;
   double summed_force_scale = 0.0;
   double summed_moment_scale = 0.0;

@@ -149,7 +149,7 @@ core::Expected<ElementEquations, FemError> element_equations(const ElementRecord
 
 core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record,
                                                              const NodeEquationIndex& index) {
-  return equations_of(record, [&](const Dof& dof, std::size_t) { return index.equation(dof); });
+  return equations_of(record, [&](const Dof& dof, std::size_t next) { return index.equation_near(dof, next); });
 }
 
 std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e) {
@@ -261,9 +261,14 @@ core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBloc
     return core::unexpected(
         FemError{FemError::DimensionMismatch{"free load vector F_f", blocks.k_fc.nrows, f_f.size()}});
   }
+  std::vector<double> r(f_f.size());
+  // Without prescribed displacements every entry of the product is +0: it is subtracted as such.
+  if (sparse_product_is_zero(blocks.k_fc, u_c)) {
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - 0.0;
+    return r;
+  }
   auto y = sparse_mul_vector(blocks.k_fc, u_c);
   if (!y) return core::unexpected(std::move(y).error());
-  std::vector<double> r(f_f.size());
   for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - (*y)[i];
   return r;
 }
