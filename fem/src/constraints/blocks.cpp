@@ -11,6 +11,7 @@
 #include "corvalith/fem/constraints.hpp"
 #include "dof_map.hpp"
 #include "elements/frame_element.hpp"
+#include "vector_norm.hpp"
 
 namespace corvalith::fem {
 
@@ -253,6 +254,19 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const Elem
   if (!equations) return core::unexpected(std::move(equations).error());
   if (auto blocks = summed_in_pattern(records, *equations, partition)) return std::move(*blocks);
   return constraint_blocks_from_triplets(records, map, partition);
+}
+
+core::Expected<double, FemError> f_minus_kfc_uc_norm(const StiffnessBlocks& blocks, std::span<const double> f_f,
+                                                     std::span<const double> u_c) {
+  if (f_f.size() != blocks.k_fc.nrows || !sparse_product_is_zero(blocks.k_fc, u_c)) {
+    auto r = f_minus_kfc_uc(blocks, f_f, u_c);
+    if (!r) return core::unexpected(std::move(r).error());
+    return euclidean_norm(*r);
+  }
+  // The entries f_minus_kfc_uc would hold, one by one.
+  SquareSum sum;
+  for (const double f : f_f) sum.add(f - 0.0);
+  return sum.norm();
 }
 
 core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,
