@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
-#include <string_view>
 #include <utility>
 
 #include "corvalith/core/overloaded.hpp"
@@ -71,44 +71,35 @@ void for_each_overlap(double start, double end, std::uint64_t parts, double part
   }
 }
 
-}  // namespace
-
-namespace {
-
-// Calls take(name, value) for each field of the load, in field order.
+// Calls take(component) for each field of the load, in field order.
 template <class Take>
 void for_each_component(const MemberLoadKind& load, Take&& take) {
+  const auto each = [&](std::initializer_list<LoadComponent> components) {
+    for (const LoadComponent& component : components) take(component);
+  };
   std::visit(Overloaded{
                  [&](const UniformLoad& l) {
-                   take("qx", l.qx);
-                   take("qy", l.qy);
+                   each({{"qx", l.qx}, {"qy", l.qy}});
                  },
                  [&](const PartialUniformLoad& l) {
-                   take("start", l.start);
-                   take("end", l.end);
-                   take("qx", l.qx);
-                   take("qy", l.qy);
+                   each({{"start", l.start}, {"end", l.end}, {"qx", l.qx}, {"qy", l.qy}});
                  },
                  [&](const LinearlyVaryingLoad& l) {
-                   take("start", l.start);
-                   take("end", l.end);
-                   take("qx_start", l.qx_start);
-                   take("qy_start", l.qy_start);
-                   take("qx_end", l.qx_end);
-                   take("qy_end", l.qy_end);
+                   each({{"start", l.start},
+                         {"end", l.end},
+                         {"qx_start", l.qx_start},
+                         {"qy_start", l.qy_start},
+                         {"qx_end", l.qx_end},
+                         {"qy_end", l.qy_end}});
                  },
                  [&](const ConcentratedForceLoad& l) {
-                   take("position", l.position);
-                   take("fx", l.fx);
-                   take("fy", l.fy);
+                   each({{"position", l.position}, {"fx", l.fx}, {"fy", l.fy}});
                  },
                  [&](const ThermalLoad& l) {
-                   take("delta_t_uniform", l.delta_t_uniform);
-                   take("delta_t_gradient", l.delta_t_gradient);
+                   each({{"delta_t_uniform", l.delta_t_uniform}, {"delta_t_gradient", l.delta_t_gradient}});
                  },
                  [&](const ConcentratedMomentLoad& l) {
-                   take("position", l.position);
-                   take("mz", l.mz);
+                   each({{"position", l.position}, {"mz", l.mz}});
                  },
              },
              load);
@@ -119,13 +110,13 @@ void for_each_component(const MemberLoadKind& load, Take&& take) {
 std::vector<LoadComponent> member_load_components(const MemberLoadKind& load) {
   std::vector<LoadComponent> components;
   components.reserve(6);
-  for_each_component(load, [&](std::string_view name, double value) { components.push_back({name, value}); });
+  for_each_component(load, [&](const LoadComponent& component) { components.push_back(component); });
   return components;
 }
 
 bool member_load_values_finite(const MemberLoadKind& load) {
   bool finite = true;
-  for_each_component(load, [&](std::string_view, double value) { finite = finite && std::isfinite(value); });
+  for_each_component(load, [&](const LoadComponent& component) { finite = finite && std::isfinite(component.value); });
   return finite;
 }
 
