@@ -30,13 +30,15 @@ struct Vec2 {
 
 }  // namespace
 
-std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model,
-                                                           const fem::CaseSolution& solution) {
+namespace {
+
+// The box of the existing nodes the numbering names.
+std::optional<core::BoundingBox> numbered_nodes_box(const core::Model& model, const fem::DofMap& map) {
   std::optional<core::BoundingBox> box;
   // The unknowns of a node follow one another; its point counts once. Their nodes ascend.
   const fem::Dof* previous = nullptr;
   AscendingLookup nodes(model.nodes);
-  for (const fem::Dof& dof : solution.dof_map.dofs) {
+  for (const fem::Dof& dof : map.dofs) {
     const bool repeated = previous != nullptr && previous->node == dof.node;
     previous = &dof;
     if (repeated) continue;
@@ -55,6 +57,20 @@ std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& mo
     box->max_y = std::max(box->max_y, y);
   }
   return box;
+}
+
+// The box of the nodes the numbering names, else of all the model's nodes.
+std::optional<core::BoundingBox> reference_box(const core::Model& model, const fem::DofMap& map) {
+  std::optional<core::BoundingBox> box = numbered_nodes_box(model, map);
+  if (!box) box = core::model_bounding_box(model);
+  return box;
+}
+
+}  // namespace
+
+std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model,
+                                                           const fem::CaseSolution& solution) {
+  return numbered_nodes_box(model, solution.dof_map);
 }
 
 namespace {
@@ -93,6 +109,14 @@ BalanceMembers balance_members(const core::Model& model) {
   for (const auto& [id, member] : model.members) {
     table.ids.push_back(id);
     table.members.push_back(balance_member_with_mass(model, member));
+  }
+  return table;
+}
+
+BalanceMembers balance_members(const core::Model& model, const fem::DofMap& map) {
+  BalanceMembers table = balance_members(model);
+  if (!map.dofs.empty()) {
+    table.numbering_box = NumberingBox{map.size(), map.dofs.front(), map.dofs.back(), reference_box(model, map)};
   }
   return table;
 }
@@ -184,10 +208,19 @@ bool fits(const BalanceMembers& table, const core::Model& model) {
 class MemberLookup {
  public:
   MemberLookup(const core::Model& model, const BalanceMembers* table)
-      : model_(model), table_(table != nullptr && fits(*table, model) ? table : nullptr) {}
+      : model_(model), table_(table != nullptr && fits(*table, model) ? table : nullptr) {
+    // Ascending ids without a gap put each member at its id's distance from the first: no search.
+    dense_ =
+        table_ != nullptr && !table_->ids.empty() && table_->ids.back() - table_->ids.front() == table_->ids.size() - 1;
+  }
 
   BalanceMember of(core::Id member) const {
-    if (table_ != nullptr) {
+    if (dense_) {
+      const core::Id first = table_->ids.front();
+      if (member >= first && member - first < table_->ids.size()) {
+        return table_->members[static_cast<std::size_t>(member - first)];
+      }
+    } else if (table_ != nullptr) {
       const auto it = std::lower_bound(table_->ids.begin(), table_->ids.end(), member);
       if (it != table_->ids.end() && *it == member)
         return table_->members[static_cast<std::size_t>(it - table_->ids.begin())];
@@ -201,15 +234,26 @@ class MemberLookup {
  private:
   const core::Model& model_;
   const BalanceMembers* table_;
+  bool dense_ = false;
 };
+
+// The box of a solution's numbering: the table's when it was made for that numbering.
+std::optional<core::BoundingBox> solution_box(const core::Model& model, const fem::CaseSolution& solution,
+                                              const BalanceMembers* table) {
+  const std::vector<fem::Dof>& dofs = solution.dof_map.dofs;
+  if (table != nullptr && table->numbering_box && !dofs.empty()) {
+    const NumberingBox& known = *table->numbering_box;
+    if (known.equations == dofs.size() && known.first == dofs.front() && known.last == dofs.back()) return known.box;
+  }
+  return reference_box(model, solution.dof_map);
+}
 
 // The balance with each weighted case's loads from loads_of (case id → const fem::CaseLoads&).
 template <typename LoadsOf>
 LoadBalance balance_of(const core::Model& model, const std::vector<WeightedCase>& cases,
                        const fem::CaseSolution& solution, LoadsOf&& loads_of, const BalanceMembers* table) {
   const MemberLookup members(model, table);
-  std::optional<core::BoundingBox> box = nodes_bounding_box_centre(model, solution);
-  if (!box) box = core::model_bounding_box(model);
+  const std::optional<core::BoundingBox> box = solution_box(model, solution, members.table());
   BalanceSums sums;
   double length = 0.0;
   if (box) {

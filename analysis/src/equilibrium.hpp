@@ -1,6 +1,7 @@
 #pragma once
 // The sums of loads and reactions behind the equilibrium check.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -10,7 +11,9 @@
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/model.hpp"
+#include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/case_loads.hpp"
+#include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/recovery.hpp"
 
 namespace corvalith::analysis {
@@ -40,10 +43,20 @@ struct BalanceMember {
   double mass_per_length = 0.0;
 };
 
+/// The box a balance takes its moment reference and length from, for the solutions of one numbering, which
+/// it knows by its size and its first and last unknowns.
+struct NumberingBox {
+  std::size_t equations = 0;
+  fem::Dof first;
+  fem::Dof last;
+  std::optional<core::BoundingBox> box;  ///< the numbered nodes' box, else the model's
+};
+
 /// The BalanceMember of every member of one model revision, ascending id: the same for all its balances.
 struct BalanceMembers {
   std::vector<core::Id> ids;
-  std::vector<BalanceMember> members;  ///< one per id, at the same place
+  std::vector<BalanceMember> members;         ///< one per id, at the same place
+  std::optional<NumberingBox> numbering_box;  ///< only when made for a numbering
 };
 
 /// The member of an id as the balance reads it from the model, without its mass per length (NaN).
@@ -54,6 +67,9 @@ BalanceMember balance_member_with_mass(const core::Model& model, const core::Mem
 
 /// The table of the model's members.
 BalanceMembers balance_members(const core::Model& model);
+
+/// The same with the box of the solutions numbered by map, which every balance of them would work out again.
+BalanceMembers balance_members(const core::Model& model, const fem::DofMap& map);
 
 /// The balance of the weighted load cases' loads against the solution's reactions; never fails.
 LoadBalance compute_load_balance(const core::Model& model, const std::vector<WeightedCase>& cases,

@@ -153,7 +153,7 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   std::optional<BalanceMembers> balance_members_table;
   if (solved.size() + load_combination_ids.size() > 1) {
     plan = fem::recovery_plan(*problem);
-    balance_members_table = balance_members(model);
+    balance_members_table = balance_members(model, problem->dof_map);
   }
   const fem::RecoveryPlan* plan_of = plan ? &*plan : nullptr;
   const BalanceMembers* members_of = balance_members_table ? &*balance_members_table : nullptr;

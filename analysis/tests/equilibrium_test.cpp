@@ -88,43 +88,58 @@ TEST(Equilibrium, SelfWeightAddsTheWeightOfEveryMember) {
 // an inclined member and member loads of every kind, for a case and a combination; a table of another
 // model is not read.
 TEST(Equilibrium, TheMembersTableChangesNoBit) {
-  core::Model model = continuous_beam({4.0, 2.0});
-  add_node(model, 10, 1.0, 3.0);
-  add_member(model, 7, 2, 10);
-  add_support(model, 10, true, true, false);
-  core::LoadCase lc = model.load_cases.at(1);
-  lc.include_self_weight = true;
-  ASSERT_TRUE(core::replace_load_case(model, lc).has_value());
-  add_load_case(model, 2, "live");
-  using CS = core::CoordinateSystem;
-  add_member_load(model, 1, 1, 7, core::UniformLoad{300.0, -1000.0}, CS::Local);
-  add_member_load(model, 2, 2, 7, core::LinearlyVaryingLoad{0.5, 2.0, 0.0, -100.0, 50.0, -400.0}, CS::GlobalProjected);
-  add_member_load(model, 3, 2, 1, core::ConcentratedForceLoad{1.0, 20.0, -50.0}, CS::Local);
-  add_member_load(model, 4, 2, 2, core::ConcentratedMomentLoad{0.5, 70.0}, CS::Global);
-  add_member_load(model, 5, 1, 2, core::PartialUniformLoad{0.25, 1.5, 10.0, -30.0}, CS::Global);
-  auto problem = fem::prepare_problem(model);
-  ASSERT_TRUE(problem);
-  const auto solution = fem::solve_load_case(*problem, model, 1);
-  ASSERT_TRUE(solution);
+  // Member ids with a gap are searched for in the table, ids without one are placed by their distance.
+  for (const core::Id third : {core::Id{7}, core::Id{3}}) {
+    SCOPED_TRACE(third);
+    core::Model model = continuous_beam({4.0, 2.0});
+    add_node(model, 10, 1.0, 3.0);
+    add_member(model, third, 2, 10);
+    add_support(model, 10, true, true, false);
+    core::LoadCase lc = model.load_cases.at(1);
+    lc.include_self_weight = true;
+    ASSERT_TRUE(core::replace_load_case(model, lc).has_value());
+    add_load_case(model, 2, "live");
+    using CS = core::CoordinateSystem;
+    add_member_load(model, 1, 1, third, core::UniformLoad{300.0, -1000.0}, CS::Local);
+    add_member_load(model, 2, 2, third, core::LinearlyVaryingLoad{0.5, 2.0, 0.0, -100.0, 50.0, -400.0},
+                    CS::GlobalProjected);
+    add_member_load(model, 3, 2, 1, core::ConcentratedForceLoad{1.0, 20.0, -50.0}, CS::Local);
+    add_member_load(model, 4, 2, 2, core::ConcentratedMomentLoad{0.5, 70.0}, CS::Global);
+    add_member_load(model, 5, 1, 2, core::PartialUniformLoad{0.25, 1.5, 10.0, -30.0}, CS::Global);
+    auto problem = fem::prepare_problem(model);
+    ASSERT_TRUE(problem);
+    const auto solution = fem::solve_load_case(*problem, model, 1);
+    ASSERT_TRUE(solution);
 
-  const BalanceMembers table = balance_members(model);
-  BalanceMembers foreign = table;
-  foreign.members.front().x1 += 1.0;
-  foreign.ids.front() += 100;
-  const auto bits = [](const LoadBalance& b) {
-    std::vector<std::uint64_t> all;
-    for (const double v : {b.force_x, b.force_y, b.moment_z, b.moment_divisor, b.relative_force, b.relative_moment,
-                           b.moment_reference[0], b.moment_reference[1]}) {
-      all.push_back(std::bit_cast<std::uint64_t>(v));
+    const BalanceMembers table = balance_members(model);
+    BalanceMembers foreign = table;
+    foreign.members.front().x1 += 1.0;
+    foreign.ids.front() += 100;
+    // The box of the solution's own numbering, and one of a numbering the solution does not have.
+    const BalanceMembers numbered = balance_members(model, problem->dof_map);
+    ASSERT_TRUE(numbered.numbering_box.has_value());
+    fem::DofMap shorter = problem->dof_map;
+    shorter.dofs.pop_back();
+    BalanceMembers misnumbered = balance_members(model, shorter);
+    ASSERT_TRUE(misnumbered.numbering_box.has_value() && misnumbered.numbering_box->box.has_value());
+    misnumbered.numbering_box->box->max_x += 5.0;
+    const auto bits = [](const LoadBalance& b) {
+      std::vector<std::uint64_t> all;
+      for (const double v : {b.force_x, b.force_y, b.moment_z, b.moment_divisor, b.relative_force, b.relative_moment,
+                             b.moment_reference[0], b.moment_reference[1]}) {
+        all.push_back(std::bit_cast<std::uint64_t>(v));
+      }
+      return all;
+    };
+    for (const std::vector<WeightedCase>& cases :
+         {std::vector<WeightedCase>{{1, 1.0}}, std::vector<WeightedCase>{{1, 1.35}, {2, -1.5}}}) {
+      const LoadBalance plain = compute_load_balance(model, cases, *solution, problem->case_loads);
+      for (const BalanceMembers* given :
+           std::initializer_list<const BalanceMembers*>{&table, &foreign, &numbered, &misnumbered}) {
+        EXPECT_EQ(bits(compute_load_balance(model, cases, *solution, problem->case_loads, given)), bits(plain));
+      }
+      EXPECT_EQ(bits(compute_load_balance(model, cases, *solution)), bits(plain));
     }
-    return all;
-  };
-  for (const std::vector<WeightedCase>& cases :
-       {std::vector<WeightedCase>{{1, 1.0}}, std::vector<WeightedCase>{{1, 1.35}, {2, -1.5}}}) {
-    const LoadBalance plain = compute_load_balance(model, cases, *solution, problem->case_loads);
-    EXPECT_EQ(bits(compute_load_balance(model, cases, *solution, problem->case_loads, &table)), bits(plain));
-    EXPECT_EQ(bits(compute_load_balance(model, cases, *solution, problem->case_loads, &foreign)), bits(plain));
-    EXPECT_EQ(bits(compute_load_balance(model, cases, *solution)), bits(plain));
   }
 }
 

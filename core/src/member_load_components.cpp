@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <utility>
 
@@ -70,31 +71,53 @@ void for_each_overlap(double start, double end, std::uint64_t parts, double part
   }
 }
 
+// Calls take(component) for each field of the load, in field order.
+template <class Take>
+void for_each_component(const MemberLoadKind& load, Take&& take) {
+  const auto each = [&](std::initializer_list<LoadComponent> components) {
+    for (const LoadComponent& component : components) take(component);
+  };
+  std::visit(Overloaded{
+                 [&](const UniformLoad& l) {
+                   each({{"qx", l.qx}, {"qy", l.qy}});
+                 },
+                 [&](const PartialUniformLoad& l) {
+                   each({{"start", l.start}, {"end", l.end}, {"qx", l.qx}, {"qy", l.qy}});
+                 },
+                 [&](const LinearlyVaryingLoad& l) {
+                   each({{"start", l.start},
+                         {"end", l.end},
+                         {"qx_start", l.qx_start},
+                         {"qy_start", l.qy_start},
+                         {"qx_end", l.qx_end},
+                         {"qy_end", l.qy_end}});
+                 },
+                 [&](const ConcentratedForceLoad& l) {
+                   each({{"position", l.position}, {"fx", l.fx}, {"fy", l.fy}});
+                 },
+                 [&](const ThermalLoad& l) {
+                   each({{"delta_t_uniform", l.delta_t_uniform}, {"delta_t_gradient", l.delta_t_gradient}});
+                 },
+                 [&](const ConcentratedMomentLoad& l) {
+                   each({{"position", l.position}, {"mz", l.mz}});
+                 },
+             },
+             load);
+}
+
 }  // namespace
 
 std::vector<LoadComponent> member_load_components(const MemberLoadKind& load) {
-  return std::visit(Overloaded{
-                        [](const UniformLoad& l) -> std::vector<LoadComponent> {
-                          return {{"qx", l.qx}, {"qy", l.qy}};
-                        },
-                        [](const PartialUniformLoad& l) -> std::vector<LoadComponent> {
-                          return {{"start", l.start}, {"end", l.end}, {"qx", l.qx}, {"qy", l.qy}};
-                        },
-                        [](const LinearlyVaryingLoad& l) -> std::vector<LoadComponent> {
-                          return {{"start", l.start},       {"end", l.end},       {"qx_start", l.qx_start},
-                                  {"qy_start", l.qy_start}, {"qx_end", l.qx_end}, {"qy_end", l.qy_end}};
-                        },
-                        [](const ConcentratedForceLoad& l) -> std::vector<LoadComponent> {
-                          return {{"position", l.position}, {"fx", l.fx}, {"fy", l.fy}};
-                        },
-                        [](const ThermalLoad& l) -> std::vector<LoadComponent> {
-                          return {{"delta_t_uniform", l.delta_t_uniform}, {"delta_t_gradient", l.delta_t_gradient}};
-                        },
-                        [](const ConcentratedMomentLoad& l) -> std::vector<LoadComponent> {
-                          return {{"position", l.position}, {"mz", l.mz}};
-                        },
-                    },
-                    load);
+  std::vector<LoadComponent> components;
+  components.reserve(6);
+  for_each_component(load, [&](const LoadComponent& component) { components.push_back(component); });
+  return components;
+}
+
+bool member_load_values_finite(const MemberLoadKind& load) {
+  bool finite = true;
+  for_each_component(load, [&](const LoadComponent& component) { finite = finite && std::isfinite(component.value); });
+  return finite;
 }
 
 GlobalMemberLoad member_load_global_components(const MemberLoad& load, double length, double c, double s) {

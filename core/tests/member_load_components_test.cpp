@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -39,6 +40,32 @@ TEST(MemberLoadComponents, NamesInFieldOrder) {
       {ConcentratedMomentLoad{2, 5}, {{"position", 2}, {"mz", 5}}},
   };
   for (const Case& c : cases) EXPECT_EQ(member_load_components(c.load), c.components) << c.load.index();
+}
+
+// A value that is not finite in any field of any kind is seen, as the listed components show it.
+TEST(MemberLoadComponents, FiniteWhenEveryListedValueIs) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<MemberLoadKind> loads = {
+      UniformLoad{1, 2},
+      UniformLoad{1, -inf},
+      PartialUniformLoad{nan, 2, 3, 4},
+      PartialUniformLoad{1, 2, 3, 4},
+      LinearlyVaryingLoad{1, 2, 3, 4, 5, 6},
+      LinearlyVaryingLoad{1, 2, 3, 4, 5, inf},
+      ConcentratedForceLoad{1, nan, 3},
+      ConcentratedForceLoad{1, 2, 3},
+      ThermalLoad{inf, 2},
+      ThermalLoad{1, 2},
+      ConcentratedMomentLoad{2, 5},
+      ConcentratedMomentLoad{2, nan},
+  };
+  for (const MemberLoadKind& load : loads) {
+    const std::vector<LoadComponent> components = member_load_components(load);
+    const bool listed = std::all_of(components.begin(), components.end(),
+                                    [](const LoadComponent& c) { return std::isfinite(c.value); });
+    EXPECT_EQ(member_load_values_finite(load), listed) << load.index();
+  }
 }
 
 MemberLoad member_load(CoordinateSystem system, MemberLoadKind kind) {

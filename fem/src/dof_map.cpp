@@ -129,6 +129,11 @@ std::optional<std::size_t> NodeEquationIndex::equation(const Dof& dof) const {
   return std::nullopt;
 }
 
+std::optional<std::size_t> NodeEquationIndex::equation_near(const Dof& dof, std::size_t guess) const {
+  if (guess < map_.dofs.size() && map_.dofs[guess] == dof) return guess;
+  return equation(dof);
+}
+
 DofMap dof_map_for_axial_forces(std::span<const ElementRecord> records) {
   return build_dof_map(records);
 }

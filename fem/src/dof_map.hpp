@@ -27,6 +27,8 @@ class NodeEquationIndex {
   explicit NodeEquationIndex(const DofMap& map);
   /// The equation of the Dof, or none when the map lacks it.
   std::optional<std::size_t> equation(const Dof& dof) const;
+  /// The same, trying `guess` first: an element's unknowns at one node follow one another.
+  std::optional<std::size_t> equation_near(const Dof& dof, std::size_t guess) const;
 
  private:
   const DofMap& map_;

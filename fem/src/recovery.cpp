@@ -194,25 +194,34 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
 
 // end_forces_of for a frame the plan knows to release nothing, written into out: the equations come from
 // the plan, and the fixed-end forces from it, from the single piece of the loads or, for loads inside the
-// member, from their functions.
-core::Expected<void, FemError> planned_frame_end_forces(const FrameRecord& frame, const RecordRecovery& facts,
-                                                        std::span<const double> u,
-                                                        std::span<const LocalMemberLoad> loads, ElementEndForces& out) {
-  std::array<double, 6> d{};
+// member, from their functions. The first unknown the map lacks, or null: it runs for every element of
+// every solution, and an error value costs its return every time.
+const Dof* planned_frame_end_forces(const FrameRecord& frame, const RecordRecovery& facts, std::span<const double> u,
+                                    std::span<const LocalMemberLoad> loads, ElementEndForces& out) {
+  std::array<double, 6> d;  // NOLINT(cppcoreguidelines-pro-type-member-init): every place is written below
   for (std::size_t i = 0; i < 6; ++i) {
     const std::size_t e = facts.equations[i];
-    if (e == RecordRecovery::kNoEquation) return core::unexpected(FemError{FemError::DofNotInMap{frame.dofs[i]}});
+    if (e == RecordRecovery::kNoEquation) return &frame.dofs[i];
     d[i] = u[e];
   }
-  std::array<double, 6> fixed = facts.unloaded_end_forces;
+  const std::array<double, 6>* fixed = &facts.unloaded_end_forces;
+  std::array<double, 6> loaded{};
   if (!loads.empty()) {
     const std::optional<Vector6> q = one_piece_end_forces(frame.element, loads);
-    fixed = to_array(q ? *q : fixed_end_forces(frame.element, member_load_polynomials(loads, frame.element.length)));
+    loaded = to_array(q ? *q : fixed_end_forces(frame.element, member_load_polynomials(loads, frame.element.length)));
+    fixed = &loaded;
   }
-  unreleased_end_values(frame.element, facts.stiffness, d, fixed, out.local_forces, out.local_displacements);
+  unreleased_end_values(frame.element, facts.stiffness, d, *fixed, out.local_forces, out.local_displacements);
   out.member = frame.member;
   out.internal_forces = internal_of(out.local_forces);
-  return {};
+  return nullptr;
+}
+
+// Whether all six forces are finite.
+bool finite_forces(const std::array<double, 6>& q) {
+  bool finite = true;
+  for (const double v : q) finite = finite && std::isfinite(v);
+  return finite;
 }
 
 }  // namespace
@@ -274,8 +283,13 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   rotate_from_support_axes(partition, u);
 
   // Load scales.
-  auto kfc_uc = sparse_mul_vector(blocks.k_fc, loads.u_c);
-  if (!kfc_uc) return core::unexpected(std::move(kfc_uc).error());
+  // A product of +0 everywhere raises no scale: it is not formed.
+  std::vector<double> kfc_uc;
+  if (!sparse_product_is_zero(blocks.k_fc, loads.u_c)) {
+    auto product = sparse_mul_vector(blocks.k_fc, loads.u_c);
+    if (!product) return core::unexpected(std::move(product).error());
+    kfc_uc = std::move(*product);
+  }
   double force_scale = 0.0;
   double moment_scale = 0.0;
   const auto scale_of = [&](std::size_t equation) -> double& {
@@ -285,7 +299,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   for (std::size_t i = 0; i < partition.free.size(); ++i) {
     double& scale = scale_of(partition.free[i]);
     raise(scale, std::abs(loads.f_f[i]));
-    raise(scale, std::abs((*kfc_uc)[i]));
+    if (!kfc_uc.empty()) raise(scale, std::abs(kfc_uc[i]));
   }
   for (std::size_t i = 0; i < partition.constrained.size(); ++i) {
     double& scale = scale_of(partition.constrained[i]);
@@ -302,15 +316,18 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   end_forces.clear();
   core::reserve_huge(end_forces, records.size());
   const MemberLoadFunctions no_functions;
+  // Checked as each element's forces are made, and told only once all are made, as a pass after would.
+  bool finite = true;
   for (std::size_t r = 0; r < records.size(); ++r) {
     const ElementRecord& record = records[r];
     if (const auto* planned = std::get_if<FrameRecord>(&record);
         planned != nullptr && !known && plan != nullptr && plan->records[r].unloaded_known) {
-      if (auto made = planned_frame_end_forces(*planned, plan->records[r], u, record_loads.next(planned->member),
-                                               end_forces.emplace_back());
-          !made) {
-        return core::unexpected(std::move(made).error());
+      ElementEndForces& made = end_forces.emplace_back();
+      if (const Dof* missing =
+              planned_frame_end_forces(*planned, plan->records[r], u, record_loads.next(planned->member), made)) {
+        return core::unexpected(FemError{FemError::DofNotInMap{*missing}});
       }
+      finite = finite && finite_forces(made.local_forces);
       continue;
     }
     const bool frame = std::holds_alternative<FrameRecord>(record);
@@ -334,17 +351,14 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     if (fixed == nullptr) functions = member_load_polynomials(member_loads, record_length(record));
     auto forces = end_forces_of(record, map, u, functions ? *functions : no_functions, fixed, facts);
     if (!forces) return core::unexpected(std::move(forces).error());
+    finite = finite && finite_forces(forces->local_forces);
     end_forces.push_back(std::move(*forces));
   }
-  for (const ElementEndForces& forces : end_forces) {
-    for (const double q : forces.local_forces) {
-      if (!std::isfinite(q)) return core::unexpected(non_finite_entry(0, std::nullopt));
-    }
-  }
+  if (!finite) return core::unexpected(non_finite_entry(0, std::nullopt));
 
-  auto residual = plan != nullptr
-                      ? relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound, plan->kff_norm)
-                      : relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
+  auto residual = plan != nullptr ? relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound,
+                                                                plan->kff_norm, plan->kff_mirrored)
+                                  : relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
   if (!residual) return core::unexpected(std::move(residual).error());
 
   CaseSolution solution;
@@ -366,13 +380,15 @@ core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBloc
 
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
                                                              std::span<const double> u_f, double lower_bound,
-                                                             double kff_norm) {
+                                                             double kff_norm, bool kff_mirrored) {
   auto g = f_minus_kfc_uc(blocks, loads.f_f, loads.u_c);
   if (!g) return core::unexpected(std::move(g).error());
-  auto k_u = sparse_mul_vector(blocks.k_ff, u_f);
+  auto k_u = u_f.size() == blocks.k_ff.ncols ? sparse_mul_columns(blocks.k_ff, u_f, kff_mirrored)
+                                             : sparse_mul_vector(blocks.k_ff, u_f);
   if (!k_u) return core::unexpected(std::move(k_u).error());
-  std::vector<double> r(k_u->size());
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = (*k_u)[i] - (*g)[i];
+  // The residual takes the product's place.
+  std::vector<double>& r = *k_u;
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = r[i] - (*g)[i];
   const double bound = euclidean_norm(*g) + kff_norm * euclidean_norm(u_f);
   const double d = lower_bound > bound ? lower_bound : bound;
   const double r_norm = euclidean_norm(r);

@@ -37,10 +37,10 @@ core::Expected<CaseSolution, FemError> recover_reactions(
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
                                                              std::span<const double> u_f, double lower_bound);
 
-/// The same residual with ‖K_ff‖ given.
+/// The same residual with ‖K_ff‖ given, and whether K_ff is mirrored (sparse_is_mirrored).
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
                                                              std::span<const double> u_f, double lower_bound,
-                                                             double kff_norm);
+                                                             double kff_norm, bool kff_mirrored = false);
 
 /// The mean axial force (tension positive) of an element in a solution.
 core::Expected<double, FemError> mean_axial_force(const ElementRecord& record, const CaseSolution& solution,

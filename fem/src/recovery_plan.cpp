@@ -7,6 +7,7 @@
 
 #include "assembly/sparse.hpp"
 #include "corvalith/core/huge_pages.hpp"
+#include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "member_loads/member_load_functions.hpp"
@@ -16,12 +17,12 @@
 namespace corvalith::fem {
 namespace {
 
-RecordRecovery record_recovery(const ElementRecord& record, const DofMap& map) {
+RecordRecovery record_recovery(const ElementRecord& record, const NodeEquationIndex& index) {
   RecordRecovery facts;
   facts.equations.fill(RecordRecovery::kNoEquation);
-  std::size_t next = map.size();
+  std::size_t next = RecordRecovery::kNoEquation;
   const auto find = [&](const Dof& dof) {
-    const std::optional<std::size_t> e = map.equation_near(dof, next);
+    const std::optional<std::size_t> e = index.equation_near(dof, next);
     if (!e) return RecordRecovery::kNoEquation;
     next = *e + 1;
     return *e;
@@ -49,9 +50,11 @@ RecordRecovery record_recovery(const ElementRecord& record, const DofMap& map) {
 RecoveryPlan recovery_plan(const PreparedProblem& problem) {
   RecoveryPlan plan;
   core::reserve_huge(plan.records, problem.elements.size());
-  for (const ElementRecord& record : problem.elements) plan.records.push_back(record_recovery(record, problem.dof_map));
+  const NodeEquationIndex index(problem.dof_map);
+  for (const ElementRecord& record : problem.elements) plan.records.push_back(record_recovery(record, index));
   plan.equation_count = problem.dof_map.size();
   plan.kff_norm = sparse_frobenius_norm(problem.blocks.k_ff);
+  plan.kff_mirrored = sparse_is_mirrored(problem.blocks.k_ff);
   return plan;
 }
 

@@ -164,7 +164,7 @@ core::Expected<IterationInvariants, FemError> IterationInvariants::make(std::spa
       terms.truss_terms = truss_load_terms(functions);
     }
     if (terms.invariant && terms.loaded) {
-      const std::vector<double> values =
+      const EquivalentNodalLoads values =
           fixed ? frame_equivalent_nodal_loads(std::get<FrameRecord>(record).element, *fixed)
                 : element_equivalent_nodal_loads(record, functions);
       terms.equivalent_count = std::min(values.size(), terms.equivalent_loads.size());
@@ -185,7 +185,7 @@ std::vector<double> IterationInvariants::load_vector(std::span<const ElementReco
   for (std::size_t r = 0; r < count; ++r) {
     const RecordTerms& terms = terms_[r];
     if (!terms.loaded && !displaced_under_force(records[r])) continue;
-    std::vector<double> computed;
+    EquivalentNodalLoads computed;
     if (!terms.invariant) computed = element_equivalent_nodal_loads(records[r], functions_[terms.functions]);
     const std::span<const double> values =
         terms.invariant ? std::span<const double>(terms.equivalent_loads.data(), terms.equivalent_count)

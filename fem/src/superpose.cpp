@@ -92,6 +92,11 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
   std::vector<double> u_c(partition.constrained.size(), 0.0);
   std::vector<double> u_f(partition.free.size(), 0.0);
   std::vector<ElementLoad> element_loads;
+  // The terms' solutions mostly carry the element loads the terms add: room for them all at once
+  // spares growing the list, and copying what it holds, at each term.
+  std::size_t expected_loads = 0;
+  for (const SuperposeTerm& term : terms) expected_loads += term.solution.get().element_loads.size();
+  element_loads.reserve(expected_loads);
   double combined_scale = 0.0;
   double summed_force_scale = 0.0;
   double summed_moment_scale = 0.0;
@@ -114,8 +119,9 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
     }
     const SplitLoads& split = *loads.split;
     for (std::size_t i = 0; i < u_c.size(); ++i) u_c[i] += lambda * split.u_c[i];
-    auto r = f_minus_kfc_uc(problem.blocks, split.f_f, split.u_c);
-    if (!r) return core::unexpected(std::move(r).error());
+    // Only the norms of the term's right-hand side and free displacements are read: neither is kept.
+    const auto r_norm = f_minus_kfc_uc_norm(problem.blocks, split.f_f, split.u_c);
+    if (!r_norm) return core::unexpected(r_norm.error());
 
     std::vector<double> rotated;
     std::span<const double> displacements = solution.displacements;
@@ -123,10 +129,11 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       rotated = rotate_to_support_axes(partition, solution.displacements);
       displacements = rotated;
     }
-    std::vector<double> case_u_f(partition.free.size());
+    SquareSum case_u_f;
     for (std::size_t k = 0; k < partition.free.size(); ++k) {
-      case_u_f[k] = displacements[partition.free[k]];
-      u_f[k] += lambda * case_u_f[k];
+      const double v = displacements[partition.free[k]];
+      u_f[k] += lambda * v;
+      case_u_f.add(v);
     }
     if (sum_split) {
       for (std::size_t i = 0; i < f_f.size(); ++i) f_f[i] += lambda * split.f_f[i];
@@ -141,7 +148,7 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       element_loads.push_back(ElementLoad{load.member_load, scale_member_load(load.load, lambda), load.member});
     }
     const double weight = std::abs(lambda);
-    combined_scale += weight * (euclidean_norm(*r) + kff_norm * euclidean_norm(case_u_f));
+    combined_scale += weight * (*r_norm + kff_norm * case_u_f.norm());
     summed_force_scale += weight * solution.force_scale;
     summed_moment_scale += weight * solution.moment_scale;
   }

@@ -20,6 +20,7 @@
 #include "elements/releases.hpp"
 #include "frame_models.hpp"
 #include "recovery.hpp"
+#include "vector_norm.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -417,6 +418,26 @@ TEST(FMinusKfcUc, ReducesTheRightHandSideAndChecksLengths) {
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ((*r)[i], static_cast<double>(i + 1) - sparse_entry(p.blocks.k_fc, i, 1) * 0.01);
   }
+  // Without a prescribed displacement the product is +0 everywhere and is subtracted as such:
+  // a load of -0 stays -0, as it does after subtracting the product formed.
+  const std::vector<double> f_f{-0.0, 2.0, -3.5};
+  for (const std::vector<double>& zero : {std::vector<double>{0.0, 0.0, 0.0}, std::vector<double>{-0.0, 0.0, -0.0}}) {
+    const auto reduced = f_minus_kfc_uc(p.blocks, f_f, zero);
+    const auto product = sparse_mul_vector(p.blocks.k_fc, zero);
+    ASSERT_TRUE(reduced && product);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const double formed = f_f[i] - (*product)[i];
+      EXPECT_EQ(std::bit_cast<std::uint64_t>((*reduced)[i]), std::bit_cast<std::uint64_t>(formed)) << i;
+    }
+  }
+  // Its norm, formed or not, has the bits of the norm of the vector.
+  for (const std::vector<double>& prescribed : {std::vector<double>{0.0, -0.0, 0.0}, u_c}) {
+    const auto reduced = f_minus_kfc_uc(p.blocks, f_f, prescribed);
+    const auto norm = f_minus_kfc_uc_norm(p.blocks, f_f, prescribed);
+    ASSERT_TRUE(reduced && norm);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(*norm), std::bit_cast<std::uint64_t>(euclidean_norm(*reduced)));
+  }
+  EXPECT_FALSE(f_minus_kfc_uc_norm(p.blocks, std::vector<double>{1.0, 2.0}, u_c));
   const auto bad_f = f_minus_kfc_uc(p.blocks, std::vector<double>{1.0, 2.0}, u_c);
   ASSERT_FALSE(bad_f);
   EXPECT_EQ(fem_error_text(bad_f.error()), "free load vector F_f is 2, expected 3");

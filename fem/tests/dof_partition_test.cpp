@@ -85,7 +85,12 @@ TEST(NodeEquationIndex, FindsWhatTheSearchOfTheMapFinds) {
     for (const core::Id node : {core::Id{0}, core::Id{1}, core::Id{2}, core::Id{3}, core::Id{4}, core::Id{5},
                                 core::Id{6}, core::Id{7}, core::Id{8}, big, big + 1}) {
       for (const C component : {C::Ux, C::Uy, C::Rz}) {
-        EXPECT_EQ(index.equation({node, component}), map.equation({node, component})) << dof_text({node, component});
+        const Dof dof{node, component};
+        EXPECT_EQ(index.equation(dof), map.equation(dof)) << dof_text(dof);
+        // A guess right, wrong or past the end finds the same.
+        for (std::size_t guess = 0; guess <= map.size() + 1; ++guess) {
+          EXPECT_EQ(index.equation_near(dof, guess), map.equation(dof)) << dof_text(dof) << " guess " << guess;
+        }
       }
     }
   }

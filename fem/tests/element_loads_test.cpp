@@ -273,7 +273,7 @@ TEST(ElementLoads, LoadsByMemberInRunsKeepTheirOrder) {
   std::vector<core::Id> falling;
   for (core::Id m = 40; m > 0; --m) falling.insert(falling.end(), {m, m % 3 + 1});
   const std::vector<std::vector<core::Id>> orders{
-      {}, {5}, {1, 2, 2, 3}, {3, 1, 2, 2, 1, 3}, {1, 3, 5, 2, 3, 4, 1, 5, 5, 2}, falling,
+      {}, {5}, {4, 4, 4}, {1, 2, 2, 3}, {3, 1, 2, 2, 1, 3}, {1, 3, 5, 2, 3, 4, 1, 5, 5, 2}, falling,
   };
   for (const std::vector<core::Id>& members : orders) {
     std::vector<ElementLoad> loads;
@@ -289,11 +289,17 @@ TEST(ElementLoads, LoadsByMemberInRunsKeepTheirOrder) {
     for (std::size_t k = 0; k < expected.size(); ++k) {
       EXPECT_EQ(std::get<LocalPointMoment>(grouped.loads[k]).mz, static_cast<double>(expected[k])) << k;
     }
+    // One group per member, ascending, that together cover the loads one after another.
+    std::size_t covered = 0;
     for (const MemberLoadGroups::Group& group : grouped.groups) {
+      EXPECT_TRUE(covered == 0 || grouped.groups[&group - grouped.groups.data() - 1].member < group.member);
+      EXPECT_EQ(group.first, covered);
+      covered += group.count;
       for (std::size_t k = group.first; k < group.first + group.count; ++k) {
         EXPECT_EQ(members[expected[k]], group.member);
       }
     }
+    EXPECT_EQ(covered, members.size());
   }
 }
 

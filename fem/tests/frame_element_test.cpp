@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -412,6 +414,25 @@ TEST(ElementRecords, BuildsFrameAndTrussRecords) {
   EXPECT_EQ(truss.cos, -0.6);
   EXPECT_EQ(find_element(*records, 2), &(*records)[1]);
   EXPECT_EQ(find_element(*records, 3), nullptr);
+}
+
+// Records of members with and without gaps in their ids, in order and out of it: each member's own.
+TEST(ElementRecords, FindElementFindsEachMembersOwnRecord) {
+  const std::vector<std::vector<core::Id>> orders{{}, {4}, {1, 2, 3, 4}, {3, 4, 5}, {1, 3, 4, 9}, {3, 1, 2}, {2, 9, 4}};
+  for (const std::vector<core::Id>& members : orders) {
+    std::vector<ElementRecord> records;
+    for (const core::Id member : members) {
+      TrussRecord truss;
+      truss.member = member;
+      records.emplace_back(truss);
+    }
+    for (core::Id member = 0; member <= 10; ++member) {
+      const auto at = std::find(members.begin(), members.end(), member);
+      const ElementRecord* expected =
+          at == members.end() ? nullptr : &records[static_cast<std::size_t>(at - members.begin())];
+      EXPECT_EQ(find_element(records, member), expected) << "member " << member << " of " << members.size();
+    }
+  }
 }
 
 TEST(ElementRecords, TimoshenkoMemberGetsItsShearFlexibility) {

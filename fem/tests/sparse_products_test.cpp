@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "assembly/sparse.hpp"
@@ -83,6 +84,37 @@ TEST(SparseMulColumns, GivesEachColumnTheBitsOfItsOwnProduct) {
   auto y = sparse_mul_columns(mirrored, x, true);
   ASSERT_TRUE(y);
   expect_bits(*y, one_by_one(mirrored, x));
+}
+
+// A product known to be +0 everywhere is one: signed zeros, negative entries and column counts
+// give nothing else; a value that is not zero, or an entry that is not finite, is no such product.
+TEST(SparseProductIsZero, KnowsOnlyProductsThatAreZeroEverywhere) {
+  const SparseMatrix negative = matrix(3, 2, {{0, 0, -2.0}, {1, 0, 3.0}, {2, 1, -1.0}});
+  struct Case {
+    const char* name;
+    SparseMatrix m;
+    std::vector<double> x;
+    bool zero;
+  };
+  const std::vector<Case> cases{
+      {"zeros of both signs", negative, {-0.0, 0.0}, true},
+      {"negative zeros", with_column_counts(band(10, 2, true)), std::vector<double>(10, -0.0), true},
+      {"no columns", matrix(4, 0, {}), {}, true},
+      {"a value", negative, {0.0, 1e-300}, false},
+      {"a length that does not fit", negative, {0.0}, false},
+      {"an infinite entry",
+       matrix(2, 2, {{0, 0, 1.0}, {1, 1, -std::numeric_limits<double>::infinity()}}),
+       {0.0, 0.0},
+       false},
+      {"not a number", matrix(2, 2, {{1, 0, std::nan("")}}), {0.0, -0.0}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sparse_product_is_zero(c.m, c.x), c.zero) << c.name;
+    if (!c.zero) continue;
+    auto y = sparse_mul_vector(c.m, c.x);
+    ASSERT_TRUE(y) << c.name;
+    expect_bits(*y, std::vector<double>(c.m.nrows, 0.0));
+  }
 }
 
 TEST(SparseMulColumns, RefusesAnIncompleteColumn) {

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "assembly/sparse.hpp"
 #include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/superpose.hpp"
 #include "frame_models.hpp"
@@ -180,6 +181,12 @@ TEST(SuperposeSolutions, ARecoveryPlanChangesNoBit) {
   EXPECT_FALSE(plan.records[1].unloaded_known);  // released
   EXPECT_FALSE(plan.records[3].unloaded_known);  // a bar
 
+  // The element matrices are symmetric to the bit, and so is their sum: the residual may gather.
+  EXPECT_TRUE(plan.kff_mirrored);
+  EXPECT_EQ(plan.kff_mirrored, sparse_is_mirrored(problem->blocks.k_ff));
+  RecoveryPlan scattered = plan;
+  scattered.kff_mirrored = false;
+
   RecoveryPlan foreign = plan;
   foreign.records.pop_back();
   foreign.kff_norm = 1e30;
@@ -190,22 +197,28 @@ TEST(SuperposeSolutions, ARecoveryPlanChangesNoBit) {
     const auto without = recover_load_case(*problem, *solved);
     const auto with = recover_load_case(*problem, *solved, plan);
     const auto with_foreign = recover_load_case(*problem, *solved, foreign);
+    const auto with_scattered = recover_load_case(*problem, *solved, scattered);
     ASSERT_TRUE(without);
     ASSERT_TRUE(with);
     ASSERT_TRUE(with_foreign);
+    ASSERT_TRUE(with_scattered);
     expect_same_bits(*with, *without);
     expect_same_bits(*with_foreign, *without);
+    expect_same_bits(*with_scattered, *without);
     planned.push_back(*with);
   }
   const std::vector<SuperposeTerm> terms{{1, 1.35, planned[0]}, {2, -1.5, planned[1]}, {3, 0.5, planned[2]}};
   const auto without = superpose_solutions(*problem, model, terms);
   const auto with = superpose_solutions(*problem, model, terms, &plan);
   const auto with_foreign = superpose_solutions(*problem, model, terms, &foreign);
+  const auto with_scattered = superpose_solutions(*problem, model, terms, &scattered);
   ASSERT_TRUE(without);
   ASSERT_TRUE(with);
   ASSERT_TRUE(with_foreign);
+  ASSERT_TRUE(with_scattered);
   expect_same_bits(*with, *without);
   expect_same_bits(*with_foreign, *without);
+  expect_same_bits(*with_scattered, *without);
 }
 
 TEST(SuperposeSolutions, SingleUnitTermReproducesItsCase) {

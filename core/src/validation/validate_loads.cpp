@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/cross_section_stiffness.hpp"
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
@@ -14,6 +15,7 @@
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "validation/checks.hpp"
+#include "validation/node_lookup.hpp"
 
 namespace corvalith::core::validation {
 
@@ -24,10 +26,13 @@ std::string p(double x) {
 }
 
 // The member's length when both nodes exist and the distance is finite.
-std::optional<double> known_length(const Model& model, Id member_id) {
-  const auto length = member_length(model, member_id);
-  if (!length || !std::isfinite(*length)) return std::nullopt;
-  return *length;
+std::optional<double> known_length(const NodeLookup& nodes, const Member& member) {
+  const Node* start = nodes.find(member.start_node);
+  const Node* end = nodes.find(member.end_node);
+  if (start == nullptr || end == nullptr) return std::nullopt;
+  const double length = std::hypot(end->x - start->x, end->y - start->y);
+  if (!std::isfinite(length)) return std::nullopt;
+  return length;
 }
 
 // Why a load that does not fit its member of length L lies outside it.
@@ -165,10 +170,13 @@ std::vector<std::string> member_load_values_text(const std::vector<std::pair<std
 }
 
 void check_member_loads(const Model& model, Diagnostics& out) {
+  // A case's loads mostly come member after member, and every one needs its member's nodes.
+  AscendingLookup members(model.members);
+  const NodeLookup nodes(model.nodes);
   for (const auto& [id, load] : model.member_loads) {
     const EntityRef subject{EntityKind::MemberLoad, id};
-    const auto member = model.members.find(load.member_id);
-    if (member == model.members.end()) {
+    const Member* member = members.find(load.member_id);
+    if (member == nullptr) {
       report(out, subject, DiagnosticCode::Fem003,
              fmt::format("Member load {} acts on member {}, which does not exist.", id, load.member_id));
     }
@@ -176,11 +184,9 @@ void check_member_loads(const Model& model, Diagnostics& out) {
       report(out, subject, DiagnosticCode::Fem003,
              fmt::format("Member load {} belongs to load case {}, which does not exist.", id, load.load_case_id));
     }
-    const auto components = member_load_components(load.load);
     // The texts are only made for a load that has a non-finite value.
-    const bool finite = std::all_of(components.begin(), components.end(),
-                                    [](const LoadComponent& component) { return std::isfinite(component.value); });
-    if (!finite) {
+    if (!member_load_values_finite(load.load)) {
+      const auto components = member_load_components(load.load);
       std::vector<std::pair<std::string, double>> values;
       values.reserve(components.size());
       for (const auto& [name, value] : components) values.emplace_back(std::string(name), value);
@@ -189,15 +195,16 @@ void check_member_loads(const Model& model, Diagnostics& out) {
              fmt::format("Member load {} has a non-finite value ({}).", id, fmt::join(bad, ", ")));
       continue;
     }
-    if (const std::optional<double> length = known_length(model, load.member_id)) {
+    if (member == nullptr) continue;
+    if (const std::optional<double> length = known_length(nodes, *member)) {
       if (!member_load_fits(load.load, *length)) {
         report(out, subject, DiagnosticCode::Fem010, misfit_text(load, *length));
         continue;
       }
     }
     const auto* thermal = std::get_if<ThermalLoad>(&load.load);
-    if (!thermal || member == model.members.end()) continue;
-    if (std::optional<std::string> problem = thermal_problem(model, load, *thermal, member->second)) {
+    if (!thermal) continue;
+    if (std::optional<std::string> problem = thermal_problem(model, load, *thermal, *member)) {
       report(out, subject, DiagnosticCode::Fem010, std::move(*problem));
     }
   }

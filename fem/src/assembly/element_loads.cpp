@@ -7,11 +7,13 @@
 #include <type_traits>
 
 #include "assembly/element_loads.hpp"
+#include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/record_loads.hpp"
+#include "dof_map.hpp"
 #include "elements/frame_element.hpp"
 #include "elements/releases.hpp"
 #include "member_loads/member_load_functions.hpp"
@@ -157,11 +159,14 @@ core::Expected<LocalMemberLoad, FemError> to_local(const core::Model& model, con
 }
 
 core::Expected<ElementLoad, FemError> self_weight(const core::Model& model, const core::LoadCase& load_case,
-                                                  const ElementRecord& record) {
+                                                  const ElementRecord& record,
+                                                  core::AscendingLookup<core::Id, core::Member>& members) {
   const core::Id member_id = record_member(record);
-  const auto member = core::get_member(model, member_id);
-  if (!member) return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member_id}}});
-  const auto stiffness = core::member_section_stiffness(model, **member);
+  const core::Member* member = members.find(member_id);
+  if (member == nullptr) {
+    return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, member_id}}});
+  }
+  const auto stiffness = core::member_section_stiffness(model, *member);
   if (!stiffness) return core::unexpected(FemError{FemError::MissingReference{member_id, stiffness.error().entity}});
   const double wx = load_case.gravity[0] * stiffness->mass_per_length;
   const double wy = load_case.gravity[1] * stiffness->mass_per_length;
@@ -195,16 +200,18 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(
     const core::Id id = load.id;
     const ElementRecord* record = find_element(records, load.member_id);
     if (record == nullptr) return core::unexpected(FemError{FemError::MemberLoadOnMissingMember{id, load.member_id}});
-    for (const core::LoadComponent& component : core::member_load_components(load.load)) {
-      if (!std::isfinite(component.value)) return core::unexpected(FemError{FemError::NonFiniteMemberLoad{id}});
+    if (!core::member_load_values_finite(load.load)) {
+      return core::unexpected(FemError{FemError::NonFiniteMemberLoad{id}});
     }
     auto local = to_local(model, load, *record);
     if (!local) return core::unexpected(std::move(local).error());
     loads.push_back(ElementLoad{id, std::move(*local), load.member_id});
   }
   if ((*load_case)->include_self_weight) {
+    // The records ascend by member, as the model's members do.
+    core::AscendingLookup members(model.members);
     for (const ElementRecord& record : records) {
-      auto weight = self_weight(model, **load_case, record);
+      auto weight = self_weight(model, **load_case, record, members);
       if (!weight) return core::unexpected(std::move(weight).error());
       loads.push_back(std::move(*weight));
     }
@@ -212,7 +219,7 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(
   return loads;
 }
 
-std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions) {
+EquivalentNodalLoads element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions) {
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     return frame_equivalent_nodal_loads(frame->element, element_end_forces(frame->element, functions));
   }
@@ -226,10 +233,9 @@ std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, 
           -(truss.sin * f2 + truss.cos * v2)};
 }
 
-std::vector<double> frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces) {
+EquivalentNodalLoads frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces) {
   const Vector6& q = end_forces;
-  std::vector<double> out;
-  out.reserve(6);
+  EquivalentNodalLoads out;
   for (Eigen::Index end = 0; end < 2; ++end) {
     const double f = q(3 * end);
     const double v = q(3 * end + 1);
@@ -248,41 +254,51 @@ std::span<const LocalMemberLoad> MemberLoadGroups::of(core::Id member) const {
 }
 
 MemberLoadGroups group_loads_by_member(std::span<const ElementLoad> loads) {
-  std::vector<std::size_t> order(loads.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  const auto by_member = [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; };
   // A run ends where the member id falls.
   const auto run_start = [&](std::size_t i) { return loads[i].member < loads[i - 1].member; };
   std::size_t runs = 1;
-  for (std::size_t i = 1; i < order.size(); ++i) runs += run_start(i) ? 1 : 0;
-  // The loads mostly come in a few ascending runs, a case's member loads and then its self-weight, or the
-  // terms of a combination one after another: merging each run into those before it gives the same stable
-  // order as a sort, and a sort is left for many runs, where the merges would grow quadratic.
-  constexpr std::size_t kMergedRuns = 8;
-  if (runs > kMergedRuns) {
-    std::stable_sort(order.begin(), order.end(), by_member);
-  } else {
-    const auto at = [&](std::size_t i) { return order.begin() + static_cast<std::ptrdiff_t>(i); };
-    std::size_t end = 1;
-    while (end < order.size()) {
-      std::size_t run_end = end + 1;
-      if (!run_start(end)) {
-        ++end;
-        continue;
+  // Each group is a block of equal members in the input at least, so their count bounds the groups.
+  std::size_t blocks = loads.empty() ? 0 : 1;
+  for (std::size_t i = 1; i < loads.size(); ++i) {
+    runs += run_start(i) ? 1 : 0;
+    blocks += loads[i].member != loads[i - 1].member ? 1 : 0;
+  }
+  // One ascending run, as a case of member loads or of self-weight alone gives, is in its stable order already.
+  std::vector<std::size_t> order;
+  if (runs > 1) {
+    order.resize(loads.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto by_member = [&](std::size_t a, std::size_t b) { return loads[a].member < loads[b].member; };
+    // The loads mostly come in a few ascending runs, a case's member loads and then its self-weight, or the
+    // terms of a combination one after another: merging each run into those before it gives the same stable
+    // order as a sort, and a sort is left for many runs, where the merges would grow quadratic.
+    constexpr std::size_t kMergedRuns = 8;
+    if (runs > kMergedRuns) {
+      std::stable_sort(order.begin(), order.end(), by_member);
+    } else {
+      const auto at = [&](std::size_t i) { return order.begin() + static_cast<std::ptrdiff_t>(i); };
+      std::size_t end = 1;
+      while (end < order.size()) {
+        std::size_t run_end = end + 1;
+        if (!run_start(end)) {
+          ++end;
+          continue;
+        }
+        while (run_end < order.size() && !run_start(run_end)) ++run_end;
+        std::inplace_merge(order.begin(), at(end), at(run_end), by_member);
+        end = run_end;
       }
-      while (run_end < order.size() && !run_start(run_end)) ++run_end;
-      std::inplace_merge(order.begin(), at(end), at(run_end), by_member);
-      end = run_end;
     }
   }
   MemberLoadGroups grouped;
   grouped.loads.reserve(loads.size());
-  for (const std::size_t i : order) {
-    const core::Id member = loads[i].member;
-    if (grouped.groups.empty() || grouped.groups.back().member != member) {
-      grouped.groups.push_back({member, grouped.loads.size(), 0});
+  grouped.groups.reserve(blocks);
+  for (std::size_t k = 0; k < loads.size(); ++k) {
+    const ElementLoad& load = loads[order.empty() ? k : order[k]];
+    if (grouped.groups.empty() || grouped.groups.back().member != load.member) {
+      grouped.groups.push_back({load.member, grouped.loads.size(), 0});
     }
-    grouped.loads.push_back(loads[i].load);
+    grouped.loads.push_back(load.load);
     ++grouped.groups.back().count;
   }
   return grouped;
@@ -309,6 +325,7 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
   if (!record_loads.groups_known_present()) {
     if (auto present = loaded_members_present(grouped, records); !present) return present;
   }
+  std::optional<NodeEquationIndex> index;
   for (const ElementRecord& record : records) {
     const std::span<const LocalMemberLoad> member_loads = record_loads.next(record_member(record));
     if (member_loads.empty() && !displaced_under_force(record)) continue;
@@ -317,13 +334,14 @@ core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std
     // piece of its loads, with the bits of the piecewise functions.
     const std::optional<Vector6> one =
         frame_record != nullptr ? one_piece_end_forces(frame_record->element, member_loads) : std::nullopt;
-    const std::vector<double> values =
+    const EquivalentNodalLoads values =
         one ? frame_equivalent_nodal_loads(frame_record->element, *one)
             : element_equivalent_nodal_loads(record, member_load_polynomials(member_loads, geometry_of(record).length));
-    // An element's unknowns at one node follow one another in the map: each is first looked for after the last.
+    // Made at the first loaded element: a case without element loads reads no equation.
+    if (!index) index.emplace(map);
     std::size_t next = map.size();
     const auto add = [&](const Dof& dof, double value) -> core::Expected<void, FemError> {
-      const auto equation = map.equation_near(dof, next);
+      const auto equation = index->equation_near(dof, next);
       if (!equation) return core::unexpected(FemError{FemError::DofNotInMap{dof}});
       next = *equation + 1;
       f[*equation] += value;

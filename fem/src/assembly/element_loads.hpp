@@ -12,6 +12,7 @@
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
+#include "corvalith/fem/inline_vector.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
 
 namespace corvalith::fem {
@@ -24,10 +25,13 @@ core::Expected<void, FemError> loaded_members_present(const MemberLoadGroups& gr
 core::Expected<void, FemError> element_fixed_end_forces(std::span<double> f, std::span<const ElementRecord> records,
                                                         std::span<const ElementLoad> loads, const DofMap& map);
 
+/// Six values for a frame, four for a truss: held in place, as one is made for every loaded element.
+using EquivalentNodalLoads = InlineVector<double, 6>;
+
 /// The equivalent nodal loads of one element in global axes, in the order of its dofs (6 or 4 values).
-std::vector<double> element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions);
+EquivalentNodalLoads element_equivalent_nodal_loads(const ElementRecord& record, const MemberLoadFunctions& functions);
 
 /// The same of a frame from its local fixed-end forces (element_end_forces), made already.
-std::vector<double> frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces);
+EquivalentNodalLoads frame_equivalent_nodal_loads(const FrameElement& element, const Vector6& end_forces);
 
 }  // namespace corvalith::fem

@@ -170,6 +170,20 @@ bool sparse_is_mirrored(const SparseMatrix& matrix) {
   return true;
 }
 
+bool sparse_product_is_zero(const SparseMatrix& matrix, std::span<const double> x) {
+  if (x.size() != matrix.ncols) return false;
+  for (const double v : x) {
+    if (v != 0.0) return false;
+  }
+  for (std::size_t j = 0; j < matrix.ncols; ++j) {
+    const ColumnRange range = sparse_column(matrix, j);
+    for (std::size_t k = range.first; k < range.last; ++k) {
+      if (!std::isfinite(matrix.values[k])) return false;
+    }
+  }
+  return true;
+}
+
 bool sparse_same_pattern(const SparseMatrix& a, const SparseMatrix& b) {
   return a.nrows == b.nrows && a.ncols == b.ncols && a.column_pointers == b.column_pointers &&
          a.column_counts == b.column_counts && a.row_indices == b.row_indices;

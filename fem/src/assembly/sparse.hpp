@@ -52,6 +52,10 @@ core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatr
 /// then row i holds column i's terms in the same order, and a product may sum along columns.
 bool sparse_is_mirrored(const SparseMatrix& matrix);
 
+/// Whether every entry of A·x is +0: x holds only zeros and A only finite values, so that each sum of
+/// sparse_mul_vector starts at +0 and adds zeros; known without forming the product.
+bool sparse_product_is_zero(const SparseMatrix& matrix, std::span<const double> x);
+
 /// Whether both matrices store the same positions in the same places.
 bool sparse_same_pattern(const SparseMatrix& a, const SparseMatrix& b);
 

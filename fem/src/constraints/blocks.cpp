@@ -11,6 +11,7 @@
 #include "corvalith/fem/constraints.hpp"
 #include "dof_map.hpp"
 #include "elements/frame_element.hpp"
+#include "vector_norm.hpp"
 
 namespace corvalith::fem {
 
@@ -149,7 +150,7 @@ core::Expected<ElementEquations, FemError> element_equations(const ElementRecord
 
 core::Expected<ElementEquations, FemError> element_equations(const ElementRecord& record,
                                                              const NodeEquationIndex& index) {
-  return equations_of(record, [&](const Dof& dof, std::size_t) { return index.equation(dof); });
+  return equations_of(record, [&](const Dof& dof, std::size_t next) { return index.equation_near(dof, next); });
 }
 
 std::array<double, 36> element_entry_values(const ElementRecord& record, const ElementEquations& e) {
@@ -255,15 +256,33 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const Elem
   return constraint_blocks_from_triplets(records, map, partition);
 }
 
+core::Expected<double, FemError> f_minus_kfc_uc_norm(const StiffnessBlocks& blocks, std::span<const double> f_f,
+                                                     std::span<const double> u_c) {
+  if (f_f.size() != blocks.k_fc.nrows || !sparse_product_is_zero(blocks.k_fc, u_c)) {
+    auto r = f_minus_kfc_uc(blocks, f_f, u_c);
+    if (!r) return core::unexpected(std::move(r).error());
+    return euclidean_norm(*r);
+  }
+  // The entries f_minus_kfc_uc would hold, one by one.
+  SquareSum sum;
+  for (const double f : f_f) sum.add(f - 0.0);
+  return sum.norm();
+}
+
 core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,
                                                              std::span<const double> u_c) {
   if (f_f.size() != blocks.k_fc.nrows) {
     return core::unexpected(
         FemError{FemError::DimensionMismatch{"free load vector F_f", blocks.k_fc.nrows, f_f.size()}});
   }
+  std::vector<double> r(f_f.size());
+  // Without prescribed displacements every entry of the product is +0: it is subtracted as such.
+  if (sparse_product_is_zero(blocks.k_fc, u_c)) {
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - 0.0;
+    return r;
+  }
   auto y = sparse_mul_vector(blocks.k_fc, u_c);
   if (!y) return core::unexpected(std::move(y).error());
-  std::vector<double> r(f_f.size());
   for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - (*y)[i];
   return r;
 }

@@ -37,4 +37,9 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks_from_triplets(std::s
 core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBlocks& blocks, std::span<const double> f_f,
                                                              std::span<const double> u_c);
 
+/// ‖F_f − K_fc·u_c‖ with the bits of euclidean_norm over f_minus_kfc_uc; without prescribed
+/// displacements the right-hand side is not formed.
+core::Expected<double, FemError> f_minus_kfc_uc_norm(const StiffnessBlocks& blocks, std::span<const double> f_f,
+                                                     std::span<const double> u_c);
+
 }  // namespace corvalith::fem

@@ -400,6 +400,14 @@ Vector6 fixed_end_forces(const FrameElement& element, const OnePieceLoadFunction
 }
 
 const ElementRecord* find_element(std::span<const ElementRecord> records, core::Id member) {
+  // Records of members numbered without a gap stand at their member's distance from the first.
+  if (!records.empty()) {
+    const core::Id first = record_member(records.front());
+    if (member >= first && member - first < records.size()) {
+      const ElementRecord& guess = records[static_cast<std::size_t>(member - first)];
+      if (record_member(guess) == member) return &guess;
+    }
+  }
   const auto it = std::lower_bound(records.begin(), records.end(), member,
                                    [](const ElementRecord& r, core::Id id) { return record_member(r) < id; });
   if (it != records.end() && record_member(*it) == member) return &*it;

@@ -52,6 +52,9 @@ struct MemberLoadPart {
 /// The values of the load's fields with their names, in field order.
 std::vector<LoadComponent> member_load_components(const MemberLoadKind& load);
 
+/// Whether every value member_load_components lists is finite, without making the list.
+bool member_load_values_finite(const MemberLoadKind& load);
+
 /// The load in global axes for a member of length `length` (> 0) with direction (c, s).
 GlobalMemberLoad member_load_global_components(const MemberLoad& load, double length, double c, double s);
 

@@ -36,6 +36,9 @@ struct RecoveryPlan {
   std::vector<RecordRecovery> records;
   std::size_t equation_count = 0;  ///< the size of the DOF map it was made with
   double kff_norm = 0.0;
+  /// K_ff stores every entry's mirror with an equal value, so that the residual's product may sum
+  /// each of its entries along a column, with the same bits.
+  bool kff_mirrored = false;
 };
 
 /// The plan of the problem as it is: K_ff must be present (not lent to a factorisation).
