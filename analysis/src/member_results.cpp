@@ -32,16 +32,21 @@ PackedIdMap<NodalDisplacement> displacements_by_node(const fem::CaseSolution& so
   // The unknowns of a node follow one another, in ascending node: each node's entry is made whole and
   // stored once; a node met again takes up its stored entry.
   std::optional<core::Id> node;
+  std::optional<core::Id> last_stored;
   NodalDisplacement entry;
   const auto store = [&] {
-    if (node) nodes.insert_or_assign(*node, entry);
+    if (!node) return;
+    nodes.insert_or_assign(*node, entry);
+    if (!last_stored || *last_stored < *node) last_stored = node;
   };
   for (std::size_t i = 0; i < count; ++i) {
     const fem::Dof& dof = solution.dof_map.dofs[i];
     if (node != dof.node) {
       store();
       node = dof.node;
-      entry = nodes.get(dof.node).value_or(NodalDisplacement{});
+      // Only a node at or before the last one stored can have an entry already.
+      const bool seen = last_stored && !(*last_stored < dof.node);
+      entry = seen ? nodes.get(dof.node).value_or(NodalDisplacement{}) : NodalDisplacement{};
     }
     switch (dof.component) {
       case fem::DofComponent::Ux:

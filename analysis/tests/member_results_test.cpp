@@ -147,6 +147,14 @@ TEST(MemberResults, NodeMapsFollowTheUnknowns) {
   const auto nodes = displacements_by_node(s, values);
   ASSERT_EQ(nodes.size(), 1u) << "paired up to the shorter list";
   EXPECT_EQ(nodes.at(1), (NodalDisplacement{0.1, std::nullopt, 0.2}));
+  // A node whose unknowns do not follow one another still gets one entry with all of them.
+  fem::CaseSolution apart;
+  apart.dof_map.dofs = {{1, fem::DofComponent::Ux}, {2, fem::DofComponent::Uy}, {1, fem::DofComponent::Rz}};
+  const std::vector<double> three{0.1, 0.2, 0.3};
+  const auto joined = displacements_by_node(apart, three);
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(joined.at(1), (NodalDisplacement{0.1, std::nullopt, 0.3}));
+  EXPECT_EQ(joined.at(2), (NodalDisplacement{std::nullopt, 0.2, std::nullopt}));
   const auto reactions = reactions_by_node(s);
   EXPECT_EQ(reactions.at(1), (NodalReaction{6.0, std::nullopt, std::nullopt}));
   EXPECT_EQ(reactions.at(2), (NodalReaction{std::nullopt, std::nullopt, 7.0}));
