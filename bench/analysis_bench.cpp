@@ -5,6 +5,11 @@
 // first order for a small frame with tens of thousands of load cases, and
 // second order for a ten-storey, ten-bay frame under a combination with sway
 // imperfection.
+//
+//   bench_analysis [--before=PATH_TO_AN_OLDER_CLI] [benchmark flags]
+//
+// With --before, the whole command also runs with the older program, in
+// interleaved pairs, so that both are measured in one sitting.
 
 #include <benchmark/benchmark.h>
 
@@ -92,6 +97,12 @@ void BM_FirstOrderLargeFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstOrderLargeFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The older program to run beside the built one, if any.
+std::string& before_cli() {
+  static std::string path;
+  return path;
+}
+
 // The same frame as a project file, analysed by the built program in three runs: reading the file,
 // validating, analysing and writing the summary, in a process of its own with the command's own
 // heap settings.
@@ -101,22 +112,30 @@ void BM_WholeCommandLargeFrame(benchmark::State& state) {
     state.SkipWithError("cannot write the generated project");
     return;
   }
-  std::vector<double> seconds;
-  std::vector<double> peaks;
+  std::vector<std::string> programs{CORVALITH_CLI_PATH};
+  if (!before_cli().empty()) programs.push_back(before_cli());
+  std::vector<std::vector<double>> seconds(programs.size());
+  std::vector<std::vector<double>> peaks(programs.size());
   for (auto _ : state) {
     for (int run = 0; run < 3; ++run) {
-      const corvalith::bench::ChildRun r = corvalith::bench::run_child(
-          {CORVALITH_CLI_PATH, "analyze", project.path(), "--summary"}, project.scratch("peak.txt"));
-      if (r.status != 0) {
-        state.SkipWithError("the program failed");
-        return;
+      for (std::size_t p = 0; p < programs.size(); ++p) {
+        const corvalith::bench::ChildRun r = corvalith::bench::run_child(
+            {programs[p], "analyze", project.path(), "--summary"}, project.scratch("peak.txt"));
+        if (r.status != 0) {
+          state.SkipWithError("the program failed");
+          return;
+        }
+        seconds[p].push_back(r.seconds);
+        peaks[p].push_back(r.peak_mib);
       }
-      seconds.push_back(r.seconds);
-      peaks.push_back(r.peak_mib);
     }
   }
-  state.counters["command_s"] = corvalith::bench::median(seconds);
-  state.counters["peak_MiB"] = corvalith::bench::median(peaks);
+  state.counters["command_s"] = corvalith::bench::median(seconds[0]);
+  state.counters["peak_MiB"] = corvalith::bench::median(peaks[0]);
+  if (programs.size() > 1) {
+    state.counters["before_command_s"] = corvalith::bench::median(seconds[1]);
+    state.counters["before_peak_MiB"] = corvalith::bench::median(peaks[1]);
+  }
 }
 BENCHMARK(BM_WholeCommandLargeFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -166,4 +185,19 @@ BENCHMARK(BM_SecondOrderTenByTen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> rest{argv[0]};
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.starts_with("--before=")) {
+      before_cli() = arg.substr(9);
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(rest.size());
+  benchmark::Initialize(&count, rest.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
