@@ -176,6 +176,35 @@ TEST(BucklingEigenpairs, BitForBitReproducible) {
   }
 }
 
+TEST(BucklingEigenpairs, SolvesGatedInTheSearchsOwnProductGiveTheSamePairsAndFailures) {
+  // A factorisation in place leaves the gate of the search's solves to the product with K_e
+  // the search takes anyway; a copying one gates each solve itself. Both must agree bit for
+  // bit, and a gate that refuses every solve must end both searches with the same failure.
+  const Pencil p = string_pencil(60);
+  for (const double tolerance : {1e-10, 0.0}) {
+    const SparseCholeskySolver solver(1e-10, 1e-20, 1e-10, tolerance, 1500, SparseCholeskyKernel::Auto);
+    auto copying = solver.factorize(p.k_e);
+    auto in_place = solver.factorize_in_place(p.k_e);
+    ASSERT_TRUE(copying && in_place);
+    auto own = buckling_eigenpairs(p.k_e, p.k_g, **copying, 3);
+    auto shared = buckling_eigenpairs(p.k_e, p.k_g, **in_place, 3);
+    ASSERT_EQ(static_cast<bool>(own), tolerance > 0.0);
+    ASSERT_EQ(static_cast<bool>(shared), tolerance > 0.0);
+    if (!own) {
+      EXPECT_EQ(own.error(), shared.error());
+      continue;
+    }
+    ASSERT_EQ(own->size(), shared->size());
+    for (std::size_t i = 0; i < own->size(); ++i) {
+      const EigenPair& a = (*own)[i];
+      const EigenPair& b = (*shared)[i];
+      EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
+      ASSERT_EQ(a.vector.size(), b.vector.size());
+      EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
+    }
+  }
+}
+
 TEST(BucklingEigenpairs, OneStartVectorFindsWhatAFullBlockFinds) {
   // Distinct factors: a search grown from one vector and one grown from a block of the wanted
   // width converge to the same pairs, within the stop's accuracy.
