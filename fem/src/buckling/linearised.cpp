@@ -128,6 +128,7 @@ struct ModeContext {
   const SparseMatrix& k_g;
   double k_e_norm = 0.0;
   bool paired = false;  ///< K_g stored in K_e's positions: both products in one pass
+  ModeContents contents = ModeContents::ElementEnds;
 };
 
 // K_e·x and K_g·x, reading a shared pattern once.
@@ -161,19 +162,10 @@ core::Expected<NormalisedMode, FemError> normalised_mode(EigenPair pair, const M
   return out;
 }
 
-// The eigenpairs with their modes on the DOF map and every element's end displacements; each
-// element's map is made once for all modes.
-core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vector<EigenPair> pairs,
-                                                                        const ModeContext& context) {
+// Every element's end displacements in each mode; each element's map is made once for all modes.
+core::Expected<void, FemError> add_element_ends(std::vector<NormalisedMode>& modes, const ModeContext& context) {
   const ReleasedDofPartition& released = context.released;
   const std::vector<ElementRecord>& elements = context.problem.elements;
-  std::vector<NormalisedMode> modes;
-  modes.reserve(pairs.size());
-  for (EigenPair& pair : pairs) {
-    auto mode = normalised_mode(std::move(pair), context);
-    if (!mode) return core::unexpected(std::move(mode).error());
-    modes.push_back(std::move(*mode));
-  }
   for (NormalisedMode& mode : modes) core::reserve_huge(mode.pair.element_end_displacements, elements.size());
   const auto add = [&](NormalisedMode& mode, std::size_t i, const Vector6& u) {
     MemberModeDisplacements entry;
@@ -193,20 +185,38 @@ core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vec
         add(mode, i, rotated_element_displacements(elements[i], rotation, *equations, mode.full));
       }
     }
-  } else {
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      const auto element_map = element_extended_map(released, elements[i], i, map);
-      if (!element_map) return core::unexpected(element_map.error());
-      for (NormalisedMode& mode : modes) {
-        add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
-      }
+    return {};
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const auto element_map = element_extended_map(released, elements[i], i, map);
+    if (!element_map) return core::unexpected(element_map.error());
+    for (NormalisedMode& mode : modes) {
+      add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
     }
+  }
+  return {};
+}
+
+// The eigenpairs with their modes on the DOF map and, unless the context asks for the vectors
+// alone, every element's end displacements.
+core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vector<EigenPair> pairs,
+                                                                        const ModeContext& context) {
+  std::vector<NormalisedMode> modes;
+  modes.reserve(pairs.size());
+  for (EigenPair& pair : pairs) {
+    auto mode = normalised_mode(std::move(pair), context);
+    if (!mode) return core::unexpected(std::move(mode).error());
+    modes.push_back(std::move(*mode));
+  }
+  if (context.contents == ModeContents::ElementEnds) {
+    auto added = add_element_ends(modes, context);
+    if (!added) return core::unexpected(std::move(added).error());
   }
   std::vector<BucklingEigenpair> out;
   out.reserve(modes.size());
   for (NormalisedMode& mode : modes) {
     // The mode over the map's equations is the head of the extended one; without hinges, all of it.
-    mode.full.resize(released.nodal_equations);
+    mode.full.resize(context.released.nodal_equations);
     mode.pair.mode_vector = std::move(mode.full);
     bool finite = std::isfinite(mode.pair.critical_factor) && std::isfinite(mode.pair.residual);
     for (double v : mode.pair.mode_vector) finite = finite && std::isfinite(v);
@@ -239,7 +249,8 @@ core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem&
 }  // namespace
 
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
-                                                           const CaseSolution& reference, std::size_t modes) {
+                                                           const CaseSolution& reference, std::size_t modes,
+                                                           ModeContents contents) {
   if (!(reference.dof_map.dofs == problem.dof_map.dofs)) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
                                                                  problem.dof_map.size(), reference.dof_map.size()}});
@@ -298,7 +309,7 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
   // K_g summed into K_e's positions has its pattern by construction.
   const bool paired = in_pattern.has_value() || sparse_same_pattern(k_e, k_g);
-  const ModeContext context{*released, problem, nodes, k_e, k_g, sparse_frobenius_norm(k_e), paired};
+  const ModeContext context{*released, problem, nodes, k_e, k_g, sparse_frobenius_norm(k_e), paired, contents};
   auto eigenpairs = buckling_modes(std::move(*pairs), context);
   if (!eigenpairs) return core::unexpected(std::move(eigenpairs).error());
   solution.eigenpairs = std::move(*eigenpairs);
