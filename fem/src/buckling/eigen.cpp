@@ -388,18 +388,11 @@ class KrylovIteration {
       theta.push_back(values.theta[k]);
     }
     const Eigen::MatrixXd x = basis_.times(z);
-    // Both products of a column in one pass over the pattern, column after column.
-    Vector kx;
-    Vector gx;
-    kx.reserve(static_cast<std::size_t>(x.size()));
-    gx.reserve(static_cast<std::size_t>(x.size()));
-    for (Eigen::Index c = 0; c < count; ++c) {
-      auto products = k_e_and_minus_k_g(std::span<const double>(x.col(c).data(), static_cast<std::size_t>(x.rows())));
-      if (!products) return core::unexpected(std::move(products).error());
-      kx.insert(kx.end(), products->first.begin(), products->first.end());
-      gx.insert(gx.end(), products->second.begin(), products->second.end());
-    }
-    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(kx), std::move(gx), theta, factor_);
+    // Both products of every column in one pass over the pattern.
+    auto products = k_e_and_minus_k_g(std::span<const double>(x.data(), static_cast<std::size_t>(x.size())));
+    if (!products) return core::unexpected(std::move(products).error());
+    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(products->first), std::move(products->second),
+                      theta, factor_);
   }
 
   // K_e·W, column after column in one vector, which the callers view as a matrix in place.
@@ -431,9 +424,9 @@ class KrylovIteration {
     return std::move(*k);
   }
 
-  // K_e·x and −K_g·x, in one pass when both matrices store the same positions.
+  // K_e·X and −K_g·X of the columns of X, in one pass when both matrices store the same positions.
   core::Expected<std::pair<Vector, Vector>, FemError> k_e_and_minus_k_g(std::span<const double> x) const {
-    auto products = sparse_mul_vector_pair(k_e_, k_g_, x, paired_, mirrored_e_ && mirrored_g_);
+    auto products = sparse_mul_columns_pair(k_e_, k_g_, x, paired_, mirrored_e_ && mirrored_g_);
     if (!products) return core::unexpected(std::move(products).error());
     for (double& entry : products->second) entry = -entry;
     return std::move(*products);

@@ -131,35 +131,39 @@ struct ModeContext {
   ModeContents contents = ModeContents::ElementEnds;
 };
 
-// K_e·x and K_g·x, reading a shared pattern once.
-core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> both_products(const ModeContext& context,
-                                                                                            std::span<const double> x) {
-  return sparse_mul_vector_pair(context.k_e, context.k_g, x, context.paired, false);
-}
-
 // A mode normalised, with its residual, and the mode over the whole extended numbering.
 struct NormalisedMode {
   BucklingEigenpair pair;
   std::vector<double> full;
 };
 
-core::Expected<NormalisedMode, FemError> normalised_mode(EigenPair pair, const ModeContext& context) {
-  std::vector<double>& x = pair.vector;
-  // The factor is the Rayleigh quotient of the vector as the search returned it, which the
-  // Sturm check has taken already: the products of the scaled vector serve the residual alone.
-  NormalisedMode out;
-  out.pair.critical_factor = pair.factor;
-  normalise(x, context.released, context.nodes);
-
-  auto products = both_products(context, x);
+// The modes normalised, in order. Each factor is the Rayleigh quotient of the vector as the
+// search returned it, which the Sturm check has taken already: the products of the scaled
+// vectors, K_e·x and K_g·x of all of them in one pass over a shared pattern, serve the residuals alone.
+core::Expected<std::vector<NormalisedMode>, FemError> normalised_modes(std::vector<EigenPair> pairs,
+                                                                       const ModeContext& context) {
+  std::vector<std::span<const double>> vectors;
+  for (EigenPair& pair : pairs) {
+    normalise(pair.vector, context.released, context.nodes);
+    vectors.emplace_back(pair.vector);
+  }
+  auto products = sparse_mul_vectors_pair(context.k_e, context.k_g, vectors, context.paired, false);
   if (!products) return core::unexpected(std::move(products).error());
-  const std::vector<double>& ex = products->first;
-  const std::vector<double>& gx = products->second;
-  std::vector<double> r(x.size());
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.pair.critical_factor * gx[i];
-  out.pair.residual = norm(r) / (context.k_e_norm * norm(x));
-  out.full = full_extended(context.released, x);
-  return out;
+  std::vector<NormalisedMode> modes;
+  modes.reserve(pairs.size());
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const std::vector<double>& x = pairs[k].vector;
+    const double* ex = products->first.data() + k * x.size();
+    const double* gx = products->second.data() + k * x.size();
+    NormalisedMode out;
+    out.pair.critical_factor = pairs[k].factor;
+    std::vector<double> r(x.size());
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.pair.critical_factor * gx[i];
+    out.pair.residual = norm(r) / (context.k_e_norm * norm(x));
+    out.full = full_extended(context.released, x);
+    modes.push_back(std::move(out));
+  }
+  return modes;
 }
 
 // Every element's end displacements in each mode; each element's map is made once for all modes.
@@ -201,13 +205,9 @@ core::Expected<void, FemError> add_element_ends(std::vector<NormalisedMode>& mod
 // alone, every element's end displacements.
 core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vector<EigenPair> pairs,
                                                                         const ModeContext& context) {
-  std::vector<NormalisedMode> modes;
-  modes.reserve(pairs.size());
-  for (EigenPair& pair : pairs) {
-    auto mode = normalised_mode(std::move(pair), context);
-    if (!mode) return core::unexpected(std::move(mode).error());
-    modes.push_back(std::move(*mode));
-  }
+  auto normalised = normalised_modes(std::move(pairs), context);
+  if (!normalised) return core::unexpected(std::move(normalised).error());
+  std::vector<NormalisedMode>& modes = *normalised;
   if (context.contents == ModeContents::ElementEnds) {
     auto added = add_element_ends(modes, context);
     if (!added) return core::unexpected(std::move(added).error());
