@@ -254,7 +254,8 @@ core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::
   // Member shapes are made from every element's end displacements, and only for them.
   const fem::ModeContents mode_contents =
       contents == BucklingModeContents::MemberShapes ? fem::ModeContents::ElementEnds : fem::ModeContents::VectorOnly;
-  auto buckling = fem::linear_buckling(*problem, *reference, modes, mode_contents);
+  // The reference state is let go once its axial forces are taken: nothing after needs it.
+  auto buckling = fem::linear_buckling(*problem, std::move(*reference), modes, mode_contents);
   if (!buckling) return unexpected(fem_failure(std::move(buckling).error()));
 
   const std::vector<core::Diagnostic> warnings = warning_diagnostics(diagnostics, core::Severity::Warning);

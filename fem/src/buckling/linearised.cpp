@@ -246,26 +246,30 @@ core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem&
   return FactorRef{nullptr, std::move(*factor)};
 }
 
-}  // namespace
-
-core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
-                                                           const CaseSolution& reference, std::size_t modes,
-                                                           ModeContents contents) {
+// The axial forces of the reference state, one per element record, once K_e is factorised.
+core::Expected<std::vector<double>, FemError> reference_axial_forces(const PreparedProblem& problem,
+                                                                     const CaseSolution& reference) {
   if (!(reference.dof_map.dofs == problem.dof_map.dofs)) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
                                                                  problem.dof_map.size(), reference.dof_map.size()}});
   }
   auto cached = cached_factorization(problem);
   if (!cached) return core::unexpected(std::move(cached).error());
-  auto forces = member_axial_forces(problem.elements, reference);
-  if (!forces) return core::unexpected(std::move(forces).error());
+  return member_axial_forces(problem.elements, reference);
+}
 
+// linear_buckling about the reference state's axial forces.
+core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem& problem,
+                                                          const std::vector<double>& axial_forces, std::size_t modes,
+                                                          ModeContents contents) {
+  auto cached = cached_factorization(problem);
+  if (!cached) return core::unexpected(std::move(cached).error());
   BucklingSolution solution;
   solution.dof_map = problem.dof_map;
   bool compressed = false;
   for (std::size_t i = 0; i < problem.elements.size(); ++i) {
-    solution.axial_forces.push_back({record_member(problem.elements[i]), (*forces)[i]});
-    compressed = compressed || (*forces)[i] < 0.0;
+    solution.axial_forces.push_back({record_member(problem.elements[i]), axial_forces[i]});
+    compressed = compressed || axial_forces[i] < 0.0;
   }
   if (!compressed) return solution;
 
@@ -280,7 +284,7 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   std::optional<SparseMatrix> in_pattern;
   if (released->released.empty() && problem.partition.rotated.empty()) {
     auto summed =
-        geometric_stiffness_in_pattern(*released, problem.elements, problem.dof_map, *forces, problem.blocks.k_ff);
+        geometric_stiffness_in_pattern(*released, problem.elements, problem.dof_map, axial_forces, problem.blocks.k_ff);
     if (!summed) return core::unexpected(std::move(summed).error());
     in_pattern = std::move(*summed);
   }
@@ -294,7 +298,7 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
       if (!assembled) return core::unexpected(std::move(assembled).error());
       elastic = std::move(*assembled);
     }
-    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, *forces, maps);
+    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, axial_forces, maps);
     if (!assembled) return core::unexpected(std::move(assembled).error());
     geometric = std::move(*assembled);
   }
@@ -314,6 +318,24 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   if (!eigenpairs) return core::unexpected(std::move(eigenpairs).error());
   solution.eigenpairs = std::move(*eigenpairs);
   return solution;
+}
+
+}  // namespace
+
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
+                                                           const CaseSolution& reference, std::size_t modes,
+                                                           ModeContents contents) {
+  auto forces = reference_axial_forces(problem, reference);
+  if (!forces) return core::unexpected(std::move(forces).error());
+  return buckling_under(problem, *forces, modes, contents);
+}
+
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem, CaseSolution&& reference,
+                                                           std::size_t modes, ModeContents contents) {
+  auto forces = reference_axial_forces(problem, reference);
+  if (!forces) return core::unexpected(std::move(forces).error());
+  { const CaseSolution spent = std::move(reference); }
+  return buckling_under(problem, *forces, modes, contents);
 }
 
 core::Expected<std::size_t, FemError> buckling_factors_below(const PreparedProblem& problem,

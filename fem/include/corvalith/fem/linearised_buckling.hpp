@@ -54,6 +54,12 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
                                                            const CaseSolution& reference, std::size_t modes,
                                                            ModeContents contents = ModeContents::ElementEnds);
 
+/// The same, letting the reference state go once its axial forces are taken: the geometric
+/// stiffness and the eigen solver's basis then reuse its memory instead of adding to the peak.
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem, CaseSolution&& reference,
+                                                           std::size_t modes,
+                                                           ModeContents contents = ModeContents::ElementEnds);
+
 /// The number of critical load factors in (0, σ) about the reference state, by a Sturm
 /// sequence count (the negative pivots of K_e + σ·K_g).
 core::Expected<std::size_t, FemError> buckling_factors_below(const PreparedProblem& problem,
