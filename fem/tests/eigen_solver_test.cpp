@@ -158,6 +158,18 @@ TEST(BucklingEigenpairs, NothingToFind) {
   }
 }
 
+// The same pairs bit for bit: values and vectors.
+void expect_same_bits(const std::vector<EigenPair>& first, const std::vector<EigenPair>& second) {
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const EigenPair& a = first[i];
+    const EigenPair& b = second[i];
+    EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
+    ASSERT_EQ(a.vector.size(), b.vector.size());
+    EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
+  }
+}
+
 TEST(BucklingEigenpairs, BitForBitReproducible) {
   const Pencil p = string_pencil(60);
   auto f = factor(p.k_e);
@@ -165,15 +177,8 @@ TEST(BucklingEigenpairs, BitForBitReproducible) {
   auto second = buckling_eigenpairs(p.k_e, p.k_g, *f, 3);
   ASSERT_TRUE(first);
   ASSERT_TRUE(second);
-  ASSERT_EQ(first->size(), second->size());
-  for (std::size_t i = 0; i < first->size(); ++i) {
-    const EigenPair& a = (*first)[i];
-    const EigenPair& b = (*second)[i];
-    // Bit for bit on purpose: the same seed must give the very same numbers.
-    EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
-    ASSERT_EQ(a.vector.size(), b.vector.size());
-    EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
-  }
+  // Bit for bit on purpose: the same seed must give the very same numbers.
+  expect_same_bits(*first, *second);
 }
 
 TEST(BucklingEigenpairs, SolvesGatedInTheSearchsOwnProductGiveTheSamePairsAndFailures) {
@@ -194,14 +199,7 @@ TEST(BucklingEigenpairs, SolvesGatedInTheSearchsOwnProductGiveTheSamePairsAndFai
       EXPECT_EQ(own.error(), shared.error());
       continue;
     }
-    ASSERT_EQ(own->size(), shared->size());
-    for (std::size_t i = 0; i < own->size(); ++i) {
-      const EigenPair& a = (*own)[i];
-      const EigenPair& b = (*shared)[i];
-      EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
-      ASSERT_EQ(a.vector.size(), b.vector.size());
-      EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
-    }
+    expect_same_bits(*own, *shared);
   }
 }
 
