@@ -133,13 +133,16 @@ std::vector<std::size_t> own_node_equations(const fem::DofMap& map, const core::
 core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(const fem::BucklingSolution& solution,
                                                                                 const core::Model& model,
                                                                                 const RefinedModel& refined,
-                                                                                const fem::PreparedProblem& problem) {
+                                                                                const fem::PreparedProblem& problem,
+                                                                                BucklingModeContents contents) {
   std::vector<BucklingMode> modes;
   if (solution.eigenpairs.empty()) return modes;
   // What does not change from mode to mode is looked up once: the unknowns of the model's own
   // nodes (those the subdivision added are not shown), each member's geometry and the records
-  // of its parts.
-  auto plans = member_shape_plans(model, refined, problem);
+  // of its parts; without member shapes no member is planned, and a mode has its nodal
+  // displacements alone.
+  auto plans = contents == BucklingModeContents::MemberShapes ? member_shape_plans(model, refined, problem)
+                                                              : std::vector<MemberShapePlan>{};
   if (!plans) return unexpected(std::move(plans).error());
   const std::vector<std::size_t> own = own_node_equations(solution.dof_map, model);
   fem::CaseSolution numbering;
@@ -164,7 +167,7 @@ core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
 core::Expected<BucklingResult, fem::FemError> build_buckling_result(
     const core::Model& model, const RefinedModel& refined, const fem::PreparedProblem& problem,
     const ResultSource& source, std::uint32_t member_subdivisions, const fem::BucklingSolution& solution,
-    const std::vector<core::Diagnostic>& warnings) {
+    const std::vector<core::Diagnostic>& warnings, BucklingModeContents contents) {
   // The forces by part id, the last of a repeated id counting: the records' order ascends.
   std::vector<fem::MemberAxialForce> by_part = solution.axial_forces;
   const auto by_member = [](const fem::MemberAxialForce& a, const fem::MemberAxialForce& b) {
@@ -183,7 +186,7 @@ core::Expected<BucklingResult, fem::FemError> build_buckling_result(
     for (const core::Id part : parts) sum += force_of(part);
     result.reference_axial_forces[member] = sum / static_cast<double>(parts.size());
   }
-  auto modes = collect_buckling_modes(solution, model, refined, problem);
+  auto modes = collect_buckling_modes(solution, model, refined, problem, contents);
   if (!modes) return unexpected(std::move(modes).error());
   result.source = source;
   result.modes = std::move(modes).value();
@@ -196,7 +199,8 @@ core::Expected<BucklingResult, fem::FemError> build_buckling_result(
 
 core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::Model& model, ResultSourceKind kind,
                                                                     core::Id id, std::uint32_t modes,
-                                                                    std::uint32_t member_subdivisions) {
+                                                                    std::uint32_t member_subdivisions,
+                                                                    BucklingModeContents contents) {
   const ResultSource source{kind, id};
   const bool is_case = kind == ResultSourceKind::LoadCase;
   std::vector<core::Diagnostic> diagnostics =
@@ -247,18 +251,24 @@ core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::
   if (!load_balance_passed(balance)) {
     return unexpected(AnalysisError{AnalysisError::EquilibriumFailed{source, balance}});
   }
-  auto buckling = fem::linear_buckling(*problem, *reference, modes);
+  // Member shapes are made from every element's end displacements, and only for them.
+  const fem::ModeContents mode_contents =
+      contents == BucklingModeContents::MemberShapes ? fem::ModeContents::ElementEnds : fem::ModeContents::VectorOnly;
+  // The reference state is let go once its axial forces are taken: nothing after needs it.
+  auto buckling = fem::linear_buckling(*problem, std::move(*reference), modes, mode_contents);
   if (!buckling) return unexpected(fem_failure(std::move(buckling).error()));
 
   const std::vector<core::Diagnostic> warnings = warning_diagnostics(diagnostics, core::Severity::Warning);
-  auto result = build_buckling_result(model, *refined, *problem, source, member_subdivisions, *buckling, warnings);
+  auto result =
+      build_buckling_result(model, *refined, *problem, source, member_subdivisions, *buckling, warnings, contents);
   if (!result) return unexpected(fem_failure(std::move(result).error()));
   return std::move(result).value();
 }
 
 core::Expected<BucklingResult, AnalysisError> analyze_buckling(const core::Model& model, ResultSourceKind kind,
-                                                               core::Id id, std::uint32_t modes) {
-  return analyze_buckling_with(model, kind, id, modes, model.analysis.second_order.member_subdivisions);
+                                                               core::Id id, std::uint32_t modes,
+                                                               BucklingModeContents contents) {
+  return analyze_buckling_with(model, kind, id, modes, model.analysis.second_order.member_subdivisions, contents);
 }
 
 }  // namespace corvalith::analysis

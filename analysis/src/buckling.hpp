@@ -25,9 +25,9 @@
 namespace corvalith::analysis {
 
 /// The same with a given number of parts per member.
-core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(const core::Model& model, ResultSourceKind kind,
-                                                                    core::Id id, std::uint32_t modes,
-                                                                    std::uint32_t member_subdivisions);
+core::Expected<BucklingResult, AnalysisError> analyze_buckling_with(
+    const core::Model& model, ResultSourceKind kind, core::Id id, std::uint32_t modes,
+    std::uint32_t member_subdivisions, BucklingModeContents contents = BucklingModeContents::MemberShapes);
 
 /// The solution of one listed load case with its id and factor.
 struct FactoredSolution {
@@ -47,13 +47,12 @@ std::vector<fem::SuperposeTerm> cases_with_factors(const std::vector<FactoredSol
 core::Expected<BucklingResult, fem::FemError> build_buckling_result(
     const core::Model& model, const RefinedModel& refined, const fem::PreparedProblem& problem,
     const ResultSource& source, std::uint32_t member_subdivisions, const fem::BucklingSolution& solution,
-    const std::vector<core::Diagnostic>& warnings);
+    const std::vector<core::Diagnostic>& warnings, BucklingModeContents contents = BucklingModeContents::MemberShapes);
 
-/// One mode per eigenpair, in order.
-core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(const fem::BucklingSolution& solution,
-                                                                                const core::Model& model,
-                                                                                const RefinedModel& refined,
-                                                                                const fem::PreparedProblem& problem);
+/// One mode per eigenpair, in order; member shapes need the solution's element end displacements.
+core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
+    const fem::BucklingSolution& solution, const core::Model& model, const RefinedModel& refined,
+    const fem::PreparedProblem& problem, BucklingModeContents contents = BucklingModeContents::MemberShapes);
 
 /// One part of a member: its element's position among the problem's records, and its length.
 struct MemberPart {

@@ -85,6 +85,28 @@ TEST(BucklingAnalysis, SwayPortalWithAStiffBeamBucklesLikeFixedSwayColumns) {
   EXPECT_LT(mode.residual, 1e-6);
 }
 
+TEST(BucklingAnalysis, ModesWithoutMemberShapesAreTheSameModes) {
+  // A result without member shapes leaves them out and nothing else: the factors, the nodal
+  // displacements, the residuals and the reference forces are those of the full result, bit for bit.
+  core::Model model = portal_frame(6.0, 4.0);
+  add_nodal_load(model, 1, 1, 2, 0.0, -200000.0);
+  add_nodal_load(model, 2, 1, 3, 20000.0, -200000.0);
+  const auto full = analyze_buckling(model, ResultSourceKind::LoadCase, 1, 3);
+  const auto nodes = analyze_buckling(model, ResultSourceKind::LoadCase, 1, 3, BucklingModeContents::NodesOnly);
+  const BucklingResult& a = ok(full);
+  const BucklingResult& b = ok(nodes);
+  ASSERT_EQ(a.modes.size(), 3u);
+  ASSERT_EQ(b.modes.size(), a.modes.size());
+  EXPECT_EQ(b.reference_axial_forces, a.reference_axial_forces);
+  for (std::size_t m = 0; m < a.modes.size(); ++m) {
+    EXPECT_EQ(a.modes[m].member_shapes.size(), 3u) << m;
+    EXPECT_TRUE(b.modes[m].member_shapes.empty()) << m;
+    EXPECT_EQ(b.modes[m].load_factor, a.modes[m].load_factor) << m;
+    EXPECT_EQ(b.modes[m].residual, a.modes[m].residual) << m;
+    EXPECT_EQ(b.modes[m].displacements, a.modes[m].displacements) << m;
+  }
+}
+
 TEST(BucklingAnalysis, CombinationsScaleTheReferenceState) {
   core::Model model = pinned_column(5.0);
   add_nodal_load(model, 1, 1, 2, 0.0, -100000.0);

@@ -96,7 +96,9 @@ CommandOutput run_buckling(const std::string& path, const CaseArgs& args, std::u
     return buckling_error_document(model.revision, {}, selection.error(), exit_code(ExitStatus::Unusable));
   }
 
-  const auto result = analysis::analyze_buckling(model, selection->kind, selection->id, modes);
+  // The document lists each mode's nodal displacements, never its member shapes.
+  const auto result = analysis::analyze_buckling(model, selection->kind, selection->id, modes,
+                                                 analysis::BucklingModeContents::NodesOnly);
   if (!result) {
     return buckling_error_document(model.revision, analysis::analysis_error_diagnostics(result.error()),
                                    analysis::fmt_analysis_error(result.error()), exit_code(ExitStatus::Failed));

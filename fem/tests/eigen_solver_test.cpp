@@ -158,6 +158,18 @@ TEST(BucklingEigenpairs, NothingToFind) {
   }
 }
 
+// The same pairs bit for bit: values and vectors.
+void expect_same_bits(const std::vector<EigenPair>& first, const std::vector<EigenPair>& second) {
+  ASSERT_EQ(first.size(), second.size());
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    const EigenPair& a = first[i];
+    const EigenPair& b = second[i];
+    EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
+    ASSERT_EQ(a.vector.size(), b.vector.size());
+    EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
+  }
+}
+
 TEST(BucklingEigenpairs, BitForBitReproducible) {
   const Pencil p = string_pencil(60);
   auto f = factor(p.k_e);
@@ -165,14 +177,29 @@ TEST(BucklingEigenpairs, BitForBitReproducible) {
   auto second = buckling_eigenpairs(p.k_e, p.k_g, *f, 3);
   ASSERT_TRUE(first);
   ASSERT_TRUE(second);
-  ASSERT_EQ(first->size(), second->size());
-  for (std::size_t i = 0; i < first->size(); ++i) {
-    const EigenPair& a = (*first)[i];
-    const EigenPair& b = (*second)[i];
-    // Bit for bit on purpose: the same seed must give the very same numbers.
-    EXPECT_EQ(std::memcmp(&a.value, &b.value, sizeof(double)), 0);  // NOLINT(bugprone-suspicious-memory-comparison)
-    ASSERT_EQ(a.vector.size(), b.vector.size());
-    EXPECT_EQ(std::memcmp(a.vector.data(), b.vector.data(), a.vector.size() * sizeof(double)), 0);
+  // Bit for bit on purpose: the same seed must give the very same numbers.
+  expect_same_bits(*first, *second);
+}
+
+TEST(BucklingEigenpairs, SolvesGatedInTheSearchsOwnProductGiveTheSamePairsAndFailures) {
+  // A factorisation in place leaves the gate of the search's solves to the product with K_e
+  // the search takes anyway; a copying one gates each solve itself. Both must agree bit for
+  // bit, and a gate that refuses every solve must end both searches with the same failure.
+  const Pencil p = string_pencil(60);
+  for (const double tolerance : {1e-10, 0.0}) {
+    const SparseCholeskySolver solver(1e-10, 1e-20, 1e-10, tolerance, 1500, SparseCholeskyKernel::Auto);
+    auto copying = solver.factorize(p.k_e);
+    auto in_place = solver.factorize_in_place(p.k_e);
+    ASSERT_TRUE(copying && in_place);
+    auto own = buckling_eigenpairs(p.k_e, p.k_g, **copying, 3);
+    auto shared = buckling_eigenpairs(p.k_e, p.k_g, **in_place, 3);
+    ASSERT_EQ(static_cast<bool>(own), tolerance > 0.0);
+    ASSERT_EQ(static_cast<bool>(shared), tolerance > 0.0);
+    if (!own) {
+      EXPECT_EQ(own.error(), shared.error());
+      continue;
+    }
+    expect_same_bits(*own, *shared);
   }
 }
 

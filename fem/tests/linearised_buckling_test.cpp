@@ -105,6 +105,49 @@ TEST(LinearBuckling, EachModeCarriesTheEndDisplacementsOfItsOwnVector) {
   }
 }
 
+TEST(LinearBuckling, AReferenceLetGoOrModesWithoutElementEndsGiveTheSameModes) {
+  // Without and with a hinge: the reference handed over, or modes without element ends, change
+  // nothing else of the solution, bit for bit, and the reference handed over is let go.
+  core::Model hinged = column_model(6.0, 4);
+  add_support(hinged, 1, true, true, false);
+  add_support(hinged, 3, true, false, false);
+  add_support(hinged, 5, true, false, false);
+  hinged.members[2].releases.end_moment = true;
+  add_nodal_load(hinged, 1, 5, 0.0, -1e4, 0.0);
+  for (const core::Model& model : {pinned_column(5.0, 1e4), hinged}) {
+    // The problem stays where it was factorised: its factorisation reads its K_ff there.
+    const auto problem = prepare_problem(model);
+    ASSERT_TRUE(problem);
+    const auto reference = solve_load_case(*problem, model, 1);
+    ASSERT_TRUE(reference);
+    const auto solution = linear_buckling(*problem, *reference, 2);
+    CaseSolution handed = *reference;
+    auto let_go = linear_buckling(*problem, std::move(handed), 2);
+    auto vectors = linear_buckling(*problem, *reference, 2, ModeContents::VectorOnly);
+    ASSERT_TRUE(solution && let_go && vectors);
+    ASSERT_FALSE(solution->eigenpairs.empty());
+    // What the call was handed it has let go, which is what this looks at.
+    EXPECT_TRUE(handed.member_end_forces.empty());  // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(handed.displacements.empty());      // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(let_go->axial_forces, solution->axial_forces);
+    EXPECT_EQ(vectors->axial_forces, solution->axial_forces);
+    ASSERT_EQ(let_go->eigenpairs.size(), solution->eigenpairs.size());
+    ASSERT_EQ(vectors->eigenpairs.size(), solution->eigenpairs.size());
+    for (std::size_t m = 0; m < solution->eigenpairs.size(); ++m) {
+      const BucklingEigenpair& full = solution->eigenpairs[m];
+      EXPECT_EQ(let_go->eigenpairs[m].mode_vector, full.mode_vector);
+      EXPECT_EQ(let_go->eigenpairs[m].element_end_displacements, full.element_end_displacements);
+      EXPECT_EQ(vectors->eigenpairs[m].mode_vector, full.mode_vector);
+      EXPECT_TRUE(vectors->eigenpairs[m].element_end_displacements.empty());
+      for (const BucklingEigenpair* pair : {&let_go->eigenpairs[m], &vectors->eigenpairs[m]}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(pair->critical_factor),
+                  std::bit_cast<std::uint64_t>(full.critical_factor));
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(pair->residual), std::bit_cast<std::uint64_t>(full.residual));
+      }
+    }
+  }
+}
+
 TEST(LinearBuckling, HingedColumnUsesReleasedRotationsAsUnknowns) {
   // Two members hinged together at mid-height, held laterally at the hinge: each half buckles
   // as a pinned column of half the height.

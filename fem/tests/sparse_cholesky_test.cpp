@@ -10,6 +10,7 @@
 
 #include "assembly/sparse.hpp"
 #include "fem_error.hpp"
+#include "solvers/deferred_gate.hpp"
 #include "solvers/diagnosis.hpp"
 
 namespace corvalith::fem {
@@ -568,6 +569,42 @@ TEST(SparseCholesky, TheResidualGateReadsKAsTheProductOfItsColumns) {
       ASSERT_NE(gate, nullptr);
       EXPECT_EQ(gate->relative_residual, expected);
     }
+  }
+}
+
+TEST(SparseCholesky, AGateLeftToTheCallerPassesAndRefusesAsTheSolveDoes) {
+  // The caller's product is the gate's own only for the very K a factorisation in place reads,
+  // summed as it sums it: any other factorisation, K or summation gates on its own.
+  const SparseMatrix k = grid(12, 4.2, -0.95);
+  const bool mirrored = sparse_is_mirrored(k);
+  const SparseMatrix same_values = k;
+  const SparseCholeskySolver strict(1e-10, 1e-20, 1e-10, 0.0, 1500, SparseCholeskyKernel::Auto);
+  const std::vector<double> b = columns_of_waves(k.ncols, 1);
+  for (const SparseCholeskySolver& solver : {program_solver(), strict}) {
+    auto in_place = solver.factorize_in_place(k);
+    auto copying = solver.factorize(k);
+    ASSERT_TRUE(in_place && copying);
+    EXPECT_FALSE(solve_before_gate(**copying, k, mirrored, b));
+    EXPECT_FALSE(solve_before_gate(**in_place, same_values, mirrored, b));
+    EXPECT_FALSE(solve_before_gate(**in_place, k, !mirrored, b));
+
+    auto ungated = solve_before_gate(**in_place, k, mirrored, b);
+    ASSERT_TRUE(ungated && *ungated);
+    auto solved = (*in_place)->solve(b);
+    const std::vector<double> k_x = *sparse_mul_columns(k, (*ungated)->x, mirrored);
+    auto gated = pass_residual_gate(**in_place, **ungated, b, k_x);
+    ASSERT_EQ(static_cast<bool>(gated), static_cast<bool>(solved));
+    if (solved) {
+      EXPECT_EQ((*ungated)->x, *solved);
+    } else {
+      EXPECT_EQ(gated.error(), solved.error());
+    }
+    // What solve() refuses before its gate, the ungated solve refuses alike.
+    std::vector<double> bad = b;
+    bad[5] = std::nan("");
+    auto refused = solve_before_gate(**in_place, k, mirrored, bad);
+    ASSERT_TRUE(refused && !*refused);
+    EXPECT_EQ(refused->error(), (*in_place)->solve(bad).error());
   }
 }
 

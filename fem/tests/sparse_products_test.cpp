@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "assembly/sparse.hpp"
@@ -157,6 +158,45 @@ TEST(SparseMulVectorPair, GivesBothProductsTheirOwnBits) {
   EXPECT_FALSE(sparse_same_pattern(band(50, 4), band(49, 4)));
   EXPECT_FALSE(sparse_mul_vector_pair(band(5, 1), band(5, 2), std::vector<double>(4, 1.0), true, false));
   EXPECT_FALSE(sparse_mul_vector_pair(band(5, 1), band(4, 2), std::vector<double>(5, 1.0), false, false));
+}
+
+TEST(SparseMulColumnsPair, EachColumnHasTheBitsOfItsOwnPair) {
+  // Columns side by side or held apart: every one gives both products the bits of a pair of its own.
+  for (bool skew : {false, true}) {
+    const SparseMatrix a = band(40, 4, skew);
+    const SparseMatrix b = band(40, 5, skew);
+    for (std::size_t count : {0, 1, 2, 3, 4, 5, 7, 9}) {
+      const std::vector<double> x = columns_of(40, count);
+      std::vector<std::span<const double>> apart;
+      for (std::size_t q = 0; q < count; ++q) apart.push_back(std::span<const double>(x).subspan(q * 40, 40));
+      for (bool same_pattern : {true, false}) {
+        for (bool mirrored : {false, true}) {
+          if (mirrored && skew) continue;
+          SCOPED_TRACE(testing::Message() << count << " columns, skew " << skew << ", same pattern " << same_pattern
+                                          << ", mirrored " << mirrored);
+          auto together = sparse_mul_columns_pair(a, b, x, same_pattern, mirrored);
+          auto held_apart = sparse_mul_vectors_pair(a, b, apart, same_pattern, mirrored);
+          ASSERT_TRUE(together && held_apart);
+          std::vector<double> first;
+          std::vector<double> second;
+          for (std::size_t q = 0; q < count; ++q) {
+            auto one = sparse_mul_vector_pair(a, b, apart[q], same_pattern, mirrored);
+            ASSERT_TRUE(one);
+            first.insert(first.end(), one->first.begin(), one->first.end());
+            second.insert(second.end(), one->second.begin(), one->second.end());
+          }
+          for (const auto* both : {&*together, &*held_apart}) {
+            expect_bits(both->first, first);
+            expect_bits(both->second, second);
+          }
+        }
+      }
+    }
+  }
+  const std::vector<double> short_column(4, 1.0);
+  const std::vector<std::span<const double>> apart{std::span<const double>(short_column)};
+  EXPECT_FALSE(sparse_mul_columns_pair(band(5, 1), band(5, 2), std::vector<double>(7, 1.0), true, false));
+  EXPECT_FALSE(sparse_mul_vectors_pair(band(5, 1), band(5, 2), apart, true, false));
 }
 
 }  // namespace

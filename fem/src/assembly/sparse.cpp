@@ -136,6 +136,45 @@ void scatter_columns(const SparseMatrix& matrix, const double* x, std::size_t wi
   }
 }
 
+// A·X and B·X for Width columns of X (ncols apart) into ya and yb (nrows apart), B stored in A's
+// positions: summed row by row when both are mirrored, as gather_columns sums, else scattered
+// column by column, as scatter_columns scatters; each column with the bits of one alone.
+template <std::size_t Width>
+void pair_columns(const SparseMatrix& a, const SparseMatrix& b, const double* x, double* ya, double* yb,
+                  bool mirrored) {
+  const std::size_t n = a.ncols;
+  const std::size_t rows = a.nrows;
+  if (mirrored) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const ColumnRange range = sparse_column(a, i);
+      double sum_a[Width] = {};
+      double sum_b[Width] = {};
+      for (std::size_t k = range.first; k < range.last; ++k) {
+        const double* row = x + a.row_indices[k];
+        for (std::size_t q = 0; q < Width; ++q) {
+          sum_a[q] += a.values[k] * row[q * n];
+          sum_b[q] += b.values[k] * row[q * n];
+        }
+      }
+      for (std::size_t q = 0; q < Width; ++q) {
+        ya[q * rows + i] = sum_a[q];
+        yb[q * rows + i] = sum_b[q];
+      }
+    }
+    return;
+  }
+  for (std::size_t j = 0; j < n; ++j) {
+    const ColumnRange range = sparse_column(a, j);
+    for (std::size_t k = range.first; k < range.last; ++k) {
+      const std::size_t row = a.row_indices[k];
+      for (std::size_t q = 0; q < Width; ++q) {
+        ya[q * rows + row] += a.values[k] * x[q * n + j];
+        yb[q * rows + row] += b.values[k] * x[q * n + j];
+      }
+    }
+  }
+}
+
 }  // namespace
 
 core::Expected<std::vector<double>, FemError> sparse_mul_vector(const SparseMatrix& matrix, std::span<const double> x) {
@@ -224,42 +263,57 @@ core::Expected<std::vector<double>, FemError> sparse_mul_columns(const SparseMat
 core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vector_pair(
     const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool same_pattern, bool mirrored) {
   if (x.size() != a.ncols) return core::unexpected(product_mismatch(a, x.size()));
+  return sparse_mul_columns_pair(a, b, x, same_pattern, mirrored);
+}
+
+core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_columns_pair(
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool same_pattern, bool mirrored) {
+  const std::size_t n = a.ncols;
+  if (n == 0 ? !x.empty() : x.size() % n != 0) return core::unexpected(product_mismatch(a, x.size()));
   if (!same_pattern) {
-    if (x.size() != b.ncols) return core::unexpected(product_mismatch(b, x.size()));
+    if (b.ncols != n) return core::unexpected(product_mismatch(b, x.size()));
     auto ya = sparse_mul_columns(a, x, mirrored);
     if (!ya) return core::unexpected(std::move(ya).error());
     auto yb = sparse_mul_columns(b, x, mirrored);
     if (!yb) return core::unexpected(std::move(yb).error());
     return std::pair{std::move(*ya), std::move(*yb)};
   }
-  std::pair<std::vector<double>, std::vector<double>> y{std::vector<double>(a.nrows, 0.0),
-                                                        std::vector<double>(a.nrows, 0.0)};
-  std::vector<double>& ya = y.first;
-  std::vector<double>& yb = y.second;
-  // The row indices are read once for both matrices.
-  if (mirrored) {
-    for (std::size_t i = 0; i < a.ncols; ++i) {
-      const ColumnRange range = sparse_column(a, i);
-      double sum_a = 0.0;
-      double sum_b = 0.0;
-      for (std::size_t k = range.first; k < range.last; ++k) {
-        const double xk = x[a.row_indices[k]];
-        sum_a += a.values[k] * xk;
-        sum_b += b.values[k] * xk;
-      }
-      ya[i] = sum_a;
-      yb[i] = sum_b;
-    }
-    return y;
-  }
-  for (std::size_t j = 0; j < a.ncols; ++j) {
-    const ColumnRange range = sparse_column(a, j);
-    for (std::size_t k = range.first; k < range.last; ++k) {
-      ya[a.row_indices[k]] += a.values[k] * x[j];
-      yb[a.row_indices[k]] += b.values[k] * x[j];
+  const std::size_t columns = n == 0 ? 0 : x.size() / n;
+  std::pair<std::vector<double>, std::vector<double>> y{std::vector<double>(a.nrows * columns, 0.0),
+                                                        std::vector<double>(a.nrows * columns, 0.0)};
+  // The row indices are read once for both matrices, and for up to four columns at a time.
+  for (std::size_t first = 0; first < columns; first += 4) {
+    const double* xs = x.data() + first * n;
+    double* ya = y.first.data() + first * a.nrows;
+    double* yb = y.second.data() + first * a.nrows;
+    switch (std::min<std::size_t>(4, columns - first)) {
+      case 4:
+        pair_columns<4>(a, b, xs, ya, yb, mirrored);
+        break;
+      case 3:
+        pair_columns<3>(a, b, xs, ya, yb, mirrored);
+        break;
+      case 2:
+        pair_columns<2>(a, b, xs, ya, yb, mirrored);
+        break;
+      default:
+        pair_columns<1>(a, b, xs, ya, yb, mirrored);
+        break;
     }
   }
   return y;
+}
+
+core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vectors_pair(
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const std::span<const double>> columns, bool same_pattern,
+    bool mirrored) {
+  std::vector<double> x;
+  x.reserve(columns.size() * a.ncols);
+  for (const std::span<const double> column : columns) {
+    if (column.size() != a.ncols) return core::unexpected(product_mismatch(a, column.size()));
+    x.insert(x.end(), column.begin(), column.end());
+  }
+  return sparse_mul_columns_pair(a, b, x, same_pattern, mirrored);
 }
 
 double sparse_frobenius_norm(const SparseMatrix& matrix) {

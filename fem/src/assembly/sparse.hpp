@@ -70,6 +70,17 @@ core::Expected<std::vector<double>, FemError> sparse_mul_columns(const SparseMat
 core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vector_pair(
     const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool same_pattern, bool mirrored);
 
+/// A·X and B·X for the columns of X, one after another, each column with the bits of
+/// sparse_mul_vector_pair; one pass over the shared pattern serves every column.
+core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_columns_pair(
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const double> x, bool same_pattern, bool mirrored);
+
+/// sparse_mul_columns_pair of X's columns held apart; a column of another length than ncols
+/// is refused as sparse_mul_vector_pair refuses it.
+core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sparse_mul_vectors_pair(
+    const SparseMatrix& a, const SparseMatrix& b, std::span<const std::span<const double>> columns, bool same_pattern,
+    bool mirrored);
+
 /// √(Σ v²) over the stored values, column by column.
 double sparse_frobenius_norm(const SparseMatrix& matrix);
 

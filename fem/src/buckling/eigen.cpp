@@ -23,6 +23,7 @@
 #include "buckling/eigen.hpp"
 #include "buckling/krylov_basis.hpp"
 #include "buckling/pencil_search.hpp"
+#include "solvers/deferred_gate.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -74,6 +75,15 @@ struct RitzResult {
   bool complete = true;  ///< false when the pairs were given up at the first one above the stop
 };
 
+// The images A·v of a block, as the columns of w; for a lone image whose solve has not yet
+// passed its residual gate, that solve and its right-hand side, whose gate takes K_e·x from
+// the same pass over K_e as the orthogonalisation's product.
+struct Images {
+  Eigen::MatrixXd w;
+  std::optional<UngatedSolution> ungated;
+  std::span<const double> rhs;
+};
+
 // A block Krylov basis V, K_e-orthonormal, with the projections Vᵀ·K_e·V and Vᵀ·(−K_g)·V and
 // the relation A·V = V·H (A = −K_e⁻¹·K_g) for every vector whose image has been added:
 // column j of H holds the coefficients of A·v_j in the basis, so the residual of a Ritz
@@ -106,9 +116,21 @@ class KrylovIteration {
     return std::move(*x);
   }
 
-  /// A·v_k for each k of the block, as the columns of a matrix.
-  core::Expected<Eigen::MatrixXd, FemError> images(const std::vector<std::size_t>& block) const {
-    Eigen::MatrixXd w(basis_.rows(), static_cast<Eigen::Index>(block.size()));
+  /// A·v_k for each k of the block, as the columns of a matrix; a lone image of the last vector
+  /// added is left to pass its solve's residual gate in add_block.
+  core::Expected<Images, FemError> images(const std::vector<std::size_t>& block) const {
+    Images out{Eigen::MatrixXd(basis_.rows(), static_cast<Eigen::Index>(block.size())), std::nullopt, {}};
+    Eigen::MatrixXd& w = out.w;
+    if (block.size() == 1 && recent_g_.cols() == 1 && static_cast<Eigen::Index>(block[0]) == recent_first_) {
+      const std::span<const double> g(recent_g_.data(), static_cast<std::size_t>(recent_g_.rows()));
+      if (auto ungated = solve_before_gate(factor_, k_e_, mirrored_e_, g)) {
+        if (!*ungated) return core::unexpected(numerical_failure(std::move(*ungated).error()));
+        w.col(0) = Eigen::Map<const Eigen::VectorXd>((*ungated)->x.data(), w.rows());
+        out.ungated = std::move(**ungated);
+        out.rhs = g;
+        return out;
+      }
+    }
     for (std::size_t q = 0; q < block.size(); ++q) {
       const auto j = static_cast<Eigen::Index>(block[q]);
       core::Expected<Vector, FemError> x = Vector{};
@@ -124,12 +146,13 @@ class KrylovIteration {
       if (!x) return core::unexpected(std::move(x).error());
       w.col(static_cast<Eigen::Index>(q)) = Eigen::Map<const Eigen::VectorXd>(x->data(), w.rows());
     }
-    return w;
+    return out;
   }
 
   /// Adds the K_e-orthonormalised parts of the columns of w that do not lie in the span of the
   /// basis, in order, and returns their indices; column q is A·v_{of[q]} when `of` is given.
-  core::Expected<std::vector<std::size_t>, FemError> add_block(Eigen::MatrixXd w, const std::vector<std::size_t>* of) {
+  core::Expected<std::vector<std::size_t>, FemError> add_block(Images images, const std::vector<std::size_t>* of) {
+    Eigen::MatrixXd w = std::move(images.w);
     const Eigen::Index n = basis_.rows();
     const Eigen::Index m0 = basis_.size();
     const Eigen::Index count = w.cols();
@@ -147,7 +170,7 @@ class KrylovIteration {
         coefficients.col(q) = t_g_.col(static_cast<Eigen::Index>((*of)[static_cast<std::size_t>(q)])).head(m0);
       }
       basis_.subtract_times(w, coefficients);
-      kw = k_e_times(w);
+      kw = images.ungated ? k_e_times_gating(w.col(0), *images.ungated, images.rhs) : k_e_times(w);
       if (!kw) return core::unexpected(std::move(kw).error());
       // ‖w‖_K from its parts in and off the K_e-orthonormal basis.
       for (Eigen::Index q = 0; q < count; ++q) {
@@ -157,7 +180,7 @@ class KrylovIteration {
       last = basis_.project_out(w, kw_columns(), m0);
       coefficients += last;
     } else {
-      kw = k_e_times(w);
+      kw = images.ungated ? k_e_times_gating(w.col(0), *images.ungated, images.rhs) : k_e_times(w);
       if (!kw) return core::unexpected(std::move(kw).error());
       for (Eigen::Index q = 0; q < count; ++q) {
         initial[static_cast<std::size_t>(q)] = k_norm(w.col(q), kw_columns().col(q));
@@ -365,18 +388,11 @@ class KrylovIteration {
       theta.push_back(values.theta[k]);
     }
     const Eigen::MatrixXd x = basis_.times(z);
-    // Both products of a column in one pass over the pattern, column after column.
-    Vector kx;
-    Vector gx;
-    kx.reserve(static_cast<std::size_t>(x.size()));
-    gx.reserve(static_cast<std::size_t>(x.size()));
-    for (Eigen::Index c = 0; c < count; ++c) {
-      auto products = k_e_and_minus_k_g(std::span<const double>(x.col(c).data(), static_cast<std::size_t>(x.rows())));
-      if (!products) return core::unexpected(std::move(products).error());
-      kx.insert(kx.end(), products->first.begin(), products->first.end());
-      gx.insert(gx.end(), products->second.begin(), products->second.end());
-    }
-    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(kx), std::move(gx), theta, factor_);
+    // Both products of every column in one pass over the pattern.
+    auto products = k_e_and_minus_k_g(std::span<const double>(x.data(), static_cast<std::size_t>(x.size())));
+    if (!products) return core::unexpected(std::move(products).error());
+    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(products->first), std::move(products->second),
+                      theta, factor_);
   }
 
   // K_e·W, column after column in one vector, which the callers view as a matrix in place.
@@ -391,9 +407,26 @@ class KrylovIteration {
     return std::move(*k);
   }
 
-  // K_e·x and −K_g·x, in one pass when both matrices store the same positions.
+  // K_e·w, with K_e·x of the ungated solution x taken in the same pass and handed to its gate.
+  core::Expected<Vector, FemError> k_e_times_gating(const Eigen::Ref<const Eigen::VectorXd>& w,
+                                                    const UngatedSolution& ungated, std::span<const double> rhs) const {
+    const Eigen::Index n = w.size();
+    Eigen::MatrixXd both(n, 2);
+    both.col(0) = w;
+    both.col(1) = Eigen::Map<const Eigen::VectorXd>(ungated.x.data(), n);
+    auto k = sparse_mul_columns(k_e_, std::span<const double>(both.data(), static_cast<std::size_t>(both.size())),
+                                mirrored_e_);
+    if (!k) return core::unexpected(std::move(k).error());
+    auto gated =
+        pass_residual_gate(factor_, ungated, rhs, std::span<const double>(*k).subspan(static_cast<std::size_t>(n)));
+    if (!gated) return core::unexpected(numerical_failure(std::move(gated).error()));
+    k->resize(static_cast<std::size_t>(n));
+    return std::move(*k);
+  }
+
+  // K_e·X and −K_g·X of the columns of X, in one pass when both matrices store the same positions.
   core::Expected<std::pair<Vector, Vector>, FemError> k_e_and_minus_k_g(std::span<const double> x) const {
-    auto products = sparse_mul_vector_pair(k_e_, k_g_, x, paired_, mirrored_e_ && mirrored_g_);
+    auto products = sparse_mul_columns_pair(k_e_, k_g_, x, paired_, mirrored_e_ && mirrored_g_);
     if (!products) return core::unexpected(std::move(products).error());
     for (double& entry : products->second) entry = -entry;
     return std::move(*products);
@@ -594,7 +627,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     return w;
   };
 
-  auto first = basis.add_block(draws(width), nullptr);
+  auto first = basis.add_block(Images{draws(width), std::nullopt, {}}, nullptr);
   if (!first) return core::unexpected(std::move(first).error());
   std::vector<std::size_t> block = std::move(*first);
 
@@ -654,7 +687,7 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
         if (!x) return core::unexpected(std::move(x).error());
         fresh.col(i) = Eigen::Map<const Eigen::VectorXd>(x->data(), fresh.rows());
       }
-      auto added = basis.add_block(std::move(fresh), nullptr);
+      auto added = basis.add_block(Images{std::move(fresh), std::nullopt, {}}, nullptr);
       if (!added) return core::unexpected(std::move(added).error());
       next = std::move(*added);
       if (next.empty()) {

@@ -128,13 +128,8 @@ struct ModeContext {
   const SparseMatrix& k_g;
   double k_e_norm = 0.0;
   bool paired = false;  ///< K_g stored in K_e's positions: both products in one pass
+  ModeContents contents = ModeContents::ElementEnds;
 };
-
-// K_e·x and K_g·x, reading a shared pattern once.
-core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> both_products(const ModeContext& context,
-                                                                                            std::span<const double> x) {
-  return sparse_mul_vector_pair(context.k_e, context.k_g, x, context.paired, false);
-}
 
 // A mode normalised, with its residual, and the mode over the whole extended numbering.
 struct NormalisedMode {
@@ -142,38 +137,39 @@ struct NormalisedMode {
   std::vector<double> full;
 };
 
-core::Expected<NormalisedMode, FemError> normalised_mode(EigenPair pair, const ModeContext& context) {
-  std::vector<double>& x = pair.vector;
-  // The factor is the Rayleigh quotient of the vector as the search returned it, which the
-  // Sturm check has taken already: the products of the scaled vector serve the residual alone.
-  NormalisedMode out;
-  out.pair.critical_factor = pair.factor;
-  normalise(x, context.released, context.nodes);
-
-  auto products = both_products(context, x);
+// The modes normalised, in order. Each factor is the Rayleigh quotient of the vector as the
+// search returned it, which the Sturm check has taken already: the products of the scaled
+// vectors, K_e·x and K_g·x of all of them in one pass over a shared pattern, serve the residuals alone.
+core::Expected<std::vector<NormalisedMode>, FemError> normalised_modes(std::vector<EigenPair> pairs,
+                                                                       const ModeContext& context) {
+  std::vector<std::span<const double>> vectors;
+  for (EigenPair& pair : pairs) {
+    normalise(pair.vector, context.released, context.nodes);
+    vectors.emplace_back(pair.vector);
+  }
+  auto products = sparse_mul_vectors_pair(context.k_e, context.k_g, vectors, context.paired, false);
   if (!products) return core::unexpected(std::move(products).error());
-  const std::vector<double>& ex = products->first;
-  const std::vector<double>& gx = products->second;
-  std::vector<double> r(x.size());
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.pair.critical_factor * gx[i];
-  out.pair.residual = norm(r) / (context.k_e_norm * norm(x));
-  out.full = full_extended(context.released, x);
-  return out;
-}
-
-// The eigenpairs with their modes on the DOF map and every element's end displacements; each
-// element's map is made once for all modes.
-core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vector<EigenPair> pairs,
-                                                                        const ModeContext& context) {
-  const ReleasedDofPartition& released = context.released;
-  const std::vector<ElementRecord>& elements = context.problem.elements;
   std::vector<NormalisedMode> modes;
   modes.reserve(pairs.size());
-  for (EigenPair& pair : pairs) {
-    auto mode = normalised_mode(std::move(pair), context);
-    if (!mode) return core::unexpected(std::move(mode).error());
-    modes.push_back(std::move(*mode));
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const std::vector<double>& x = pairs[k].vector;
+    const double* ex = products->first.data() + k * x.size();
+    const double* gx = products->second.data() + k * x.size();
+    NormalisedMode out;
+    out.pair.critical_factor = pairs[k].factor;
+    std::vector<double> r(x.size());
+    for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.pair.critical_factor * gx[i];
+    out.pair.residual = norm(r) / (context.k_e_norm * norm(x));
+    out.full = full_extended(context.released, x);
+    modes.push_back(std::move(out));
   }
+  return modes;
+}
+
+// Every element's end displacements in each mode; each element's map is made once for all modes.
+core::Expected<void, FemError> add_element_ends(std::vector<NormalisedMode>& modes, const ModeContext& context) {
+  const ReleasedDofPartition& released = context.released;
+  const std::vector<ElementRecord>& elements = context.problem.elements;
   for (NormalisedMode& mode : modes) core::reserve_huge(mode.pair.element_end_displacements, elements.size());
   const auto add = [&](NormalisedMode& mode, std::size_t i, const Vector6& u) {
     MemberModeDisplacements entry;
@@ -193,20 +189,34 @@ core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vec
         add(mode, i, rotated_element_displacements(elements[i], rotation, *equations, mode.full));
       }
     }
-  } else {
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      const auto element_map = element_extended_map(released, elements[i], i, map);
-      if (!element_map) return core::unexpected(element_map.error());
-      for (NormalisedMode& mode : modes) {
-        add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
-      }
+    return {};
+  }
+  for (std::size_t i = 0; i < elements.size(); ++i) {
+    const auto element_map = element_extended_map(released, elements[i], i, map);
+    if (!element_map) return core::unexpected(element_map.error());
+    for (NormalisedMode& mode : modes) {
+      add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
     }
+  }
+  return {};
+}
+
+// The eigenpairs with their modes on the DOF map and, unless the context asks for the vectors
+// alone, every element's end displacements.
+core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vector<EigenPair> pairs,
+                                                                        const ModeContext& context) {
+  auto normalised = normalised_modes(std::move(pairs), context);
+  if (!normalised) return core::unexpected(std::move(normalised).error());
+  std::vector<NormalisedMode>& modes = *normalised;
+  if (context.contents == ModeContents::ElementEnds) {
+    auto added = add_element_ends(modes, context);
+    if (!added) return core::unexpected(std::move(added).error());
   }
   std::vector<BucklingEigenpair> out;
   out.reserve(modes.size());
   for (NormalisedMode& mode : modes) {
     // The mode over the map's equations is the head of the extended one; without hinges, all of it.
-    mode.full.resize(released.nodal_equations);
+    mode.full.resize(context.released.nodal_equations);
     mode.pair.mode_vector = std::move(mode.full);
     bool finite = std::isfinite(mode.pair.critical_factor) && std::isfinite(mode.pair.residual);
     for (double v : mode.pair.mode_vector) finite = finite && std::isfinite(v);
@@ -236,25 +246,30 @@ core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem&
   return FactorRef{nullptr, std::move(*factor)};
 }
 
-}  // namespace
-
-core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
-                                                           const CaseSolution& reference, std::size_t modes) {
+// The axial forces of the reference state, one per element record, once K_e is factorised.
+core::Expected<std::vector<double>, FemError> reference_axial_forces(const PreparedProblem& problem,
+                                                                     const CaseSolution& reference) {
   if (!(reference.dof_map.dofs == problem.dof_map.dofs)) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
                                                                  problem.dof_map.size(), reference.dof_map.size()}});
   }
   auto cached = cached_factorization(problem);
   if (!cached) return core::unexpected(std::move(cached).error());
-  auto forces = member_axial_forces(problem.elements, reference);
-  if (!forces) return core::unexpected(std::move(forces).error());
+  return member_axial_forces(problem.elements, reference);
+}
 
+// linear_buckling about the reference state's axial forces.
+core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem& problem,
+                                                          const std::vector<double>& axial_forces, std::size_t modes,
+                                                          ModeContents contents) {
+  auto cached = cached_factorization(problem);
+  if (!cached) return core::unexpected(std::move(cached).error());
   BucklingSolution solution;
   solution.dof_map = problem.dof_map;
   bool compressed = false;
   for (std::size_t i = 0; i < problem.elements.size(); ++i) {
-    solution.axial_forces.push_back({record_member(problem.elements[i]), (*forces)[i]});
-    compressed = compressed || (*forces)[i] < 0.0;
+    solution.axial_forces.push_back({record_member(problem.elements[i]), axial_forces[i]});
+    compressed = compressed || axial_forces[i] < 0.0;
   }
   if (!compressed) return solution;
 
@@ -269,7 +284,7 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   std::optional<SparseMatrix> in_pattern;
   if (released->released.empty() && problem.partition.rotated.empty()) {
     auto summed =
-        geometric_stiffness_in_pattern(*released, problem.elements, problem.dof_map, *forces, problem.blocks.k_ff);
+        geometric_stiffness_in_pattern(*released, problem.elements, problem.dof_map, axial_forces, problem.blocks.k_ff);
     if (!summed) return core::unexpected(std::move(summed).error());
     in_pattern = std::move(*summed);
   }
@@ -283,7 +298,7 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
       if (!assembled) return core::unexpected(std::move(assembled).error());
       elastic = std::move(*assembled);
     }
-    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, *forces, maps);
+    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, axial_forces, maps);
     if (!assembled) return core::unexpected(std::move(assembled).error());
     geometric = std::move(*assembled);
   }
@@ -298,11 +313,29 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
   const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
   // K_g summed into K_e's positions has its pattern by construction.
   const bool paired = in_pattern.has_value() || sparse_same_pattern(k_e, k_g);
-  const ModeContext context{*released, problem, nodes, k_e, k_g, sparse_frobenius_norm(k_e), paired};
+  const ModeContext context{*released, problem, nodes, k_e, k_g, sparse_frobenius_norm(k_e), paired, contents};
   auto eigenpairs = buckling_modes(std::move(*pairs), context);
   if (!eigenpairs) return core::unexpected(std::move(eigenpairs).error());
   solution.eigenpairs = std::move(*eigenpairs);
   return solution;
+}
+
+}  // namespace
+
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
+                                                           const CaseSolution& reference, std::size_t modes,
+                                                           ModeContents contents) {
+  auto forces = reference_axial_forces(problem, reference);
+  if (!forces) return core::unexpected(std::move(forces).error());
+  return buckling_under(problem, *forces, modes, contents);
+}
+
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem, CaseSolution&& reference,
+                                                           std::size_t modes, ModeContents contents) {
+  auto forces = reference_axial_forces(problem, reference);
+  if (!forces) return core::unexpected(std::move(forces).error());
+  { const CaseSolution spent = std::move(reference); }
+  return buckling_under(problem, *forces, modes, contents);
 }
 
 core::Expected<std::size_t, FemError> buckling_factors_below(const PreparedProblem& problem,

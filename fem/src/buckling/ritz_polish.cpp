@@ -30,21 +30,18 @@ Eigen::VectorXd column_of(const std::vector<double>& v) {
   return Eigen::Map<const Eigen::VectorXd>(v.data(), static_cast<Eigen::Index>(v.size()));
 }
 
-// The products of the block with K_e and with −K_g, column by column; `paired` when K_g is
-// stored in K_e's positions, so that one pass gives both.
+// The products of the block with K_e and with −K_g; `paired` when K_g is stored in K_e's
+// positions, so that one pass gives both for every column.
 core::Expected<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>, FemError> products(const Eigen::MatrixXd& block,
                                                                                const SparseMatrix& k_e,
                                                                                const SparseMatrix& k_g, bool paired) {
-  Eigen::MatrixXd kx(block.rows(), block.cols());
-  Eigen::MatrixXd gx(block.rows(), block.cols());
-  for (Eigen::Index j = 0; j < block.cols(); ++j) {
-    const std::span<const double> x(block.col(j).data(), static_cast<std::size_t>(block.rows()));
-    auto both = sparse_mul_vector_pair(k_e, k_g, x, paired, false);
-    if (!both) return core::unexpected(std::move(both).error());
-    kx.col(j) = column_of(both->first);
-    gx.col(j) = -column_of(both->second);
-  }
-  return std::pair{std::move(kx), std::move(gx)};
+  const std::span<const double> x(block.data(), static_cast<std::size_t>(block.size()));
+  auto both = sparse_mul_columns_pair(k_e, k_g, x, paired, false);
+  if (!both) return core::unexpected(std::move(both).error());
+  const auto columns = [&](const std::vector<double>& v) {
+    return Eigen::Map<const Eigen::MatrixXd>(v.data(), block.rows(), block.cols());
+  };
+  return std::pair<Eigen::MatrixXd, Eigen::MatrixXd>{columns(both->first), -columns(both->second)};
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ constexpr double kResidualLimit = 1e-6;
 // Pairs with θ at or below this share of the spectral radius count as not positive.
 constexpr double kPositiveShare = 1e-10;
 
-double dot(const std::vector<double>& a, const std::vector<double>& b) {
+double dot(std::span<const double> a, std::span<const double> b) {
   double sum = 0.0;
   for (std::size_t i = 0; i < a.size(); ++i) sum += a[i] * b[i];
   return sum;
@@ -39,13 +39,26 @@ struct Candidate {
   double factor = 0.0;
 };
 
-// The critical factor as the caller reports it: the Rayleigh quotient of the pencil.
-// `paired` when K_g is stored in K_e's positions, so that one pass gives both products.
-core::Expected<double, FemError> rayleigh_factor(const RitzPair& pair, const SparseMatrix& k_e, const SparseMatrix& k_g,
-                                                 bool paired) {
-  auto both = sparse_mul_vector_pair(k_e, k_g, pair.vector, paired, false);
+// The critical factor of each pair as the caller reports it: the Rayleigh quotient of the pencil.
+// `paired` when K_g is stored in K_e's positions, so that one pass gives both products of every vector.
+core::Expected<std::vector<double>, FemError> rayleigh_factors(const std::vector<const RitzPair*>& pairs,
+                                                               const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                               bool paired) {
+  const std::size_t n = k_e.ncols;
+  std::vector<std::span<const double>> vectors;
+  vectors.reserve(pairs.size());
+  for (const RitzPair* pair : pairs) vectors.emplace_back(pair->vector);
+  auto both = sparse_mul_vectors_pair(k_e, k_g, vectors, paired, false);
   if (!both) return core::unexpected(std::move(both).error());
-  return 1.0 / ((-dot(pair.vector, both->second)) / dot(pair.vector, both->first));
+  std::vector<double> factors;
+  factors.reserve(pairs.size());
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    const std::span<const double> x(pairs[k]->vector);
+    const std::span<const double> kx = std::span<const double>(both->first).subspan(k * n, n);
+    const std::span<const double> gx = std::span<const double>(both->second).subspan(k * n, n);
+    factors.push_back(1.0 / ((-dot(x, gx)) / dot(x, kx)));
+  }
+  return factors;
 }
 
 std::string refusal_text(double sigma, std::size_t counted, std::size_t found) {
@@ -133,12 +146,16 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
     if (!count) return core::unexpected(FemError{FemError::NumericalFailure{std::move(count).error(), std::nullopt}});
     return *count;
   };
+  std::vector<const RitzPair*> found;
   for (const RitzPair& pair : search.pairs) {
-    if (!(pair.value > 0.0)) continue;
-    auto factor = rayleigh_factor(pair, k_e, k_g, paired);
-    if (!factor) return core::unexpected(std::move(factor).error());
-    if (std::isfinite(*factor) && *factor > 0.0) {
-      positive.push_back({&pair, *factor});
+    if (pair.value > 0.0) found.push_back(&pair);
+  }
+  auto factors = rayleigh_factors(found, k_e, k_g, paired);
+  if (!factors) return core::unexpected(std::move(factors).error());
+  for (std::size_t k = 0; k < found.size(); ++k) {
+    const double factor = (*factors)[k];
+    if (std::isfinite(factor) && factor > 0.0) {
+      positive.push_back({found[k], factor});
     } else {
       broken = true;
     }

@@ -13,6 +13,7 @@
 #include "assembly/sparse.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
+#include "solvers/deferred_gate.hpp"
 #include "solvers/diagnosis.hpp"
 #include "solvers/factor_ordering.hpp"
 #include "solvers/sparse_factor.hpp"
@@ -126,36 +127,61 @@ class SparseCholeskyFactorization final : public LinearFactorization {
 
   core::Expected<std::vector<double>, SolverError> solve_columns(std::span<const double> b,
                                                                  std::size_t columns) const override {
+    auto solved = solve_ungated(b, columns);
+    if (!solved) return core::unexpected(std::move(solved).error());
+    if (solved->x.empty()) return std::move(solved->x);
+    const std::size_t n = dimension();
+    // K·X, each column with the bits of its own product.
+    std::vector<double> k_x;
+    if (half_) {
+      k_x.reserve(solved->x.size());
+      for (std::size_t q = 0; q < columns; ++q) {
+        const std::vector<double> column =
+            half_stored_mul_vector(*half_, std::span<const double>(solved->x).subspan(q * n, n));
+        k_x.insert(k_x.end(), column.begin(), column.end());
+      }
+    } else {
+      auto product = sparse_mul_columns(*k_, solved->x, mirrored_);
+      if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
+      k_x = std::move(*product);
+    }
+    if (auto gated = residual_gate(*solved, b, k_x); !gated) return core::unexpected(std::move(gated).error());
+    return std::move(solved->x);
+  }
+
+  /// Whether the residuals are those of sparse_mul_columns(k, ·, mirrored): K read where it lies.
+  bool residuals_from(const SparseMatrix& k, bool mirrored) const {
+    return factor_ && !half_ && k_ == &k && mirrored_ == mirrored;
+  }
+
+  /// solve_columns up to its residual gate; no columns at all for an empty system.
+  core::Expected<UngatedSolution, SolverError> solve_ungated(std::span<const double> b, std::size_t columns) const {
     if (!factor_) return core::unexpected(SolverError{SolverError::SolverFailure{"the factorisation was given back"}});
     const std::size_t n = dimension();
     if (b.size() != n * columns) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, b.size()}});
-    const ColumnNorms b_norms = column_norms(b, n);
+    ColumnNorms b_norms = column_norms(b, n);
     if (b_norms.non_finite)
       return core::unexpected(SolverError{SolverError::NonFiniteRhsEntry{*b_norms.non_finite % n}});
-    if (n == 0 || columns == 0) return std::vector<double>{};
+    if (n == 0 || columns == 0) return UngatedSolution{};
     std::optional<std::vector<double>> solved = factor_->solve(b, columns);
     if (!solved) {
       return core::unexpected(SolverError{SolverError::SolverFailure{"out of memory for the triangular solves"}});
     }
-    std::vector<double>& x = *solved;
-    const ColumnNorms x_norms = column_norms(x, n);
+    ColumnNorms x_norms = column_norms(*solved, n);
     if (x_norms.non_finite) {
       return core::unexpected(SolverError{SolverError::NonFiniteSolutionEntry{*x_norms.non_finite % n}});
     }
-    // K·X, each column with the bits of its own product.
-    std::vector<double> k_x;
-    if (half_) {
-      k_x.reserve(x.size());
-      for (std::size_t q = 0; q < columns; ++q) {
-        const std::vector<double> column = half_stored_mul_vector(*half_, std::span<const double>(x).subspan(q * n, n));
-        k_x.insert(k_x.end(), column.begin(), column.end());
-      }
-    } else {
-      auto product = sparse_mul_columns(*k_, x, mirrored_);
-      if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
-      k_x = std::move(*product);
-    }
+    return UngatedSolution{std::move(*solved), std::move(b_norms.norms), std::move(x_norms.norms)};
+  }
 
+  /// The gate of every column of a solution, from b and k_x = K·X.
+  core::Expected<void, SolverError> residual_gate(const UngatedSolution& solved, std::span<const double> b,
+                                                  std::span<const double> k_x) const {
+    const std::size_t n = dimension();
+    const std::size_t columns = solved.x_norms.size();
+    if (b.size() != n * columns || k_x.size() != n * columns) {
+      return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, k_x.size()}});
+    }
     for (std::size_t q = 0; q < columns; ++q) {
       // ‖K·x − b‖ of the column, its terms taken as they are made.
       double squares = 0.0;
@@ -164,7 +190,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
         squares += r * r;
       }
       const double residual = std::sqrt(squares);
-      double scale = b_norms.norms[q] + norm_ * x_norms.norms[q];
+      double scale = solved.b_norms[q] + norm_ * solved.x_norms[q];
       constexpr double inf = std::numeric_limits<double>::infinity();
       if (!std::isfinite(residual) || !std::isfinite(scale)) {
         return core::unexpected(SolverError{SolverError::ResidualGateFailed{inf, residual_tolerance_}});
@@ -175,7 +201,7 @@ class SparseCholeskyFactorization final : public LinearFactorization {
         return core::unexpected(SolverError{SolverError::ResidualGateFailed{rho, residual_tolerance_}});
       }
     }
-    return std::move(x);
+    return {};
   }
 
  private:
@@ -577,6 +603,24 @@ std::vector<std::size_t> elimination_order(const LinearFactorization& factorizat
 std::optional<SupernodeLayout> elimination_supernodes(const LinearFactorization& factorization) {
   const auto* cholesky = dynamic_cast<const SparseCholeskyFactorization*>(&factorization);
   return cholesky != nullptr ? cholesky->supernodes() : std::nullopt;
+}
+
+std::optional<core::Expected<UngatedSolution, SolverError>> solve_before_gate(const LinearFactorization& factorization,
+                                                                              const SparseMatrix& k, bool mirrored,
+                                                                              std::span<const double> b) {
+  const auto* cholesky = dynamic_cast<const SparseCholeskyFactorization*>(&factorization);
+  if (cholesky == nullptr || !cholesky->residuals_from(k, mirrored)) return std::nullopt;
+  return cholesky->solve_ungated(b, 1);
+}
+
+core::Expected<void, SolverError> pass_residual_gate(const LinearFactorization& factorization,
+                                                     const UngatedSolution& solution, std::span<const double> b,
+                                                     std::span<const double> k_x) {
+  const auto* cholesky = dynamic_cast<const SparseCholeskyFactorization*>(&factorization);
+  if (cholesky == nullptr) {
+    return core::unexpected(SolverError{SolverError::SolverFailure{"the solution was not made by this factorisation"}});
+  }
+  return cholesky->residual_gate(solution, b, k_x);
 }
 
 std::optional<SparseFactorShape> sparse_cholesky_factor_shape(const SparseMatrix& k, SparseCholeskyKernel kernel) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "corvalith/core/expected.hpp"
@@ -42,9 +43,22 @@ struct BucklingSolution {
   std::vector<BucklingEigenpair> eigenpairs;   ///< lowest critical factor first; none without compression
 };
 
+/// What each mode holds beside its critical factor, its vector and its residual.
+enum class ModeContents : std::uint8_t {
+  ElementEnds,  ///< every element's end displacements, which member shapes are made from
+  VectorOnly,   ///< no element end displacements
+};
+
 /// The lowest positive critical load factors (at most `modes`) and their modes about the reference state.
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
-                                                           const CaseSolution& reference, std::size_t modes);
+                                                           const CaseSolution& reference, std::size_t modes,
+                                                           ModeContents contents = ModeContents::ElementEnds);
+
+/// The same, letting the reference state go once its axial forces are taken: the geometric
+/// stiffness and the eigen solver's basis then reuse its memory instead of adding to the peak.
+core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem, CaseSolution&& reference,
+                                                           std::size_t modes,
+                                                           ModeContents contents = ModeContents::ElementEnds);
 
 /// The number of critical load factors in (0, σ) about the reference state, by a Sturm
 /// sequence count (the negative pivots of K_e + σ·K_g).
