@@ -15,6 +15,7 @@
 
 #include "result_record_packing.hpp"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -107,7 +108,9 @@ class Reader {
       : at_(words), header_(header), at_bit_(codes_at), codes_(codes) {}
   double number() { return std::bit_cast<double>(*at_++); }
   std::size_t count() { return static_cast<std::size_t>(*at_++); }
-  double coefficient(Prediction predicted) {
+  /// Coefficient k, made again by `predict` (k) only where its code says so.
+  template <typename Predict>
+  double coefficient(Predict predict, std::size_t k) {
     if (coded_ < codes_) {
       switch ((header_ >> (at_bit_ + 2 * coded_++)) & 3) {
         case kPositiveZero:
@@ -115,7 +118,7 @@ class Reader {
         case kNegativeZero:
           return -0.0;
         case kMadeAgain:
-          return predicted ? *predicted : std::numeric_limits<double>::quiet_NaN();
+          return predict(k).value_or(std::numeric_limits<double>::quiet_NaN());
         default:
           break;
       }
@@ -185,27 +188,28 @@ std::uint32_t write_function(Writer& out, const fem::PiecewisePolynomial& f, dou
   return kGeneral;
 }
 
+// Reads a function into `f`, which is empty: each list is sized once, and the numbers are copied in at once.
 template <typename Predict>
-fem::PiecewisePolynomial read_function(Reader& in, std::uint32_t descriptor, double length, Predict predict) {
-  fem::PiecewisePolynomial f;
+void read_function(Reader& in, std::uint32_t descriptor, double length, Predict predict, fem::PiecewisePolynomial& f) {
+  std::array<double, kMostCompactCoefficients> c;
   if (descriptor != kGeneral) {
     const std::size_t count = descriptor - 1;
+    for (std::size_t k = 0; k < count; ++k) c[k] = in.coefficient(predict, k);
     f.pieces.resize(1);
     fem::PolynomialPiece& piece = f.pieces.front();
-    piece.coefficients.resize(count);
-    for (std::size_t k = 0; k < count; ++k) piece.coefficients[k] = in.coefficient(predict(k));
+    piece.coefficients.assign(c.data(), c.data() + count);
     piece.start = 0.0;
     piece.end = length;
-    return f;
+    return;
   }
   f.pieces.resize(in.count());
   for (fem::PolynomialPiece& piece : f.pieces) {
-    piece.coefficients.resize(in.count());
+    const std::size_t count = in.count();
     piece.start = in.number();
     piece.end = in.number();
-    for (double& c : piece.coefficients) c = in.coefficient(std::nullopt);
+    piece.coefficients.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) piece.coefficients.push_back(in.coefficient(none, k));
   }
-  return f;
 }
 
 std::uint32_t descriptor_at(std::uint32_t header, unsigned field) {
@@ -387,10 +391,10 @@ MemberDiagrams RecordPacking<MemberDiagrams>::unpack(core::Id id, std::size_t po
   MemberDiagrams value;
   const MemberFrame* frame = (header & kDiagramsLengthFromFrame) != 0 ? frame_of(context.get(), id, position) : nullptr;
   value.length = frame != nullptr ? frame->length : in.number();
-  value.n = read_function(in, descriptor_at(header, 0), value.length, none);
-  value.v = read_function(in, descriptor_at(header, 1), value.length, none);
+  read_function(in, descriptor_at(header, 0), value.length, none, value.n);
+  read_function(in, descriptor_at(header, 1), value.length, none, value.v);
   const auto from_shear = moment_from_shear(compact_coefficients(value.v, value.length));
-  value.m = read_function(in, descriptor_at(header, 2), value.length, from_shear);
+  read_function(in, descriptor_at(header, 2), value.length, from_shear, value.m);
   return value;
 }
 
@@ -429,8 +433,8 @@ MemberResult RecordPacking<MemberResult>::unpack(core::Id id, std::size_t positi
   auto& d = value.end_displacements;
   for (double& x : d) x = in.number();
   value.axial_bar = (header & kAxialBar) != 0;
-  value.axial_displacement = read_function(in, descriptor_at(header, 0), value.length, axial_from_ends(d));
-  value.deflection = read_function(in, descriptor_at(header, 1), value.length, transverse_from_ends(d));
+  read_function(in, descriptor_at(header, 0), value.length, axial_from_ends(d), value.axial_displacement);
+  read_function(in, descriptor_at(header, 1), value.length, transverse_from_ends(d), value.deflection);
   return value;
 }
 

@@ -98,21 +98,26 @@ nlohmann::json max_reaction_json(const analysis::CaseResult& result, Component c
   return node_value_json(pick);
 }
 
-template <typename Diagram>
-nlohmann::json governing_force_json(const analysis::CaseResult& result, Diagram diagram) {
-  Pick<Governing> pick;
+void offer_diagram(Pick<Governing>& pick, core::Id member, const fem::PiecewisePolynomial& diagram) {
+  if (pick.beats_every_value_of(diagram)) return;
+  const fem::PolynomialPoint candidate = largest_magnitude(diagram);
+  pick.offer(std::fabs(candidate.value), Governing{member, candidate});
+}
+
+// The governing N, V and M, each picked on its own, from one reading of each member's diagrams.
+nlohmann::json governing_forces_json(const analysis::CaseResult& result) {
+  Pick<Governing> m, n, v;
   for (const auto& [member, diagrams] : result.member_diagrams) {
-    if (pick.beats_every_value_of(diagram(diagrams))) continue;
-    const fem::PolynomialPoint candidate = largest_magnitude(diagram(diagrams));
-    pick.offer(std::fabs(candidate.value), Governing{member, candidate});
+    offer_diagram(m, member, diagrams.m);
+    offer_diagram(n, member, diagrams.n);
+    offer_diagram(v, member, diagrams.v);
   }
-  return governing_json(pick);
+  return {{"m", governing_json(m)}, {"n", governing_json(n)}, {"v", governing_json(v)}};
 }
 
 }  // namespace
 
 nlohmann::json case_summary_json(const analysis::CaseResult& result) {
-  using analysis::MemberDiagrams;
   using analysis::NodalReaction;
   nlohmann::json body = nlohmann::json::object();
   const analysis::LoadBalance& balance = result.equilibrium;
@@ -120,13 +125,7 @@ nlohmann::json case_summary_json(const analysis::CaseResult& result) {
                          {"relative_force", json_quantity(balance.relative_force)},
                          {"relative_moment", json_quantity(balance.relative_moment)},
                          {"tolerance", json_quantity(balance.tolerance)}};
-  body["governing"] = {
-      {"m",
-       governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.m; })},
-      {"n",
-       governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.n; })},
-      {"v",
-       governing_force_json(result, [](const MemberDiagrams& d) -> const fem::PiecewisePolynomial& { return d.v; })}};
+  body["governing"] = governing_forces_json(result);
   body["max_displacement"] = max_displacement_json(result);
   body["max_member_deflection"] = max_member_deflection_json(result);
   body["max_reactions"] = {
