@@ -7,10 +7,21 @@
 
 namespace corvalith::cli {
 
+namespace {
+
+// A NaN magnitude compares false, so the maximum is kept then as on a tie.
+fem::PolynomialPoint larger_of(const fem::PolynomialExtremes& extremes) {
+  return std::fabs(extremes.minimum.value) > std::fabs(extremes.maximum.value) ? extremes.minimum : extremes.maximum;
+}
+
+}  // namespace
+
 fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f) {
-  const auto [lowest, highest] = fem::polynomial_extremes(f);
-  // A NaN magnitude compares false, so the maximum is kept then as on a tie.
-  return std::fabs(lowest.value) > std::fabs(highest.value) ? lowest : highest;
+  return larger_of(fem::polynomial_extremes(f));
+}
+
+fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f, fem::CriticalPointMemo& memo) {
+  return larger_of(fem::polynomial_extremes(f, memo));
 }
 
 fem::PiecewisePolynomial deflection_from_chord(const analysis::MemberResult& result) {
@@ -58,11 +69,14 @@ void write_member_entry(Writer& w, core::Id member, const analysis::MemberDiagra
   if (result == nullptr) {
     w.null();
   } else {
+    // The two deflections share their terms above degree one, and so every search
+    // below their first derivatives.
+    fem::CriticalPointMemo memo;
     w.begin_object();
     w.key("max");
-    write_extremum(w, largest_magnitude(result->deflection));
+    write_extremum(w, largest_magnitude(result->deflection, memo));
     w.key("max_from_chord");
-    write_extremum(w, largest_deflection_from_chord(*result));
+    write_extremum(w, largest_magnitude(deflection_from_chord(*result), memo));
     w.end_object();
   }
   w.key("length");

@@ -20,6 +20,9 @@ nlohmann::json extremum_pair_json(const fem::PiecewisePolynomial& f);
 /// The minimum when its magnitude is strictly greater than the maximum's, else the maximum.
 fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f);
 
+/// The same, taking and keeping critical points in memo.
+fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f, fem::CriticalPointMemo& memo);
+
 /// The deflection measured from the chord through its deflected ends.
 fem::PiecewisePolynomial deflection_from_chord(const analysis::MemberResult& result);
 

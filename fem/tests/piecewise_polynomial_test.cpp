@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 #include "polynomial/piecewise_polynomial.hpp"
 #include "polynomial/roots.hpp"
@@ -89,6 +90,54 @@ TEST(PiecewisePolynomial, MaximumAndMinimum) {
     EXPECT_EQ(min.x, c.min.x) << c.name;
     EXPECT_EQ(min.value, c.min.value) << c.name;
   }
+}
+
+TEST(PiecewisePolynomial, ExtremesWithAMemoAreThoseWithoutToTheBit) {
+  // t(t − 1)(t − 2)(t − 3): its first derivative has three roots, its second two.
+  const std::vector<double> w{0.0, -6.0, 11.0, -6.0, 1.0};
+  const auto with = [](std::vector<double> c, double c0, double c1) {
+    c[0] += c0;
+    c[1] += c1;
+    return c;
+  };
+  std::vector<double> moved = w;
+  moved[2] = 11.5;
+  std::vector<double> turned = w;
+  turned[3] = -2.0;  // a second derivative without roots
+  // Each after the one before it in one memo: the same higher terms (kept and taken), then
+  // the same terms on a shorter piece, other terms of degree two or three, fewer terms,
+  // two pieces.
+  const std::vector<std::pair<const char*, PiecewisePolynomial>> sequence{
+      {"deflection", polynomial_single_piece(w, 3.5)},
+      {"from its chord", polynomial_single_piece(with(w, -0.5, -0.25), 3.5)},
+      {"shorter piece", polynomial_single_piece(with(w, -0.5, -0.25), 2.0)},
+      {"moved curvature", polynomial_single_piece(with(moved, -0.5, -0.25), 3.5)},
+      {"another cubic term", polynomial_single_piece(with(turned, -0.5, -0.25), 3.5)},
+      {"cubic", polynomial_single_piece({0.0, -6.0, 11.0, -6.0}, 3.5)},
+      {"two pieces", PiecewisePolynomial{{{w, 0.0, 1.5}, {with(w, 1.0, -2.0), 1.5, 3.5}}}},
+      {"deflection again", polynomial_single_piece(w, 3.5)},
+      {"another cubic term again", polynomial_single_piece(turned, 3.5)},
+      {"deflection once more", polynomial_single_piece(w, 3.5)},
+  };
+  const auto same = [](const PolynomialPoint& a, const PolynomialPoint& b) {
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.value) == std::bit_cast<std::uint64_t>(b.value);
+  };
+  CriticalPointMemo memo;
+  for (const auto& [name, f] : sequence) {
+    const PolynomialExtremes kept = polynomial_extremes(f, memo);
+    const PolynomialExtremes plain = polynomial_extremes(f);
+    EXPECT_TRUE(same(kept.minimum, plain.minimum)) << name;
+    EXPECT_TRUE(same(kept.maximum, plain.maximum)) << name;
+  }
+  // Depth one keeps the second derivative's roots, where a deflection's and its chord's searches meet.
+  const std::vector<double> critical = derivative_roots(std::vector<double>{-6.0, 22.0, -18.0, 4.0}, 3.5);
+  ASSERT_EQ(critical.size(), 2u);
+  CriticalPointMemo fresh;
+  polynomial_extremes(sequence.front().second, fresh);
+  EXPECT_EQ(fresh.depths[1].count, 2u);
+  EXPECT_EQ(fresh.depths[1].roots[0], critical[0]);
+  EXPECT_EQ(fresh.depths[1].roots[1], critical[1]);
 }
 
 struct CrossingCase {

@@ -98,7 +98,9 @@ std::vector<PolynomialPoint> polynomial_samples(const PiecewisePolynomial& p, st
   return samples;
 }
 
-PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p) {
+namespace {
+
+PolynomialExtremes extremes_of(const PiecewisePolynomial& p, CriticalPointMemo* memo) {
   // Both walk the same candidates, the ends and the derivative's roots, found once per piece.
   PolynomialExtremes found{{nan, nan}, {nan, nan}};
   for (const PolynomialPiece& piece : p.pieces) {
@@ -116,10 +118,22 @@ PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p) {
     double* coefficients = room.data();
     for (std::size_t i = 0; i < size; ++i) coefficients[i] = piece.coefficients[i];
     double* roots = coefficients + size;
-    const std::size_t count = derivative_roots(coefficients, size, piece.end - piece.start, roots);
+    const double h = piece.end - piece.start;
+    const std::size_t count = memo != nullptr ? derivative_roots(coefficients, size, h, roots, *memo)
+                                              : derivative_roots(coefficients, size, h, roots);
     for (std::size_t k = 0; k < count; ++k) consider(piece.start + roots[k]);
   }
   return found;
+}
+
+}  // namespace
+
+PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p) {
+  return extremes_of(p, nullptr);
+}
+
+PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p, CriticalPointMemo& memo) {
+  return extremes_of(p, &memo);
 }
 
 PolynomialPoint polynomial_maximum(const PiecewisePolynomial& p) {

@@ -4,8 +4,10 @@
 
 #include "polynomial/roots.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace corvalith::fem {
@@ -46,8 +48,13 @@ double bisect(const double* c, std::size_t size, double lo, double hi) {
   return (lo + hi) * 0.5;
 }
 
-// The sign-change roots of c[0..m) in (0, h), written to roots (room for m − 1).
-std::size_t find_real_roots(const double* c, std::size_t m, double h, double* roots) {
+std::size_t critical_points(const double* c, std::size_t size, double h, double* roots, CriticalPointMemo* memo,
+                            std::size_t depth);
+
+// The sign-change roots of c[0..m) in (0, h), written to roots (room for m − 1); the
+// search for its critical points is at the depth given, kept in memo when there is one.
+std::size_t find_real_roots(const double* c, std::size_t m, double h, double* roots, CriticalPointMemo* memo,
+                            std::size_t depth) {
   if (m <= 1 || !(h > 0.0)) return 0;
   // The scale is the size of each term at the far end of the interval.
   RootScratch term_room(m);
@@ -74,7 +81,7 @@ std::size_t find_real_roots(const double* c, std::size_t m, double h, double* ro
   RootScratch point_room(length);
   double* points = point_room.data();
   points[0] = 0.0;
-  std::size_t count = 1 + derivative_roots(c, length, h, points + 1);
+  std::size_t count = 1 + critical_points(c, length, h, points + 1, memo, depth);
   points[count++] = h;
 
   const double margin = 1e-9 * h;
@@ -105,19 +112,51 @@ std::size_t find_real_roots(const double* c, std::size_t m, double h, double* ro
   return found;
 }
 
+bool same_bits(const double* a, const double* b, std::size_t n) {
+  return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+// The roots of the derivative of c[0..size) in (0, h). They depend on c[1..size) and h
+// alone, so an entry of memo with those same bits holds them already.
+std::size_t critical_points(const double* c, std::size_t size, double h, double* roots, CriticalPointMemo* memo,
+                            std::size_t depth) {
+  if (size < 2) return 0;
+  const std::size_t terms = size - 1;
+  CriticalPointMemo::Entry* entry = nullptr;
+  if (memo != nullptr && depth < memo->depths.size() && terms <= CriticalPointMemo::Entry{}.coefficients.size()) {
+    entry = &memo->depths[depth];
+    if (entry->terms == terms && same_bits(&entry->h, &h, 1) && same_bits(entry->coefficients.data(), c + 1, terms)) {
+      std::copy_n(entry->roots.data(), entry->count, roots);
+      return entry->count;
+    }
+  }
+  RootScratch derivative_room(terms);
+  double* derivative = derivative_room.data();
+  for (std::size_t i = 1; i < size; ++i) derivative[i - 1] = static_cast<double>(i) * c[i];
+  const std::size_t count = find_real_roots(derivative, terms, h, roots, memo, depth + 1);
+  if (entry != nullptr) {
+    entry->terms = terms;
+    entry->h = h;
+    std::copy_n(c + 1, terms, entry->coefficients.data());
+    entry->count = count;
+    std::copy_n(roots, count, entry->roots.data());
+  }
+  return count;
+}
+
 }  // namespace
 
 std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots) {
-  if (size < 2) return 0;
-  RootScratch derivative_room(size - 1);
-  double* derivative = derivative_room.data();
-  for (std::size_t i = 1; i < size; ++i) derivative[i - 1] = static_cast<double>(i) * c[i];
-  return find_real_roots(derivative, size - 1, h, roots);
+  return critical_points(c, size, h, roots, nullptr, 0);
+}
+
+std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots, CriticalPointMemo& memo) {
+  return critical_points(c, size, h, roots, &memo, 0);
 }
 
 std::vector<double> real_roots(const std::vector<double>& coefficients, double h) {
   std::vector<double> roots(coefficients.size());
-  roots.resize(find_real_roots(coefficients.data(), coefficients.size(), h, roots.data()));
+  roots.resize(find_real_roots(coefficients.data(), coefficients.size(), h, roots.data(), nullptr, 0));
   return roots;
 }
 

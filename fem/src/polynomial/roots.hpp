@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "corvalith/fem/piecewise_polynomial.hpp"
+
 namespace corvalith::fem {
 
 /// Room for n doubles: on the stack for the degrees members carry, else on the heap.
@@ -30,5 +32,9 @@ std::vector<double> derivative_roots(const std::vector<double>& coefficients, do
 /// The same roots of the derivative of c[0], …, c[size − 1], written to roots (room
 /// for size of them, never more than size − 2 are written); how many there are.
 std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots);
+
+/// The same, taking the roots from memo where a search at that depth had the same
+/// inputs, and keeping each depth's search there.
+std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots, CriticalPointMemo& memo);
 
 }  // namespace corvalith::fem

@@ -1,6 +1,7 @@
 #pragma once
 // Functions of the position x along a member: lists of polynomial pieces.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -65,6 +66,25 @@ struct PolynomialExtremes {
 
 /// Both extremes from one search of each piece; (NaN, NaN) each for the empty function.
 PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p);
+
+/// The critical points a search found at each depth of its derivatives, kept for the
+/// next search: a deflection and the same deflection from its chord differ only in
+/// their two lowest terms, so below the first derivative their searches are the same.
+struct CriticalPointMemo {
+  /// One depth's last search: the derivative's terms from degree one, h, and its roots.
+  struct Entry {
+    std::size_t terms = 0;  ///< 0: nothing kept
+    double h = 0.0;
+    std::array<double, 8> coefficients{};
+    std::size_t count = 0;
+    std::array<double, 8> roots{};
+  };
+  std::array<Entry, 3> depths;
+};
+
+/// The same extremes to the bit, taking what memo keeps where a search meets the same
+/// terms again and keeping this search's for the next.
+PolynomialExtremes polynomial_extremes(const PiecewisePolynomial& p, CriticalPointMemo& memo);
 
 /// Whether bounds show that no value polynomial_extremes finds exceeds limit in magnitude (false if unshown).
 bool polynomial_magnitude_within(const PiecewisePolynomial& p, double limit);
