@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "ascending_lookup.hpp"
+#include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/case_loads.hpp"
@@ -28,16 +28,12 @@ struct Vec2 {
   double y = 0.0;
 };
 
-}  // namespace
-
-namespace {
-
 // The box of the existing nodes the numbering names.
 std::optional<core::BoundingBox> numbered_nodes_box(const core::Model& model, const fem::DofMap& map) {
   std::optional<core::BoundingBox> box;
   // The unknowns of a node follow one another; its point counts once. Their nodes ascend.
   const fem::Dof* previous = nullptr;
-  AscendingLookup nodes(model.nodes);
+  core::AscendingLookup nodes(model.nodes);
   for (const fem::Dof& dof : map.dofs) {
     const bool repeated = previous != nullptr && previous->node == dof.node;
     previous = &dof;
@@ -67,11 +63,6 @@ std::optional<core::BoundingBox> reference_box(const core::Model& model, const f
 }
 
 }  // namespace
-
-std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model,
-                                                           const fem::CaseSolution& solution) {
-  return numbered_nodes_box(model, solution.dof_map);
-}
 
 namespace {
 

@@ -90,7 +90,4 @@ void member_load_resultant(BalanceSums& sums, const core::Model& model, core::Id
 void member_load_resultant(BalanceSums& sums, const BalanceMember& member, const core::MemberLoadKind& load,
                            core::CoordinateSystem system, double factor);
 
-/// The box of the existing nodes named by the solution's unknowns; none when one is not finite or none exists.
-std::optional<core::BoundingBox> nodes_bounding_box_centre(const core::Model& model, const fem::CaseSolution& solution);
-
 }  // namespace corvalith::analysis

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "ascending_lookup.hpp"
+#include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/element_loads.hpp"
@@ -287,7 +287,7 @@ std::vector<ElementMemberFacts> element_member_facts(const core::Model& model,
   facts.reserve(records.size());
   // The records come in ascending member id, as the model holds them: walking the two
   // side by side finds each member in a step, where a search would descend the tree.
-  AscendingLookup members(model.members);
+  core::AscendingLookup members(model.members);
   for (const fem::ElementRecord& record : records) {
     const ElementView e = element_view(record);
     ElementMemberFacts fact;

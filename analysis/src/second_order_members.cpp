@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "analysis_error.hpp"
-#include "ascending_lookup.hpp"
 #include "corvalith/analysis/member_results.hpp"
+#include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/element_loads.hpp"
@@ -59,7 +59,7 @@ core::Expected<MemberRecords, fem::FemError> second_order_member_results(const c
   std::size_t after_first = 0;
   std::size_t after_rest = 0;
   // The part map and the model both ascend by member id: walking them side by side finds each member in a step.
-  AscendingLookup members(model.members);
+  core::AscendingLookup members(model.members);
   for (const auto& [member_id, part_ids] : parts) {
     chain.clear();
     for (const core::Id part : part_ids) {

@@ -33,10 +33,6 @@ fem::PiecewisePolynomial deflection_from_chord(const analysis::MemberResult& res
   return fem::polynomial_add_linear(w, -a, -slope);
 }
 
-fem::PolynomialPoint largest_deflection_from_chord(const analysis::MemberResult& result) {
-  return largest_magnitude(deflection_from_chord(result));
-}
-
 namespace {
 
 template <class Writer>

@@ -26,9 +26,6 @@ fem::PolynomialPoint largest_magnitude(const fem::PiecewisePolynomial& f, fem::C
 /// The deflection measured from the chord through its deflected ends.
 fem::PiecewisePolynomial deflection_from_chord(const analysis::MemberResult& result);
 
-/// The largest magnitude of the deflection measured from the chord through its deflected ends.
-fem::PolynomialPoint largest_deflection_from_chord(const analysis::MemberResult& result);
-
 /// {deflection, length, m, member, n, v}; `deflection` is null without a member result.
 nlohmann::json member_result_json(core::Id member, const analysis::MemberDiagrams& diagrams,
                                   const analysis::MemberResult* result);

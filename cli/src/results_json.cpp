@@ -85,10 +85,7 @@ nlohmann::json case_result_without_lists(const analysis::CaseResult& result) {
   return body;
 }
 
-std::optional<analysis::MemberResult> member_result_of(const analysis::CaseResult& result, core::Id member) {
-  return result.member_results.get(member);
-}
-
+// The result held, or null: what the member entries take, for as long as the optional lives.
 const analysis::MemberResult* pointer_to(const std::optional<analysis::MemberResult>& result) {
   return result ? &*result : nullptr;
 }
@@ -204,7 +201,7 @@ void write_row(JsonStreamWriter& w, const nlohmann::json& row_fields, const anal
        {"member_extrema", [&] {
           write_list(w, result.member_diagrams,
                      [&](JsonStreamWriter& out, core::Id member, const analysis::MemberDiagrams& diagrams) {
-                       write_member_result(out, member, diagrams, pointer_to(member_result_of(result, member)));
+                       write_member_result(out, member, diagrams, pointer_to(result.member_results.get(member)));
                      });
         }}});
 }
@@ -304,7 +301,7 @@ nlohmann::json member_end_forces_row_json(const analysis::PackedIdMap<analysis::
 nlohmann::json member_extrema_row_json(const analysis::CaseResult& result) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& [member, diagrams] : result.member_diagrams) {
-    rows.push_back(member_result_json(member, diagrams, pointer_to(member_result_of(result, member))));
+    rows.push_back(member_result_json(member, diagrams, pointer_to(result.member_results.get(member))));
   }
   return rows;
 }

@@ -131,7 +131,8 @@ TEST(CaseSummaryJson, PicksAmongManyCloseMembersEqualAFullSearch) {
     offer(m, member, largest_magnitude(d.m));
     offer(v, member, largest_magnitude(d.v));
   }
-  for (const auto& [member, r] : result.member_results) offer(deflection, member, largest_deflection_from_chord(r));
+  for (const auto& [member, r] : result.member_results)
+    offer(deflection, member, largest_magnitude(deflection_from_chord(r)));
 
   const nlohmann::json body = case_summary_json(result);
   expect_pick(body["governing"]["m"], m, "m");

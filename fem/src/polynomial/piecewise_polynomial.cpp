@@ -118,9 +118,7 @@ PolynomialExtremes extremes_of(const PiecewisePolynomial& p, CriticalPointMemo* 
     double* coefficients = room.data();
     for (std::size_t i = 0; i < size; ++i) coefficients[i] = piece.coefficients[i];
     double* roots = coefficients + size;
-    const double h = piece.end - piece.start;
-    const std::size_t count = memo != nullptr ? derivative_roots(coefficients, size, h, roots, *memo)
-                                              : derivative_roots(coefficients, size, h, roots);
+    const std::size_t count = derivative_roots(coefficients, size, piece.end - piece.start, roots, memo);
     for (std::size_t k = 0; k < count; ++k) consider(piece.start + roots[k]);
   }
   return found;

@@ -146,12 +146,8 @@ std::size_t critical_points(const double* c, std::size_t size, double h, double*
 
 }  // namespace
 
-std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots) {
-  return critical_points(c, size, h, roots, nullptr, 0);
-}
-
-std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots, CriticalPointMemo& memo) {
-  return critical_points(c, size, h, roots, &memo, 0);
+std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots, CriticalPointMemo* memo) {
+  return critical_points(c, size, h, roots, memo, 0);
 }
 
 std::vector<double> real_roots(const std::vector<double>& coefficients, double h) {

@@ -30,11 +30,10 @@ std::vector<double> real_roots(const std::vector<double>& coefficients, double h
 std::vector<double> derivative_roots(const std::vector<double>& coefficients, double h);
 
 /// The same roots of the derivative of c[0], …, c[size − 1], written to roots (room
-/// for size of them, never more than size − 2 are written); how many there are.
-std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots);
-
-/// The same, taking the roots from memo where a search at that depth had the same
-/// inputs, and keeping each depth's search there.
-std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots, CriticalPointMemo& memo);
+/// for size of them, never more than size − 2 are written); how many there are. With a
+/// memo, the roots come from it where a search at that depth had the same inputs, and
+/// each depth's search is kept there.
+std::size_t derivative_roots(const double* c, std::size_t size, double h, double* roots,
+                             CriticalPointMemo* memo = nullptr);
 
 }  // namespace corvalith::fem

@@ -95,9 +95,7 @@ class ArenaList {
   /// The same values in a room of their own in arena.
   ArenaList copy(RecordArena& arena) const {
     ArenaList list;
-    if (size_ > 0) list.move_to(arena, size_);
-    if (size_ > 0) std::memcpy(list.data_, data_, size_ * sizeof(T));
-    list.size_ = size_;
+    list.assign(arena, std::span<const T>(data_, size_));
     return list;
   }
   /// The values in `values`, in a room of their own in arena.
