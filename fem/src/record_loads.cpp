@@ -1,5 +1,8 @@
 #include "corvalith/fem/record_loads.hpp"
 
+#include <cstddef>
+#include <optional>
+
 #include "corvalith/fem/frame_element.hpp"
 #include "elements/frame_element.hpp"
 
@@ -29,15 +32,11 @@ bool RecordLoads::groups_known_present() const {
   // A member found is present whatever the order; one not found may still be among records out of order.
   // Records of members numbered without a gap hold each loaded member at its distance from the first, and
   // the walk then skips the unloaded records between.
-  const core::Id first = records_.empty() ? 0 : record_member(records_.front());
   std::size_t r = 0;
   for (const MemberLoadGroups::Group& group : grouped_.groups) {
-    if (group.member >= first && group.member - first < records_.size()) {
-      const auto at = static_cast<std::size_t>(group.member - first);
-      if (at >= r && record_member(records_[at]) == group.member) {
-        r = at + 1;
-        continue;
-      }
+    if (const std::optional<std::size_t> at = gapless_record_position(records_, group.member); at && *at >= r) {
+      r = *at + 1;
+      continue;
     }
     while (r < records_.size() && record_member(records_[r]) < group.member) ++r;
     if (r == records_.size() || record_member(records_[r]) != group.member) return false;

@@ -399,15 +399,17 @@ Vector6 fixed_end_forces(const FrameElement& element, const OnePieceLoadFunction
                 loads.thermal_strain, loads.thermal_curvature});
 }
 
+std::optional<std::size_t> gapless_record_position(std::span<const ElementRecord> records, core::Id member) {
+  if (records.empty()) return std::nullopt;
+  const core::Id first = record_member(records.front());
+  if (member < first || member - first >= records.size()) return std::nullopt;
+  const auto at = static_cast<std::size_t>(member - first);
+  if (record_member(records[at]) != member) return std::nullopt;
+  return at;
+}
+
 const ElementRecord* find_element(std::span<const ElementRecord> records, core::Id member) {
-  // Records of members numbered without a gap stand at their member's distance from the first.
-  if (!records.empty()) {
-    const core::Id first = record_member(records.front());
-    if (member >= first && member - first < records.size()) {
-      const ElementRecord& guess = records[static_cast<std::size_t>(member - first)];
-      if (record_member(guess) == member) return &guess;
-    }
-  }
+  if (const std::optional<std::size_t> at = gapless_record_position(records, member)) return &records[*at];
   const auto it = std::lower_bound(records.begin(), records.end(), member,
                                    [](const ElementRecord& r, core::Id id) { return record_member(r) < id; });
   if (it != records.end() && record_member(*it) == member) return &*it;

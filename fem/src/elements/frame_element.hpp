@@ -22,6 +22,10 @@ namespace corvalith::fem {
 /// The member id of a record.
 core::Id record_member(const ElementRecord& record);
 
+/// Where member's record stands when the records' members are numbered without a gap from the
+/// first: its distance from the first, if the record there is member's.
+std::optional<std::size_t> gapless_record_position(std::span<const ElementRecord> records, core::Id member);
+
 /// The length of a record's member (m).
 double record_length(const ElementRecord& record);
 
