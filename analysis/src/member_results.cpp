@@ -233,10 +233,10 @@ std::span<const double> coefficients(const FixedSeries<N>& s) {
 // packed into their maps.
 void store_single_piece_functions(core::Id member, const fem::OnePieceLoadFunctions& f,
                                   const fem::ElementEndForces& forces, const DeflectionSection& section,
-                                  SinglePieceDisplacements frame, MemberRecords& out) {
+                                  SinglePieceDisplacements displacements, MemberRecords& out) {
   const auto& f6 = forces.local_forces;
   const auto& d = forces.local_displacements;
-  const double length = frame.length;
+  const double length = displacements.frame.length;
   auto n = series_of(f.n);
   scale(n, -1.0);
   add_linear(n, -f6[0], 0.0);
@@ -253,11 +253,11 @@ void store_single_piece_functions(core::Id member, const fem::OnePieceLoadFuncti
     return pack_record(member, position, diagrams, frames, room);
   });
   const auto axial = antiderivative(u, d[0]);
-  frame.u = coefficients(axial);
+  displacements.u = coefficients(axial);
   const auto put_result = [&](const auto& w) {
-    frame.w = coefficients(w);
-    out.results.put_record(member, most_record_words(frame), [&](std::uint64_t* room, std::size_t position) {
-      return pack_record(member, position, frame, out.results.context().get(), room);
+    displacements.w = coefficients(w);
+    out.results.put_record(member, most_record_words(displacements), [&](std::uint64_t* room, std::size_t position) {
+      return pack_record(member, position, displacements, out.results.context().get(), room);
     });
   };
   if (section.axial_bar) {
@@ -265,6 +265,11 @@ void store_single_piece_functions(core::Id member, const fem::OnePieceLoadFuncti
   } else {
     put_result(bending_deflection(v, m, section, d));
   }
+}
+
+// Where the element's member lies, as its results state it.
+MemberFrame member_frame(const ElementView& e, const ElementMemberFacts& facts) {
+  return MemberFrame{facts.start, e.length, e.cos, e.sin};
 }
 
 }  // namespace
@@ -276,7 +281,7 @@ SharedResultStorage shared_result_storage(std::span<const fem::ElementRecord> re
   for (std::size_t i = 0; i < records.size() && i < facts.size(); ++i) {
     if (!facts[i].found) continue;
     const ElementView e = element_view(records[i]);
-    frames->add(e.member, MemberFrame{facts[i].start, e.length, e.cos, e.sin});
+    frames->add(e.member, member_frame(e, facts[i]));
   }
   return {std::move(frames), make_record_arena()};
 }
@@ -337,20 +342,14 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
       return DeflectionSection{e.ea,           axial_bar ? 0.0 : e.ei, axial_bar ? 0.0 : e.shear_ratio,
                                thermal_strain, thermal_curvature,      axial_bar};
     };
-    SinglePieceDisplacements frame;
-    frame.start = facts[i].start;
-    frame.length = e.length;
-    frame.cos = e.cos;
-    frame.sin = e.sin;
-    frame.end_displacements = forces.local_displacements;
-    frame.axial_bar = axial_bar;
+    const MemberFrame frame = member_frame(e, facts[i]);
     // Loads of one piece from +0 to a positive length take the steps on its coefficients alone, which give
     // what the piecewise operations give; any others go the general way.
     const std::optional<fem::OnePieceLoadFunctions> one =
         0.0 < e.length ? fem::one_piece_load_functions(member_loads, e.length) : std::nullopt;
     if (one) {
       store_single_piece_functions(e.member, *one, forces, section_of(one->thermal_strain, one->thermal_curvature),
-                                   frame, out);
+                                   {{}, {}, frame, forces.local_displacements, axial_bar}, out);
     } else {
       fem::MemberLoadFunctions f = fem::member_load_functions(member_loads, e.length);
       const auto& f6 = forces.local_forces;
@@ -363,9 +362,8 @@ core::Expected<MemberRecords, fem::FemError> linear_member_results(std::span<con
                                                                section_of(f.thermal_strain, f.thermal_curvature),
                                                                forces.local_displacements, e.length);
       out.diagrams.insert_or_assign(e.member, diagrams);
-      out.results.insert_or_assign(
-          e.member, MemberResult{std::move(d.u), std::move(d.w), frame.start, frame.length, frame.cos, frame.sin,
-                                 frame.end_displacements, frame.axial_bar});
+      out.results.insert_or_assign(e.member, MemberResult{std::move(d.u), std::move(d.w), frame.start, frame.length,
+                                                          frame.cos, frame.sin, forces.local_displacements, axial_bar});
     }
     out.end_forces.insert_or_assign(e.member, member_end_forces_of(forces));
   }

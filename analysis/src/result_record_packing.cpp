@@ -15,6 +15,7 @@
 
 #include "result_record_packing.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -263,13 +264,21 @@ PackedRecord diagrams_record(core::Id id, std::size_t position, double length, c
 
 // What a displacement record holds beside its two functions.
 struct ResultFrame {
-  core::Point2 start;
-  double length = 0.0;
-  double cos = 1.0;
-  double sin = 0.0;
+  MemberFrame frame;
   const std::array<double, 6>& end_displacements;
   bool axial_bar = false;
 };
+
+// The frame's numbers in the order a record holds them.
+std::array<double, 5> frame_numbers(const MemberFrame& f) {
+  return {f.start.x, f.start.y, f.length, f.cos, f.sin};
+}
+
+bool same_frame(const MemberFrame& a, const MemberFrame& b) {
+  const std::array<double, 5> x = frame_numbers(a);
+  const std::array<double, 5> y = frame_numbers(b);
+  return std::equal(x.begin(), x.end(), y.begin(), same);
+}
 
 // The displacements' record around their functions, which `write` (writer) writes and describes.
 template <typename WriteFunctions>
@@ -278,15 +287,10 @@ PackedRecord result_record(core::Id id, std::size_t position, const ResultFrame&
   Writer out(room, kResultCodesAt, kResultCodes);
   std::uint32_t header = r.axial_bar ? kAxialBar : 0;
   const MemberFrame* frame = frame_of(frames, id, position);
-  if (frame != nullptr && same(frame->start.x, r.start.x) && same(frame->start.y, r.start.y) &&
-      same(frame->length, r.length) && same(frame->cos, r.cos) && same(frame->sin, r.sin)) {
+  if (frame != nullptr && same_frame(*frame, r.frame)) {
     header |= kFrameFromTable;
   } else {
-    out.number(r.start.x);
-    out.number(r.start.y);
-    out.number(r.length);
-    out.number(r.cos);
-    out.number(r.sin);
+    out.numbers(frame_numbers(r.frame));
   }
   out.numbers(r.end_displacements);
   header |= write(out);
@@ -405,7 +409,7 @@ std::size_t RecordPacking<MemberResult>::most_words(const MemberResult& value) {
 PackedRecord RecordPacking<MemberResult>::pack(core::Id id, std::size_t position, const MemberResult& value,
                                                const Context& context, Word* room) {
   const auto& d = value.end_displacements;
-  const ResultFrame frame{value.start, value.length, value.cos, value.sin, d, value.axial_bar};
+  const ResultFrame frame{MemberFrame{value.start, value.length, value.cos, value.sin}, d, value.axial_bar};
   return result_record(id, position, frame, context.get(), room, [&](Writer& out) {
     std::uint32_t descriptors = write_function(out, value.axial_displacement, value.length, axial_from_ends(d));
     descriptors |= write_function(out, value.deflection, value.length, transverse_from_ends(d)) << kDescriptorBits;
@@ -417,19 +421,21 @@ MemberResult RecordPacking<MemberResult>::unpack(core::Id id, std::size_t positi
                                                  const Word* words, const Context& context) {
   Reader in(words, header, kResultCodesAt, kResultCodes);
   MemberResult value;
-  const MemberFrame* frame = (header & kFrameFromTable) != 0 ? frame_of(context.get(), id, position) : nullptr;
-  if (frame != nullptr) {
-    value.start = frame->start;
-    value.length = frame->length;
-    value.cos = frame->cos;
-    value.sin = frame->sin;
+  const MemberFrame* table = (header & kFrameFromTable) != 0 ? frame_of(context.get(), id, position) : nullptr;
+  MemberFrame frame;
+  if (table != nullptr) {
+    frame = *table;
   } else {
-    value.start.x = in.number();
-    value.start.y = in.number();
-    value.length = in.number();
-    value.cos = in.number();
-    value.sin = in.number();
+    frame.start.x = in.number();
+    frame.start.y = in.number();
+    frame.length = in.number();
+    frame.cos = in.number();
+    frame.sin = in.number();
   }
+  value.start = frame.start;
+  value.length = frame.length;
+  value.cos = frame.cos;
+  value.sin = frame.sin;
   auto& d = value.end_displacements;
   for (double& x : d) x = in.number();
   value.axial_bar = (header & kAxialBar) != 0;
@@ -460,10 +466,11 @@ PackedRecord pack_record(core::Id id, std::size_t position, const SinglePieceDia
 
 PackedRecord pack_record(core::Id id, std::size_t position, const SinglePieceDisplacements& d,
                          const MemberFrames* frames, Word* room) {
-  const ResultFrame frame{d.start, d.length, d.cos, d.sin, d.end_displacements, d.axial_bar};
+  const ResultFrame frame{d.frame, d.end_displacements, d.axial_bar};
+  const double length = d.frame.length;
   return result_record(id, position, frame, frames, room, [&](Writer& out) {
-    std::uint32_t descriptors = write_single_piece(out, d.u, d.length, axial_from_ends(d.end_displacements));
-    descriptors |= write_single_piece(out, d.w, d.length, transverse_from_ends(d.end_displacements)) << kDescriptorBits;
+    std::uint32_t descriptors = write_single_piece(out, d.u, length, axial_from_ends(d.end_displacements));
+    descriptors |= write_single_piece(out, d.w, length, transverse_from_ends(d.end_displacements)) << kDescriptorBits;
     return descriptors;
   });
 }

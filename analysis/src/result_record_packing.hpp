@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <span>
 
+#include "corvalith/analysis/member_frames.hpp"
 #include "corvalith/analysis/packed_id_map.hpp"
 #include "corvalith/analysis/result_record_packing.hpp"
 #include "corvalith/core/entity_ref.hpp"
-#include "corvalith/core/model_edit.hpp"
 
 namespace corvalith::analysis {
 
@@ -23,14 +23,11 @@ struct SinglePieceDiagrams {
   double length = 0.0;
 };
 
-/// u and w of a member, each one piece on [0, length], with the rest of its result.
+/// u and w of a member, each one piece on [0, frame.length], with the rest of its result.
 struct SinglePieceDisplacements {
   std::span<const double> u;
   std::span<const double> w;
-  core::Point2 start;
-  double length = 0.0;
-  double cos = 1.0;
-  double sin = 0.0;
+  MemberFrame frame;
   std::array<double, 6> end_displacements{};
   bool axial_bar = false;
 };

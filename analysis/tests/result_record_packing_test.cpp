@@ -202,11 +202,11 @@ TEST(ResultRecordPacking, RecordsPackedFromCoefficientsAreThoseOfTheValues) {
       ASSERT_EQ(from_parts.words, from_value.words);
       EXPECT_TRUE(std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(from_parts.words), b.begin()));
     }
-    SinglePieceDisplacements parts{u, w, {1.0, 1.0}, l, 0.6, 0.8, {1e-3, -2e-3, 4e-4, 0.0, 0.0, 0.0}, false};
+    SinglePieceDisplacements parts{u, w, {{1.0, 1.0}, l, 0.6, 0.8}, {1e-3, -2e-3, 4e-4, 0.0, 0.0, 0.0}, false};
     MemberResult value;
     value.axial_displacement = one_piece({u.begin(), u.end()}, l);
     value.deflection = one_piece({w.begin(), w.end()}, l);
-    value.start = parts.start;
+    value.start = parts.frame.start;
     value.length = l;
     value.cos = 0.6;
     value.sin = 0.8;
