@@ -116,6 +116,8 @@ void gather_columns(const SparseMatrix& matrix, const double* x, double* y) {
 }
 
 void scatter_columns(const SparseMatrix& matrix, const double* x, std::size_t width, double* y) {
+  // No columns to take: the output may be empty, with no row to point into.
+  if (width == 0) return;
   const std::size_t n = matrix.nrows;
   const std::size_t stride = matrix.ncols;
   if (width == 1) {
