@@ -1,7 +1,8 @@
-# corvalith_library(<name> [DEPS <targets>...])
+# corvalith_library(<name> [DEPS <targets>...] [TEST_DEPS <targets>...])
 # One static library per subsystem from <name>/src/**.cpp with public headers in
-# <name>/include, and one test executable per <name>/tests/*_test.cpp so that a
-# test file that fails to build never hides the others.
+# <name>/include, and one test program <name>_tests from all of <name>/tests/*_test.cpp.
+# One program per library rather than per test file: linking a hundred programs cost
+# more build time than every test takes to run, and CTest still runs each case alone.
 function(corvalith_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp)
@@ -20,14 +21,15 @@ function(corvalith_library name)
   target_link_libraries(corvalith_${name} PUBLIC ${ARG_DEPS})
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
-  foreach(test_source ${tests})
-    get_filename_component(stem ${test_source} NAME_WE)
-    set(target ${name}_${stem})
-    add_executable(${target} ${test_source})
+  if(tests)
+    set(target ${name}_tests)
+    add_executable(${target} ${tests})
     target_compile_options(${target} PRIVATE ${CORVALITH_WARNINGS})
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE corvalith_${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE CORVALITH_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
-  endforeach()
+    # Parameter values print as their index, not as bytes that hold heap addresses,
+    # so that a test keeps its name from one build to the next.
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES PROPERTIES LABELS "${name}")
+  endif()
 endfunction()

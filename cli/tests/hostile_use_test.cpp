@@ -14,6 +14,13 @@
 #include "corvalith/testing/process_runner.hpp"
 #include "example_folder_test.hpp"
 
+// g++ says __SANITIZE_ADDRESS__; clang only answers __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVALITH_CLANG_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace corvalith::cli {
 namespace {
 
@@ -240,7 +247,7 @@ std::string grid_frame(int bays, int storeys) {
 }
 
 TEST_F(HostileUse, TooLittleMemoryIsAClearErrorWithinSeconds) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(CORVALITH_CLANG_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
 #endif
   write("grid.json", grid_frame(60, 60));

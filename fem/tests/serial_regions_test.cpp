@@ -28,6 +28,8 @@ TEST(SerialRegions, AOneThreadRegionRunsOnTheCallerAndAWiderOneStillGetsItsTeam)
   EXPECT_EQ(region_threads(1), 1);
   EXPECT_EQ(region_threads(2), 2);
   // Run as the plain call, the region opens no team level: the entry point is this program's.
+  // Only g++ compiles a region into that libgomp entry (as in the solver libraries); clang's
+  // regions enter its own runtime, which keeps its levels.
   int thread = -1;
   int level = -1;
 #pragma omp parallel num_threads(1)
@@ -36,7 +38,9 @@ TEST(SerialRegions, AOneThreadRegionRunsOnTheCallerAndAWiderOneStillGetsItsTeam)
     level = omp_get_level();
   }
   EXPECT_EQ(thread, 0);
+#if !defined(__clang__)
   EXPECT_EQ(level, 0);
+#endif
   // As the sparse kernels keep it: every region runs on the calling thread alone.
   init_single_threaded();
   EXPECT_EQ(region_threads(2), 1);
