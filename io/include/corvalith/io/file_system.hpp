@@ -1,6 +1,8 @@
 #pragma once
 // The file operations the loader, the project saver and the output writer
-// need, behind an interface so that a test can make any step fail.
+// need, behind an interface so that a test can make any step fail. Every call
+// that takes a path refuses one that holds a NUL character, which no file can
+// have in its name, instead of acting on the text before it.
 
 #include <cstdint>
 #include <memory>
@@ -59,5 +61,8 @@ class FileSystem {
 
 /// The operating system's files.
 std::unique_ptr<FileSystem> make_os_file_system();
+
+/// The error of a path that holds a NUL character.
+IoError nul_in_path_error();
 
 }  // namespace corvalith::io
