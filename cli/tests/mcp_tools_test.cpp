@@ -320,5 +320,36 @@ TEST_F(McpTools, APathHoldingANulIsRefusedBeforeAnythingIsReadOrWritten) {
   EXPECT_EQ(names, (std::vector<std::string>{"beam.json", "frame.json", "invalid.json"}));
 }
 
+TEST_F(McpTools, AProjectTooLargeToReadIsAnsweredWithTheFailureDocument) {
+  // A sparse file takes no disk space and is refused by its size; an endless stream once the bound is read.
+  { std::ofstream(path("huge.json")); }
+  std::filesystem::resize_file(path("huge.json"), std::uintmax_t{2} << 30);
+  struct Case {
+    const char* tool;
+    json arguments;
+    json analysis_type;
+  };
+  const std::vector<Case> cases = {
+      {"analyze", {{"path", path("huge.json")}}, "linear_static_2d"},
+      {"analyze", {{"path", path("huge.json")}, {"theory", "second-order"}}, "second_order_static_2d"},
+      {"buckling", {{"path", path("huge.json")}}, "elastic_buckling_2d"},
+      {"query_member", {{"path", path("huge.json")}, {"member", 1}}, nullptr},
+      {"analyze", {{"path", "/dev/zero"}}, "linear_static_2d"},
+  };
+  for (const auto& c : cases) {
+    const auto result = call(c.tool, c.arguments);
+    EXPECT_TRUE(is_error(result)) << c.tool;
+    const json document = json::parse(text_of(result), nullptr, false);
+    ASSERT_TRUE(document.is_object()) << c.tool << ": " << text_of(result);
+    EXPECT_EQ(document["status"], "failed") << c.tool;
+    EXPECT_EQ(document["error"],
+              "cannot read " + c.arguments["path"].get<std::string>() + ": file is larger than 1 GiB")
+        << c.tool;
+    EXPECT_EQ(document["diagnostics"], json::array()) << c.tool;
+    EXPECT_EQ(document["analysis_type"], c.analysis_type) << c.tool;
+    EXPECT_TRUE(document["model_revision"].is_null()) << c.tool;
+  }
+}
+
 }  // namespace
 }  // namespace corvalith::cli::mcp
