@@ -1,3 +1,5 @@
+// The output writer: its temporary names, its failures and what a reader sees meanwhile.
+
 #include "atomic_writer.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <new>
 #include <sstream>
 
+#include "corvalith/io/project_saver.hpp"
 #include "corvalith/testing/files.hpp"
 
 namespace corvalith::cli {
@@ -162,6 +165,28 @@ TEST_F(AtomicWriterTest, ContentWrittenInPiecesReplacesTheTargetOnlyWhenWhole) {
   EXPECT_THROW((void)write_atomically(target, throws), std::bad_alloc);
   EXPECT_EQ(read_file(target), "old");
   EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicWriterTest, TheSaverReplacesALinkWhereTheOutputWriterFollowsIt) {
+  // A project saved through a link becomes a file of its own and the file the link named is left
+  // alone; an output written through a link replaces the file it names, and the link stays.
+  fs::create_directories(dir_ / "real");
+  corvalith::testing::write_file(dir_ / "real/project.json", "old project");
+  corvalith::testing::write_file(dir_ / "real/out.json", "old output");
+  fs::create_symlink("real/project.json", dir_ / "project.json");
+  fs::create_symlink("real/out.json", dir_ / "out.json");
+  io::Project project;
+  project.project.name = "Saved";
+
+  ASSERT_TRUE(io::save_project(dir_ / "project.json", project));
+  ASSERT_TRUE(write_atomically(dir_ / "out.json", "new output"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "project.json")));
+  EXPECT_EQ(read_file(dir_ / "project.json"), io::serialize_project(project).value());
+  EXPECT_EQ(read_file(dir_ / "real/project.json"), "old project");
+  ASSERT_TRUE(fs::is_symlink(dir_ / "out.json"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "out.json"), "real/out.json");
+  EXPECT_EQ(read_file(dir_ / "real/out.json"), "new output");
+  EXPECT_EQ(entries(), 3u);
 }
 
 TEST_F(AtomicWriterTest, TargetThatIsADirectoryIsRefused) {

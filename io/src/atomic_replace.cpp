@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 
 namespace corvalith::io {
 namespace {
@@ -46,6 +48,30 @@ core::Expected<void, IoError> produce_into(FileSystem& files, int handle, const 
   }
 }
 
+// The path that is renamed over: the target itself, or the file its links lead to.
+ResolvedTarget target_to_replace(const std::string& target, FileSystem& files, const ReplaceOptions& options,
+                                 IoError& error) {
+  if (options.follow_links) return resolve_target(target, files, error);
+  ResolvedTarget resolved{target, {}};
+  // As above, a path that cannot be looked at is left to the create step.
+  if (auto status = files.status(target, false)) resolved.status = *status;
+  return resolved;
+}
+
+// The permission bits the new file takes over, if any: those of the regular file replaced,
+// or, for a link replaced itself, of the regular file it names.
+std::optional<unsigned> mode_to_keep(const ResolvedTarget& resolved, FileSystem& files, const ReplaceOptions& options) {
+  if (!options.keep_mode) return std::nullopt;
+  FileStatus replaced = resolved.status;
+  if (replaced.kind == FileKind::Symlink) {
+    auto named = files.status(resolved.path, true);
+    if (!named) return std::nullopt;
+    replaced = *named;
+  }
+  if (replaced.kind != FileKind::Regular) return std::nullopt;
+  return replaced.mode;
+}
+
 core::Expected<void, IoError> write_in_place(const std::string& path, const ByteProducer& produce, FileSystem& files) {
   auto handle = files.open_existing(path);
   if (!handle) return core::unexpected(handle.error());
@@ -82,9 +108,10 @@ core::Expected<void, IoError> replace_file(const std::string& target, std::strin
 core::Expected<void, IoError> replace_file(const std::string& target, const ByteProducer& produce, FileSystem& files,
                                            const ReplaceOptions& options) {
   IoError link_error;
-  const ResolvedTarget resolved = resolve_target(target, files, link_error);
+  const ResolvedTarget resolved = target_to_replace(target, files, options, link_error);
   if (!link_error.message.empty()) return core::unexpected(link_error);
   if (resolved.status.kind == FileKind::Special) return write_in_place(resolved.path, produce, files);
+  const std::optional<unsigned> kept_mode = mode_to_keep(resolved, files, options);
 
   const std::uint64_t pid = files.process_id();
   std::string temporary;
@@ -108,8 +135,8 @@ core::Expected<void, IoError> replace_file(const std::string& target, const Byte
     (void)files.remove(temporary);
     return core::unexpected(std::move(error));
   };
-  if (options.keep_mode && resolved.status.kind == FileKind::Regular) {
-    if (auto moded = files.set_mode(handle, resolved.status.mode); !moded) return fail(moded.error(), true);
+  if (kept_mode) {
+    if (auto moded = files.set_mode(handle, *kept_mode); !moded) return fail(moded.error(), true);
   }
   core::Expected<void, IoError> written;
   try {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
@@ -331,13 +332,27 @@ TEST_F(SaverTest, ReplacedFileKeepsItsPermissionBits) {
   }
 }
 
-TEST_F(SaverTest, SymlinkedProjectIsSavedIntoTheFileItNames) {
+TEST_F(SaverTest, ALinkIsReplacedByTheSavedFileAndWhatItNamesIsLeftAlone) {
+  // The new file keeps the bits of the private file the link named; a dangling link gets fresh ones.
+  ASSERT_EQ(::chmod(target_.c_str(), 0600), 0);
   fs::create_symlink("project.json", dir_ / "link.json");
+  fs::create_symlink("missing.json", dir_ / "dangling.json");
+  const mode_t mask = ::umask(022);
   FaultyFileSystem files;
-  ASSERT_TRUE(save_project(dir_ / "link.json", small_project(), files));
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
-  EXPECT_EQ(read_file(target_), serialize_project(small_project()).value());
-  EXPECT_EQ(directory_entries(), (std::vector<std::string>{"link.json", "project.json"}));
+  const bool through_link = save_project(dir_ / "link.json", small_project(), files).has_value();
+  const bool through_dangling = save_project(dir_ / "dangling.json", small_project(), files).has_value();
+  ::umask(mask);
+  ASSERT_TRUE(through_link && through_dangling);
+  const std::string saved = serialize_project(small_project()).value();
+  for (const auto& [name, mode] : {std::pair{"link.json", 0600u}, std::pair{"dangling.json", 0644u}}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir_ / name).c_str(), &info), 0) << name;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    EXPECT_EQ(info.st_mode & 07777, mode) << name;
+    EXPECT_EQ(read_file(dir_ / name), saved) << name;
+  }
+  EXPECT_EQ(read_file(target_), "old content\n");
+  EXPECT_EQ(directory_entries(), (std::vector<std::string>{"dangling.json", "link.json", "project.json"}));
 }
 
 }  // namespace
