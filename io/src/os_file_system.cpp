@@ -41,6 +41,20 @@ class OsFileSystem final : public FileSystem {
     return handle_of(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
   }
 
+  core::Expected<int, IoError> create_unnamed(const std::string& directory, unsigned mode) override {
+    if (holds_nul(directory)) return core::unexpected(nul_in_path_error());
+    return handle_of(::open(directory.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode)));
+  }
+
+  core::Expected<void, IoError> name_unnamed(int handle, const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
+    // The link through /proc needs no privilege; the empty path serves where /proc is not mounted.
+    const std::string open_file = "/proc/self/fd/" + std::to_string(handle);
+    if (::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
+    if (errno != ENOENT) return core::unexpected(io_error_from_errno(errno));
+    return status_of(::linkat(handle, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH));
+  }
+
   core::Expected<int, IoError> open_existing(const std::string& path) override {
     if (holds_nul(path)) return core::unexpected(nul_in_path_error());
     return handle_of(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));

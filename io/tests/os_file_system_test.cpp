@@ -38,12 +38,16 @@ TEST(OsFileSystem, EveryCallRefusesAPathHoldingANul) {
   const std::string directory = dir.string() + nul + "x";
 
   const auto files = make_os_file_system();
+  auto unnamed = files->create_unnamed(dir.string(), 0666);
+  ASSERT_TRUE(unnamed);
   struct Case {
     const char* call;
     std::function<core::Expected<void, IoError>()> run;
   };
   const std::vector<Case> cases = {
       {"create_exclusive", [&] { return outcome_of(*files, files->create_exclusive(fresh, 0666)); }},
+      {"create_unnamed", [&] { return outcome_of(*files, files->create_unnamed(directory, 0666)); }},
+      {"name_unnamed", [&] { return files->name_unnamed(*unnamed, fresh); }},
       {"open_existing", [&] { return outcome_of(*files, files->open_existing(victim)); }},
       {"open_read", [&] { return outcome_of(*files, files->open_read(victim)); }},
       {"status", [&] { return outcome_of(*files, files->status(victim, true)); }},
@@ -59,6 +63,7 @@ TEST(OsFileSystem, EveryCallRefusesAPathHoldingANul) {
     ASSERT_FALSE(result) << c.call;
     EXPECT_EQ(result.error(), nul_in_path_error()) << c.call;
   }
+  files->close(*unnamed);
 
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
