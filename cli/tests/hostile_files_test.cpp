@@ -2,10 +2,8 @@
 // targets that are links or devices, every temporary name taken, and runs
 // killed while they write.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -24,8 +22,6 @@
 #include "corvalith/testing/files.hpp"
 #include "corvalith/testing/model_builder.hpp"
 #include "corvalith/testing/process_runner.hpp"
-
-extern char** environ;
 
 namespace corvalith::cli {
 namespace {
@@ -67,25 +63,6 @@ io::Project sway_frame(std::size_t bays, std::size_t storeys) {
     corvalith::testing::add_nodal_load(model, static_cast<core::Id>(level), 1, node_id(0, level), 10e3, -5e3);
   }
   return project;
-}
-
-// Starts the built program in `cwd` with its output thrown away; its process id, or -1.
-pid_t start_cli(const std::vector<std::string>& args, const fs::path& cwd) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
-  std::vector<std::string> storage{CORVALITH_CLI_PATH};
-  storage.insert(storage.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& arg : storage) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, storage[0].c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
 }
 
 std::vector<std::string> sorted_entries(const fs::path& dir) {
@@ -204,7 +181,7 @@ TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNoTemporary
   int kept_old = 0;
   for (int i = 0; i < runs; ++i) {
     write("out.json", "old");
-    const pid_t pid = start_cli(args, dir_);
+    const pid_t pid = corvalith::testing::start_cli(args, dir_.string());
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     ::kill(pid, SIGKILL);
