@@ -13,6 +13,9 @@
 namespace corvalith::io {
 namespace {
 
+// Where the process's open files can be reached by name.
+constexpr const char* kOpenFiles = "/proc/self/fd";
+
 bool holds_nul(const std::string& path) {
   return path.find('\0') != std::string::npos;
 }
@@ -43,16 +46,16 @@ class OsFileSystem final : public FileSystem {
 
   core::Expected<int, IoError> create_unnamed(const std::string& directory, unsigned mode) override {
     if (holds_nul(directory)) return core::unexpected(nul_in_path_error());
+    // Without /proc the file could not be given a name once written: the caller names it first instead.
+    if (::access(kOpenFiles, X_OK) != 0) return core::unexpected(io_error_from_errno(EOPNOTSUPP));
     return handle_of(::open(directory.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode)));
   }
 
   core::Expected<void, IoError> name_unnamed(int handle, const std::string& path) override {
     if (holds_nul(path)) return core::unexpected(nul_in_path_error());
-    // The link through /proc needs no privilege; the empty path serves where /proc is not mounted.
-    const std::string open_file = "/proc/self/fd/" + std::to_string(handle);
-    if (::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return {};
-    if (errno != ENOENT) return core::unexpected(io_error_from_errno(errno));
-    return status_of(::linkat(handle, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH));
+    // The link through /proc needs no privilege, unlike a link of the handle itself.
+    const std::string open_file = std::string(kOpenFiles) + "/" + std::to_string(handle);
+    return status_of(::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
   }
 
   core::Expected<int, IoError> open_existing(const std::string& path) override {
