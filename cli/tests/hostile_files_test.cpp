@@ -162,15 +162,16 @@ TEST_F(HostileFiles, EveryTemporaryNameTakenIsTheWritersOwnError) {
 }
 
 TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNoTemporary) {
-  // CORVALITH_KILLED_RUNS asks for more runs than the few that keep the suite quick.
-  const char* asked = std::getenv("CORVALITH_KILLED_RUNS");
-  const int runs = asked != nullptr ? std::atoi(asked) : 50;
   ASSERT_TRUE(io::save_project(dir_ / "big.json", sway_frame(40, 40)));
   const std::vector<std::string> args{"analyze", "big.json", "--output", "out.json"};
-
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(run(args).status, 0);
   const auto whole_run = std::chrono::steady_clock::now() - started;
+  // As many runs as fit in a few seconds (10 to 50, fewer for a slow sanitized build);
+  // CORVALITH_KILLED_RUNS asks for a given number, such as 200.
+  const char* asked = std::getenv("CORVALITH_KILLED_RUNS");
+  const long long run_ms = std::chrono::duration_cast<std::chrono::milliseconds>(whole_run).count();
+  const int runs = asked != nullptr ? std::atoi(asked) : static_cast<int>(std::clamp(8000 / (run_ms + 1), 10LL, 50LL));
   const std::string complete = read_file(dir_ / "out.json");
   ASSERT_GT(complete.size(), std::size_t{1} << 20);
 
