@@ -31,7 +31,7 @@ core::Expected<void, io::IoError> write_document_to(const DocumentWriter& write_
 
 int emit_json_output(const CommandOutput& output, const std::optional<std::string>& output_path) {
   for (const std::string& line : output.messages) print_message_line(line);
-  if (output.document.is_null()) return output.status;
+  if (output.command_line_writes_no_document) return output.status;
   return emit_streamed_json([&](JsonStreamWriter& writer) { writer.value(output.document); }, output.status,
                             output_path);
 }

@@ -28,11 +28,13 @@ struct CommandOutput {
   std::vector<std::string> messages;
   nlohmann::json document;
   std::uint8_t status = 0;
+  /// The command line writes the document nowhere (a refused oversized project); the tools still answer it.
+  bool command_line_writes_no_document = false;
 };
 
 /// Prints the messages to standard error, then the pretty document to standard
 /// output or atomically into the output file; returns the status (2 when the file cannot be written).
-/// A null document (a refused oversized project) is written nowhere.
+/// A document that the command line writes nowhere is neither printed nor written.
 int emit_json_output(const CommandOutput& output, const std::optional<std::string>& output_path);
 
 class JsonStreamWriter;

@@ -61,7 +61,7 @@ CommandOutput failure_output(nlohmann::json failed_header, const std::vector<cor
 CommandOutput load_failure_output(nlohmann::json failed_header, const io::ProjectFileError& error) {
   CommandOutput output =
       failure_output(std::move(failed_header), {}, io::project_file_error_display(error), ExitStatus::Unusable);
-  if (io::is_oversized_project_file(error)) output.document = nullptr;
+  output.command_line_writes_no_document = io::is_oversized_project_file(error);
   return output;
 }
 

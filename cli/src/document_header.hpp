@@ -29,8 +29,8 @@ std::string_view static_analysis_type(core::AnalysisOrder order);
 CommandOutput failure_output(nlohmann::json failed_header, const std::vector<core::Diagnostic>& diagnostics,
                              const std::string& message, ExitStatus status);
 
-/// The answer to a project that cannot be loaded: the failure document with status 2, or, for a file too
-/// large to read, the message alone so that no output file is touched.
+/// The answer to a project that cannot be loaded: the failure document with status 2. For a file too
+/// large to read the command line prints the message alone, so that no output file is touched.
 CommandOutput load_failure_output(nlohmann::json failed_header, const io::ProjectFileError& error);
 
 /// The header of an analysis document, with empty result arrays.

@@ -1,13 +1,17 @@
+// The output writer: its temporary names, its failures and what a reader sees meanwhile.
+
 #include "atomic_writer.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <new>
 #include <sstream>
 
+#include "corvalith/io/project_saver.hpp"
 #include "corvalith/testing/files.hpp"
 
 namespace corvalith::cli {
@@ -31,10 +35,21 @@ class AtomicWriterTest : public ::testing::Test {
 class FaultyFiles : public io::FileSystem {
  public:
   enum class Fault { None, Write, ShortWrite, Sync, Rename };
-  explicit FaultyFiles(Fault fault) : real_(io::make_os_file_system()), fault_(fault) {}
+  explicit FaultyFiles(Fault fault, bool unnamed_files = true)
+      : real_(io::make_os_file_system()), fault_(fault), unnamed_files_(unnamed_files) {}
   core::Expected<int, io::IoError> create_exclusive(const std::string& path, unsigned mode) override {
+    ++creates;
     created.push_back(path);
     return real_->create_exclusive(path, mode);
+  }
+  core::Expected<int, io::IoError> create_unnamed(const std::string& directory, unsigned mode) override {
+    ++creates;
+    if (!unnamed_files_) return core::unexpected(io::io_error_from_errno(EOPNOTSUPP));
+    return real_->create_unnamed(directory, mode);
+  }
+  core::Expected<void, io::IoError> name_unnamed(int handle, const std::string& path) override {
+    created.push_back(path);
+    return real_->name_unnamed(handle, path);
   }
   core::Expected<int, io::IoError> open_existing(const std::string& path) override {
     return real_->open_existing(path);
@@ -71,11 +86,13 @@ class FaultyFiles : public io::FileSystem {
     return real_->sync_directory(path);
   }
   std::uint64_t process_id() override { return 4242; }
-  std::vector<std::string> created;
+  int creates = 0;                   ///< files made, with a name or without
+  std::vector<std::string> created;  ///< the temporary names tried
 
  private:
   std::unique_ptr<io::FileSystem> real_;
   Fault fault_;
+  bool unnamed_files_;
 };
 
 TEST(TemporaryOutputPath, NamesTheTargetProcessAndAttempt) {
@@ -120,18 +137,45 @@ TEST_F(AtomicWriterTest, MissingDirectoryFailsAtOnce) {
   auto written = write_atomically(dir_ / "nope" / "out.json", "x", files);
   ASSERT_FALSE(written);
   EXPECT_EQ(written.error().os_error, ENOENT);
-  EXPECT_EQ(files.created.size(), 1u);
+  EXPECT_EQ(files.creates, 1);
 }
 
 TEST_F(AtomicWriterTest, EveryLaterFailureKeepsTheOldFileAndLeavesNoTemporary) {
-  for (auto fault : {FaultyFiles::Fault::Write, FaultyFiles::Fault::ShortWrite, FaultyFiles::Fault::Sync,
-                     FaultyFiles::Fault::Rename}) {
-    const fs::path target = dir_ / "out.json";
+  for (const bool unnamed_files : {true, false}) {
+    for (auto fault : {FaultyFiles::Fault::Write, FaultyFiles::Fault::ShortWrite, FaultyFiles::Fault::Sync,
+                       FaultyFiles::Fault::Rename}) {
+      const fs::path target = dir_ / "out.json";
+      std::ofstream(target) << "old";
+      FaultyFiles files(fault, unnamed_files);
+      EXPECT_FALSE(write_atomically(target, "new", files));
+      EXPECT_EQ(read_file(target), "old");
+      EXPECT_EQ(entries(), 1u);
+    }
+  }
+}
+
+TEST_F(AtomicWriterTest, TheTemporaryHasANameOnlyOnceItIsComplete) {
+  // Where files without a name can be made nothing but the target is seen while the content
+  // is written; elsewhere the named temporary is, under the same name.
+  const fs::path target = dir_ / "out.json";
+  for (const bool unnamed_files : {true, false}) {
     std::ofstream(target) << "old";
-    FaultyFiles files(fault);
-    EXPECT_FALSE(write_atomically(target, "new", files));
-    EXPECT_EQ(read_file(target), "old");
+    FaultyFiles files(FaultyFiles::Fault::None, unnamed_files);
+    std::vector<std::string> seen;
+    const auto list_while_writing = [&](const io::ByteWriter& write) -> core::Expected<void, io::IoError> {
+      if (auto ok = write("half"); !ok) return ok;
+      for (const auto& entry : fs::directory_iterator(dir_)) seen.push_back(entry.path().filename().string());
+      std::sort(seen.begin(), seen.end());
+      return write(" and the rest");
+    };
+    ASSERT_TRUE(write_atomically(target, list_while_writing, files));
+    EXPECT_EQ(read_file(target), "half and the rest");
     EXPECT_EQ(entries(), 1u);
+    const std::string temporary = fs::path(temporary_output_path(target, 4242, 0)).filename().string();
+    const std::vector<std::string> expected =
+        unnamed_files ? std::vector<std::string>{"out.json"} : std::vector<std::string>{temporary, "out.json"};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(files.created, std::vector<std::string>{temporary_output_path(target, 4242, 0)});
   }
 }
 
@@ -162,6 +206,28 @@ TEST_F(AtomicWriterTest, ContentWrittenInPiecesReplacesTheTargetOnlyWhenWhole) {
   EXPECT_THROW((void)write_atomically(target, throws), std::bad_alloc);
   EXPECT_EQ(read_file(target), "old");
   EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(AtomicWriterTest, TheSaverReplacesALinkWhereTheOutputWriterFollowsIt) {
+  // A project saved through a link becomes a file of its own and the file the link named is left
+  // alone; an output written through a link replaces the file it names, and the link stays.
+  fs::create_directories(dir_ / "real");
+  corvalith::testing::write_file(dir_ / "real/project.json", "old project");
+  corvalith::testing::write_file(dir_ / "real/out.json", "old output");
+  fs::create_symlink("real/project.json", dir_ / "project.json");
+  fs::create_symlink("real/out.json", dir_ / "out.json");
+  io::Project project;
+  project.project.name = "Saved";
+
+  ASSERT_TRUE(io::save_project(dir_ / "project.json", project));
+  ASSERT_TRUE(write_atomically(dir_ / "out.json", "new output"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "project.json")));
+  EXPECT_EQ(read_file(dir_ / "project.json"), io::serialize_project(project).value());
+  EXPECT_EQ(read_file(dir_ / "real/project.json"), "old project");
+  ASSERT_TRUE(fs::is_symlink(dir_ / "out.json"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "out.json"), "real/out.json");
+  EXPECT_EQ(read_file(dir_ / "real/out.json"), "new output");
+  EXPECT_EQ(entries(), 3u);
 }
 
 TEST_F(AtomicWriterTest, TargetThatIsADirectoryIsRefused) {

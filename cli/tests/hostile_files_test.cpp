@@ -1,15 +1,26 @@
 // The built program against hostile paths: endless and huge inputs, output
-// targets that are links or devices, and every temporary name taken.
+// targets that are links or devices, every temporary name taken, and runs
+// killed while they write.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <thread>
 
+#include "corvalith/io/project_saver.hpp"
 #include "corvalith/testing/files.hpp"
+#include "corvalith/testing/model_builder.hpp"
 #include "corvalith/testing/process_runner.hpp"
 
 namespace corvalith::cli {
@@ -18,6 +29,48 @@ namespace {
 namespace fs = std::filesystem;
 using corvalith::testing::read_file;
 using corvalith::testing::run_cli;
+
+// A frame of bays x storeys with fixed bases and a sway load at every storey: its full document
+// is megabytes long, so that a run spends a good part of its time writing it.
+io::Project sway_frame(std::size_t bays, std::size_t storeys) {
+  io::Project project;
+  project.project.name = "sway frame";
+  core::Model& model = project.model;
+  model = corvalith::testing::steel_model();
+  const auto node_id = [&](std::size_t column, std::size_t level) {
+    return static_cast<core::Id>(level * (bays + 1) + column + 1);
+  };
+  for (std::size_t level = 0; level <= storeys; ++level) {
+    for (std::size_t column = 0; column <= bays; ++column) {
+      corvalith::testing::add_node(model, node_id(column, level), 6.0 * static_cast<double>(column),
+                                   3.5 * static_cast<double>(level));
+    }
+  }
+  for (std::size_t column = 0; column <= bays; ++column) {
+    corvalith::testing::add_support(model, node_id(column, 0), true, true, true);
+  }
+  core::Id member = 1;
+  for (std::size_t level = 1; level <= storeys; ++level) {
+    for (std::size_t column = 0; column <= bays; ++column) {
+      corvalith::testing::add_member(model, member++, node_id(column, level - 1), node_id(column, level));
+    }
+    for (std::size_t column = 0; column < bays; ++column) {
+      corvalith::testing::add_member(model, member++, node_id(column, level), node_id(column + 1, level));
+    }
+  }
+  corvalith::testing::add_load_case(model, 1, "sway");
+  for (std::size_t level = 1; level <= storeys; ++level) {
+    corvalith::testing::add_nodal_load(model, static_cast<core::Id>(level), 1, node_id(0, level), 10e3, -5e3);
+  }
+  return project;
+}
+
+std::vector<std::string> sorted_entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 class HostileFiles : public ::testing::Test {
  protected:
@@ -106,6 +159,44 @@ TEST_F(HostileFiles, EveryTemporaryNameTakenIsTheWritersOwnError) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "error: cannot write out.json: could not create a temporary output file\n");
   EXPECT_FALSE(fs::exists(dir_ / "out.json"));
+}
+
+TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNoTemporary) {
+  ASSERT_TRUE(io::save_project(dir_ / "big.json", sway_frame(40, 40)));
+  const std::vector<std::string> args{"analyze", "big.json", "--output", "out.json"};
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run(args).status, 0);
+  const auto whole_run = std::chrono::steady_clock::now() - started;
+  // As many runs as fit in a few seconds (10 to 50, fewer for a slow sanitized build);
+  // CORVALITH_KILLED_RUNS asks for a given number, such as 200.
+  const char* asked = std::getenv("CORVALITH_KILLED_RUNS");
+  const long long run_ms = std::chrono::duration_cast<std::chrono::milliseconds>(whole_run).count();
+  const int runs = asked != nullptr ? std::atoi(asked) : static_cast<int>(std::clamp(8000 / (run_ms + 1), 10LL, 50LL));
+  const std::string complete = read_file(dir_ / "out.json");
+  ASSERT_GT(complete.size(), std::size_t{1} << 20);
+
+  const unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(whole_run * 11 / 10).count();
+  std::uniform_int_distribution<long long> moment(0, longest);
+  int kept_old = 0;
+  for (int i = 0; i < runs; ++i) {
+    write("out.json", "old");
+    const pid_t pid = corvalith::testing::start_cli(args, dir_.string());
+    ASSERT_GT(pid, 0);
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string left = read_file(dir_ / "out.json");
+    ASSERT_TRUE(left == "old" || left == complete)
+        << "run " << i << " of seed " << seed << " left " << left.size() << " bytes";
+    kept_old += left == "old" ? 1 : 0;
+    ASSERT_EQ(sorted_entries(dir_), (std::vector<std::string>{"big.json", "frame.json", "old.json", "out.json"}))
+        << "run " << i << " of seed " << seed;
+  }
+  std::printf("%d runs killed within %lld us: %d left the old file, %d the new one\n", runs,
+              static_cast<long long>(longest), kept_old, runs - kept_old);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // The tools that answer with documents, texts or files: their main paths, the
 // order of their argument checks and their failures.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -273,6 +278,77 @@ TEST_F(McpTools, ExportDocxWritesTheReport) {
   const auto failed = call("export_docx", {{"path", path("invalid.json")}, {"output", path("bad.docx")}});
   EXPECT_TRUE(is_error(failed));
   EXPECT_FALSE(std::filesystem::exists(path("bad.docx")));
+}
+
+TEST_F(McpTools, APathHoldingANulIsRefusedBeforeAnythingIsReadOrWritten) {
+  // Cut at the NUL, each path names frame.json (or a new file beside it), which the call would
+  // read, overwrite with a drawing or a report, or edit.
+  const std::string nul(1, '\0');
+  const std::string frame = path("frame.json");
+  const json add_node = json::array({{{"op", "add_nodes"}, {"nodes", {{{"x", 1}, {"y", 2}}}}}});
+  struct Case {
+    const char* tool;
+    json arguments;
+    const char* key;
+  };
+  const std::vector<Case> cases = {
+      {"validate_project", {{"path", frame + nul + ".json"}}, "path"},
+      {"inspect_model", {{"path", frame + nul}}, "path"},
+      {"analyze", {{"path", frame + nul + ".json"}}, "path"},
+      {"buckling", {{"path", frame + nul + ".json"}}, "path"},
+      {"query_member", {{"path", frame + nul + ".json"}, {"member", 1}}, "path"},
+      {"export_svg", {{"path", frame + nul + ".json"}, {"output", path("out.svg")}}, "path"},
+      {"export_svg", {{"path", frame}, {"output", frame + nul + ".svg"}}, "output"},
+      {"export_docx", {{"path", frame + nul + ".json"}, {"output", path("out.docx")}}, "path"},
+      {"export_docx", {{"path", frame}, {"output", frame + nul + ".docx"}}, "output"},
+      {"render_preview", {{"path", nul + frame}}, "path"},
+      {"edit_model", {{"path", frame + nul + ".other"}, {"operations", add_node}}, "path"},
+      {"edit_model",
+       {{"path", path("new.json") + nul + ".other"}, {"operations", add_node}, {"create_if_missing", true}},
+       "path"},
+  };
+  const std::string before = read("frame.json");
+  for (const auto& c : cases) {
+    const auto result = call(c.tool, c.arguments);
+    EXPECT_TRUE(is_error(result)) << c.tool << " " << c.key;
+    EXPECT_EQ(text_of(result), fmt::format("error: `{}` must not contain a NUL character", c.key)) << c.tool;
+  }
+  EXPECT_EQ(read("frame.json"), before);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"beam.json", "frame.json", "invalid.json"}));
+}
+
+TEST_F(McpTools, AProjectTooLargeToReadIsAnsweredWithTheFailureDocument) {
+  // A sparse file takes no disk space and is refused by its size; an endless stream once the bound is read.
+  { std::ofstream(path("huge.json")); }
+  std::filesystem::resize_file(path("huge.json"), std::uintmax_t{2} << 30);
+  struct Case {
+    const char* tool;
+    json arguments;
+    json analysis_type;
+  };
+  const std::vector<Case> cases = {
+      {"analyze", {{"path", path("huge.json")}}, "linear_static_2d"},
+      {"analyze", {{"path", path("huge.json")}, {"theory", "second-order"}}, "second_order_static_2d"},
+      {"buckling", {{"path", path("huge.json")}}, "elastic_buckling_2d"},
+      {"query_member", {{"path", path("huge.json")}, {"member", 1}}, nullptr},
+      {"analyze", {{"path", "/dev/zero"}}, "linear_static_2d"},
+  };
+  for (const auto& c : cases) {
+    const auto result = call(c.tool, c.arguments);
+    EXPECT_TRUE(is_error(result)) << c.tool;
+    const json document = json::parse(text_of(result), nullptr, false);
+    ASSERT_TRUE(document.is_object()) << c.tool << ": " << text_of(result);
+    EXPECT_EQ(document["status"], "failed") << c.tool;
+    EXPECT_EQ(document["error"],
+              "cannot read " + c.arguments["path"].get<std::string>() + ": file is larger than 1 GiB")
+        << c.tool;
+    EXPECT_EQ(document["diagnostics"], json::array()) << c.tool;
+    EXPECT_EQ(document["analysis_type"], c.analysis_type) << c.tool;
+    EXPECT_TRUE(document["model_revision"].is_null()) << c.tool;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
+#include <string>
 
 namespace corvalith::io {
 namespace {
@@ -46,6 +48,58 @@ core::Expected<void, IoError> produce_into(FileSystem& files, int handle, const 
   }
 }
 
+// The path that is renamed over: the target itself, or the file its links lead to.
+ResolvedTarget target_to_replace(const std::string& target, FileSystem& files, const ReplaceOptions& options,
+                                 IoError& error) {
+  if (options.follow_links) return resolve_target(target, files, error);
+  ResolvedTarget resolved{target, {}};
+  // As above, a path that cannot be looked at is left to the create step.
+  if (auto status = files.status(target, false)) resolved.status = *status;
+  return resolved;
+}
+
+// The permission bits the new file takes over, if any: those of the regular file replaced,
+// or, for a link replaced itself, of the regular file it names.
+std::optional<unsigned> mode_to_keep(const ResolvedTarget& resolved, FileSystem& files, const ReplaceOptions& options) {
+  if (!options.keep_mode) return std::nullopt;
+  FileStatus replaced = resolved.status;
+  if (replaced.kind == FileKind::Symlink) {
+    auto named = files.status(resolved.path, true);
+    if (!named) return std::nullopt;
+    replaced = *named;
+  }
+  if (replaced.kind != FileKind::Regular) return std::nullopt;
+  return replaced.mode;
+}
+
+// The errors by which a file system says it cannot make a file without a name; an old kernel
+// that does not know the flag opens the directory itself and refuses to write it.
+bool unnamed_files_unsupported(const IoError& error) {
+  return error.os_error == EOPNOTSUPP || error.os_error == EISDIR || error.os_error == EINVAL ||
+         error.os_error == ENOSYS;
+}
+
+// The temporary file being written: its handle, and its path once it has a name.
+struct Temporary {
+  int handle = -1;
+  std::string path;
+};
+
+// Tries the temporary names in turn with `take`, which creates or links a file under the name.
+template <class Take>
+core::Expected<std::string, IoError> take_temporary_name(const std::string& target, std::uint64_t pid,
+                                                         const ReplaceOptions& options, Take take) {
+  IoError last_error;
+  for (int attempt = 0; attempt < options.attempts; ++attempt) {
+    std::string name = options.temporary_path(target, pid, attempt);
+    auto taken = take(name);
+    if (taken) return name;
+    last_error = taken.error();
+    if (last_error.os_error != EEXIST) return core::unexpected(last_error);
+  }
+  return core::unexpected(options.names_taken_error.value_or(last_error));
+}
+
 core::Expected<void, IoError> write_in_place(const std::string& path, const ByteProducer& produce, FileSystem& files) {
   auto handle = files.open_existing(path);
   if (!handle) return core::unexpected(handle.error());
@@ -82,50 +136,65 @@ core::Expected<void, IoError> replace_file(const std::string& target, std::strin
 core::Expected<void, IoError> replace_file(const std::string& target, const ByteProducer& produce, FileSystem& files,
                                            const ReplaceOptions& options) {
   IoError link_error;
-  const ResolvedTarget resolved = resolve_target(target, files, link_error);
+  const ResolvedTarget resolved = target_to_replace(target, files, options, link_error);
   if (!link_error.message.empty()) return core::unexpected(link_error);
   if (resolved.status.kind == FileKind::Special) return write_in_place(resolved.path, produce, files);
+  const std::optional<unsigned> kept_mode = mode_to_keep(resolved, files, options);
 
   const std::uint64_t pid = files.process_id();
-  std::string temporary;
-  int handle = -1;
-  IoError last_error;
-  for (int attempt = 0; attempt < options.attempts; ++attempt) {
-    temporary = options.temporary_path(resolved.path, pid, attempt);
-    auto created = files.create_exclusive(temporary, 0666);
-    if (created) {
-      handle = *created;
-      break;
-    }
-    last_error = created.error();
-    if (last_error.os_error != EEXIST) return core::unexpected(last_error);
+  const std::string directory = directory_part(resolved.path);
+  Temporary temporary;
+  auto unnamed = files.create_unnamed(directory.empty() ? "." : directory, 0666);
+  const bool named_when_complete = unnamed.has_value();
+  if (unnamed) {
+    temporary.handle = *unnamed;
+  } else if (!unnamed_files_unsupported(unnamed.error())) {
+    return core::unexpected(unnamed.error());
+  } else {
+    auto name = take_temporary_name(resolved.path, pid, options, [&](const std::string& path) {
+      auto created = files.create_exclusive(path, 0666);
+      if (created) temporary.handle = *created;
+      return created;
+    });
+    if (!name) return core::unexpected(name.error());
+    temporary.path = std::move(*name);
   }
-  if (handle < 0) return core::unexpected(options.names_taken_error.value_or(last_error));
 
   // The clean-up's own failure is ignored: the error that stopped the write is the one reported.
   auto fail = [&](IoError error, bool open) -> core::Expected<void, IoError> {
-    if (open) files.close(handle);
-    (void)files.remove(temporary);
+    if (open) files.close(temporary.handle);
+    if (!temporary.path.empty()) (void)files.remove(temporary.path);
     return core::unexpected(std::move(error));
   };
-  if (options.keep_mode && resolved.status.kind == FileKind::Regular) {
-    if (auto moded = files.set_mode(handle, resolved.status.mode); !moded) return fail(moded.error(), true);
+  if (kept_mode) {
+    if (auto moded = files.set_mode(temporary.handle, *kept_mode); !moded) return fail(moded.error(), true);
   }
   core::Expected<void, IoError> written;
   try {
-    written = produce_into(files, handle, produce);
+    written = produce_into(files, temporary.handle, produce);
   } catch (...) {
-    // The handle is already closed; the half-written temporary must not stay behind.
-    (void)files.remove(temporary);
+    // The handle is already closed; a half-written temporary must not stay behind.
+    if (!temporary.path.empty()) (void)files.remove(temporary.path);
     throw;
   }
   if (!written) return fail(written.error(), true);
-  if (auto synced = files.sync(handle); !synced) return fail(synced.error(), true);
-  files.close(handle);
-  if (auto renamed = files.rename(temporary, resolved.path); !renamed) return fail(renamed.error(), false);
+  if (auto synced = files.sync(temporary.handle); !synced) return fail(synced.error(), true);
+  if (named_when_complete) {
+    // Named only now and renamed at once, so that a killed process leaves no file behind.
+    auto name = take_temporary_name(resolved.path, pid, options, [&](const std::string& path) {
+      return files.name_unnamed(temporary.handle, path);
+    });
+    if (!name) return fail(name.error(), true);
+    temporary.path = std::move(*name);
+    auto renamed = files.rename(temporary.path, resolved.path);
+    files.close(temporary.handle);
+    if (!renamed) return fail(renamed.error(), false);
+  } else {
+    files.close(temporary.handle);
+    if (auto renamed = files.rename(temporary.path, resolved.path); !renamed) return fail(renamed.error(), false);
+  }
   if (options.sync_directory) {
     // The replace has succeeded with the rename; a directory that cannot be synced changes nothing.
-    const std::string directory = directory_part(resolved.path);
     (void)files.sync_directory(directory.empty() ? "." : directory);
   }
   return {};

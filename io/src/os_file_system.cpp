@@ -5,12 +5,20 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <string>
 #include <vector>
 
 #include "corvalith/io/file_system.hpp"
 
 namespace corvalith::io {
 namespace {
+
+// Where the process's open files can be reached by name.
+constexpr const char* kOpenFiles = "/proc/self/fd";
+
+bool holds_nul(const std::string& path) {
+  return path.find('\0') != std::string::npos;
+}
 
 core::Expected<void, IoError> status_of(int result) {
   if (result != 0) return core::unexpected(io_error_from_errno(errno));
@@ -32,14 +40,31 @@ FileKind kind_of(mode_t mode) {
 class OsFileSystem final : public FileSystem {
  public:
   core::Expected<int, IoError> create_exclusive(const std::string& path, unsigned mode) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
     return handle_of(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode)));
   }
 
+  core::Expected<int, IoError> create_unnamed(const std::string& directory, unsigned mode) override {
+    if (holds_nul(directory)) return core::unexpected(nul_in_path_error());
+    // Without /proc the file could not be given a name once written: the caller names it first instead.
+    if (::access(kOpenFiles, X_OK) != 0) return core::unexpected(io_error_from_errno(EOPNOTSUPP));
+    return handle_of(::open(directory.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, static_cast<mode_t>(mode)));
+  }
+
+  core::Expected<void, IoError> name_unnamed(int handle, const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
+    // The link through /proc needs no privilege, unlike a link of the handle itself.
+    const std::string open_file = std::string(kOpenFiles) + "/" + std::to_string(handle);
+    return status_of(::linkat(AT_FDCWD, open_file.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW));
+  }
+
   core::Expected<int, IoError> open_existing(const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
     return handle_of(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   }
 
   core::Expected<int, IoError> open_read(const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
     return handle_of(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   }
 
@@ -68,6 +93,8 @@ class OsFileSystem final : public FileSystem {
   void close(int handle) override { ::close(handle); }
 
   core::Expected<FileStatus, IoError> status(const std::string& path, bool follow_links) override {
+    // Never "missing": the edit tool would create a file in its place.
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
     struct stat info {};
     const int result = follow_links ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
     if (result != 0) {
@@ -79,6 +106,7 @@ class OsFileSystem final : public FileSystem {
   }
 
   core::Expected<std::string, IoError> read_link(const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
     std::vector<char> buffer(256);
     while (true) {
       const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
@@ -89,12 +117,17 @@ class OsFileSystem final : public FileSystem {
   }
 
   core::Expected<void, IoError> rename(const std::string& from, const std::string& to) override {
+    if (holds_nul(from) || holds_nul(to)) return core::unexpected(nul_in_path_error());
     return status_of(::rename(from.c_str(), to.c_str()));
   }
 
-  core::Expected<void, IoError> remove(const std::string& path) override { return status_of(::unlink(path.c_str())); }
+  core::Expected<void, IoError> remove(const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
+    return status_of(::unlink(path.c_str()));
+  }
 
   core::Expected<void, IoError> sync_directory(const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return core::unexpected(io_error_from_errno(errno));
     const int result = ::fsync(fd);
@@ -108,6 +141,10 @@ class OsFileSystem final : public FileSystem {
 };
 
 }  // namespace
+
+IoError nul_in_path_error() {
+  return IoError{0, "path contains a NUL character"};
+}
 
 std::unique_ptr<FileSystem> make_os_file_system() {
   return std::make_unique<OsFileSystem>();

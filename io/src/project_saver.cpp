@@ -67,6 +67,8 @@ core::Expected<void, IoError> replace_file_durably(const std::filesystem::path& 
   options.sync_directory = true;
   // A private project stays private after a save.
   options.keep_mode = true;
+  // The file is renamed over the path it was given: a link there is replaced, not followed.
+  options.follow_links = false;
   return replace_file(path.string(), bytes, files, options);
 }
 

@@ -26,6 +26,8 @@ class ScriptedFiles final : public FileSystem {
   bool closed = false;
 
   core::Expected<int, IoError> create_exclusive(const std::string&, unsigned) override { return refused(); }
+  core::Expected<int, IoError> create_unnamed(const std::string&, unsigned) override { return refused(); }
+  core::Expected<void, IoError> name_unnamed(int, const std::string&) override { return refused(); }
   core::Expected<int, IoError> open_existing(const std::string&) override { return refused(); }
   core::Expected<int, IoError> open_read(const std::string&) override {
     if (fail_open != 0) return core::unexpected(io_error_from_errno(fail_open));

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
@@ -33,8 +35,10 @@ class FaultyFileSystem final : public FileSystem {
   int fail_sync = 0;
   int fail_rename = 0;
   int fail_sync_directory = 0;
+  bool unnamed_files = true;  ///< false: the file system cannot make a file without a name
 
-  int creates = 0;
+  int creates = 0;          ///< temporary names tried
+  int unnamed_creates = 0;  ///< files made without a name
   std::vector<std::string> created;
   std::vector<std::string> synced_directories;
 
@@ -47,6 +51,21 @@ class FaultyFileSystem final : public FileSystem {
     }
     created.push_back(path);
     return os_->create_exclusive(path, mode);
+  }
+  core::Expected<int, IoError> create_unnamed(const std::string& directory, unsigned mode) override {
+    ++unnamed_creates;
+    if (!unnamed_files) return core::unexpected(io_error_from_errno(EOPNOTSUPP));
+    if (fail_create != 0) return core::unexpected(io_error_from_errno(fail_create));
+    return os_->create_unnamed(directory, mode);
+  }
+  core::Expected<void, IoError> name_unnamed(int handle, const std::string& path) override {
+    ++creates;
+    if (taken_names > 0) {
+      --taken_names;
+      return core::unexpected(io_error_from_errno(EEXIST));
+    }
+    created.push_back(path);
+    return os_->name_unnamed(handle, path);
   }
   core::Expected<int, IoError> open_existing(const std::string& path) override { return os_->open_existing(path); }
   core::Expected<int, IoError> open_read(const std::string& path) override { return os_->open_read(path); }
@@ -114,16 +133,19 @@ class SaverTest : public ::testing::Test {
 };
 
 TEST_F(SaverTest, ReplacesTheFileAndLeavesNoTemporary) {
-  FaultyFileSystem files;
   const Project project = small_project();
-  ASSERT_TRUE(save_project(target_, project, files));
-  EXPECT_EQ(read_file(target_), serialize_project(project).value());
-  EXPECT_EQ(directory_entries(), std::vector<std::string>{"project.json"});
-  ASSERT_EQ(files.created.size(), 1u);
-  const std::string name = fs::path(files.created[0]).filename().string();
-  EXPECT_TRUE(name.starts_with(".project.json.4242-") && name.ends_with(".tmp")) << name;
-  EXPECT_EQ(fs::path(files.created[0]).parent_path(), dir_);
-  EXPECT_EQ(files.synced_directories.size(), 1u);
+  for (const bool unnamed_files : {true, false}) {
+    FaultyFileSystem files;
+    files.unnamed_files = unnamed_files;
+    ASSERT_TRUE(save_project(target_, project, files));
+    EXPECT_EQ(read_file(target_), serialize_project(project).value());
+    EXPECT_EQ(directory_entries(), std::vector<std::string>{"project.json"});
+    ASSERT_EQ(files.created.size(), 1u);
+    const std::string name = fs::path(files.created[0]).filename().string();
+    EXPECT_TRUE(name.starts_with(".project.json.4242-") && name.ends_with(".tmp")) << name;
+    EXPECT_EQ(fs::path(files.created[0]).parent_path(), dir_);
+    EXPECT_EQ(files.synced_directories.size(), 1u);
+  }
   // The saved file loads back into the same model.
   auto loaded = load_project(target_);
   ASSERT_TRUE(loaded);
@@ -171,29 +193,32 @@ struct Fault {
   std::string error;  ///< the I/O error's text
 };
 
-class SaverFault : public SaverTest, public ::testing::WithParamInterface<Fault> {};
+// Each fault, on a file system that makes files without a name and on one that cannot.
+class SaverFault : public SaverTest, public ::testing::WithParamInterface<std::tuple<Fault, bool>> {};
 
 TEST_P(SaverFault, KeepsTheOldFileAndRemovesTheTemporary) {
+  const auto& [fault, unnamed_files] = GetParam();
   FaultyFileSystem files;
-  GetParam().inject(files);
+  files.unnamed_files = unnamed_files;
+  fault.inject(files);
   auto saved = save_project(target_, small_project(), files);
   ASSERT_FALSE(saved);
-  EXPECT_EQ(project_file_error_display(saved.error()), "cannot write " + target_.string() + ": " + GetParam().error);
+  EXPECT_EQ(project_file_error_display(saved.error()), "cannot write " + target_.string() + ": " + fault.error);
   EXPECT_EQ(read_file(target_), "old content\n");
   EXPECT_EQ(directory_entries(), std::vector<std::string>{"project.json"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Steps, SaverFault,
-    ::testing::Values(
-        Fault{"read-only directory", [](FaultyFileSystem& f) { f.fail_create = EACCES; },
-              "Permission denied (os error 13)"},
-        Fault{"full disk", [](FaultyFileSystem& f) { f.fail_write = ENOSPC; }, "No space left on device (os error 28)"},
-        Fault{"write takes nothing", [](FaultyFileSystem& f) { f.write_nothing = true; },
-              "failed to write whole buffer"},
-        Fault{"sync fails", [](FaultyFileSystem& f) { f.fail_sync = EIO; }, "Input/output error (os error 5)"},
-        Fault{"rename fails", [](FaultyFileSystem& f) { f.fail_rename = EXDEV; },
-              "Invalid cross-device link (os error 18)"}));
+const Fault kFaults[] = {
+    Fault{"read-only directory", [](FaultyFileSystem& f) { f.fail_create = EACCES; },
+          "Permission denied (os error 13)"},
+    Fault{"full disk", [](FaultyFileSystem& f) { f.fail_write = ENOSPC; }, "No space left on device (os error 28)"},
+    Fault{"write takes nothing", [](FaultyFileSystem& f) { f.write_nothing = true; }, "failed to write whole buffer"},
+    Fault{"sync fails", [](FaultyFileSystem& f) { f.fail_sync = EIO; }, "Input/output error (os error 5)"},
+    Fault{"rename fails", [](FaultyFileSystem& f) { f.fail_rename = EXDEV; },
+          "Invalid cross-device link (os error 18)"},
+    Fault{"every name taken", [](FaultyFileSystem& f) { f.taken_names = 64; }, "File exists (os error 17)"}};
+
+INSTANTIATE_TEST_SUITE_P(Steps, SaverFault, ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool()));
 
 TEST(SaverPaths, PathWithoutFileNameCreatesNothing) {
   for (const std::string path : {"", "/", "..", "dir/..", "."}) {
@@ -202,6 +227,7 @@ TEST(SaverPaths, PathWithoutFileNameCreatesNothing) {
     ASSERT_FALSE(saved) << path;
     EXPECT_EQ(project_file_error_display(saved.error()), "cannot write " + path + ": path does not name a file");
     EXPECT_EQ(files.creates, 0) << path;
+    EXPECT_EQ(files.unnamed_creates, 0) << path;
   }
 }
 
@@ -237,6 +263,7 @@ TEST_P(NonFinite, RefusedBeforeAnythingIsWritten) {
   ASSERT_FALSE(saved);
   EXPECT_EQ(project_file_error_display(saved.error()), GetParam().error);
   EXPECT_EQ(files.creates, 0);
+  EXPECT_EQ(files.unnamed_creates, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -331,13 +358,27 @@ TEST_F(SaverTest, ReplacedFileKeepsItsPermissionBits) {
   }
 }
 
-TEST_F(SaverTest, SymlinkedProjectIsSavedIntoTheFileItNames) {
+TEST_F(SaverTest, ALinkIsReplacedByTheSavedFileAndWhatItNamesIsLeftAlone) {
+  // The new file keeps the bits of the private file the link named; a dangling link gets fresh ones.
+  ASSERT_EQ(::chmod(target_.c_str(), 0600), 0);
   fs::create_symlink("project.json", dir_ / "link.json");
+  fs::create_symlink("missing.json", dir_ / "dangling.json");
+  const mode_t mask = ::umask(022);
   FaultyFileSystem files;
-  ASSERT_TRUE(save_project(dir_ / "link.json", small_project(), files));
-  EXPECT_TRUE(fs::is_symlink(dir_ / "link.json"));
-  EXPECT_EQ(read_file(target_), serialize_project(small_project()).value());
-  EXPECT_EQ(directory_entries(), (std::vector<std::string>{"link.json", "project.json"}));
+  const bool through_link = save_project(dir_ / "link.json", small_project(), files).has_value();
+  const bool through_dangling = save_project(dir_ / "dangling.json", small_project(), files).has_value();
+  ::umask(mask);
+  ASSERT_TRUE(through_link && through_dangling);
+  const std::string saved = serialize_project(small_project()).value();
+  for (const auto& [name, mode] : {std::pair{"link.json", 0600u}, std::pair{"dangling.json", 0644u}}) {
+    struct stat info {};
+    ASSERT_EQ(::lstat((dir_ / name).c_str(), &info), 0) << name;
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    EXPECT_EQ(info.st_mode & 07777, mode) << name;
+    EXPECT_EQ(read_file(dir_ / name), saved) << name;
+  }
+  EXPECT_EQ(read_file(target_), "old content\n");
+  EXPECT_EQ(directory_entries(), (std::vector<std::string>{"dangling.json", "link.json", "project.json"}));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "mcp/edit_tool.hpp"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include <array>
 #include <cerrno>
@@ -14,6 +13,7 @@
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/core/validator.hpp"
+#include "corvalith/io/file_system.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
@@ -102,17 +102,17 @@ std::string new_project_name(const std::string& path) {
 }
 
 core::Expected<ProjectToEdit, std::string> create_missing_project(const std::string& path, bool create_if_missing) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) {
+  const auto files = io::make_os_file_system();
+  const auto status = files->status(path, true);
+  if (status && status->kind != io::FileKind::Missing) {
     auto project = io::load_project(path);
     if (!project) return core::unexpected(io::project_file_error_display(project.error()));
     return ProjectToEdit{std::move(*project), false};
   }
-  const int error = errno;
   // Only a path that is not there is missing; a file that merely cannot be looked at must never be replaced.
-  if (error != ENOENT && error != ENOTDIR) {
-    return core::unexpected(io::project_file_error_display(
-        io::ProjectFileError{io::ProjectFileError::Read{path, io::io_error_from_errno(error)}}));
+  if (!status && status.error().os_error != ENOTDIR) {
+    return core::unexpected(
+        io::project_file_error_display(io::ProjectFileError{io::ProjectFileError::Read{path, status.error()}}));
   }
   if (!create_if_missing) {
     return core::unexpected(fmt::format("{} does not exist; pass `create_if_missing: true` to create it", path));

@@ -78,6 +78,10 @@ ArgResult<std::string> required_path_arg(const nlohmann::json& object, std::stri
   if (!*text || core::trim_white_space(**text).empty()) {
     return core::unexpected(fmt::format("`{}` (a file path) is required", name));
   }
+  // No file can have such a name, and the system calls would act on the text before the NUL.
+  if ((*text)->find('\0') != std::string::npos) {
+    return core::unexpected(fmt::format("`{}` must not contain a NUL character", name));
+  }
   return std::move(**text);
 }
 

@@ -30,7 +30,7 @@ const nlohmann::json* find_argument(const nlohmann::json& object, std::string_vi
 ArgResult<void> check_arguments(const nlohmann::json& value, std::span<const std::string_view> allowed);
 
 ArgResult<std::optional<std::string>> optional_string_arg(const nlohmann::json& object, std::string_view name);
-/// A string with something besides white space, returned untrimmed.
+/// A string with something besides white space and without a NUL character, returned untrimmed.
 ArgResult<std::string> required_path_arg(const nlohmann::json& object, std::string_view name);
 ArgResult<std::optional<bool>> optional_bool_arg(const nlohmann::json& object, std::string_view name);
 ArgResult<std::optional<double>> optional_number_arg(const nlohmann::json& object, std::string_view name);

@@ -1,8 +1,10 @@
 #pragma once
 // The one way files are replaced: the bytes go to a fresh temporary file beside
 // the target, are synced, and the temporary is renamed over the target, so that
-// a reader sees the old file or the whole new one. The project saver and the
-// output writer differ only in the options.
+// a reader sees the old file or the whole new one. Where the file system allows,
+// the temporary has no name until it is complete, so that a process killed while
+// writing leaves nothing behind. The project saver and the output writer differ
+// only in the options.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +19,8 @@
 namespace corvalith::io {
 
 struct ReplaceOptions {
-  /// The temporary file's path for a target (a symbolic link already followed), process id and attempt.
+  /// The temporary file's path for a target (a symbolic link already followed when links are), process id
+  /// and attempt.
   std::function<std::string(const std::string& target, std::uint64_t pid, int attempt)> temporary_path;
   /// How many temporary names are tried while they are taken.
   int attempts = 32;
@@ -25,12 +28,15 @@ struct ReplaceOptions {
   std::optional<IoError> names_taken_error;
   /// Syncs the target's directory after the rename (its failure is not reported).
   bool sync_directory = false;
-  /// Gives the new file the permission bits of the regular file it replaces.
+  /// Gives the new file the permission bits of the regular file it replaces (for a link that is
+  /// replaced itself, of the regular file it names).
   bool keep_mode = false;
+  /// A symbolic link is followed and the file it names replaced, the link kept; otherwise the link
+  /// itself is replaced by the new file.
+  bool follow_links = true;
 };
 
-/// Replaces the file at `target` with the bytes. A symbolic link is followed and
-/// the file it names is replaced, the link kept; a device, FIFO or socket is
+/// Replaces the file at `target` with the bytes. A device, FIFO or socket is
 /// written in place, never renamed over. On failure the target is untouched and
 /// the temporary file removed.
 core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,

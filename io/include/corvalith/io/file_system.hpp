@@ -1,6 +1,8 @@
 #pragma once
 // The file operations the loader, the project saver and the output writer
-// need, behind an interface so that a test can make any step fail.
+// need, behind an interface so that a test can make any step fail. Every call
+// that takes a path refuses one that holds a NUL character, which no file can
+// have in its name, instead of acting on the text before it.
 
 #include <cstdint>
 #include <memory>
@@ -33,6 +35,11 @@ class FileSystem {
   virtual ~FileSystem() = default;
   /// Creates a new file for writing (EEXIST when it exists) and returns its handle.
   virtual core::Expected<int, IoError> create_exclusive(const std::string& path, unsigned mode) = 0;
+  /// Creates a file without a name in the directory, for writing; it vanishes when closed
+  /// unless named first. EOPNOTSUPP, EISDIR or EINVAL where the file system cannot.
+  virtual core::Expected<int, IoError> create_unnamed(const std::string& directory, unsigned mode) = 0;
+  /// Gives an open file made by create_unnamed a name (EEXIST when the name is taken).
+  virtual core::Expected<void, IoError> name_unnamed(int handle, const std::string& path) = 0;
   /// Opens an existing file for writing without truncating or creating it.
   virtual core::Expected<int, IoError> open_existing(const std::string& path) = 0;
   /// Opens a file for reading.
@@ -59,5 +66,8 @@ class FileSystem {
 
 /// The operating system's files.
 std::unique_ptr<FileSystem> make_os_file_system();
+
+/// The error of a path that holds a NUL character.
+IoError nul_in_path_error();
 
 }  // namespace corvalith::io

@@ -19,4 +19,9 @@ RunResult run_program(const std::vector<std::string>& command, const std::string
 /// Runs the built corvalith-cli with the arguments in `cwd`, standard input empty.
 RunResult run_cli(const std::vector<std::string>& args, const std::string& cwd);
 
+/// Starts the built corvalith-cli with the arguments in `cwd`, its input empty and its output
+/// thrown away, and returns at once with its process id (-1 when it could not start); the
+/// caller waits for it.
+int start_cli(const std::vector<std::string>& args, const std::string& cwd);
+
 }  // namespace corvalith::testing
