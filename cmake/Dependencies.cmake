@@ -22,5 +22,9 @@ find_library(SERIAL_LAPACK_LIBRARY NAMES liblapack.so.3 PATHS ${SERIAL_OPENBLAS_
 find_library(SERIAL_BLAS_LIBRARY NAMES libblas.so.3 PATHS ${SERIAL_OPENBLAS_DIR} NO_DEFAULT_PATH REQUIRED)
 add_library(corvalith_cholmod INTERFACE)
 target_include_directories(corvalith_cholmod SYSTEM INTERFACE ${CHOLMOD_INCLUDE_DIR})
-target_link_libraries(corvalith_cholmod INTERFACE ${CHOLMOD_LIBRARY} ${SUITESPARSECONFIG_LIBRARY} ${SERIAL_LAPACK_LIBRARY}
-  ${SERIAL_BLAS_LIBRARY} OpenMP::OpenMP_CXX)
+# Each program must name both even where its own code calls neither, or the linker's
+# --as-needed drops them and CHOLMOD's references fall back on the alternatives.
+set(CMAKE_LINK_LIBRARY_USING_NO_AS_NEEDED "LINKER:--push-state,--no-as-needed" "<LINK_ITEM>" "LINKER:--pop-state")
+set(CMAKE_LINK_LIBRARY_USING_NO_AS_NEEDED_SUPPORTED TRUE)
+target_link_libraries(corvalith_cholmod INTERFACE ${CHOLMOD_LIBRARY} ${SUITESPARSECONFIG_LIBRARY}
+  "$<LINK_LIBRARY:NO_AS_NEEDED,${SERIAL_LAPACK_LIBRARY},${SERIAL_BLAS_LIBRARY}>" OpenMP::OpenMP_CXX)
