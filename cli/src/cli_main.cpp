@@ -7,6 +7,7 @@
 
 #include "command_line.hpp"
 #include "corvalith/cli/mcp/server.hpp"
+#include "corvalith/core/version.hpp"
 #include "docx_export.hpp"
 #include "handlers.hpp"
 #include "heap_tuning.hpp"
@@ -21,7 +22,7 @@ namespace {
 /// Prints the seven lines of `info`.
 int run_info() {
   static constexpr const char* kLines[] = {
-      "Corvalith 0.1.0",
+      "Corvalith " CORVALITH_VERSION,
       "Internal units: m, N, N\u00B7m, Pa, rad (SI)",
       "Analysis: first- and second-order static, 2D frames and trusses (`analyze`)",
       "Stability: linearized elastic buckling (`buckling`)",

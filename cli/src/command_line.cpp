@@ -11,6 +11,7 @@
 
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/unicode_text.hpp"
+#include "corvalith/core/version.hpp"
 #include "standard_streams.hpp"
 
 namespace corvalith::cli {
@@ -202,7 +203,7 @@ std::span<const std::string_view> theory_choices() {
 ParseOutcome parse_command_line(int argc, const char* const* argv) {
   CLI::App app("Corvalith 2D structural analysis (headless)", "corvalith-cli");
   app.set_help_flag("--help", "Print help");
-  app.set_version_flag("--version", "0.1.0");
+  app.set_version_flag("--version", CORVALITH_VERSION);
   app.require_subcommand(1);
   const auto& defaults = default_value_texts();
   Values v;
@@ -321,7 +322,7 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
   } catch (const CLI::CallForAllHelp&) {
     return {std::nullopt, print_product(app.help("", CLI::AppFormatMode::All), 0)};
   } catch (const CLI::CallForVersion&) {
-    return {std::nullopt, print_product("corvalith-cli 0.1.0\n", 0)};
+    return {std::nullopt, print_product("corvalith-cli " CORVALITH_VERSION "\n", 0)};
   } catch (const CLI::ParseError& e) {
     // Help requested on a subcommand arrives as CallForHelp with the subcommand's text.
     print_message_line(std::string("error: ") + e.what());

@@ -9,6 +9,7 @@
 #include "chapters/model.hpp"
 #include "chapters/results.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/version.hpp"
 #include "docx/package.hpp"
 #include "figures.hpp"
 #include "report_builder.hpp"
@@ -39,7 +40,7 @@ void metadata_table(DocumentBody& body, const core::Model& model, const std::str
   ReportTableData table;
   table.header = {"Item", "Value"};
   if (!author.empty()) table.rows.push_back({"Author", author});
-  table.rows.push_back({"Program", "Corvalith 0.1.0"});
+  table.rows.push_back({"Program", "Corvalith " CORVALITH_VERSION});
   table.rows.push_back({"Model revision", std::to_string(model.revision)});
   table.rows.push_back({"Analysis theory", theory_text(model)});
   table.rows.push_back({"Model", std::to_string(model.nodes.size()) + " nodes, " +

@@ -8,6 +8,7 @@
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/cli/mcp/server.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/version.hpp"
 #include "corvalith/io/json_document.hpp"
 #include "json_text.hpp"
 #include "mcp/server.hpp"
@@ -59,7 +60,7 @@ nlohmann::json initialize_result(const nlohmann::json& params) {
       {"capabilities", {{"tools", {{"listChanged", false}}}}},
       {"instructions", std::string(kInstructions)},
       {"protocolVersion", std::string(version)},
-      {"serverInfo", {{"name", "corvalith"}, {"title", "Corvalith"}, {"version", "0.1.0"}}},
+      {"serverInfo", {{"name", "corvalith"}, {"title", "Corvalith"}, {"version", CORVALITH_VERSION}}},
   };
 }
 

@@ -2,6 +2,7 @@
 // their bytes are visible here and never depend on a serializer.
 #include "docx/parts.hpp"
 
+#include "corvalith/core/version.hpp"
 #include "docx/body.hpp"
 
 namespace corvalith::report {
@@ -50,7 +51,7 @@ constexpr std::string_view kPackageRels = CORVALITH_XML_DECLARATION
 
 constexpr std::string_view kApp = CORVALITH_XML_DECLARATION
     "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\">"
-    "<Application>Corvalith 0.1.0</Application></Properties>\n";
+    "<Application>Corvalith " CORVALITH_VERSION "</Application></Properties>\n";
 
 constexpr std::string_view kSettings = CORVALITH_XML_DECLARATION
     "<w:settings xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
