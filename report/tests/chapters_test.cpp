@@ -217,6 +217,8 @@ TEST(ChapterAnalysis, SettingsWarningsAndTheEquilibriumNote) {
   f.model.analysis.order = core::AnalysisOrder::FirstOrder;
   chapter_analysis(first_order, f.context(), {}, {}, 0, 0);
   t = texts(first_order.xml);
+  // Nothing was reported, so no check ran: neither passed nor failed is claimed.
+  EXPECT_THAT(first_order.xml, Not(HasSubstr("equilibrium check")));
   EXPECT_TRUE(has_run(t, {"Theory: ", "First-order linear elastic"}));
   EXPECT_THAT(first_order.xml, Not(HasSubstr("Second-order parameter")));
   EXPECT_TRUE(has_run(t, {"Model warnings", "Validation reported no warnings."}));
