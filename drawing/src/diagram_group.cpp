@@ -19,14 +19,18 @@ struct Run {
 };
 
 // Samples split into runs of one sign, closed at the interpolated zero crossings.
-std::vector<Run> sign_runs(const std::vector<fem::PolynomialPoint>& samples) {
+// A value not above `zero` is taken as 0: the round-off residue of the other sign
+// at a support (1e-11 N·m where the moment is zero) must not open a run of its own,
+// which would be filled as a polygon of no area in the other colour.
+std::vector<Run> sign_runs(const std::vector<fem::PolynomialPoint>& samples, double zero) {
   std::vector<Run> runs;
   bool open = false;
-  for (const fem::PolynomialPoint& s : samples) {
+  for (fem::PolynomialPoint s : samples) {
     if (!std::isfinite(s.x) || !std::isfinite(s.value)) {
       open = false;
       continue;
     }
+    if (std::fabs(s.value) <= zero) s.value = 0.0;
     const bool positive = s.value >= 0.0;
     if (!open) {
       runs.push_back({positive, {s}});
@@ -108,7 +112,7 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
     const fem::PiecewisePolynomial& diagram = diagram_of(diagrams, force);
     const std::vector<fem::PolynomialPoint> samples = fem::polynomial_samples(diagram, kSampleParts);
 
-    for (const Run& run : sign_runs(samples)) {
+    for (const Run& run : sign_runs(samples, 1e-9 * reference)) {
       if (!worth_filling(run)) continue;
       points.clear();
       points.push_back(plot.axis(run.samples.front().x));

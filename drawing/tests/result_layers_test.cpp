@@ -122,6 +122,18 @@ TEST(DiagramGroup, LabelsOfParabolaAndOverlaps) {
   EXPECT_EQ(std::count(ramp.begin(), ramp.end(), '\n'), 2 + 2 + 1) << ramp;
 }
 
+TEST(DiagramGroup, RoundOffOfTheOtherSignOpensNoRun) {
+  // M = 5x − 0.5x² kN·m ends at a residue of −1e-11 N·m at x = 10 m: one positive fill, nothing negative.
+  const auto residue = fem::polynomial_single_piece({0.0, 5e3, -0.5e3 - 1e-13}, 10.0);
+  const std::string s = diagram(one_member(constant(0.0), constant(0.0), residue), InternalForce::M);
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2 + 1 + 1 + 1) << s;  // group, one fill, outline, one label
+  EXPECT_EQ(s.find("#e69a8f"), std::string::npos) << s;
+  // A real sign change just above the threshold still splits the fill.
+  const auto small = fem::polynomial_single_piece({0.0, 5e3, -0.5e3 - 1e-6}, 10.0);
+  const std::string split = diagram(one_member(constant(0.0), constant(0.0), small), InternalForce::M);
+  EXPECT_NE(split.find("#e69a8f"), std::string::npos) << split;
+}
+
 TEST(DeformedShape, TwentyFivePointsScaledAndDashed) {
   analysis::CaseResult r = one_member(constant(0.0), constant(0.0), constant(0.0));
   analysis::MemberResult bent = r.member_results.at(1);
