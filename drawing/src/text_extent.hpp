@@ -1,0 +1,21 @@
+#pragma once
+// How wide a text is on the page, so that a drawing can keep its texts inside it.
+
+#include <cstddef>
+#include <string_view>
+
+namespace corvalith::drawing {
+
+/// The number of characters (code points) of a UTF-8 text.
+std::size_t code_points(std::string_view text);
+
+/// The width (px) that a text at the font size may take: its advance in the embedded font that the
+/// program's own renderer sets it in, widened by a fifth for viewers that substitute their own
+/// sans-serif, which runs up to that much wider. Without a readable font, 0.6 em per character.
+double text_width(std::string_view text, double font_size);
+
+/// The font size, at most `font_size`, at which the text's width is at most `room`: unchanged when it
+/// fits, else reduced and rounded down to the 0.01 px the drawing writes (at least 0.01).
+double fitting_font_size(std::string_view text, double font_size, double room);
+
+}  // namespace corvalith::drawing
