@@ -36,17 +36,21 @@ struct LoadPainter {
   SvgWriter& writer;
   const core::UnitSettings& units;
   std::string_view colour;
+  double page_width;
 
-  // An arrow along the force ending 4 px short of p, its label beyond the tail.
+  // An arrow along the force ending 4 px short of p, its label beyond the tail, or as near to it as the page allows.
   void force_arrow(Point p, Point u, const std::string& label) const {
     svg_arrow(writer, p - 46.0 * u, p - 4.0 * u, colour);
     const Point a = p - 50.0 * u;
+    const auto text = [&](double y, TextAnchor anchor) {
+      svg_text(writer, {x_on_page(a.x, anchor, label, kLabelSize, page_width), y}, colour, anchor, label, kLabelSize);
+    };
     if (std::fabs(u.x) > std::fabs(u.y)) {
-      svg_text(writer, {a.x, a.y + 3.85}, colour, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start, label, kLabelSize);
+      text(a.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
     } else if (u.y > 0.0) {
-      svg_text(writer, {a.x, a.y - 2.0}, colour, TextAnchor::Middle, label, kLabelSize);
+      text(a.y - 2.0, TextAnchor::Middle);
     } else {
-      svg_text(writer, {a.x, a.y + 11.0}, colour, TextAnchor::Middle, label, kLabelSize);
+      text(a.y + 11.0, TextAnchor::Middle);
     }
   }
 
@@ -75,7 +79,8 @@ void write_nodal_loads(const LoadPainter& paint, const core::Model& model, core:
 // the other side when that fits; else centred under the node as far as the page allows, made
 // smaller when even the page is too narrow for it. A node's position alone cannot tell: a long
 // label ending 14 px left of a node 169 px from the edge starts off the page.
-void support_displacement_label(const LoadPainter& paint, Point p, const std::string& text, double page_width) {
+void support_displacement_label(const LoadPainter& paint, Point p, const std::string& text) {
+  const double page_width = paint.page_width;
   const double width = text_width(text, kLabelSize);
   const double start = p.x + 14.0;
   const double end = p.x - 14.0;
@@ -113,7 +118,7 @@ void write_support_displacements(const LoadPainter& paint, const core::Model& mo
     if (shown(d.rz)) part("Δθ", drawing_rotation_text(paint.units.rotation, 2, d.rz));
     if (text.empty()) continue;
     const Point p = transform.apply(node->second.x, node->second.y);
-    support_displacement_label(paint, p, text, transform.width);
+    support_displacement_label(paint, p, text);
   }
 }
 
@@ -224,7 +229,7 @@ void write_thermal(const LoadPainter& paint, const MemberFrame& frame, const cor
 void write_loads_group(SvgWriter& writer, const core::Model& model, core::Id load_case,
                        const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
                        std::vector<std::string>& notes) {
-  const LoadPainter paint{writer, units, palette.load};
+  const LoadPainter paint{writer, units, palette.load, transform.width};
   writer.content += "<g id=\"loads\">\n";
   write_nodal_loads(paint, model, load_case, transform);
   const auto found_case = model.load_cases.find(load_case);

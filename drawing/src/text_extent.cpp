@@ -46,4 +46,11 @@ double fitting_font_size(std::string_view text, double font_size, double room) {
   return std::max(fitted, 0.01);
 }
 
+double x_on_page(double x, TextAnchor anchor, std::string_view text, double font_size, double page_width) {
+  const double width = text_width(text, font_size);
+  const double before = anchor == TextAnchor::Start ? 0.0 : anchor == TextAnchor::Middle ? width / 2.0 : width;
+  const double left = std::max(std::min(x - before, page_width - width), 0.0);
+  return left == x - before ? x : left + before;
+}
+
 }  // namespace corvalith::drawing

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "svg_writer.hpp"
+
 namespace corvalith::drawing {
 
 /// The number of characters (code points) of a UTF-8 text.
@@ -17,5 +19,9 @@ double text_width(std::string_view text, double font_size);
 /// The font size, at most `font_size`, at which the text's width is at most `room`: unchanged when it
 /// fits, else reduced and rounded down to the 0.01 px the drawing writes (at least 0.01).
 double fitting_font_size(std::string_view text, double font_size, double room);
+
+/// The x of a text of the anchor, moved just far enough to keep the whole text on a page of the
+/// width; unchanged while it is on the page. A text wider than the page starts at its left edge.
+double x_on_page(double x, TextAnchor anchor, std::string_view text, double font_size, double page_width);
 
 }  // namespace corvalith::drawing

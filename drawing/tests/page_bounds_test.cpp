@@ -1,6 +1,7 @@
 // Every text of a drawing stays on its page, however small the page and wherever the node.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -29,7 +30,8 @@ std::vector<PlacedText> placed_texts(const std::string& svg) {
     const std::string text = (*m)[5];
     const double width = text_width(text, size);
     const double left = anchor == "start" ? x : anchor == "middle" ? x - width / 2.0 : x - width;
-    out.push_back({left, left + width, y - size, y + 0.25 * size, text});
+    // Capitals and digits rise about 0.75 em above the baseline; descenders reach 0.25 em below it.
+    out.push_back({left, left + width, y - 0.8 * size, y + 0.25 * size, text});
   }
   return out;
 }
@@ -51,11 +53,25 @@ core::Model settling_beam(double at) {
   return model;
 }
 
+const std::vector<std::pair<double, double>> kPages = {{240, 200}, {300, 200},  {400, 300},   {640, 480},
+                                                       {900, 640}, {1200, 850}, {240, 10000}, {10000, 200}};
+
+::testing::AssertionResult on_page(const std::string& svg, double width, double height) {
+  const std::vector<PlacedText> texts = placed_texts(svg);
+  if (texts.size() < 8) return ::testing::AssertionFailure() << "only " << texts.size() << " texts";
+  for (const PlacedText& t : texts) {
+    // Positions are written to 0.01 px, so a text may lie within half of that of an edge.
+    if (t.left < -0.005 || t.right > width + 0.005 || t.top < 0.0 || t.bottom > height) {
+      return ::testing::AssertionFailure()
+             << t.text << " spans x " << t.left << " to " << t.right << ", y " << t.top << " to " << t.bottom;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
 TEST(PageBounds, EveryTextStaysOnSmallPagesWhereverTheNode) {
-  const std::vector<std::pair<double, double>> pages = {{240, 200}, {300, 200},  {400, 300},   {640, 480},
-                                                        {900, 640}, {1200, 850}, {240, 10000}, {10000, 200}};
   const std::vector<double> positions = {0.0, 0.001, 0.05, 0.1, 0.25, 0.5, 0.75, 0.9, 0.999, 1.0};
-  for (const auto& [width, height] : pages) {
+  for (const auto& [width, height] : kPages) {
     for (const double at : positions) {
       DrawingOptions options;
       options.project_name = "Two-span beam on settling supports";
@@ -63,18 +79,28 @@ TEST(PageBounds, EveryTextStaysOnSmallPagesWhereverTheNode) {
       options.load_case = 1;
       options.width = width;
       options.height = height;
-      const std::string svg = draw_model_svg(settling_beam(at), nullptr, {}, options);
-      const std::vector<PlacedText> texts = placed_texts(svg);
-      ASSERT_GE(texts.size(), 8u);
-      for (const PlacedText& t : texts) {
-        const std::string where =
-            std::to_string(width) + " x " + std::to_string(height) + ", node at " + std::to_string(at) + ": " + t.text;
-        // Positions are written to 0.01 px, so a text may lie within half of that of an edge.
-        EXPECT_GE(t.left, -0.005) << where;
-        EXPECT_LE(t.right, width + 0.005) << where;
-        EXPECT_GE(t.top, 0.0) << where;
-        EXPECT_LE(t.bottom, height) << where;
-      }
+      EXPECT_TRUE(on_page(draw_model_svg(settling_beam(at), nullptr, {}, options), width, height))
+          << width << " x " << height << ", node at " << at;
+    }
+  }
+}
+
+TEST(PageBounds, LoadAndReactionLabelsStayOnSmallPages) {
+  const core::Model model = testing::portal_frame();
+  const analysis::CaseResult result = testing::static_result(model);
+  for (const auto& [width, height] : kPages) {
+    for (const std::optional<InternalForce> force :
+         {std::optional<InternalForce>{}, std::optional{InternalForce::N}, std::optional{InternalForce::M}}) {
+      DrawingOptions options;
+      options.project_name = "Portal frame";
+      options.title = "Load case 1 Dead";
+      options.load_case = 1;
+      options.reactions = true;
+      options.deformed = !force;
+      options.force_diagram = force;
+      options.width = width;
+      options.height = height;
+      EXPECT_TRUE(on_page(draw_model_svg(model, &result, {}, options), width, height)) << width << " x " << height;
     }
   }
 }
