@@ -11,8 +11,12 @@
 namespace corvalith::drawing {
 namespace {
 
-bool inside(const LabelBox& box, double width, double height) {
-  return box.left >= 0.0 && box.right <= width && box.top >= 0.0 && box.bottom <= height;
+// The label's text, as wide as the renderer sets it, and its box lie on the page.
+bool on_page(Point at, std::string_view text, double width, double height) {
+  const LabelBox box = label_box(at, text);
+  const double half = text_width(text, 10.0) / 2.0;
+  return at.x - half >= 0.0 && at.x + half <= width && box.left >= 0.0 && box.right <= width && box.top >= 0.0 &&
+         box.bottom <= height;
 }
 
 // Where a label may go when its own place is taken, in the order tried: moved by
@@ -49,7 +53,8 @@ LabelBox label_box(Point at, std::string_view text) {
 // The labels contest their places by magnitude, not by member order: the
 // governing value of a diagram must not lose its label to a smaller one drawn
 // earlier. Equal magnitudes keep the member order. A label whose place is free
-// keeps it exactly, so a drawing without contested places is what it always was.
+// keeps it exactly, so a drawing without contested places is what it always was;
+// a place off the page counts as taken, since a cut-off number reads as another.
 // A beaten label whose text is already shown there (placed over its place, or
 // proposed for the same place, as both members at a joint propose its moment) is
 // dropped: that number is readable right there. Any other beaten label tries the
@@ -71,7 +76,7 @@ std::vector<std::optional<Point>> place_diagram_labels(const std::vector<Diagram
     const DiagramLabel& label = labels[i];
     const LabelBox box = label_box(label.at, label.text);
     std::optional<Point> at;
-    if (free(box)) {
+    if (free(box) && on_page(label.at, label.text, page_width, page_height)) {
       at = label.at;
     } else {
       const bool repeated = std::any_of(shown.begin(), shown.end(), [&](std::size_t j) {
@@ -80,8 +85,7 @@ std::vector<std::optional<Point>> place_diagram_labels(const std::vector<Diagram
       });
       for (const std::optional<Point>& place : alternatives(label)) {
         if (repeated || !place) continue;
-        const LabelBox moved = label_box(*place, label.text);
-        if (inside(moved, page_width, page_height) && free(moved)) {
+        if (on_page(*place, label.text, page_width, page_height) && free(label_box(*place, label.text))) {
           at = place;
           break;
         }

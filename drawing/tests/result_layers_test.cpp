@@ -158,6 +158,14 @@ TEST(DiagramGroup, TheLargerValueKeepsAContestedPlace) {
   write_diagram_group(w, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
                       result_reference_magnitudes(two));
   EXPECT_EQ(texts_of(w.content), (std::vector<Text>{{"508.00", "482.50", "3.00 kN"}, {"550.00", "475.00", "4.00 kN"}}));
+
+  // On a page 560 px wide both mid-span places cross the edge: 4 kN moves back onto the page, and
+  // 3 kN, with every place taken or off the page, is left out rather than cut.
+  narrow.width = 560.0;
+  SvgWriter cut;
+  write_diagram_group(cut, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
+                      result_reference_magnitudes(two));
+  EXPECT_EQ(texts_of(cut.content), (std::vector<Text>{{"508.00", "475.00", "4.00 kN"}}));
 }
 
 TEST(DiagramGroup, RoundOffOfTheOtherSignOpensNoRun) {
