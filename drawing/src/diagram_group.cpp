@@ -77,7 +77,7 @@ struct MemberPlot {
 
 bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, InternalForce force,
                          const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
-                         double height, const ReferenceMagnitudes& references) {
+                         double height, const ReferenceMagnitudes& references, double moved_label_bottom) {
   const double a = largest_diagram_ordinate(result, force);
   const double reference = force == InternalForce::M ? references.moment : references.force;
   if (!std::isfinite(a) || a <= 1e-9 * reference) return false;
@@ -152,7 +152,8 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
       labels.push_back({at, plot.axis(c.x), u, along, std::round(std::fabs(c.value) / unit * 100.0), std::move(text)});
     }
   }
-  const std::vector<std::optional<Point>> places = place_diagram_labels(labels, transform.width, transform.height);
+  const std::vector<std::optional<Point>> places =
+      place_diagram_labels(labels, transform.width, transform.height, moved_label_bottom);
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (places[i]) svg_text(writer, *places[i], palette.text, TextAnchor::Middle, labels[i].text, 10.0);
   }

@@ -58,9 +58,10 @@ LabelBox label_box(Point at, std::string_view text) {
 // A beaten label whose text is already shown there (placed over its place, or
 // proposed for the same place, as both members at a joint propose its moment) is
 // dropped: that number is readable right there. Any other beaten label tries the
-// fixed alternatives, each of which must be free and on the page.
+// fixed alternatives, each of which must be free, on the page and clear of the
+// title block below the drawing.
 std::vector<std::optional<Point>> place_diagram_labels(const std::vector<DiagramLabel>& labels, double page_width,
-                                                       double page_height) {
+                                                       double page_height, double moved_bottom) {
   std::vector<std::size_t> order(labels.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
@@ -85,7 +86,8 @@ std::vector<std::optional<Point>> place_diagram_labels(const std::vector<Diagram
       });
       for (const std::optional<Point>& place : alternatives(label)) {
         if (repeated || !place) continue;
-        if (on_page(*place, label.text, page_width, page_height) && free(label_box(*place, label.text))) {
+        if (on_page(*place, label.text, page_width, std::min(page_height, moved_bottom)) &&
+            free(label_box(*place, label.text))) {
           at = place;
           break;
         }

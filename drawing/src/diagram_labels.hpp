@@ -28,8 +28,9 @@ struct LabelBox {
 };
 LabelBox label_box(Point at, std::string_view text);
 
-/// The position of each label, in the order given, or none where it was dropped.
+/// The position of each label, in the order given, or none where it was dropped; a label moved from its
+/// own place ends above `moved_bottom`.
 std::vector<std::optional<Point>> place_diagram_labels(const std::vector<DiagramLabel>& labels, double page_width,
-                                                       double page_height);
+                                                       double page_height, double moved_bottom);
 
 }  // namespace corvalith::drawing

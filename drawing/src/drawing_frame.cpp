@@ -97,9 +97,13 @@ void write_document_end(SvgWriter& writer) {
   writer.content += "</svg>\n";
 }
 
+double title_block_top(const DrawingTransform& transform) {
+  return transform.height - 122.0;
+}
+
 void write_title_block(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette,
                        const TitleBlockTexts& texts) {
-  const double y0 = transform.height - 122.0;
+  const double y0 = title_block_top(transform);
   const double w = std::max(transform.width - 2.0 * kMargin, 1.0);
   // The texts stand 10 px inside the frame on either side; on a narrow page a line that would
   // cross the frame, or meet the other text of its row, is set smaller instead.

@@ -159,6 +159,12 @@ TEST(DiagramGroup, TheLargerValueKeepsAContestedPlace) {
                       result_reference_magnitudes(two));
   EXPECT_EQ(texts_of(w.content), (std::vector<Text>{{"508.00", "482.50", "3.00 kN"}, {"550.00", "475.00", "4.00 kN"}}));
 
+  // A moved label keeps clear of the title block below the drawing; a label in its own place is not moved for it.
+  SvgWriter floor;
+  write_diagram_group(floor, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
+                      result_reference_magnitudes(two), 477.0);
+  EXPECT_EQ(texts_of(floor.content), (std::vector<Text>{{"550.00", "475.00", "4.00 kN"}}));
+
   // On a page 560 px wide both mid-span places cross the edge: 4 kN moves back onto the page, and
   // 3 kN, with every place taken or off the page, is left out rather than cut.
   narrow.width = 560.0;
