@@ -14,9 +14,10 @@ namespace {
 // The label's text, as wide as the renderer sets it, and its box lie on the page.
 bool on_page(Point at, std::string_view text, double width, double height) {
   const LabelBox box = label_box(at, text);
-  const double half = text_width(text, 10.0) / 2.0;
-  return at.x - half >= 0.0 && at.x + half <= width && box.left >= 0.0 && box.right <= width && box.top >= 0.0 &&
-         box.bottom <= height;
+  if (!(box.left >= 0.0 && box.right <= width && box.top >= 0.0 && box.bottom <= height)) return false;
+  // Most labels lie far from the edges: shaping is needed only near one.
+  const auto within = [&](double half) { return at.x - half >= 0.0 && at.x + half <= width; };
+  return within(text_width_bound(text, 10.0) / 2.0) || within(text_width(text, 10.0) / 2.0);
 }
 
 // Where a label may go when its own place is taken, in the order tried: moved by

@@ -39,6 +39,12 @@ double text_width(std::string_view text, double font_size) {
   return kOtherFontAllowance * ems * font_size;
 }
 
+double text_width_bound(std::string_view text, double font_size) {
+  const FontDatabase* fonts = measuring_font();
+  const double widest = fonts ? font_max_advance(*fonts) / font_units_per_em(*fonts) : 0.6;
+  return kOtherFontAllowance * widest * static_cast<double>(code_points(text)) * font_size;
+}
+
 double fitting_font_size(std::string_view text, double font_size, double room) {
   const double width = text_width(text, font_size);
   if (!(width > room)) return font_size;

@@ -16,6 +16,9 @@ std::size_t code_points(std::string_view text);
 /// sans-serif, which runs up to that much wider. Without a readable font, 0.6 em per character.
 double text_width(std::string_view text, double font_size);
 
+/// A bound on text_width found without shaping: every character as wide as the font's widest.
+double text_width_bound(std::string_view text, double font_size);
+
 /// The font size, at most `font_size`, at which the text's width is at most `room`: unchanged when it
 /// fits, else reduced and rounded down to the 0.01 px the drawing writes (at least 0.01).
 double fitting_font_size(std::string_view text, double font_size, double room);
