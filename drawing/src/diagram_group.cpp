@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "corvalith/fem/piecewise_polynomial.hpp"
+#include "diagram_labels.hpp"
 #include "layers.hpp"
 #include "unit_text.hpp"
 
@@ -19,14 +20,18 @@ struct Run {
 };
 
 // Samples split into runs of one sign, closed at the interpolated zero crossings.
-std::vector<Run> sign_runs(const std::vector<fem::PolynomialPoint>& samples) {
+// A value not above `zero` is taken as 0: the round-off residue of the other sign
+// at a support (1e-11 N·m where the moment is zero) must not open a run of its own,
+// which would be filled as a polygon of no area in the other colour.
+std::vector<Run> sign_runs(const std::vector<fem::PolynomialPoint>& samples, double zero) {
   std::vector<Run> runs;
   bool open = false;
-  for (const fem::PolynomialPoint& s : samples) {
+  for (fem::PolynomialPoint s : samples) {
     if (!std::isfinite(s.x) || !std::isfinite(s.value)) {
       open = false;
       continue;
     }
+    if (std::fabs(s.value) <= zero) s.value = 0.0;
     const bool positive = s.value >= 0.0;
     if (!open) {
       runs.push_back({positive, {s}});
@@ -53,25 +58,6 @@ bool worth_filling(const Run& run) {
   return false;
 }
 
-struct LabelBox {
-  double left, right, top, bottom;
-  bool overlaps(const LabelBox& o) const {
-    return std::min(right, o.right) - std::max(left, o.left) > 0.0 &&
-           std::min(bottom, o.bottom) - std::max(top, o.top) > 0.0;
-  }
-};
-
-struct Label {
-  Point at;
-  std::string text;
-};
-
-std::size_t code_points(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return count;
-}
-
 // One member's geometry and the mapping of its diagram values onto the page.
 struct MemberPlot {
   const DrawingTransform& transform;
@@ -91,15 +77,17 @@ struct MemberPlot {
 
 bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, InternalForce force,
                          const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
-                         double height, const ReferenceMagnitudes& references) {
+                         double height, const ReferenceMagnitudes& references, double moved_label_bottom) {
   const double a = largest_diagram_ordinate(result, force);
   const double reference = force == InternalForce::M ? references.moment : references.force;
   if (!std::isfinite(a) || a <= 1e-9 * reference) return false;
   const double k = force == InternalForce::M ? -height / a : height / a;
   writer.content += "<g id=\"diagram\">\n";
 
-  std::vector<Label> labels;
-  std::vector<LabelBox> boxes;
+  // Labels compare by the magnitude they print (hundredths of the display unit), so that two
+  // members' round-off of one joint's value does not decide which of them shows it.
+  const double unit = force == InternalForce::M ? core::unit_factor(units.moment) : core::unit_factor(units.force);
+  std::vector<DiagramLabel> labels;
   std::vector<Point> points;
   for (const auto& [id, diagrams] : result.member_diagrams) {
     const std::optional<analysis::MemberResult> member = result.member_results.get(id);
@@ -108,7 +96,7 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
     const fem::PiecewisePolynomial& diagram = diagram_of(diagrams, force);
     const std::vector<fem::PolynomialPoint> samples = fem::polynomial_samples(diagram, kSampleParts);
 
-    for (const Run& run : sign_runs(samples)) {
+    for (const Run& run : sign_runs(samples, 1e-9 * reference)) {
       if (!worth_filling(run)) continue;
       points.clear();
       points.push_back(plot.axis(run.samples.front().x));
@@ -138,6 +126,11 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
                     {0.0, fem::polynomial_value_at_start(diagram)},
                     {length, fem::polynomial_value_at_end(diagram)}};
     }
+    const Point start = plot.axis(0.0);
+    const Point direction = plot.axis(length) - start;
+    const double drawn_length = std::hypot(direction.x, direction.y);
+    const Point along =
+        drawn_length > 0.0 && std::isfinite(drawn_length) ? (1.0 / drawn_length) * direction : Point{0.0, 0.0};
     std::vector<fem::PolynomialPoint> accepted;
     const double x_tolerance = 0.001 * std::max(length, 1e-6);
     for (const fem::PolynomialPoint& c : candidates) {
@@ -156,16 +149,14 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
       const Point at{p.x + 10.0 * u.x, p.y + 10.0 * u.y + (u.y > 0.3 ? 6.0 : 0.0)};
       std::string text = force == InternalForce::M ? drawing_moment_text(units.moment, 2, c.value)
                                                    : drawing_force_text(units.force, 2, c.value);
-      const double half = 3.0 * static_cast<double>(code_points(text));
-      const LabelBox box{at.x - half, at.x + half, at.y - 10.0, at.y + 3.0};
-      bool overlapping = false;
-      for (const LabelBox& other : boxes) overlapping = overlapping || box.overlaps(other);
-      if (overlapping) continue;
-      boxes.push_back(box);
-      labels.push_back({at, std::move(text)});
+      labels.push_back({at, plot.axis(c.x), u, along, std::round(std::fabs(c.value) / unit * 100.0), std::move(text)});
     }
   }
-  for (const Label& label : labels) svg_text(writer, label.at, palette.text, TextAnchor::Middle, label.text, 10.0);
+  const std::vector<std::optional<Point>> places =
+      place_diagram_labels(labels, transform.width, transform.height, moved_label_bottom);
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (places[i]) svg_text(writer, *places[i], palette.text, TextAnchor::Middle, labels[i].text, 10.0);
+  }
   writer.content += "</g>\n";
   return true;
 }

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <utility>
+
+#include "text_extent.hpp"
 
 namespace corvalith::drawing {
 namespace {
@@ -14,6 +18,19 @@ constexpr Palette kPrintPalette{"#ffffff", "#000000", "#333333", "#000000", "#00
 
 constexpr double kMargin = 40.0;
 constexpr double kTitleBand = 94.0;
+
+// The font sizes of a row's start text and end text: as given while both fit the room with 10 px
+// between them, else both reduced by one factor (to the 0.01 px written) until they do.
+std::pair<double, double> shared_row_sizes(std::string_view start, double start_size, std::string_view end,
+                                           double end_size, double room) {
+  const double start_width = text_width(start, start_size);
+  const double end_width = text_width(end, end_size);
+  const double gap = start.empty() || end.empty() ? 0.0 : 10.0;
+  if (!(start_width + end_width + gap > room)) return {start_size, end_size};
+  const double factor = std::max(room - gap, 0.0) / (start_width + end_width);
+  const auto reduced = [factor](double size) { return std::max(std::floor(size * factor * 100.0) / 100.0, 0.01); };
+  return {reduced(start_size), reduced(end_size)};
+}
 
 }  // namespace
 
@@ -80,18 +97,30 @@ void write_document_end(SvgWriter& writer) {
   writer.content += "</svg>\n";
 }
 
+double title_block_top(const DrawingTransform& transform) {
+  return transform.height - 122.0;
+}
+
 void write_title_block(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette,
                        const TitleBlockTexts& texts) {
-  const double y0 = transform.height - 122.0;
+  const double y0 = title_block_top(transform);
   const double w = std::max(transform.width - 2.0 * kMargin, 1.0);
+  // The texts stand 10 px inside the frame on either side; on a narrow page a line that would
+  // cross the frame, or meet the other text of its row, is set smaller instead.
+  const double room = w - 20.0;
+  const auto [project_size, revision_size] =
+      shared_row_sizes(texts.project_name, 15.0, texts.revision_line, 10.0, room);
+  const auto [title_size, analysis_size] = shared_row_sizes(texts.title, 12.0, texts.analysis_line, 10.0, room);
   writer.content += "<g id=\"title-block\">\n";
   svg_rect(writer, {kMargin, y0}, w, 82.0, outline(palette.text, 1.0));
-  svg_text(writer, {50.0, y0 + 20.0}, palette.text, TextAnchor::Start, texts.project_name, 15.0);
-  svg_text(writer, {50.0, y0 + 38.0}, palette.text, TextAnchor::Start, texts.title, 12.0);
-  svg_text(writer, {50.0, y0 + 54.0}, palette.text, TextAnchor::Start, texts.units_line, 10.0);
-  svg_text(writer, {50.0, y0 + 70.0}, palette.text, TextAnchor::Start, texts.notes_line, 10.0);
-  svg_text(writer, {w + 30.0, y0 + 20.0}, palette.text, TextAnchor::End, texts.revision_line, 10.0);
-  svg_text(writer, {w + 30.0, y0 + 38.0}, palette.text, TextAnchor::End, texts.analysis_line, 10.0);
+  svg_text(writer, {50.0, y0 + 20.0}, palette.text, TextAnchor::Start, texts.project_name, project_size);
+  svg_text(writer, {50.0, y0 + 38.0}, palette.text, TextAnchor::Start, texts.title, title_size);
+  svg_text(writer, {50.0, y0 + 54.0}, palette.text, TextAnchor::Start, texts.units_line,
+           fitting_font_size(texts.units_line, 10.0, room));
+  svg_text(writer, {50.0, y0 + 70.0}, palette.text, TextAnchor::Start, texts.notes_line,
+           fitting_font_size(texts.notes_line, 10.0, room));
+  svg_text(writer, {w + 30.0, y0 + 20.0}, palette.text, TextAnchor::End, texts.revision_line, revision_size);
+  svg_text(writer, {w + 30.0, y0 + 38.0}, palette.text, TextAnchor::End, texts.analysis_line, analysis_size);
   writer.content += "</g>\n";
 }
 

@@ -77,6 +77,8 @@ struct TitleBlockTexts {
 void write_document_start(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette);
 /// The closing `svg` element.
 void write_document_end(SvgWriter& writer);
+/// The y of the title block frame's top edge: 122 px above the page's bottom edge.
+double title_block_top(const DrawingTransform& transform);
 /// The "title-block" group: the frame and its six texts.
 void write_title_block(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette,
                        const TitleBlockTexts& texts);

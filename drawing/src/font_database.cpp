@@ -117,6 +117,10 @@ double font_units_per_em(const FontDatabase& fonts) {
   return fonts.units_per_em;
 }
 
+double font_max_advance(const FontDatabase& fonts) {
+  return fonts.face ? static_cast<double>(fonts.face->max_advance_width) : fonts.units_per_em;
+}
+
 ShapedText shape_text(const FontDatabase& fonts, std::string_view text) {
   ShapedText shaped;
   if (!fonts.font || text.empty()) return shaped;

@@ -38,6 +38,9 @@ const std::string& font_database_error(const FontDatabase& fonts);
 /// Font units per em.
 double font_units_per_em(const FontDatabase& fonts);
 
+/// The largest advance of any glyph, in font units.
+double font_max_advance(const FontDatabase& fonts);
+
 /// The UTF-8 text shaped left to right as the text's script asks.
 ShapedText shape_text(const FontDatabase& fonts, std::string_view text);
 

@@ -1,6 +1,7 @@
 #pragma once
 // The groups a drawing is made of; each appends one SVG group to the writer.
 
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -55,9 +56,11 @@ void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
                               const DrawingTransform& transform, const Palette& palette, double scale);
 
 /// The "diagram" group of one internal force, its largest ordinate drawn `height` metres; false when it is zero.
+/// A value label moved from its own place stays above `moved_label_bottom` (the title block's top edge).
 bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, InternalForce force,
                          const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
-                         double height, const ReferenceMagnitudes& references);
+                         double height, const ReferenceMagnitudes& references,
+                         double moved_label_bottom = std::numeric_limits<double>::infinity());
 
 /// The "reactions" group: arrows and arcs of the reactions above the zero threshold.
 void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result, const core::Model& model,

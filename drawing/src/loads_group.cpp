@@ -1,5 +1,6 @@
 // The loads of one load case: nodal forces and moments, prescribed support
 // displacements and member loads, all in the `load` colour.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -7,6 +8,7 @@
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "layers.hpp"
+#include "text_extent.hpp"
 #include "unit_text.hpp"
 
 namespace corvalith::drawing {
@@ -34,17 +36,21 @@ struct LoadPainter {
   SvgWriter& writer;
   const core::UnitSettings& units;
   std::string_view colour;
+  double page_width;
 
-  // An arrow along the force ending 4 px short of p, its label beyond the tail.
+  // An arrow along the force ending 4 px short of p, its label beyond the tail, or as near to it as the page allows.
   void force_arrow(Point p, Point u, const std::string& label) const {
     svg_arrow(writer, p - 46.0 * u, p - 4.0 * u, colour);
     const Point a = p - 50.0 * u;
+    const auto text = [&](double y, TextAnchor anchor) {
+      svg_text(writer, {x_on_page(a.x, anchor, label, kLabelSize, page_width), y}, colour, anchor, label, kLabelSize);
+    };
     if (std::fabs(u.x) > std::fabs(u.y)) {
-      svg_text(writer, {a.x, a.y + 3.85}, colour, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start, label, kLabelSize);
+      text(a.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
     } else if (u.y > 0.0) {
-      svg_text(writer, {a.x, a.y - 2.0}, colour, TextAnchor::Middle, label, kLabelSize);
+      text(a.y - 2.0, TextAnchor::Middle);
     } else {
-      svg_text(writer, {a.x, a.y + 11.0}, colour, TextAnchor::Middle, label, kLabelSize);
+      text(a.y + 11.0, TextAnchor::Middle);
     }
   }
 
@@ -68,6 +74,32 @@ void write_nodal_loads(const LoadPainter& paint, const core::Model& model, core:
   }
 }
 
+// The label of a support displacement, 30 px below the node: beside it to the right near the
+// left edge of the page and to the left elsewhere, as long as the text fits that way; else on
+// the other side when that fits; else centred under the node as far as the page allows, made
+// smaller when even the page is too narrow for it. A node's position alone cannot tell: a long
+// label ending 14 px left of a node 169 px from the edge starts off the page.
+void support_displacement_label(const LoadPainter& paint, Point p, const std::string& text) {
+  const double page_width = paint.page_width;
+  const double width = text_width(text, kLabelSize);
+  const double start = p.x + 14.0;
+  const double end = p.x - 14.0;
+  const bool start_fits = start >= 0.0 && start + width <= page_width;
+  const bool end_fits = end <= page_width && end - width >= 0.0;
+  const bool prefer_start = p.x < 160.0;
+  const double y = p.y + 30.0;
+  if (prefer_start ? start_fits : !end_fits && start_fits) {
+    svg_text(paint.writer, {start, y}, paint.colour, TextAnchor::Start, text, kLabelSize);
+  } else if (end_fits) {
+    svg_text(paint.writer, {end, y}, paint.colour, TextAnchor::End, text, kLabelSize);
+  } else {
+    const double size = fitting_font_size(text, kLabelSize, page_width);
+    const double half = text_width(text, size) / 2.0;
+    const double x = std::max(half, std::min(p.x, page_width - half));
+    svg_text(paint.writer, {x, y}, paint.colour, TextAnchor::Middle, text, size);
+  }
+}
+
 void write_support_displacements(const LoadPainter& paint, const core::Model& model, const core::LoadCase& load_case,
                                  const DrawingTransform& transform) {
   const auto shown = [](double v) { return std::isfinite(v) && v != 0.0; };
@@ -86,11 +118,7 @@ void write_support_displacements(const LoadPainter& paint, const core::Model& mo
     if (shown(d.rz)) part("Δθ", drawing_rotation_text(paint.units.rotation, 2, d.rz));
     if (text.empty()) continue;
     const Point p = transform.apply(node->second.x, node->second.y);
-    if (p.x < 160.0) {
-      svg_text(paint.writer, {p.x + 14.0, p.y + 30.0}, paint.colour, TextAnchor::Start, text, kLabelSize);
-    } else {
-      svg_text(paint.writer, {p.x - 14.0, p.y + 30.0}, paint.colour, TextAnchor::End, text, kLabelSize);
-    }
+    support_displacement_label(paint, p, text);
   }
 }
 
@@ -201,7 +229,7 @@ void write_thermal(const LoadPainter& paint, const MemberFrame& frame, const cor
 void write_loads_group(SvgWriter& writer, const core::Model& model, core::Id load_case,
                        const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
                        std::vector<std::string>& notes) {
-  const LoadPainter paint{writer, units, palette.load};
+  const LoadPainter paint{writer, units, palette.load, transform.width};
   writer.content += "<g id=\"loads\">\n";
   write_nodal_loads(paint, model, load_case, transform);
   const auto found_case = model.load_cases.find(load_case);

@@ -74,7 +74,9 @@ std::string draw_model_svg(const core::Model& model, const analysis::CaseResult*
     const InternalForce force = *options.force_diagram;
     const double height = fraction * layout.model_size;
     const std::string_view letter = force_letter(force);
-    if (write_diagram_group(writer, *current, force, transform, units, palette, height, references)) {
+    const double moved_label_bottom = options.title_block ? title_block_top(transform) : transform.height;
+    if (write_diagram_group(writer, *current, force, transform, units, palette, height, references,
+                            moved_label_bottom)) {
       const double largest = largest_diagram_ordinate(*current, force);
       const std::string value = force == InternalForce::M ? drawing_moment_text(units.moment, 2, largest)
                                                           : drawing_force_text(units.force, 2, largest);

@@ -6,6 +6,7 @@
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "layers.hpp"
+#include "text_extent.hpp"
 #include "unit_text.hpp"
 
 namespace corvalith::drawing {
@@ -138,10 +139,16 @@ void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result
       svg_arrow(writer, p - 60.0 * d, p - 18.0 * d, colour);
       const std::string text = drawing_force_text(units.force, 2, std::fabs(r));
       const Point g = p - 64.0 * d;
+      // Beyond the arrow's tail, or as near to it as the page allows.
       if (d.y == 0.0) {
-        svg_text(writer, {g.x, g.y + 3.85}, colour, d.x > 0.0 ? TextAnchor::End : TextAnchor::Start, text, kLabelSize);
+        const TextAnchor anchor = d.x > 0.0 ? TextAnchor::End : TextAnchor::Start;
+        svg_text(writer, {x_on_page(g.x, anchor, text, kLabelSize, transform.width), g.y + 3.85}, colour, anchor, text,
+                 kLabelSize);
       } else {
-        svg_text(writer, {g.x, d.y > 0.0 ? g.y - 2.0 : g.y + 11.0}, colour, TextAnchor::Middle, text, kLabelSize);
+        svg_text(
+            writer,
+            {x_on_page(g.x, TextAnchor::Middle, text, kLabelSize, transform.width), d.y > 0.0 ? g.y - 2.0 : g.y + 11.0},
+            colour, TextAnchor::Middle, text, kLabelSize);
       }
     };
     if (drawn(reaction.rx, force_threshold)) arrow(*reaction.rx, {*reaction.rx > 0.0 ? 1.0 : -1.0, 0.0});

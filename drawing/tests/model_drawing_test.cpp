@@ -25,6 +25,37 @@ std::string notes_line(const std::string& svg) {
   return text_after(svg, "<text x=\"50.00\" y=\"798.00\"");
 }
 
+// A Pratt truss of four 3 m panels, 2.4 m deep, with 19.2 kN on each inner bottom node: the top chord's
+// −48 kN governs, and at this depth its labels meet the bottom chord's 36 kN ones.
+core::Model pratt_truss() {
+  core::Model model = corvalith::testing::steel_model();
+  for (core::Id i = 0; i < 5; ++i) {
+    corvalith::testing::add_node(model, 1 + i, 3.0 * static_cast<double>(i), 0.0);
+    corvalith::testing::add_node(model, 6 + i, 3.0 * static_cast<double>(i), 2.4);
+  }
+  const std::vector<std::pair<core::Id, core::Id>> bars = {{1, 2},  {2, 3},  {3, 4}, {4, 5}, {6, 7}, {7, 8},
+                                                           {8, 9},  {9, 10}, {1, 6}, {2, 7}, {3, 8}, {4, 9},
+                                                           {5, 10}, {6, 2},  {7, 3}, {9, 3}, {10, 4}};
+  core::Id id = 1;
+  for (const auto& [a, b] : bars) corvalith::testing::add_member(model, id++, a, b, core::MemberKind::Truss2d);
+  corvalith::testing::add_support(model, 1, true, true, false);
+  corvalith::testing::add_support(model, 5, false, true, false);
+  corvalith::testing::add_load_case(model, 1, "Roof");
+  for (core::Id node = 2; node <= 4; ++node) corvalith::testing::add_nodal_load(model, node, 1, node, 0.0, -19.2e3);
+  return model;
+}
+
+TEST(DiagramLabels, ATrussLabelsItsGoverningChord) {
+  const core::Model model = pratt_truss();
+  const analysis::CaseResult result = static_result(model);
+  DrawingOptions options;
+  options.force_diagram = InternalForce::N;
+  const std::string diagram = group_text(draw_model_svg(model, &result, {}, options), "diagram");
+  for (const std::string value : {"-48.00 kN", "36.00 kN", "-36.00 kN", "46.10 kN"}) {
+    EXPECT_NE(diagram.find(">" + value + "</text>"), std::string::npos) << value << "\n" << diagram;
+  }
+}
+
 TEST(DrawingPage, SizeIsClampedAndDefaulted) {
   const std::vector<std::pair<double, double>> widths = {{kNaN, 1200}, {100, 240}, {200000, 100000}, {640.5, 640.5}};
   for (const auto& [in, out] : widths) EXPECT_DOUBLE_EQ(page_width(in), out) << in;

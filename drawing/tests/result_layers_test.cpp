@@ -1,6 +1,9 @@
 // The result layers: reference magnitudes, the diagram group, the deformed shape and the reactions.
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "drawing_fixtures.hpp"
 #include "layers.hpp"
@@ -120,6 +123,67 @@ TEST(DiagramGroup, LabelsOfParabolaAndOverlaps) {
   const std::string ramp = diagram(
       one_member(fem::polynomial_single_piece({0.0, 1e3}, 10.0), constant(0.0), constant(0.0)), InternalForce::N);
   EXPECT_EQ(std::count(ramp.begin(), ramp.end(), '\n'), 2 + 2 + 1) << ramp;
+}
+
+// The text elements of a drawing as (x, y, text), in the order written.
+std::vector<std::tuple<std::string, std::string, std::string>> texts_of(const std::string& svg) {
+  std::vector<std::tuple<std::string, std::string, std::string>> out;
+  for (auto at = svg.find("<text x=\""); at != std::string::npos; at = svg.find("<text x=\"", at + 1)) {
+    const auto x = at + 9;
+    const auto y = svg.find("y=\"", x) + 3;
+    const auto text = svg.find('>', y) + 1;
+    out.emplace_back(svg.substr(x, svg.find('"', x) - x), svg.substr(y, svg.find('"', y) - y),
+                     svg.substr(text, svg.find("</text>", text) - text));
+  }
+  return out;
+}
+
+TEST(DiagramGroup, TheLargerValueKeepsAContestedPlace) {
+  // Two parallel members 5 px apart: 3 kN below (drawn first), 4 kN above. Their mid-span labels overlap.
+  analysis::CaseResult two = one_member(constant(3e3), constant(0.0), constant(0.0));
+  analysis::MemberResult above = two.member_results.at(1);
+  above.start = {0.0, 0.5};
+  two.member_results.insert_or_assign(2, above);
+  two.member_diagrams.insert_or_assign(2, analysis::MemberDiagrams{constant(4e3), constant(0.0), constant(0.0), 10.0});
+  using Text = std::tuple<std::string, std::string, std::string>;
+  // 4 kN keeps its own place (10 px ordinate, 10 px beyond); 3 kN moves along the member by its own width
+  // (7 characters, 42 px). The labels are still written in member order.
+  EXPECT_EQ(texts_of(diagram(two, InternalForce::N)),
+            (std::vector<Text>{{"592.00", "482.50", "3.00 kN"}, {"550.00", "475.00", "4.00 kN"}}));
+
+  // A place off the page is no place: on a page 580 px wide the label moves back along the member instead.
+  DrawingTransform narrow = offset_transform();
+  narrow.width = 580.0;
+  SvgWriter w;
+  write_diagram_group(w, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
+                      result_reference_magnitudes(two));
+  EXPECT_EQ(texts_of(w.content), (std::vector<Text>{{"508.00", "482.50", "3.00 kN"}, {"550.00", "475.00", "4.00 kN"}}));
+
+  // A moved label keeps clear of the title block below the drawing; a label in its own place is not moved for it.
+  SvgWriter floor;
+  write_diagram_group(floor, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
+                      result_reference_magnitudes(two), 477.0);
+  EXPECT_EQ(texts_of(floor.content), (std::vector<Text>{{"550.00", "475.00", "4.00 kN"}}));
+
+  // On a page 560 px wide both mid-span places cross the edge: 4 kN moves back onto the page, and
+  // 3 kN, with every place taken or off the page, is left out rather than cut.
+  narrow.width = 560.0;
+  SvgWriter cut;
+  write_diagram_group(cut, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
+                      result_reference_magnitudes(two));
+  EXPECT_EQ(texts_of(cut.content), (std::vector<Text>{{"508.00", "475.00", "4.00 kN"}}));
+}
+
+TEST(DiagramGroup, RoundOffOfTheOtherSignOpensNoRun) {
+  // M = 5x − 0.5x² kN·m ends at a residue of −1e-11 N·m at x = 10 m: one positive fill, nothing negative.
+  const auto residue = fem::polynomial_single_piece({0.0, 5e3, -0.5e3 - 1e-13}, 10.0);
+  const std::string s = diagram(one_member(constant(0.0), constant(0.0), residue), InternalForce::M);
+  EXPECT_EQ(std::count(s.begin(), s.end(), '\n'), 2 + 1 + 1 + 1) << s;  // group, one fill, outline, one label
+  EXPECT_EQ(s.find("#e69a8f"), std::string::npos) << s;
+  // A real sign change just above the threshold still splits the fill.
+  const auto small = fem::polynomial_single_piece({0.0, 5e3, -0.5e3 - 1e-6}, 10.0);
+  const std::string split = diagram(one_member(constant(0.0), constant(0.0), small), InternalForce::M);
+  EXPECT_NE(split.find("#e69a8f"), std::string::npos) << split;
 }
 
 TEST(DeformedShape, TwentyFivePointsScaledAndDashed) {

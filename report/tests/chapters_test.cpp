@@ -1,9 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chapters/analysis.hpp"
@@ -56,6 +58,20 @@ std::vector<std::string> texts(const std::string& xml) {
   return ::testing::AssertionFailure() << "not found in " << joined;
 }
 
+// The alignment ("left" or "right") of every table cell, as (text, alignment) in order.
+std::vector<std::pair<std::string, std::string>> cell_alignments(const std::string& xml) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const std::string jc = "<w:jc w:val=\"";
+  const std::string open = "<w:t xml:space=\"preserve\">";
+  for (std::size_t at = xml.find(jc); at != std::string::npos; at = xml.find(jc, at + 1)) {
+    const std::size_t value = at + jc.size();
+    const std::size_t text = xml.find(open, value) + open.size();
+    out.emplace_back(unescaped(xml.substr(text, xml.find("</w:t>", text) - text)),
+                     xml.substr(value, xml.find('"', value) - value));
+  }
+  return out;
+}
+
 struct Fixture {
   core::Model model = test_support::cantilever();
   core::UnitSettings units;
@@ -92,6 +108,14 @@ TEST(ChapterResults, TitlesAndTheEquilibriumTable) {
       t, {"Check", "Value", "\u03A3Fx residual [kN]", "2.400e-10", "\u03A3Fy residual [kN]", "-0.000e0",
           "\u03A3Mz residual [kN\u00B7m]", "-2.500e0", "Relative force residual", "NaN", "Relative moment residual",
           "0.000e0", "Relative algebraic residual", "0.000e0", "Tolerance", "1e-8", "Result", "FAILED"}));
+  // Like every table of the chapter: the names left, the values (and their header) right.
+  const auto cells = cell_alignments(f.body.xml);
+  const auto check = std::find(cells.begin(), cells.end(), std::pair<std::string, std::string>{"Check", "left"});
+  ASSERT_GE(cells.end() - check, 18);
+  for (std::ptrdiff_t row = 0; row < 9; ++row) {
+    EXPECT_EQ(check[2 * row].second, "left") << check[2 * row].first;
+    EXPECT_EQ(check[2 * row + 1].second, "right") << check[2 * row + 1].first;
+  }
   // Figures off: the Drawings heading stands alone.
   EXPECT_TRUE(has_run(t, {"Drawings", "Nodal displacements", "Node", "ux [mm]", "uy [mm]", "rz [mrad]", "N2", "1.000",
                           "-2.500", "\u2014"}));
@@ -193,6 +217,8 @@ TEST(ChapterAnalysis, SettingsWarningsAndTheEquilibriumNote) {
   f.model.analysis.order = core::AnalysisOrder::FirstOrder;
   chapter_analysis(first_order, f.context(), {}, {}, 0, 0);
   t = texts(first_order.xml);
+  // Nothing was reported, so no check ran: neither passed nor failed is claimed.
+  EXPECT_THAT(first_order.xml, Not(HasSubstr("equilibrium check")));
   EXPECT_TRUE(has_run(t, {"Theory: ", "First-order linear elastic"}));
   EXPECT_THAT(first_order.xml, Not(HasSubstr("Second-order parameter")));
   EXPECT_TRUE(has_run(t, {"Model warnings", "Validation reported no warnings."}));

@@ -117,6 +117,18 @@ TEST(Report, BlankTitleNoAuthorNoResults) {
   EXPECT_THAT(document, HasSubstr(">The model has no load cases.</w:t>"));
 }
 
+TEST(Report, NoActiveCaseClaimsNoEquilibriumCheck) {
+  core::Model model = cantilever();
+  model.supports.clear();
+  model.load_cases[1].active = false;
+  const auto parts = report_parts(model, analysed(model), tables_only());
+  const std::string& document = parts.at("word/document.xml");
+  EXPECT_THAT(document, Not(HasSubstr("equilibrium check")));
+  EXPECT_THAT(paragraphs_of_style(document, "Warning"),
+              ::testing::Contains("No current analysis results: the result chapters are omitted. Run the analysis "
+                                  "and export the report again."));
+}
+
 TEST(Report, StaleResultsAreCountedNotReported) {
   core::Model model = cantilever();
   analysis::AnalysisResults results = analysed(model);

@@ -24,9 +24,11 @@ void second_order_settings_table(DocumentBody& body, const core::SecondOrderSett
   write_report_table(body, table);
 }
 
-// The equilibrium note holds only when it is true of every reported result.
+// The equilibrium note holds only when it is true of every reported result, and
+// claims nothing when no result is reported: no check ran then.
 void equilibrium_note(DocumentBody& body, const core::Model& model,
                       const std::vector<const analysis::CaseResult*>& current) {
+  if (current.empty()) return;
   std::string failed;
   for (const analysis::CaseResult* result : current) {
     if (analysis::load_balance_passed(result->equilibrium)) continue;

@@ -26,8 +26,7 @@ ReportTableData numeric_table(std::vector<std::string> header) {
 
 void equilibrium_section(DocumentBody& body, const core::UnitSettings& units, const analysis::LoadBalance& balance) {
   styled_paragraph(body, "Heading2", "Equilibrium check");
-  ReportTableData table;
-  table.header = {"Check", "Value"};
+  ReportTableData table = numeric_table({"Check", "Value"});
   const std::string force = std::string(core::unit_label(units.force));
   const std::string moment = std::string(core::unit_label(units.moment));
   table.rows = {

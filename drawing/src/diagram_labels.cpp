@@ -1,0 +1,105 @@
+// Placing the value labels of a diagram: largest magnitude first, a few fixed
+// places to move to when the first one is taken, then drop.
+#include "diagram_labels.hpp"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+#include "text_extent.hpp"
+
+namespace corvalith::drawing {
+namespace {
+
+// The label's text, as wide as the renderer sets it, and its box lie on the page.
+bool on_page(Point at, std::string_view text, double width, double height) {
+  const LabelBox box = label_box(at, text);
+  if (!(box.left >= 0.0 && box.right <= width && box.top >= 0.0 && box.bottom <= height)) return false;
+  // Most labels lie far from the edges: shaping is needed only near one.
+  const auto within = [&](double half) { return at.x - half >= 0.0 && at.x + half <= width; };
+  return within(text_width_bound(text, 10.0) / 2.0) || within(text_width(text, 10.0) / 2.0);
+}
+
+// Where a label may go when its own place is taken, in the order tried: moved by
+// its own width along the member (forward, then back), so that it stays beside
+// the diagram point it names; then just beyond the axis on the side the diagram
+// does not cover. A fixed short list keeps the drawing the same on every run.
+std::array<std::optional<Point>, 3> alternatives(const DiagramLabel& label) {
+  const double width = 6.0 * static_cast<double>(code_points(label.text));
+  std::array<std::optional<Point>, 3> places;
+  if (label.along != Point{0.0, 0.0}) {
+    places[0] = label.at + width * label.along;
+    places[1] = label.at - width * label.along;
+  }
+  if (label.ordinate != Point{0.0, 0.0}) {
+    const Point away = -1.0 * label.ordinate;
+    const Point p = label.axis + 10.0 * away;
+    places[2] = Point{p.x, p.y + (away.y > 0.3 ? 6.0 : 0.0)};
+  }
+  return places;
+}
+
+}  // namespace
+
+bool LabelBox::overlaps(const LabelBox& o) const {
+  return std::min(right, o.right) - std::max(left, o.left) > 0.0 &&
+         std::min(bottom, o.bottom) - std::max(top, o.top) > 0.0;
+}
+
+LabelBox label_box(Point at, std::string_view text) {
+  const double half = 3.0 * static_cast<double>(code_points(text));
+  return {at.x - half, at.x + half, at.y - 10.0, at.y + 3.0};
+}
+
+// The labels contest their places by magnitude, not by member order: the
+// governing value of a diagram must not lose its label to a smaller one drawn
+// earlier. Equal magnitudes keep the member order. A label whose place is free
+// keeps it exactly, so a drawing without contested places is what it always was;
+// a place off the page counts as taken, since a cut-off number reads as another.
+// A beaten label whose text is already shown there (placed over its place, or
+// proposed for the same place, as both members at a joint propose its moment) is
+// dropped: that number is readable right there. Any other beaten label tries the
+// fixed alternatives, each of which must be free, on the page and clear of the
+// title block below the drawing.
+std::vector<std::optional<Point>> place_diagram_labels(const std::vector<DiagramLabel>& labels, double page_width,
+                                                       double page_height, double moved_bottom) {
+  std::vector<std::size_t> order(labels.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return labels[a].magnitude > labels[b].magnitude; });
+
+  std::vector<std::optional<Point>> placed(labels.size());
+  std::vector<std::pair<LabelBox, std::size_t>> taken;
+  std::vector<std::size_t> shown;  // labels placed, wherever they went
+  const auto free = [&](const LabelBox& box) {
+    return std::none_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first.overlaps(box); });
+  };
+  for (const std::size_t i : order) {
+    const DiagramLabel& label = labels[i];
+    const LabelBox box = label_box(label.at, label.text);
+    std::optional<Point> at;
+    if (free(box) && on_page(label.at, label.text, page_width, page_height)) {
+      at = label.at;
+    } else {
+      const bool repeated = std::any_of(shown.begin(), shown.end(), [&](std::size_t j) {
+        return labels[j].text == label.text &&
+               (label_box(*placed[j], label.text).overlaps(box) || label_box(labels[j].at, label.text).overlaps(box));
+      });
+      for (const std::optional<Point>& place : alternatives(label)) {
+        if (repeated || !place) continue;
+        if (on_page(*place, label.text, page_width, std::min(page_height, moved_bottom)) &&
+            free(label_box(*place, label.text))) {
+          at = place;
+          break;
+        }
+      }
+    }
+    if (!at) continue;
+    taken.emplace_back(label_box(*at, label.text), i);
+    shown.push_back(i);
+    placed[i] = at;
+  }
+  return placed;
+}
+
+}  // namespace corvalith::drawing

@@ -1,0 +1,36 @@
+#pragma once
+// Where the value labels of a diagram go: the largest values are placed first, so
+// that a smaller label never hides the value a reader looks for.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "svg_writer.hpp"
+
+namespace corvalith::drawing {
+
+/// One value label as its member proposes it.
+struct DiagramLabel {
+  Point at;                ///< text position (anchor middle) beyond the diagram point
+  Point axis;              ///< the member's axis point at the label's x
+  Point ordinate;          ///< unit vector of the drawn ordinate on the page, or (0, 0)
+  Point along;             ///< unit vector of the member on the page, or (0, 0)
+  double magnitude = 0.0;  ///< |value| as printed, which decides who keeps a contested place
+  std::string text;
+};
+
+/// The box a label of font size 10 covers: 6 px per character, 10 px above and 3 px below the baseline.
+struct LabelBox {
+  double left, right, top, bottom;
+  bool overlaps(const LabelBox& other) const;
+};
+LabelBox label_box(Point at, std::string_view text);
+
+/// The position of each label, in the order given, or none where it was dropped; a label moved from its
+/// own place ends above `moved_bottom`.
+std::vector<std::optional<Point>> place_diagram_labels(const std::vector<DiagramLabel>& labels, double page_width,
+                                                       double page_height, double moved_bottom);
+
+}  // namespace corvalith::drawing
