@@ -1,6 +1,6 @@
-#pragma once
 // The bare limit every analysis benchmark is set beside: prepare the problem, factorise
 // K_ff and solve one load case, with nothing of the analysis around it.
+#pragma once
 
 #include <benchmark/benchmark.h>
 

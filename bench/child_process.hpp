@@ -1,7 +1,7 @@
-#pragma once
 // Runs a built program as a child process, the way a user's shell would, for
 // benchmarks that measure whole commands: wall time, peak resident size and
 // exit status.
+#pragma once
 
 #include <fcntl.h>
 #include <spawn.h>

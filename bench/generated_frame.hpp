@@ -1,7 +1,7 @@
-#pragma once
 // The plane frame every benchmark generates: a grid of bays × storeys with fixed
 // bases, steel columns (section 1) and beams (section 2), and optionally one
 // load case of floor load on every beam and a sway load at every storey.
+#pragma once
 
 #include <cstddef>
 #include <utility>

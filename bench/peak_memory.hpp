@@ -1,5 +1,5 @@
-#pragma once
 // The peak resident memory of the benchmark process, for a counter beside the times.
+#pragma once
 
 #include <sys/resource.h>
 

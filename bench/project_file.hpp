@@ -1,7 +1,7 @@
-#pragma once
 // A generated model written once as a project file in a scratch folder of its
 // own, for the benchmarks that run the built program on it; the folder goes
 // when the object does.
+#pragma once
 
 #include <unistd.h>
 

@@ -1,3 +1,5 @@
+// Display texts and coded diagnostics of analysis errors, and finite-element failures mapped onto them.
+
 #include "corvalith/analysis/analysis_error.hpp"
 
 #include <fmt/format.h>

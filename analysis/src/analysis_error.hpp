@@ -1,5 +1,5 @@
-#pragma once
 // The analysis error of a finite-element failure, named in the members of the given model.
+#pragma once
 
 #include <map>
 #include <optional>

@@ -1,3 +1,5 @@
+// The sums of nodal, member and self-weight loads and of the reactions, and whether they balance.
+
 #include "corvalith/analysis/equilibrium.hpp"
 
 #include <algorithm>

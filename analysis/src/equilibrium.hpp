@@ -1,5 +1,5 @@
-#pragma once
 // The sums of loads and reactions behind the equilibrium check.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

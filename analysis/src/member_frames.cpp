@@ -1,3 +1,5 @@
+// Member frames kept in ascending member order, found at a hinted place or by a search.
+
 #include "corvalith/analysis/member_frames.hpp"
 
 #include <algorithm>

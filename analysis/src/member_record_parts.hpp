@@ -1,5 +1,5 @@
-#pragma once
 // Shared reading of element records for the member results of both orders.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Node and member records of a first-order solution: displacements, reactions, diagrams, deflections.
+
 #include "corvalith/analysis/member_results.hpp"
 
 #include <algorithm>

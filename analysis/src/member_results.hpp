@@ -1,5 +1,5 @@
-#pragma once
 // The member and node records of a first-order solution and the displacement functions they are built from.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,3 +1,5 @@
+// A member's displacement at a position, in local and global axes, and at evenly spaced stations.
+
 #include <algorithm>
 #include <cmath>
 #include <limits>

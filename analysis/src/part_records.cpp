@@ -1,3 +1,5 @@
+// A part's record at its guessed place, by a search of ascending ids, or from a table where they are not.
+
 #include "part_records.hpp"
 
 #include <algorithm>

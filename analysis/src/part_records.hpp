@@ -1,5 +1,5 @@
-#pragma once
 // Finding the element record of each part of a subdivided member.
+#pragma once
 
 #include <cstddef>
 #include <optional>

@@ -1,3 +1,5 @@
+// Record room handed out from a few growing blocks of pages of their own, huge where they can be.
+
 #include "corvalith/analysis/record_arena.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Splitting each bending member into equal parts at new nodes, its end releases and loads carried over.
+
 #include "corvalith/analysis/refine.hpp"
 
 #include <unordered_map>

@@ -1,7 +1,7 @@
-#pragma once
 // The member records of one-piece functions packed straight from their
 // coefficients, for the first-order results of every member: the same records
 // that packing the values would make, without making the values first.
+#pragma once
 
 #include <array>
 #include <cstddef>

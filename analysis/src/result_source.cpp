@@ -1,3 +1,5 @@
+// The entity reference and the text of a result's load case or combination.
+
 #include "result_source.hpp"
 #include "corvalith/analysis/results.hpp"
 

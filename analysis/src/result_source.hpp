@@ -1,5 +1,5 @@
-#pragma once
 // The entity and the text that name a result's load case or combination.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The second-order road: sway and bow imperfections, then each case and combination iterated alone.
+
 #include <algorithm>
 #include <cmath>
 #include <memory>

@@ -1,6 +1,6 @@
-#pragma once
 // The second-order road of the static analysis: a subdivided copy with
 // imperfections, every case and combination iterated on its own.
+#pragma once
 
 #include <vector>
 

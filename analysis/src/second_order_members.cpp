@@ -1,3 +1,5 @@
+// Joining the parts' second-order functions into the records of the model's own members.
+
 #include <cmath>
 #include <cstddef>
 #include <optional>

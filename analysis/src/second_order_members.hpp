@@ -1,5 +1,5 @@
-#pragma once
 // The member records of a second-order solution.
+#pragma once
 
 #include <array>
 #include <cstddef>

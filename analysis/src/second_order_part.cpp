@@ -1,3 +1,5 @@
+// One part's second-order functions: by series where its loads are one piece, else piece by piece.
+
 #include "second_order_part.hpp"
 
 #include <array>

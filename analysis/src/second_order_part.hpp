@@ -1,5 +1,5 @@
-#pragma once
 // The second-order functions of one part, appended where the part lies along its member.
+#pragma once
 
 #include <cstddef>
 

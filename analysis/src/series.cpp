@@ -1,3 +1,5 @@
+// A series as a polynomial piece, and the test for a function of one piece that starts at 0.
+
 #include "series.hpp"
 
 #include <bit>

@@ -1,5 +1,5 @@
-#pragma once
 // The coefficients of one polynomial piece that starts at 0, and the steps the member functions take on it.
+#pragma once
 
 #include <algorithm>
 #include <array>

@@ -1,3 +1,5 @@
+// The first-order road: the requested cases solved once each, combinations superposed, all checked.
+
 #include "corvalith/analysis/static_analysis.hpp"
 
 #include <functional>

@@ -1,5 +1,5 @@
-#pragma once
 // The pieces of the first-order road: the cases to solve, their results and the combinations.
+#pragma once
 
 #include <cstdint>
 #include <map>

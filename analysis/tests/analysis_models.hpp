@@ -1,5 +1,5 @@
-#pragma once
 // Models for the analysis tests, built with the model's own edit operations.
+#pragma once
 
 #include <gtest/gtest.h>
 

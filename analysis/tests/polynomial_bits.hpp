@@ -1,6 +1,6 @@
-#pragma once
 // Test expectations that two polynomial functions agree to the bit, for the fast
 // paths that must give exactly what the general operations give.
+#pragma once
 
 #include <gtest/gtest.h>
 

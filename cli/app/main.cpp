@@ -1,3 +1,5 @@
+// The corvalith-cli program: a closed pipe made a plain write error, then the command line's body.
+
 #include <csignal>
 
 #include "corvalith/cli/cli_main.hpp"

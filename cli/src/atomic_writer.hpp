@@ -1,6 +1,6 @@
-#pragma once
 // Every output file is written beside its target and renamed over it, so that a
 // reader sees the old file or the whole new one, never a part.
+#pragma once
 
 #include <cstdint>
 #include <filesystem>

@@ -1,3 +1,5 @@
+// Load cases and combinations found by id or by name in any letter case, and the ones a command runs.
+
 #include "case_selection.hpp"
 
 #include <fmt/format.h>

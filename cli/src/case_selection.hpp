@@ -1,5 +1,5 @@
-#pragma once
 // Turning the texts that name a load case or combination (an id or a name) into ids.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // The failure of an export builder: what the command prints and the status it ends with.
+#pragma once
 
 #include <cstdint>
 #include <string>

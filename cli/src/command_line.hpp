@@ -1,5 +1,5 @@
-#pragma once
 // The command line of corvalith-cli: its declaration and the parsed values.
+#pragma once
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,5 @@
-#pragma once
 // What the document-producing handlers return, shared by the command line and the MCP server.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

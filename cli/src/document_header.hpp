@@ -1,5 +1,5 @@
-#pragma once
 // The diagnostic entries, the analysis header and the failure documents every command builds on.
+#pragma once
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
-#pragma once
 // One report export, the same for `export-docx` and the report tool: load,
 // analyse with the project's own settings, and write the DOCX package.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // The subcommand handlers: each loads what it needs and returns an exit status or a CommandOutput.
+#pragma once
 
 #include <cstdint>
 #include <optional>

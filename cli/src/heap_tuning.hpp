@@ -1,5 +1,5 @@
-#pragma once
 // How the heap serves a command that runs once, on a large model, and exits.
+#pragma once
 
 namespace corvalith::cli {
 

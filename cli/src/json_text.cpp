@@ -1,3 +1,5 @@
+// JSON strings and numbers in the document's forms, the streaming writer, and the pretty and compact texts.
+
 #include "corvalith/cli/json_text.hpp"
 
 #include <cmath>

@@ -1,6 +1,6 @@
-#pragma once
 // The quantity and one-line forms of the program's JSON, and the writer that
 // streams a document piece by piece.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

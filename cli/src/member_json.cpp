@@ -1,3 +1,5 @@
+// A member's extremes of forces and of deflection from its axis and chord, as a tree or streamed out.
+
 #include "member_json.hpp"
 
 #include <cmath>

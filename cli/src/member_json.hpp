@@ -1,6 +1,6 @@
-#pragma once
 // The extremes of one member's internal forces and deflection, as written into
 // the analysis document and the member query.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

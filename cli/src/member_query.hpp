@@ -1,6 +1,6 @@
-#pragma once
 // The member query: exact forces and displacements at stations along one
 // member for one load case or combination, with its extremes and zero crossings.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
-#pragma once
 // A reserve of memory that lets the run end cleanly after an allocation failure.
+#pragma once
 
 namespace corvalith::cli {
 

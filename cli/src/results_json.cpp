@@ -1,3 +1,5 @@
+// The analysis document's header, rows and result bodies, built as a tree or streamed out.
+
 #include "corvalith/cli/results_json.hpp"
 
 #include <algorithm>

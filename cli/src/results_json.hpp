@@ -1,5 +1,5 @@
-#pragma once
 // The rows and bodies of the analysis document.
+#pragma once
 
 #include <map>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
-#pragma once
 // The command line's two streams: the product on standard output, written and
 // checked to the last byte, and message lines on standard error, one line each.
+#pragma once
 
 #include <string_view>
 

@@ -1,3 +1,5 @@
+// A summary row's body: equilibrium, governing forces, largest displacements, deflection and reactions.
+
 #include "summary_json.hpp"
 
 #include <cmath>

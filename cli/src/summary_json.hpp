@@ -1,5 +1,5 @@
-#pragma once
 // The governing values of one result, the body of a summary row.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

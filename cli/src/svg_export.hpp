@@ -1,6 +1,6 @@
-#pragma once
 // One drawing request, the same for `export-svg` and the drawing tools: check,
 // load, select, analyse what the layer needs, and draw.
+#pragma once
 
 #include <cstdint>
 #include <optional>

@@ -1,3 +1,5 @@
+// The validate handler: a project's findings as text lines or as a JSON document.
+
 #include <fmt/format.h>
 
 #include "corvalith/cli/document_header.hpp"

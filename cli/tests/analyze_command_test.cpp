@@ -1,3 +1,5 @@
+// The analyze handler: full and summary results of a portal frame, case selection, order and failures.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Case selection: ids before names, names in any letter case, and the cases a command runs by default.
+
 #include "case_selection.hpp"
 
 #include <gtest/gtest.h>

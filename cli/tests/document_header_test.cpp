@@ -1,3 +1,5 @@
+// Diagnostic entries, the header keys of failure documents in their order, and error lines.
+
 #include "corvalith/cli/document_header.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The report export: the file written on success, the buckling chapter on request, and failures.
+
 #include "docx_export.hpp"
 
 #include <gmock/gmock.h>

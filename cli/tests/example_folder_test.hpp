@@ -1,6 +1,6 @@
-#pragma once
 // A test fixture that runs the built program in a fresh folder of its own holding
 // the shipped example as frame.json, removed again after each test.
+#pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// The JSON text forms: the document's numbers, sorted keys indented by two, escaped strings.
+
 #include "corvalith/cli/json_text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#pragma once
 // A scratch directory with copies of the test projects, and short ways to call
 // the server's line handler and tools from a test.
+#pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// Member extremes from the axis and the chord, null values, and the streamed text equal to the tree's.
+
 #include "member_json.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The member query: station positions and refusals, a simply supported beam, and its failures.
+
 #include "member_query.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The analysis document byte for byte, full and summary, with gathered warnings and row fields.
+
 #include "corvalith/cli/results_json.hpp"
 
 #include <gtest/gtest.h>

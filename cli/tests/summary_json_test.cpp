@@ -1,3 +1,5 @@
+// Summary rows: picks, ties, signs and missing components, and equilibrium and second-order figures.
+
 #include "summary_json.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The kind names and display texts of entity references.
+
 #include "corvalith/core/entity_ref.hpp"
 
 #include <fmt/format.h>

@@ -1,3 +1,5 @@
+// Display labels of nodes and members, trimmed of Unicode white space, and default profile names.
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 

@@ -1,3 +1,5 @@
+// Member end points, lengths and directions, and the bounding box of a model's nodes.
+
 #include <cmath>
 
 #include "corvalith/core/model_edit.hpp"

@@ -1,3 +1,5 @@
+// Member load values by name, turned into global axes, and split over the parts of a member.
+
 #include "corvalith/core/member_load_components.hpp"
 
 #include <algorithm>

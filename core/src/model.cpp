@@ -1,3 +1,5 @@
+// Whether a model's analysis settings are all at their defaults.
+
 #include "corvalith/core/model.hpp"
 
 namespace corvalith::core {

@@ -1,3 +1,5 @@
+// The edit operations: next ids, look-ups, and inserts, replacements and removals that check references.
+
 #include "corvalith/core/model_edit.hpp"
 
 #include <limits>

@@ -1,3 +1,5 @@
+// The display text of each kind of model error.
+
 #include "corvalith/core/model_error.hpp"
 
 #include <fmt/format.h>

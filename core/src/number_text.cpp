@@ -1,3 +1,5 @@
+// The number forms, built from std::to_chars: shortest round-trip digits or correctly rounded fixed ones.
+
 #include "corvalith/core/number_text.hpp"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// Lower-casing by ICU's root locale, and comparison of ASCII letters without case.
+
 #include "corvalith/core/unicode_text.hpp"
 
 #include <unicode/locid.h>

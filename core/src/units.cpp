@@ -1,3 +1,5 @@
+// The factor and label table of each display unit, and values formatted in a unit.
+
 #include "corvalith/core/units.hpp"
 
 #include <array>

@@ -1,3 +1,5 @@
+// The ascending lookups against the map's own find, for keys asked for in any order.
+
 #include "corvalith/core/ascending_lookup.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The built-in catalogue: tables in order, SI values, names, look-ups, searches and the records it builds.
+
 #include "corvalith/core/catalog.hpp"
 
 #include <gmock/gmock.h>

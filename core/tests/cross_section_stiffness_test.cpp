@@ -1,3 +1,5 @@
+// Stiffness and mass of one-material, composite and built-up sections, and the gaps they report.
+
 #include "corvalith/core/cross_section_stiffness.hpp"
 
 #include <gtest/gtest.h>

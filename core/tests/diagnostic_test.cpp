@@ -1,3 +1,5 @@
+// Code texts and display lines of findings, the test for errors, and the order of sorted findings.
+
 #include "corvalith/core/diagnostic.hpp"
 
 #include <gtest/gtest.h>

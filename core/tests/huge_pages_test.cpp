@@ -1,3 +1,5 @@
+// The huge-page hint covers only whole pages of its range; reserving keeps the elements.
+
 #include "corvalith/core/huge_pages.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Member load values by name, in global axes, and split over the equal parts of a member.
+
 #include "corvalith/core/member_load_components.hpp"
 
 #include <gtest/gtest.h>

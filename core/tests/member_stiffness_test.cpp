@@ -1,3 +1,5 @@
+// Which members are axial bars, and a member's section stiffness from its material and section.
+
 #include "corvalith/core/member_stiffness.hpp"
 
 #include <gtest/gtest.h>

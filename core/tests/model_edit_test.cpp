@@ -1,3 +1,5 @@
+// The edit operations, labels and member geometry: ids, revisions, look-ups, removals and their texts.
+
 #include "corvalith/core/model_edit.hpp"
 
 #include <gtest/gtest.h>

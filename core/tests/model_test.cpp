@@ -1,3 +1,5 @@
+// Entity reference texts and order, default analysis settings and the empty model.
+
 #include "corvalith/core/model.hpp"
 
 #include <gtest/gtest.h>

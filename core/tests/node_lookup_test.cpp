@@ -1,3 +1,5 @@
+// The node lookup finds every node of a model and no id that it does not hold.
+
 #include "validation/node_lookup.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Every text form of a number against its exact expected characters.
+
 #include "corvalith/core/number_text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Properties of every shape family, built-up parts turned and placed, and the orientation-aware getters.
+
 #include "corvalith/core/section_properties.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Unit factors and labels, exact label matching, the default units and formatted values.
+
 #include "corvalith/core/units.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#pragma once
 // Models and look-ups shared by the validator tests.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,3 +1,5 @@
+// The whole validator: a clean frame, every code with its text, sorted findings and missing requests.
+
 #include "corvalith/core/validator.hpp"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// The display texts of DOF components and of whole degrees of freedom.
+
 #include "corvalith/fem/dof.hpp"
 
 #include <fmt/format.h>

@@ -1,3 +1,5 @@
+// Building the DOF map from the element records, and finding the equation of a degree of freedom.
+
 #include "corvalith/fem/dof_map.hpp"
 
 #include <algorithm>

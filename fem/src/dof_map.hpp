@@ -1,5 +1,5 @@
-#pragma once
 // The numbering of the unknowns from the element records.
+#pragma once
 
 #include <cstddef>
 #include <map>

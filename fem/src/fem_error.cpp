@@ -1,3 +1,5 @@
+// The message texts of finite-element failures, with unknowns named by the caller's namer.
+
 #include "corvalith/fem/fem_error.hpp"
 
 #include <fmt/format.h>

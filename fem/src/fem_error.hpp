@@ -1,5 +1,5 @@
-#pragma once
 // The messages of the lower-level failures inside a FemError.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

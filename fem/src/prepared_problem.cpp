@@ -1,3 +1,5 @@
+// Preparing a problem, factorising its K_ff once on demand, and solving and recovering a load case.
+
 #include "corvalith/fem/prepared_problem.hpp"
 
 #include <utility>

@@ -1,5 +1,5 @@
-#pragma once
 // The global load vector of a load case and the cached factorisation of a prepared problem.
+#pragma once
 
 #include <cstdint>
 #include <memory>

@@ -1,3 +1,5 @@
+// The walk over grouped member loads that follows the element records in their order.
+
 #include "corvalith/fem/record_loads.hpp"
 
 #include <cstddef>

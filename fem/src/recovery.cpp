@@ -1,3 +1,5 @@
+// The complete solution from the free displacements: reactions, end forces, load scales and residual.
+
 #include "corvalith/fem/recovery.hpp"
 
 #include <algorithm>

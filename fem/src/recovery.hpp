@@ -1,5 +1,5 @@
-#pragma once
 // The recovery of reactions and end forces from the free displacements, and its residual.
+#pragma once
 
 #include <array>
 #include <cstdint>

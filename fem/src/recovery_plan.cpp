@@ -1,3 +1,5 @@
+// Working out the recovery plan once, checking that it fits, and recovering a load case with it.
+
 #include "corvalith/fem/recovery_plan.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#pragma once
 // Whether a recovery plan fits, and the recovery of a load case with or without one.
+#pragma once
 
 #include <span>
 

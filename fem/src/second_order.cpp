@@ -1,3 +1,5 @@
+// The second-order loop: imperfect records, axial forces, tangent stiffness and the convergence test.
+
 #include "corvalith/fem/second_order.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#pragma once
 // The error of a solver failure inside the second-order iteration.
+#pragma once
 
 #include <array>
 #include <cstdint>

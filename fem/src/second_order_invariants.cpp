@@ -1,3 +1,5 @@
+// Finding the records that the axial forces leave alone, and the loads and recovery built from them.
+
 #include "second_order_invariants.hpp"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#pragma once
 // What the solves of one second-order iteration share: the equations of each
 // record, its load functions and, where the axial force cannot change them, its
 // fixed-end forces, so that each solve only redoes the terms that depend on the
 // axial forces, with the values the full load assembly and recovery give.
+#pragma once
 
 #include <array>
 #include <cstddef>

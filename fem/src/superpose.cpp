@@ -1,3 +1,5 @@
+// Summing the factored load case solutions of a combination and recovering it as one solution.
+
 #include "corvalith/fem/superpose.hpp"
 
 #include <cmath>

@@ -1,5 +1,5 @@
-#pragma once
 // The Euclidean norm of a vector, summed in index order.
+#pragma once
 
 #include <cmath>
 #include <span>

@@ -1,3 +1,5 @@
+// Each load kind in local axes, refused loads, equivalent nodal loads and the grouping of loads.
+
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/case_loads.hpp"
 

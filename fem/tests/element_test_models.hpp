@@ -1,5 +1,5 @@
-#pragma once
 // Small models for the element, load, buckling and second-order tests.
+#pragma once
 
 #include <cstddef>
 

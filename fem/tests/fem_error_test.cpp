@@ -1,3 +1,5 @@
+// The message text of every finite-element and solver failure, and copies that compare equal.
+
 #include "corvalith/fem/fem_error.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Frame and truss elements against closed-form matrices, releases, rotation and fixed-end forces.
+
 #include "corvalith/fem/frame_element.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#pragma once
 // Small structural models built through the model's edit operations, for the
 // tests of the prepared problem, the recovery and the superposition.
+#pragma once
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// The half-stored matrix gives back the whole matrix and its products bit for bit.
+
 #include "assembly/half_stored_matrix.hpp"
 
 #include <gtest/gtest.h>

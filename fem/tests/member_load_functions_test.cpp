@@ -1,3 +1,5 @@
+// An element's load functions for each load kind, and one-piece builds against the general one.
+
 #include "corvalith/fem/member_load_functions.hpp"
 
 #include <gtest/gtest.h>

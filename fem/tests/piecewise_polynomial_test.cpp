@@ -1,3 +1,5 @@
+// Values, samples, extremes, roots, integrals and combinations of piecewise polynomials.
+
 #include "corvalith/fem/piecewise_polynomial.hpp"
 
 #include <gtest/gtest.h>

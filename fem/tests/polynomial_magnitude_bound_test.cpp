@@ -1,3 +1,5 @@
+// The magnitude bound of a function never falls below what the extremes search finds.
+
 #include <gtest/gtest.h>
 
 #include <algorithm>

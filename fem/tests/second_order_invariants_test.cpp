@@ -1,3 +1,5 @@
+// The shared terms of a second-order iteration give the bits of the full assembly and recovery.
+
 #include "second_order_invariants.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Second-order iterations: amplified sway, lost tangents, limits, imperfections and solver errors.
+
 #include "corvalith/fem/second_order.hpp"
 
 #include <gtest/gtest.h>

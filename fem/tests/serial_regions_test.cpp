@@ -1,3 +1,5 @@
+// OpenMP regions: a one-thread region runs on the caller, and after the solver setup every region does.
+
 #include <gtest/gtest.h>
 #include <omp.h>
 

@@ -1,3 +1,5 @@
+// The sparse Cholesky solver: kernels, refactorisation, refused input, diagnosis and the residual gate.
+
 #include "corvalith/fem/sparse_cholesky.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Sparse matrices from triplets, their products with a vector, norms and dense forms.
+
 #include "corvalith/fem/sparse_matrix.hpp"
 
 #include <gtest/gtest.h>

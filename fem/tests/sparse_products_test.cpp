@@ -1,3 +1,5 @@
+// Mirror tests and column products of sparse matrices, each with the bits of its own product.
+
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,7 +1,7 @@
-#pragma once
 // Small sparse matrices for the tests of products, storage and factorisations: bands
 // whose entries have very different sizes, stored zeros of both signs and a column
 // without its diagonal, mirrored exactly or one bit off; a matrix stored in other forms.
+#pragma once
 
 #include <gtest/gtest.h>
 

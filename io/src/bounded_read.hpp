@@ -1,5 +1,5 @@
-#pragma once
 // Reading a whole file through the file seam, never more than a bound.
+#pragma once
 
 #include <cstdint>
 #include <string>

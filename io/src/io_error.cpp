@@ -1,3 +1,5 @@
+// The file error of an errno value, and its display text with the system's error number.
+
 #include "corvalith/io/io_error.hpp"
 
 #include <cstring>

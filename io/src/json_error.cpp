@@ -1,3 +1,5 @@
+// The display text of a JSON error.
+
 #include "corvalith/io/json_error.hpp"
 
 #include <fmt/format.h>

@@ -1,3 +1,5 @@
+// The display text of every project file error, with paths shown as valid UTF-8.
+
 #include "corvalith/io/project_file_error.hpp"
 
 #include <fmt/format.h>

@@ -1,5 +1,5 @@
-#pragma once
 // Base64 text of binary data: the standard alphabet with "=" padding and no line breaks.
+#pragma once
 
 #include <cstdint>
 #include <span>

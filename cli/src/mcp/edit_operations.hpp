@@ -1,7 +1,7 @@
-#pragma once
 // The edit operations of `edit_model`: each reads one operation object, changes
 // the model through the model's edit operations and returns its result entry,
 // or the message that stops the batch.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

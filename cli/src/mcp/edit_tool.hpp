@@ -1,8 +1,8 @@
-#pragma once
 // `edit_model`: an ordered batch of edit operations on one project file as a
 // single transaction. Either every operation succeeds and the project is
 // validated and saved, or the first failure is reported and the file is left
 // exactly as it was.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

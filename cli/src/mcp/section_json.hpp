@@ -1,6 +1,6 @@
-#pragma once
 // The one section-property object of the server, shared by the catalogue and
 // the inspect tool.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

@@ -1,5 +1,5 @@
-#pragma once
 // The server loop and the handling of one message object.
+#pragma once
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -1,7 +1,7 @@
-#pragma once
 // The checks that read tool arguments: each reads one member of an argument
 // object and returns its value, absent, or the one message that refuses it.
 // A member that is missing or null is absent.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#pragma once
 // The handler of each tool, as the dispatch calls it: the raw arguments in,
 // the outcome (or, for the preview, the whole result) out.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#pragma once
 // The ten tools of the server: their catalogue for "tools/list", and the call
 // that finds a tool, checks its arguments, runs it and builds its result.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#pragma once
 // Early return for the checks of the server: every tool and edit operation
 // reads a row of arguments and stops at the first refusal.
+#pragma once
 
 #include <utility>
 

@@ -1,6 +1,6 @@
-#pragma once
 // The stored catalogue tables, exactly as typed in: E in GPa, α in 10⁻⁶/K,
 // profile dimensions in millimetres. Conversion happens in the callers.
+#pragma once
 
 #include <array>
 #include <span>

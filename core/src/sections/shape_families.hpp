@@ -1,5 +1,5 @@
-#pragma once
 // Properties of each family of shape kinds; section_properties dispatches here.
+#pragma once
 
 #include <array>
 #include <variant>

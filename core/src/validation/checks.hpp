@@ -1,6 +1,6 @@
-#pragma once
 // The check families the validator runs, in its order, and the text builders
 // they share. Each appends findings; none fails or changes the model.
+#pragma once
 
 #include <optional>
 #include <set>

@@ -1,3 +1,5 @@
+// Severity words, code texts and display lines of findings, and the order they are sorted in.
+
 #include "corvalith/core/diagnostic.hpp"
 
 #include <algorithm>

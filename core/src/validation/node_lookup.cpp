@@ -1,3 +1,5 @@
+// The node lookup: an offset where the ids run without a gap, a binary search where they do not.
+
 #include "validation/node_lookup.hpp"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#pragma once
 // The nodes of a model by id in one contiguous list, for the checks that look up both
 // ends of every member: a search of the node tree misses the cache at almost every step.
+#pragma once
 
 #include <cstddef>
 #include <map>

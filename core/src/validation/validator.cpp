@@ -1,3 +1,5 @@
+// The validator's run: every check family in turn, the requested cases looked for, findings sorted.
+
 #include "corvalith/core/validator.hpp"
 
 #include <fmt/format.h>

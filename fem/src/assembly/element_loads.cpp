@@ -1,3 +1,5 @@
+// Member, thermal and self-weight loads in each element's local axes, and their nodal equivalents.
+
 #include "corvalith/fem/element_loads.hpp"
 
 #include <algorithm>

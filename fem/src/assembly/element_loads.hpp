@@ -1,5 +1,5 @@
-#pragma once
 // The equivalent nodal loads of element loads.
+#pragma once
 
 #include <map>
 #include <optional>

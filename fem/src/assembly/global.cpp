@@ -1,3 +1,5 @@
+// The global load vector of a load case: its nodal loads and the fixed-end forces of its element loads.
+
 #include <cmath>
 #include <utility>
 

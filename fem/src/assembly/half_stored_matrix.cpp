@@ -1,3 +1,5 @@
+// Halving a matrix of mirrored pattern, restoring it whole, and its product with a vector.
+
 #include "assembly/half_stored_matrix.hpp"
 
 #include "assembly/sparse.hpp"

@@ -1,8 +1,8 @@
-#pragma once
 // A square matrix of symmetric pattern kept in less room than its compressed columns:
 // the upper triangle as it stands and, beside each entry above the diagonal, the value
 // at its mirrored place below. Nothing is lost: the whole matrix comes back bit for bit,
 // and its products equal those of the whole matrix, summed in the same order.
+#pragma once
 
 #include <cstddef>
 #include <optional>

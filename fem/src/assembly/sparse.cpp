@@ -1,3 +1,5 @@
+// Triplets summed into compressed columns, entry look-ups, pattern tests and matrix-vector products.
+
 #include <fmt/format.h>
 
 #include <algorithm>

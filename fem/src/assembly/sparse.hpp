@@ -1,5 +1,5 @@
-#pragma once
 // Assembly of sparse matrices from triplets and the operations on them.
+#pragma once
 
 #include <cstddef>
 #include <span>

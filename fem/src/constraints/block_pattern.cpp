@@ -1,3 +1,5 @@
+// Laying out the block patterns from the elements' incidence, and summing element entries into them.
+
 #include "constraints/block_pattern.hpp"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The stored positions of the four partitioned blocks that element matrices
 // fill, laid out from the elements' equations alone: a position for every pair
 // of equations of one element and for nothing else, the positions the triplet
 // assembly makes. Values summed into them element by element, starting from −0,
 // the exact identity of addition, come out bit for bit as the triplets' sums.
+#pragma once
 
 #include <array>
 #include <cstddef>

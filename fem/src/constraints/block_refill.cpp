@@ -1,3 +1,5 @@
+// Refilling the kept block patterns of an iteration, or building them afresh when the equations change.
+
 #include "constraints/block_refill.hpp"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#pragma once
 // The partitioned stiffness of an iteration whose element records keep their
 // Dofs and releases and change only their values: the four compressed patterns
 // are built once from the elements' equations, and every assembly adds its
 // entries straight into their storage, summed in the order the triplet
 // assembly sums them, so the values are those of constraint_blocks.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#pragma once
 // The routing of stiffness entries (row equation, column equation, value) into
 // the four partitioned blocks, directly or through the axes of inclined supports.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,3 +1,5 @@
+// Element entries routed into the four blocks, turned at inclined supports, and f_f − K_fc·u_c.
+
 #include <array>
 #include <cmath>
 #include <optional>

@@ -1,5 +1,5 @@
-#pragma once
 // The assembly of the partitioned stiffness blocks and the right-hand side of the free equations.
+#pragma once
 
 #include <array>
 #include <span>

@@ -1,3 +1,5 @@
+// The fixed-order sums of the congruence products, general and for a plain rotation.
+
 #include "constraints/congruence.hpp"
 
 #include <algorithm>

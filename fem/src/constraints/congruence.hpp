@@ -1,7 +1,7 @@
-#pragma once
 // The congruence Bᵀ·k·B that carries an element's local matrix to the unknowns it
 // touches, each entry a sum in a fixed order, and the same for a plain rotation,
 // whose structural zeros leave at most two terms of each sum that are not zeros.
+#pragma once
 
 #include <array>
 #include <span>

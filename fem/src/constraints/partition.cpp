@@ -1,3 +1,5 @@
+// Sorting the equations by the supports, and splitting and turning load vectors into support axes.
+
 #include <algorithm>
 #include <cmath>
 #include <utility>

@@ -1,5 +1,5 @@
-#pragma once
 // The partition of the equations by the supports, and the split and rotation of load vectors.
+#pragma once
 
 #include <cstddef>
 #include <span>

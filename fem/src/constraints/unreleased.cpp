@@ -1,3 +1,5 @@
+// The unknowns of released ends, and the elastic and geometric blocks assembled over them.
+
 #include <algorithm>
 #include <cmath>
 #include <optional>

@@ -1,7 +1,7 @@
-#pragma once
 // The uncondensed formulation: every released end degree of freedom of a frame
 // element becomes a free unknown of its own, numbered after the DOF map's
 // equations, so that elastic and geometric stiffness share one set of unknowns.
+#pragma once
 
 #include <cstddef>
 #include <optional>

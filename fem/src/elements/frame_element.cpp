@@ -1,3 +1,5 @@
+// Element records from members, and the stiffness, rotation and fixed-end forces of frame elements.
+
 #include "corvalith/fem/frame_element.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#pragma once
 // The element records of a model and the stiffness and end forces of one frame element.
+#pragma once
 
 #include <Eigen/Core>
 #include <array>

@@ -1,5 +1,5 @@
-#pragma once
 // The static condensation of released member ends.
+#pragma once
 
 #include <Eigen/Core>
 #include <array>

@@ -1,3 +1,5 @@
+// A truss record's end forces from its end displacements and the sums of its member loads.
+
 #include "elements/truss_end_forces.hpp"
 
 #include "polynomial/piecewise_polynomial.hpp"

@@ -1,6 +1,6 @@
-#pragma once
 // The end forces and local end displacements of a truss record under four
 // global end displacements and its member loads.
+#pragma once
 
 #include <array>
 

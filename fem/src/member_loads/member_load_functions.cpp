@@ -1,3 +1,5 @@
+// Building an element's load functions piece by piece between the breakpoints of its loads.
+
 #include "corvalith/fem/member_load_functions.hpp"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#pragma once
 // The construction of an element's load functions and the load helpers of the assembly.
+#pragma once
 
 #include <array>
 #include <span>

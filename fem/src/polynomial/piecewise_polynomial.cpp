@@ -1,3 +1,5 @@
+// Values, samples, extremes, integrals, derivatives and sums of piecewise polynomials.
+
 #include "corvalith/fem/piecewise_polynomial.hpp"
 
 #include <algorithm>

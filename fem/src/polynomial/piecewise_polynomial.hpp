@@ -1,5 +1,5 @@
-#pragma once
 // Operations on coefficient lists and the definite integral of a piecewise polynomial.
+#pragma once
 
 #include <array>
 #include <cstddef>

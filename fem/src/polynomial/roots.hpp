@@ -1,5 +1,5 @@
-#pragma once
 // The real roots of polynomials and of the derivative of a piece.
+#pragma once
 
 #include <array>
 #include <cstddef>

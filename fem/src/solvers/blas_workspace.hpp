@@ -1,5 +1,5 @@
-#pragma once
 // The work buffer of the BLAS library under a supernodal factorisation.
+#pragma once
 
 namespace corvalith::fem {
 

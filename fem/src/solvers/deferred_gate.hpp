@@ -1,7 +1,7 @@
-#pragma once
 // A solve whose residual gate waits for K·x. The gate's product is a full pass over K; a
 // caller that multiplies K with another vector anyway can take K·x in the same pass, with
 // the same bits, and hand it to the gate instead.
+#pragma once
 
 #include <optional>
 #include <span>

@@ -1,3 +1,5 @@
+// The mechanism's equations from the eigenvectors of a dense copy, or else the failing pivot's.
+
 #include "solvers/diagnosis.hpp"
 
 #include <Eigen/Dense>

@@ -1,5 +1,5 @@
-#pragma once
 // Where a singular stiffness fails: the equations that take part in its mechanism.
+#pragma once
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
-#pragma once
 // The fill-reducing ordering a sparse Cholesky factorisation eliminated with, and the
 // supernodes it eliminated on, for another factorisation of a matrix of the same pattern
 // to take instead of ordering and analysing it again.
+#pragma once
 
 #include <cstddef>
 #include <optional>

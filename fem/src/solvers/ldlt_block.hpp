@@ -1,6 +1,6 @@
-#pragma once
 // Dense kernels of an L·D·Lᵀ factorisation without pivoting on the column-major blocks of
 // a supernodal factor: L is unit lower triangular, kept below the diagonal, D on it.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The solver's checks of its input, its factorisations, and solves that pass a residual gate.
+
 #include <fmt/format.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The CHOLMOD calls: settings, ordering, numeric factorisation, solves, inertia and the factor's shape.
+
 #include "solvers/sparse_factor.hpp"
 
 #include <cholmod.h>

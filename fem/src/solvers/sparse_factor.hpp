@@ -1,5 +1,5 @@
-#pragma once
 // A thin owner of one CHOLMOD factorisation; everything CHOLMOD-specific stays here.
+#pragma once
 
 #include <cstddef>
 #include <memory>

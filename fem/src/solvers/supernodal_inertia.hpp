@@ -1,7 +1,7 @@
-#pragma once
 // The inertia of symmetric matrices of one pattern from an L·D·Lᵀ factorisation without
 // pivoting on the supernodes of a Cholesky factor of that pattern: the same elimination
 // order, so the same pivots in exact arithmetic, with neither an analysis nor a transpose.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#pragma once
 // The supernodal structure of a sparse Cholesky factor, for another factorisation of a
 // matrix of the same pattern to eliminate on instead of analysing the pattern again.
+#pragma once
 
 #include <cstdint>
 #include <span>

@@ -1,8 +1,8 @@
-#pragma once
 // One table per record: each field's key, whether it is required, where its
 // value lives and how it is read and written. The same table drives the record
 // reader (keys, required flags, the field by position) and the writer (keys in
 // table order, each field written when its codec says so).
+#pragma once
 
 #include <algorithm>
 #include <array>

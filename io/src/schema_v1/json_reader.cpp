@@ -1,3 +1,5 @@
+// The pull reader's tokens, strings, numbers and buffered values, with the format's messages.
+
 #include "schema_v1/json_reader.hpp"
 
 #include <algorithm>

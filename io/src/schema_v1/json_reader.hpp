@@ -1,7 +1,7 @@
-#pragma once
 // A pull reader over the whole text of a project file. It reads one token at a
 // time, keeps the byte index of what it has consumed and produces the exact
 // messages and positions of the file format. Nothing here knows any record.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,5 @@
+// String literals, and the indentation, separators and values of the pretty writer.
+
 #include "schema_v1/json_writer.hpp"
 
 #include <fmt/format.h>

@@ -1,6 +1,6 @@
-#pragma once
 // The pretty writer of the project file: two-space indentation, keys in the
 // order the records give them, the file's own forms of numbers and strings.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#pragma once
 // Load cases, support displacements, nodal and member loads and load
 // combinations in the project file.
+#pragma once
 
 #include <vector>
 

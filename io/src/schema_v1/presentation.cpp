@@ -1,3 +1,5 @@
+// Reading and writing the "#rrggbb" colour text of a section.
+
 #include "schema_v1/presentation.hpp"
 
 #include <fmt/format.h>

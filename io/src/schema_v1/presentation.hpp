@@ -1,5 +1,5 @@
-#pragma once
 // Display colours of sections: the "#rrggbb" text of the file.
+#pragma once
 
 #include <string>
 #include <string_view>

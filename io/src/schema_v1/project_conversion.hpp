@@ -1,5 +1,5 @@
-#pragma once
 // The conversion between the file's records and the in-memory Project.
+#pragma once
 
 #include <map>
 #include <vector>

@@ -1,3 +1,5 @@
+// The field tables, readers and writers of the file's top level and settings, and the version probe.
+
 #include "schema_v1/project_file_v1.hpp"
 
 #include "schema_v1/field_table.hpp"

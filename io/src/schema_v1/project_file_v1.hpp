@@ -1,6 +1,6 @@
-#pragma once
 // The top level of a project file: project information, units, the lists,
 // analysis settings and pinned results; and the version probe read before it.
+#pragma once
 
 #include <optional>
 #include <string_view>

@@ -1,3 +1,5 @@
+// The file's records turned into a Project: units, sections, structure and loads, through model edits.
+
 #include <utility>
 
 #include "corvalith/core/model_edit.hpp"

@@ -1,3 +1,5 @@
+// A Project turned into the file's records, refusing any value that is not finite.
+
 #include <bit>
 #include <cmath>
 

@@ -1,3 +1,5 @@
+// Reading record objects and arrays, integers, keys and their failures, streamed or buffered.
+
 #include "schema_v1/record_rules.hpp"
 
 #include <cstdint>

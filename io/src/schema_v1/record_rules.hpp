@@ -1,7 +1,7 @@
-#pragma once
 // The rules every record of the project file is read by: the object and array
 // forms, key matching, the value kinds and enumerations, on the streaming
 // reader and on buffered values.
+#pragma once
 
 #include <array>
 #include <cstddef>

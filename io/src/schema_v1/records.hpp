@@ -1,6 +1,6 @@
-#pragma once
 // The records of a project file of format version 1, as read and as written.
 // Fields stand in the declared order of their keys.
+#pragma once
 
 #include <cstdint>
 #include <map>

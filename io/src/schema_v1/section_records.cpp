@@ -1,3 +1,5 @@
+// The field tables, readers and writers of sections, their shapes and the parts of built-up shapes.
+
 #include "schema_v1/section_records.hpp"
 
 #include "schema_v1/field_table.hpp"

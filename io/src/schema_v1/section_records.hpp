@@ -1,5 +1,5 @@
-#pragma once
 // Sections, their shapes and the parts of built-up shapes in the project file.
+#pragma once
 
 #include <vector>
 

@@ -1,5 +1,5 @@
-#pragma once
 // Nodes, members, supports, materials and member profiles in the project file.
+#pragma once
 
 #include <vector>
 

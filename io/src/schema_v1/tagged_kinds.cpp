@@ -1,3 +1,5 @@
+// Reading the "type" tag of a tagged union, in object or array form, streamed or buffered.
+
 #include "schema_v1/tagged_kinds.hpp"
 
 namespace corvalith::io::schema_v1 {

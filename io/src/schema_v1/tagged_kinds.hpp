@@ -1,7 +1,7 @@
-#pragma once
 // The kinds of the two internally tagged unions of the file (shapes and member
 // loads): their "type" texts, kind names, keys and the fields the keys fill.
 // All kinds but the built-up shape hold numbers only.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#pragma once
 // The one failure value of every analysis entry, its display text and its
 // coded diagnostics.
+#pragma once
 
 #include <map>
 #include <optional>

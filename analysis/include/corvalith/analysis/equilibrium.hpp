@@ -1,7 +1,7 @@
-#pragma once
 // The global equilibrium check that every accepted solution passes: applied
 // loads and reactions must sum to zero force and moment, relative to the size
 // of the loads, and the linear solve must have been accurate.
+#pragma once
 
 #include <cstdint>
 #include <optional>

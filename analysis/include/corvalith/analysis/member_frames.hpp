@@ -1,6 +1,6 @@
-#pragma once
 // Where the members of an analysis lie, as their results state it: the numbers
 // each of its results would otherwise repeat for every member.
+#pragma once
 
 #include <cstddef>
 #include <memory>

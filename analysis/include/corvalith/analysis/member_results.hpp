@@ -1,5 +1,5 @@
-#pragma once
 // The reading of a member result at positions and stations along the member.
+#pragma once
 
 #include <array>
 #include <cstddef>

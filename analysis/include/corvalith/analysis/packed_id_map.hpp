@@ -1,4 +1,3 @@
-#pragma once
 // Values by id, each kept as a packed record rather than as the value itself.
 // A large model's results hold a million member records, and as values most of
 // their bytes are the unused room of inline polynomial storage: memory that
@@ -7,6 +6,7 @@
 // each reading, so entries are read by value, never by reference. The records
 // and the map's lists lie in a RecordArena, which the maps of one analysis
 // share; a copy of a map shares its arena, whose records never change.
+#pragma once
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
-#pragma once
 // Memory that the packed maps of one analysis's results share. Their records
 // and lists are written once, in order, and freed together: handed out from a
 // few large blocks, as huge pages where the kernel has them, the results of a
 // large model take a few hundred page faults instead of tens of thousands, and
 // no map wastes the unused part of a huge page of its own.
+#pragma once
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#pragma once
 // The subdivided copy of a model that second-order and buckling analyses work
 // on: every member that bends is split into equal parts joined at new nodes.
+#pragma once
 
 #include <cstdint>
 

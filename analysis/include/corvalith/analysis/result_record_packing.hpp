@@ -1,9 +1,9 @@
-#pragma once
 // How a result's node and member records are packed into a PackedIdMap: every
 // number bit for bit, without the empty room of their inline storage, and
 // without what a record can take from elsewhere (internal end forces that are
 // the end forces turned, a member's frame that every result of an analysis
 // repeats).
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

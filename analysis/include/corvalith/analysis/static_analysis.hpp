@@ -1,5 +1,5 @@
-#pragma once
 // The entry of every static analysis, first or second order.
+#pragma once
 
 #include <cstdint>
 #include <map>

@@ -1,5 +1,5 @@
-#pragma once
 // The body of the program entry: parse, dispatch to one handler, return its status.
+#pragma once
 
 namespace corvalith::cli {
 

@@ -1,6 +1,6 @@
-#pragma once
 // The pieces every result document shares: the header, diagnostic entries and
 // the message lines of a failed request.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#pragma once
 // The one writer of the program's JSON documents and replies. The library's own
 // number output differs from ours ("1e-07"), so numbers go through core's forms.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#pragma once
 // The analysis document of a successful static analysis, with full results or
 // with the governing values of each load case and combination.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

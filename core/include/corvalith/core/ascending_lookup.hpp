@@ -1,7 +1,7 @@
-#pragma once
 // Lookups in a model's ordered maps for ids that mostly ascend: the walks over element
 // records, unknowns and loads ask for members and nodes in id order, and a step on from the
 // last place costs less than a descent of the tree.
+#pragma once
 
 #include <cstddef>
 #include <map>

@@ -1,6 +1,6 @@
-#pragma once
 // The built-in catalogue of material grades and steel profiles: constant tables
 // converted to SI on every call, searched by name and turned into model records.
+#pragma once
 
 #include <optional>
 #include <string>

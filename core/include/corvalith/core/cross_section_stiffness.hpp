@@ -1,7 +1,7 @@
-#pragma once
 // A section with its material: axial, bending and shear stiffness, mass per
 // length and thermal data. Built-up sections are treated as composites whose
 // parts may name their own materials.
+#pragma once
 
 #include <optional>
 #include <variant>

@@ -1,6 +1,6 @@
-#pragma once
 // Coded findings about a model: what the validator returns and what the
 // analysis adds. Findings are data, never failures.
+#pragma once
 
 #include <optional>
 #include <string>

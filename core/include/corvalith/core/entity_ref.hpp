@@ -1,5 +1,5 @@
-#pragma once
 // References to model entities: the subject of diagnostics and model errors.
+#pragma once
 
 #include <compare>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#pragma once
 // A value or an error: the result type of every fallible operation. Errors are
 // values in this program; nothing throws across a library border.
+#pragma once
 
 #include <cassert>
 #include <optional>

@@ -1,7 +1,7 @@
-#pragma once
 // Large working arrays, backed by huge pages where the kernel offers them: a
 // first touch of a 4 KiB page costs a fault each, and the frames of a large
 // model fill hundreds of megabytes of fresh memory.
+#pragma once
 
 #include <cstddef>
 #include <utility>

@@ -1,7 +1,7 @@
-#pragma once
 // Text that must stay on its line: every line-oriented output (message lines,
 // validation lines, and later drawings, reports and the agent server's logs)
 // shows user texts through this one escaping, so that a name cannot forge a line.
+#pragma once
 
 #include <string>
 #include <string_view>

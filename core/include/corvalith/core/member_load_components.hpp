@@ -1,7 +1,7 @@
-#pragma once
 // Three readings of a member load beside the finite-element core's own: its
 // values by name, the load as drawn in global axes, and the load distributed
 // over the equal parts of a subdivided member.
+#pragma once
 
 #include <cstdint>
 #include <string_view>

@@ -1,6 +1,6 @@
-#pragma once
 // The section mechanics of a member: its cross-section stiffness and whether
 // it carries axial force only.
+#pragma once
 
 #include "corvalith/core/cross_section_stiffness.hpp"
 #include "corvalith/core/expected.hpp"

@@ -1,7 +1,7 @@
-#pragma once
 // The in-memory structural model: plain records in ordered maps keyed by id.
 // Every quantity is SI. The model holds whatever values it is given; the
 // validator reports bad ones. Changes go through model_edit.hpp.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#pragma once
 // Every change to a Model goes through these operations; each success raises the
 // revision by one, each failure leaves the model untouched.
+#pragma once
 
 #include <array>
 #include <optional>

@@ -1,5 +1,5 @@
-#pragma once
 // The error of a model edit operation.
+#pragma once
 
 #include <string>
 

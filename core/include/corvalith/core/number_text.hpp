@@ -1,7 +1,7 @@
-#pragma once
 // Every exact text form of a number that messages, drawings, reports and files
 // print. All forms are built on the shortest round-trip digits (or on correctly
 // rounded fixed digits) of the 64-bit value; none goes through printf.
+#pragma once
 
 #include <cstdint>
 #include <span>

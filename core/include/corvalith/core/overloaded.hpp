@@ -1,5 +1,5 @@
-#pragma once
 // Builds one visitor for std::visit out of several lambdas, one per alternative.
+#pragma once
 
 namespace corvalith::core {
 

@@ -1,6 +1,6 @@
-#pragma once
 // Geometric properties of section shapes: area, centroidal second moments,
 // bounding box, centroid and shear areas. Computed afresh on every call.
+#pragma once
 
 #include <optional>
 #include <vector>

@@ -1,5 +1,5 @@
-#pragma once
 // Unicode text operations shared by every name and query comparison.
+#pragma once
 
 #include <string>
 #include <string_view>

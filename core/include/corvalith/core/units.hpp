@@ -1,6 +1,6 @@
-#pragma once
 // Display units: the model holds SI values, people see them in the units that a
 // project chooses. A value shown in a unit is the SI value divided by its factor.
+#pragma once
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#pragma once
 // The model validator: every check on the whole model, findings sorted.
 // It never stops early, never fails and never changes the model.
+#pragma once
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#pragma once
 // The nodal and member loads of each load case, gathered once per model
 // revision, so that solving many cases never walks every load for each one.
+#pragma once
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
-#pragma once
 // The global stiffness in its four partitioned blocks, with inclined supports
 // turned into their own axes and springs added.
+#pragma once
 
 #include <array>
 #include <span>

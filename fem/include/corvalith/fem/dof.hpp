@@ -1,6 +1,6 @@
-#pragma once
 // A degree of freedom: one node with one of its three components. Equation
 // numbering, errors, reactions and diagnostics all name unknowns with it.
+#pragma once
 
 #include <compare>
 #include <cstdint>

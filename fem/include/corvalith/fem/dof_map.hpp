@@ -1,6 +1,6 @@
-#pragma once
 // The numbering of the unknowns: the degrees of freedom the elements provide,
 // sorted, each with its equation number (its position in the list).
+#pragma once
 
 #include <cstddef>
 #include <optional>

@@ -1,7 +1,7 @@
-#pragma once
 // The split of the equations by the supports: free and rigidly restrained ones,
 // the springs on free equations, and the inclined supports whose translations
 // are solved in the support's own axes.
+#pragma once
 
 #include <cstddef>
 #include <span>

@@ -1,6 +1,6 @@
-#pragma once
 // The loads of one load case on the elements, in their local axes (member
 // loads, thermal loads and self-weight), and their equivalent nodal loads.
+#pragma once
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,6 @@
-#pragma once
 // The errors of the finite-element core: FemError and the three lower-level
 // failures it can carry (ElementError, SolverError, SingularDiagnosis).
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

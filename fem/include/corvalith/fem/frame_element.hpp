@@ -1,9 +1,9 @@
-#pragma once
 // The elements of the plane frame analysis: one record per member, either a
 // frame element (Euler–Bernoulli or Timoshenko beam with end releases and a
 // geometric stiffness from its axial force) or a truss element (axial bar).
 // Local DOF order of every 6-vector and 6×6 matrix: start axial, start
 // transverse, start rotation, end axial, end transverse, end rotation.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#pragma once
 // A vector that keeps its first few elements inside itself: the member results
 // hold a million short coefficient lists, and a heap block for each would cost
 // more than the numbers in it.
+#pragma once
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
-#pragma once
 // The two interfaces through which the finite-element core uses a linear solver:
 // solver settings that factorise a matrix, and the factorisation that solves.
+#pragma once
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,7 @@
-#pragma once
 // The loads along one element, in its local axes, summarised as resultant
 // functions of x: n(x) and v(x), the forces of the loads left of x, and m(x),
 // their moment about x, with the values at the end and the thermal sums.
+#pragma once
 
 #include <array>
 #include <optional>

@@ -1,5 +1,5 @@
-#pragma once
 // Functions of the position x along a member: lists of polynomial pieces.
+#pragma once
 
 #include <array>
 #include <cstddef>

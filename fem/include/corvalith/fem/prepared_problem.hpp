@@ -1,7 +1,7 @@
-#pragma once
 // The prepared problem of one model revision: element records, degrees of
 // freedom, their partition, the partitioned stiffness and the solver settings,
 // with the stiffness of the free equations factorised once, on first use.
+#pragma once
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
-#pragma once
 // The loads of each element record in turn, for a walk over the records in
 // their order: records that ascend by member, as a prepared problem keeps
 // them, find theirs in one pass over the groups instead of a search each.
+#pragma once
 
 #include <cstddef>
 #include <span>

@@ -1,7 +1,7 @@
-#pragma once
 // From the free displacements to the complete solution of one load case or
 // combination: displacements in global axes, support reactions, member end
 // forces, load scales and the relative algebraic residual.
+#pragma once
 
 #include <array>
 #include <cstdint>

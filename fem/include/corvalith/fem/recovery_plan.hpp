@@ -1,7 +1,7 @@
-#pragma once
 // What recovering a solution reads from the element records, the DOF map and
 // K_ff alone: the same for every load case and combination of a problem, so it
 // is worked out once for all of them.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,7 +1,7 @@
-#pragma once
 // The second-order (P-Δ and P-δ) equilibrium of one load case: a fixed-point
 // iteration of linear solves, each with the geometric stiffness of the axial
 // forces of the solve before and a freshly factorised tangent stiffness.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#pragma once
 // The sparse Cholesky solver: K = Pᵀ·L·Lᵀ·P with a minimum-degree ordering P.
+#pragma once
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#pragma once
 // Sparse matrices of f64 in compressed-column form.
+#pragma once
 
 #include <cstddef>
 #include <span>

@@ -1,6 +1,6 @@
-#pragma once
 // The solution of a load combination from the factored solutions of its load
 // cases, all solved on one prepared problem; nothing is solved again.
+#pragma once
 
 #include <functional>
 #include <span>

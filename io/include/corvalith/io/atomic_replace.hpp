@@ -1,10 +1,10 @@
-#pragma once
 // The one way files are replaced: the bytes go to a fresh temporary file beside
 // the target, are synced, and the temporary is renamed over the target, so that
 // a reader sees the old file or the whole new one. Where the file system allows,
 // the temporary has no name until it is complete, so that a process killed while
 // writing leaves nothing behind. The project saver and the output writer differ
 // only in the options.
+#pragma once
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#pragma once
 // The file operations the loader, the project saver and the output writer
 // need, behind an interface so that a test can make any step fail. Every call
 // that takes a path refuses one that holds a NUL character, which no file can
 // have in its name, instead of acting on the text before it.
+#pragma once
 
 #include <cstdint>
 #include <memory>

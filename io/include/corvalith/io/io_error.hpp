@@ -1,5 +1,5 @@
-#pragma once
 // An error of the operating system's file interface, or one the program raises itself.
+#pragma once
 
 #include <string>
 

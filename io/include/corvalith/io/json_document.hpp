@@ -1,6 +1,6 @@
-#pragma once
 // One JSON text read by the project file's own reader into a general value, so
 // that every JSON input of the program meets the same syntax rules and messages.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

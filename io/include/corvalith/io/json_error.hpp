@@ -1,5 +1,5 @@
-#pragma once
 // The error of the project file's JSON reader and writer.
+#pragma once
 
 #include <cstdint>
 #include <string>

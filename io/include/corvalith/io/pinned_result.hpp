@@ -1,5 +1,5 @@
-#pragma once
 // The result kinds a project keeps pinned; the project file stores them as a set.
+#pragma once
 
 namespace corvalith::io {
 

@@ -1,7 +1,7 @@
-#pragma once
 // What one project file holds in memory: the model and what the file keeps
 // beside it (project information, display colours, joint-through assignments,
 // pinned results and display units).
+#pragma once
 
 #include <cstdint>
 #include <map>

@@ -1,6 +1,6 @@
-#pragma once
 // The one error of reading, converting and writing a project file. Callers use
 // it through its display text.
+#pragma once
 
 #include <cstdint>
 #include <string>

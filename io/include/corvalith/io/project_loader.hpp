@@ -1,5 +1,5 @@
-#pragma once
 // Loading a project file of format version 1 into a Project.
+#pragma once
 
 #include <cstdint>
 #include <filesystem>

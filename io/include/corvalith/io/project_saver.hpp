@@ -1,5 +1,5 @@
-#pragma once
 // Saving a Project back to its file, durably and atomically.
+#pragma once
 
 #include <filesystem>
 #include <string>

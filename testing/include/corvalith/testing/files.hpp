@@ -1,5 +1,5 @@
-#pragma once
 // Scratch folders and whole-file reading and writing for the tests.
+#pragma once
 
 #include <filesystem>
 #include <string>

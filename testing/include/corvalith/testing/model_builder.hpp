@@ -1,7 +1,7 @@
-#pragma once
 // Builds the small models of the tests: records with the values most tests share,
 // and additions through the model's edit operations that fail the running test
 // when an edit is refused.
+#pragma once
 
 #include <string>
 #include <vector>

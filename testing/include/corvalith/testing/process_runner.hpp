@@ -1,6 +1,6 @@
-#pragma once
 // Runs a program, above all the built corvalith-cli, as a user would and captures
 // what it prints.
+#pragma once
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
-#pragma once
 // The MCP server: JSON-RPC 2.0 messages, one per line on standard input, one
 // compact reply per answered message on standard output. Nothing is kept
 // between messages.
+#pragma once
 
 #include <nlohmann/json.hpp>
 
