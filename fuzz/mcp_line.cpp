@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "corvalith/cli/mcp/server.hpp"
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/io/json_document.hpp"
-#include "corvalith/io/project_file_error.hpp"
 #include "fuzz_oracle.hpp"
 
 namespace {
@@ -84,7 +84,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   // The loop hands over single lines of valid UTF-8 only.
-  if (line.find('\n') != std::string_view::npos || !corvalith::io::is_valid_utf8(line) || !safe_to_run(line)) return 0;
+  if (line.find('\n') != std::string_view::npos || !corvalith::core::is_valid_utf8(line) || !safe_to_run(line))
+    return 0;
   if (const auto reply = corvalith::cli::mcp::handle_mcp_line(line)) check_reply(*reply);
   require(fs::current_path() == g_cwd, "the working directory changed");
   require(corvalith::cli::mcp::handle_mcp_line(kPing) == g_ping_reply, "ping answers differently after a line");

@@ -2,8 +2,8 @@
 
 #include "atomic_writer.hpp"
 
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/io/atomic_replace.hpp"
-#include "corvalith/io/project_file_error.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -17,7 +17,7 @@ std::string temporary_output_path(const std::filesystem::path& target, std::uint
   if (dir.empty()) dir = ".";
   std::string name = target.filename().string();
   // A target that ends in ".." or "/" has no file name of its own.
-  if (name.empty() || name == "." || name == ".." || io::lossy_utf8(name) != name) name = "corvalith";
+  if (name.empty() || name == "." || name == ".." || core::lossy_utf8(name) != name) name = "corvalith";
   return (dir / ("." + name + ".tmp." + std::to_string(pid) + "." + std::to_string(attempt))).string();
 }
 

@@ -4,7 +4,8 @@
 
 #include "atomic_writer.hpp"
 #include "corvalith/cli/json_text.hpp"
-#include "corvalith/io/project_file_error.hpp"
+#include "corvalith/core/utf8.hpp"
+#include "corvalith/io/io_error.hpp"
 #include "json_text.hpp"
 #include "standard_streams.hpp"
 
@@ -45,7 +46,7 @@ int emit_streamed_json(const DocumentWriter& write_document, std::uint8_t status
   auto written = write_atomically(
       *output_path, [&](const io::ByteWriter& write) { return write_document_to(write_document, write); });
   if (!written) {
-    print_message_line("error: cannot write " + io::lossy_utf8(*output_path) + ": " +
+    print_message_line("error: cannot write " + core::lossy_utf8(*output_path) + ": " +
                        io::io_error_text(written.error()));
     return exit_code(ExitStatus::Unusable);
   }

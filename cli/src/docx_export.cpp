@@ -10,6 +10,7 @@
 #include "case_selection.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/report/report.hpp"
@@ -72,7 +73,8 @@ int run_export_docx(const std::string& path, const DocxExportArgs& args, const s
   if (bytes) {
     auto written = write_atomically(output, *bytes);
     if (written) return 0;
-    failure = command_failure("cannot write " + io::lossy_utf8(output) + ": " + io::io_error_text(written.error()), 2);
+    failure =
+        command_failure("cannot write " + core::lossy_utf8(output) + ": " + io::io_error_text(written.error()), 2);
   } else {
     failure = std::move(bytes).error();
   }

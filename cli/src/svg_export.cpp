@@ -13,6 +13,7 @@
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/entity_ref.hpp"
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/drawing/buckling_drawing.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
 #include "corvalith/io/project_file_error.hpp"
@@ -158,7 +159,7 @@ int run_export_svg(const std::string& path, const SvgExportArgs& args, const std
     return svg.error().status;
   }
   if (auto written = write_atomically(output, *svg); !written) {
-    print_message_line("error: cannot write " + io::lossy_utf8(output) + ": " + io::io_error_text(written.error()));
+    print_message_line("error: cannot write " + core::lossy_utf8(output) + ": " + io::io_error_text(written.error()));
     return exit_code(ExitStatus::Unusable);
   }
   return 0;

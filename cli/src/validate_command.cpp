@@ -5,6 +5,7 @@
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/core/line_text.hpp"
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
@@ -44,7 +45,7 @@ int run_validate_text(const std::string& path) {
   // User texts in a diagnostic or the path must not break their line.
   std::string text;
   for (const core::Diagnostic& d : diagnostics) text += core::single_line_text(core::diagnostic_display(d)) + '\n';
-  text += fmt::format("{}: {} ({} error{}, {} warning{})\n", core::single_line_text(io::lossy_utf8(path)),
+  text += fmt::format("{}: {} ({} error{}, {} warning{})\n", core::single_line_text(core::lossy_utf8(path)),
                       invalid ? "INVALID" : "valid", counts.errors, counts.errors == 1 ? "" : "s", counts.warnings,
                       counts.warnings == 1 ? "" : "s");
   return print_product(text, exit_code(invalid ? ExitStatus::Failed : ExitStatus::Success));
@@ -55,7 +56,7 @@ int run_validate_text(const std::string& path) {
 CommandOutput validation_document(const std::string& path) {
   CommandOutput output;
   nlohmann::json doc = nlohmann::json::object();
-  doc["file"] = io::lossy_utf8(path);
+  doc["file"] = core::lossy_utf8(path);
   auto project = io::load_project(path);
   if (!project) {
     const std::string text = io::project_file_error_display(project.error());

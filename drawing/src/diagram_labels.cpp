@@ -6,6 +6,7 @@
 #include <array>
 #include <numeric>
 
+#include "corvalith/core/utf8.hpp"
 #include "text_extent.hpp"
 
 namespace corvalith::drawing {
@@ -25,7 +26,7 @@ bool on_page(Point at, std::string_view text, double width, double height) {
 // the diagram point it names; then just beyond the axis on the side the diagram
 // does not cover. A fixed short list keeps the drawing the same on every run.
 std::array<std::optional<Point>, 3> alternatives(const DiagramLabel& label) {
-  const double width = 6.0 * static_cast<double>(code_points(label.text));
+  const double width = 6.0 * static_cast<double>(core::code_point_count(label.text));
   std::array<std::optional<Point>, 3> places;
   if (label.along != Point{0.0, 0.0}) {
     places[0] = label.at + width * label.along;
@@ -47,7 +48,7 @@ bool LabelBox::overlaps(const LabelBox& o) const {
 }
 
 LabelBox label_box(Point at, std::string_view text) {
-  const double half = 3.0 * static_cast<double>(code_points(text));
+  const double half = 3.0 * static_cast<double>(core::code_point_count(text));
   return {at.x - half, at.x + half, at.y - 10.0, at.y + 3.0};
 }
 

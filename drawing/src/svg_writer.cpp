@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "corvalith/core/number_text.hpp"
+#include "corvalith/core/xml_text.hpp"
 
 namespace corvalith::drawing {
 namespace {
@@ -48,39 +49,9 @@ std::string_view anchor_word(TextAnchor anchor) {
   return "start";
 }
 
-// Code points that XML 1.0 cannot carry, or that mean nothing on a drawing.
-bool dropped(char32_t c) {
-  if (c == U'\t' || c == U'\n' || c == U'\r') return false;
-  return c <= 0x1F || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF;
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `s` and its code point, or 0.
-std::size_t decode_utf8(std::string_view s, char32_t& c) {
-  const auto b0 = static_cast<unsigned char>(s[0]);
-  if (b0 < 0x80) {
-    c = b0;
-    return 1;
-  }
-  std::size_t length = 0;
-  char32_t min = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    length = 2, c = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    length = 3, c = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    length = 4, c = b0 & 0x07, min = 0x10000;
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if ((b & 0xC0) != 0x80) return 0;
-    c = (c << 6) | (b & 0x3F);
-  }
-  if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
-  return length;
-}
+// Tabs and line breaks are kept as they came; the other controls, DEL and the C1
+// controls mean nothing on a drawing, and XML cannot carry most of them.
+constexpr core::XmlTextPolicy kDrawingText{.line_breaks_as_blanks = false, .drop_delete_and_c1 = true};
 
 }  // namespace
 
@@ -194,36 +165,7 @@ void svg_text(SvgWriter& writer, Point at, std::string_view fill, TextAnchor anc
 }
 
 void append_escaped_text(std::string& out, std::string_view text) {
-  while (!text.empty()) {
-    char32_t c = 0;
-    const std::size_t length = decode_utf8(text, c);
-    if (length == 0) {
-      // A byte that begins no well-formed sequence would make the document unreadable.
-      out += "\xEF\xBF\xBD";
-      text.remove_prefix(1);
-      continue;
-    }
-    switch (c) {
-      case U'"':
-        out += "&quot;";
-        break;
-      case U'&':
-        out += "&amp;";
-        break;
-      case U'\'':
-        out += "&apos;";
-        break;
-      case U'<':
-        out += "&lt;";
-        break;
-      case U'>':
-        out += "&gt;";
-        break;
-      default:
-        if (!dropped(c)) out.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
-  }
+  core::append_xml_text(out, text, kDrawingText);
 }
 
 }  // namespace corvalith::drawing

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "corvalith/core/utf8.hpp"
 #include "font_database.hpp"
 
 namespace corvalith::drawing {
@@ -26,23 +27,17 @@ const FontDatabase* measuring_font() {
 
 }  // namespace
 
-std::size_t code_points(std::string_view text) {
-  std::size_t count = 0;
-  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-  return count;
-}
-
 double text_width(std::string_view text, double font_size) {
   const FontDatabase* fonts = measuring_font();
   const double ems = fonts ? shape_text(*fonts, text).advance / font_units_per_em(*fonts)
-                           : 0.6 * static_cast<double>(code_points(text));
+                           : 0.6 * static_cast<double>(core::code_point_count(text));
   return kOtherFontAllowance * ems * font_size;
 }
 
 double text_width_bound(std::string_view text, double font_size) {
   const FontDatabase* fonts = measuring_font();
   const double widest = fonts ? font_max_advance(*fonts) / font_units_per_em(*fonts) : 0.6;
-  return kOtherFontAllowance * widest * static_cast<double>(code_points(text)) * font_size;
+  return kOtherFontAllowance * widest * static_cast<double>(core::code_point_count(text)) * font_size;
 }
 
 double fitting_font_size(std::string_view text, double font_size, double room) {

@@ -8,9 +8,6 @@
 
 namespace corvalith::drawing {
 
-/// The number of characters (code points) of a UTF-8 text.
-std::size_t code_points(std::string_view text);
-
 /// The width (px) that a text at the font size may take: its advance in the embedded font that the
 /// program's own renderer sets it in, widened by a fifth for viewers that substitute their own
 /// sans-serif, which runs up to that much wider. Without a readable font, 0.6 em per character.

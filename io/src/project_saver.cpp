@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/io/atomic_replace.hpp"
 #include "schema_v1/json_writer.hpp"
 #include "schema_v1/project_conversion.hpp"
@@ -61,7 +62,8 @@ core::Expected<void, IoError> replace_file_durably(const std::filesystem::path& 
     const auto parts = split_target(target);
     const std::uint64_t counter = temporary_name_counter.fetch_add(1);
     const std::string name = parts ? parts->file_name : std::string("corvalith");
-    return (parts ? parts->directory : std::string()) + fmt::format(".{}.{}-{}.tmp", lossy_utf8(name), pid, counter);
+    return (parts ? parts->directory : std::string()) +
+           fmt::format(".{}.{}-{}.tmp", core::lossy_utf8(name), pid, counter);
   };
   options.attempts = kTemporaryNameAttempts;
   options.sync_directory = true;

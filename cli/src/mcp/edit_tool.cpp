@@ -12,6 +12,7 @@
 
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/io/project_file_error.hpp"
@@ -97,7 +98,7 @@ io::Project new_project(std::string name) {
 std::string new_project_name(const std::string& path) {
   const std::filesystem::path file = std::filesystem::path(path).filename();
   const std::string name = file.string();
-  if (name.empty() || name == "." || name == ".." || !io::is_valid_utf8(name)) return "New project";
+  if (name.empty() || name == "." || name == ".." || !core::is_valid_utf8(name)) return "New project";
   return file.stem().string();
 }
 

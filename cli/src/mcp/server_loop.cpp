@@ -8,8 +8,8 @@
 #include <string>
 
 #include "corvalith/cli/mcp/server.hpp"
+#include "corvalith/core/utf8.hpp"
 #include "corvalith/io/io_error.hpp"
-#include "corvalith/io/project_file_error.hpp"
 #include "mcp/server.hpp"
 
 namespace corvalith::cli::mcp {
@@ -63,7 +63,7 @@ std::uint8_t serve_mcp_on(int input_fd, int output_fd, std::ostream& errors) {
     if (feed == std::string::npos && start == buffer.size()) return 0;
     const std::size_t line_end = feed == std::string::npos ? buffer.size() : feed;
     std::string_view line(buffer.data() + start, line_end - start);
-    if (!io::is_valid_utf8(line)) {
+    if (!core::is_valid_utf8(line)) {
       errors << "error: cannot read stdin: stream did not contain valid UTF-8\n";
       errors.flush();
       return 2;

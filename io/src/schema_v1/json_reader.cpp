@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "corvalith/core/number_text.hpp"
+#include "corvalith/core/utf8.hpp"
 
 namespace corvalith::io::schema_v1 {
 
@@ -28,44 +29,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t code) {
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// The length of the well-formed UTF-8 sequence starting at `at`, or 0.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t at) {
-  auto byte = [&](std::size_t k) -> int {
-    return at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : -1;
-  };
-  const int lead = byte(0);
-  auto continuation = [&](std::size_t k, int low = 0x80, int high = 0xBF) {
-    const int b = byte(k);
-    return b >= low && b <= high;
-  };
-  if (lead >= 0xC2 && lead <= 0xDF) return continuation(1) ? 2 : 0;
-  if (lead == 0xE0) return continuation(1, 0xA0) && continuation(2) ? 3 : 0;
-  if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) return continuation(1) && continuation(2) ? 3 : 0;
-  if (lead == 0xED) return continuation(1, 0x80, 0x9F) && continuation(2) ? 3 : 0;
-  if (lead == 0xF0) return continuation(1, 0x90) && continuation(2) && continuation(3) ? 4 : 0;
-  if (lead >= 0xF1 && lead <= 0xF3) return continuation(1) && continuation(2) && continuation(3) ? 4 : 0;
-  if (lead == 0xF4) return continuation(1, 0x80, 0x8F) && continuation(2) && continuation(3) ? 4 : 0;
-  return 0;
 }
 
 // Whether the decimal text, which from_chars found out of range, is too large
@@ -412,7 +375,7 @@ ReadStatus JsonReader::scan_string(std::string* out) {
             }
             value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
           }
-          if (out) append_utf8(*out, value);
+          if (out) core::append_utf8(*out, value);
           continue;
         }
         default:
@@ -425,10 +388,10 @@ ReadStatus JsonReader::scan_string(std::string* out) {
       return core::unexpected(error_at_next("control character (\\u0000-\\u001F) found while parsing a string"));
     }
     if (c >= 0x80) {
-      const std::size_t length = utf8_sequence_length(text_, index_);
-      if (length == 0) return core::unexpected(error_at_next("invalid unicode code point"));
-      if (out) out->append(text_.substr(index_, length));
-      index_ += length;
+      const core::Utf8Step step = core::utf8_step(text_, index_);
+      if (!step.valid) return core::unexpected(error_at_next("invalid unicode code point"));
+      if (out) out->append(text_.substr(index_, step.length));
+      index_ += step.length;
       continue;
     }
     if (out) *out += static_cast<char>(c);

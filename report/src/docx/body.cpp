@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "corvalith/core/xml_text.hpp"
+
 namespace corvalith::report {
 namespace {
 
@@ -13,36 +15,9 @@ constexpr std::uint64_t kTextWidth = 9638;
 // A table of fewer rows than this is held together on one page.
 constexpr std::size_t kKeepTogetherRows = 15;
 
-// The length of the UTF-8 sequence that starts at `i`, or 0 when it is not well formed.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char lead = byte(i);
-  std::size_t length = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  for (std::size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  // Overlong forms, UTF-16 surrogates and values above U+10FFFF are not characters.
-  const unsigned char second = byte(i + 1);
-  if (lead == 0xE0 && second < 0xA0) return 0;
-  if (lead == 0xED && second > 0x9F) return 0;
-  if (lead == 0xF0 && second < 0x90) return 0;
-  if (lead == 0xF4 && second > 0x8F) return 0;
-  return length;
-}
-
-bool is_noncharacter_fffe_ffff(std::string_view sequence) {
-  return sequence == "\xEF\xBF\xBE" || sequence == "\xEF\xBF\xBF";
-}
+// A run of text is one line of the paragraph: tabs and line breaks become blanks. The
+// other controls cannot appear in XML, while DEL and the C1 controls can and are kept.
+constexpr core::XmlTextPolicy kWordText{.line_breaks_as_blanks = true, .drop_delete_and_c1 = false};
 
 std::uint64_t effective_weight(const ReportTableData& table, std::size_t column) {
   if (column >= table.weights.size() || table.weights[column] == 0) return 1;
@@ -54,49 +29,7 @@ std::uint64_t effective_weight(const ReportTableData& table, std::size_t column)
 std::string xml_escape(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      switch (c) {
-        case '\t':
-        case '\n':
-        case '\r':
-          out += ' ';
-          break;
-        case '"':
-          out += "&quot;";
-          break;
-        case '&':
-          out += "&amp;";
-          break;
-        case '\'':
-          out += "&apos;";
-          break;
-        case '<':
-          out += "&lt;";
-          break;
-        case '>':
-          out += "&gt;";
-          break;
-        default:
-          if (c >= 0x20) out += static_cast<char>(c);  // other controls cannot appear in XML
-      }
-      ++i;
-      continue;
-    }
-    const std::size_t length = utf8_sequence_length(text, i);
-    if (length == 0) {
-      // A byte that starts no character would make the part unreadable: show the replacement character.
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    const std::string_view sequence = text.substr(i, length);
-    // U+FFFE and U+FFFF are not XML characters: a reader refuses the whole document.
-    if (!is_noncharacter_fffe_ffff(sequence)) out += sequence;
-    i += length;
-  }
+  core::append_xml_text(out, text, kWordText);
   return out;
 }
 

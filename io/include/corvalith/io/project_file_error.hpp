@@ -69,10 +69,4 @@ struct ProjectFileError {
 /// The one-line text of the error, without a final line break.
 std::string project_file_error_display(const ProjectFileError& error);
 
-/// The text with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
-/// True when the bytes are well-formed UTF-8 throughout.
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace corvalith::io
