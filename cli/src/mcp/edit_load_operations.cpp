@@ -5,9 +5,9 @@
 
 #include <array>
 
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "edit_operations.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

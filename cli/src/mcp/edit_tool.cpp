@@ -12,6 +12,7 @@
 
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/io/project_file_error.hpp"
@@ -20,7 +21,6 @@
 #include "document_header.hpp"
 #include "edit_operations.hpp"
 #include "tool_handlers.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {
