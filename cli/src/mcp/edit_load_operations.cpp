@@ -42,9 +42,8 @@ struct LoadMembers {
   const json& object;
   ArgResult<double> required(std::string_view name) const { return required_number_arg(object, name); }
   ArgResult<double> optional(std::string_view name) const {
-    auto value = optional_number_arg(object, name);
-    if (!value) return core::unexpected(std::move(value).error());
-    return value->value_or(0.0);
+    CORVALITH_TRY(value, optional_number_arg(object, name));
+    return value.value_or(0.0);
   }
 };
 
