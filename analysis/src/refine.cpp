@@ -24,16 +24,13 @@ std::unordered_map<core::Id, std::vector<core::Id>> member_load_ids(const core::
 core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::Model& copy, core::Id id,
                                                                          std::uint32_t n,
                                                                          const std::vector<core::Id>& loads) {
-  const auto found = core::get_member(copy, id);
-  if (!found) return unexpected(found.error());
-  const core::Member member = **found;
-  const auto points = core::member_end_points(copy, member);
-  if (!points) return unexpected(points.error());
-  const auto length = core::member_length(copy, member);
-  if (!length) return unexpected(length.error());
-  const auto& [start, end] = *points;
+  CORVALITH_TRY(found, core::get_member(copy, id));
+  const core::Member member = *found;
+  CORVALITH_TRY(points, core::member_end_points(copy, member));
+  CORVALITH_TRY(length, core::member_length(copy, member));
+  const auto& [start, end] = points;
   const double parts = static_cast<double>(n);
-  const double part_length = *length / parts;
+  const double part_length = length / parts;
 
   std::vector<core::Id> nodes{member.start_node};
   for (std::uint32_t k = 1; k < n; ++k) {
@@ -43,7 +40,7 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
     node.id = node_id;
     node.x = t * (end.x - start.x) + start.x;
     node.y = t * (end.y - start.y) + start.y;
-    if (auto inserted = core::insert_node(copy, std::move(node)); !inserted) return unexpected(inserted.error());
+    CORVALITH_TRY_VOID(core::insert_node(copy, std::move(node)));
     nodes.push_back(node_id);
   }
   nodes.push_back(member.end_node);
@@ -64,18 +61,17 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
       part.releases.end_moment = false;
     }
     if (i == 0) {
-      if (auto replaced = core::replace_member(copy, part); !replaced) return unexpected(replaced.error());
+      CORVALITH_TRY_VOID(core::replace_member(copy, part));
     } else {
       part.id = core::next_member_id(copy);
-      if (auto inserted = core::insert_member(copy, part); !inserted) return unexpected(inserted.error());
+      CORVALITH_TRY_VOID(core::insert_member(copy, part));
     }
     part_ids.push_back(part.id);
   }
 
   for (const core::Id load_id : loads) {
-    auto removed = core::remove_member_load(copy, load_id);
-    if (!removed) return unexpected(removed.error());
-    const core::MemberLoad original = *std::move(removed);
+    CORVALITH_TRY(removed, core::remove_member_load(copy, load_id));
+    const core::MemberLoad original = std::move(removed);
     for (core::MemberLoadPart& piece : core::split_member_load(original.load, n, part_length)) {
       core::MemberLoad load;
       load.id = core::next_member_load_id(copy);
@@ -83,9 +79,7 @@ core::Expected<std::vector<core::Id>, core::ModelError> subdivide_member(core::M
       load.member_id = part_ids[piece.part];
       load.coordinate_system = original.coordinate_system;
       load.load = std::move(piece.load);
-      if (auto inserted = core::insert_member_load(copy, std::move(load)); !inserted) {
-        return unexpected(inserted.error());
-      }
+      CORVALITH_TRY_VOID(core::insert_member_load(copy, std::move(load)));
     }
   }
   return part_ids;
@@ -106,9 +100,9 @@ core::Expected<RefinedModel, core::ModelError> refine_model(const core::Model& m
       continue;
     }
     const auto own = loads.find(id);
-    auto parts = subdivide_member(refined.model, id, member_subdivisions, own == loads.end() ? kNoLoads : own->second);
-    if (!parts) return unexpected(parts.error());
-    refined.parts[id] = *std::move(parts);
+    CORVALITH_TRY(
+        parts, subdivide_member(refined.model, id, member_subdivisions, own == loads.end() ? kNoLoads : own->second));
+    refined.parts[id] = std::move(parts);
   }
   return refined;
 }

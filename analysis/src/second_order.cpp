@@ -113,16 +113,15 @@ core::Expected<void, core::ModelError> add_sway_companions(core::Model& refined,
   }
   for (const core::NodalLoad& load : nodal) {
     core::NodalLoad companion{core::next_nodal_load_id(refined), k, load.node_id, -phi * load.fy, 0.0, 0.0};
-    if (auto inserted = core::insert_nodal_load(refined, companion); !inserted) return unexpected(inserted.error());
+    CORVALITH_TRY_VOID(core::insert_nodal_load(refined, companion));
   }
   std::vector<core::MemberLoad> member;
   for (const auto& [id, load] : refined.member_loads) {
     if (load.load_case_id == k) member.push_back(load);
   }
   for (const core::MemberLoad& load : member) {
-    const auto points = core::member_end_points(refined, load.member_id);
-    if (!points) return unexpected(points.error());
-    const auto& [a, b] = *points;
+    CORVALITH_TRY(points, core::member_end_points(refined, load.member_id));
+    const auto& [a, b] = points;
     const double length = std::hypot(b.x - a.x, b.y - a.y);
     const double c = (b.x - a.x) / length;
     const double s = (b.y - a.y) / length;
@@ -130,29 +129,22 @@ core::Expected<void, core::ModelError> add_sway_companions(core::Model& refined,
     if (!kind) continue;
     core::MemberLoad companion{core::next_member_load_id(refined), k, load.member_id, core::CoordinateSystem::Global,
                                std::move(*kind)};
-    if (auto inserted = core::insert_member_load(refined, std::move(companion)); !inserted) {
-      return unexpected(inserted.error());
-    }
+    CORVALITH_TRY_VOID(core::insert_member_load(refined, std::move(companion)));
   }
-  const auto found = core::get_load_case(refined, k);
-  if (!found) return unexpected(found.error());
-  core::LoadCase changed = **found;
+  CORVALITH_TRY(found, core::get_load_case(refined, k));
+  core::LoadCase changed = *found;
   changed.gravity = {changed.gravity[0] - phi * changed.gravity[1], changed.gravity[1]};
-  if (auto replaced = core::replace_load_case(refined, std::move(changed)); !replaced) {
-    return unexpected(replaced.error());
-  }
+  CORVALITH_TRY_VOID(core::replace_load_case(refined, std::move(changed)));
   return {};
 }
 
 core::Expected<double, core::ModelError> job_sway(const core::Model& model, const ResultSource& source) {
   if (source.kind == ResultSourceKind::LoadCase) {
-    const auto found = core::get_load_case(model, source.id);
-    if (!found) return unexpected(found.error());
-    return (*found)->sway_imperfection;
+    CORVALITH_TRY(found, core::get_load_case(model, source.id));
+    return found->sway_imperfection;
   }
-  const auto found = core::get_load_combination(model, source.id);
-  if (!found) return unexpected(found.error());
-  return (*found)->sway_imperfection;
+  CORVALITH_TRY(found, core::get_load_combination(model, source.id));
+  return found->sway_imperfection;
 }
 
 core::Expected<fem::Imperfections, core::ModelError> bow_imperfections(const core::Model& model,
@@ -162,9 +154,8 @@ core::Expected<fem::Imperfections, core::ModelError> bow_imperfections(const cor
   for (const auto& [id, member] : model.members) {
     const double e0 = member.bow_imperfection;
     if (core::is_axial_bar(model, member) || e0 == 0.0) continue;
-    const auto length = core::member_length(model, id);
-    if (!length) return unexpected(length.error());
-    const double l = *length;
+    CORVALITH_TRY(length, core::member_length(model, id));
+    const double l = length;
     const auto parts = refined.parts.find(id);
     if (parts == refined.parts.end()) {
       return unexpected(core::ModelError{core::ModelErrorKind::DoesNotExist, {core::EntityKind::Member, id}});
@@ -281,9 +272,8 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
 
 core::Expected<core::Id, core::ModelError> combination_as_load_case(RefinedModel& refined, core::Id combination_id) {
   core::Model& model = refined.model;
-  const auto found = core::get_load_combination(model, combination_id);
-  if (!found) return unexpected(found.error());
-  const core::LoadCombination combination = **found;
+  CORVALITH_TRY(found, core::get_load_combination(model, combination_id));
+  const core::LoadCombination combination = *found;
   const core::Id k = core::next_load_case_id(model);
 
   core::LoadCase combined;
@@ -299,9 +289,8 @@ core::Expected<core::Id, core::ModelError> combination_as_load_case(RefinedModel
   std::vector<std::pair<core::MemberLoad, double>> member;
   for (const core::CombinationFactor& factor : combination.factors) {
     const double f = factor.factor;
-    const auto load_case = core::get_load_case(model, factor.load_case_id);
-    if (!load_case) return unexpected(load_case.error());
-    const core::LoadCase& lc = **load_case;
+    CORVALITH_TRY(load_case, core::get_load_case(model, factor.load_case_id));
+    const core::LoadCase& lc = *load_case;
     if (lc.include_self_weight) {
       combined.include_self_weight = true;
       combined.gravity[0] += f * lc.gravity[0];
@@ -320,19 +309,15 @@ core::Expected<core::Id, core::ModelError> combination_as_load_case(RefinedModel
       if (load.load_case_id == factor.load_case_id) member.emplace_back(load, f);
     }
   }
-  if (auto inserted = core::insert_load_case(model, std::move(combined)); !inserted) {
-    return unexpected(inserted.error());
-  }
+  CORVALITH_TRY_VOID(core::insert_load_case(model, std::move(combined)));
   for (const auto& [load, f] : nodal) {
     core::NodalLoad copy{core::next_nodal_load_id(model), k, load.node_id, f * load.fx, f * load.fy, f * load.mz};
-    if (auto inserted = core::insert_nodal_load(model, copy); !inserted) return unexpected(inserted.error());
+    CORVALITH_TRY_VOID(core::insert_nodal_load(model, copy));
   }
   for (const auto& [load, f] : member) {
     core::MemberLoad copy{core::next_member_load_id(model), k, load.member_id, load.coordinate_system,
                           scaled_load(load.load, f)};
-    if (auto inserted = core::insert_member_load(model, std::move(copy)); !inserted) {
-      return unexpected(inserted.error());
-    }
+    CORVALITH_TRY_VOID(core::insert_member_load(model, std::move(copy)));
   }
   return k;
 }
@@ -367,10 +352,9 @@ core::Expected<AnalysisResults, AnalysisError> analyze_second_order(const core::
   AnalysisResults results;
   const std::shared_ptr<RecordArena> arena = make_record_arena();
   for (const Job& job : jobs) {
-    auto result = solve_job(model, *refined, job, *bow, solver, warnings, arena);
-    if (!result) return unexpected(std::move(result).error());
+    CORVALITH_TRY(result, solve_job(model, *refined, job, *bow, solver, warnings, arena));
     auto& target = job.source.kind == ResultSourceKind::LoadCase ? results.results : results.combination_results;
-    target.insert_or_assign(job.source.id, std::move(result).value());
+    target.insert_or_assign(job.source.id, std::move(result));
   }
   return results;
 }

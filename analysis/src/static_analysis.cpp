@@ -60,17 +60,16 @@ core::Expected<CaseResult, fem::FemError> build_case_result(
     const core::Model& model, const fem::PreparedProblem& problem, const ResultSource& source,
     const fem::CaseSolution& solution, const LoadBalance& balance, const std::vector<core::Diagnostic>& warnings,
     std::span<const ElementMemberFacts> facts, const SharedResultStorage& storage) {
-  auto members = linear_member_results(problem.elements, facts, storage, solution);
-  if (!members) return unexpected(std::move(members).error());
+  CORVALITH_TRY(members, linear_member_results(problem.elements, facts, storage, solution));
   CaseResult result;
   result.source = source;
   result.warnings = warnings;
   result.model_revision = model.revision;
   result.displacements = displacements_by_node(solution, solution.displacements, storage.arena);
   result.reactions = reactions_by_node(solution);
-  result.member_end_forces = std::move(members->end_forces);
-  result.member_diagrams = std::move(members->diagrams);
-  result.member_results = std::move(members->results);
+  result.member_end_forces = std::move(members.end_forces);
+  result.member_diagrams = std::move(members.diagrams);
+  result.member_results = std::move(members.results);
   result.equilibrium = balance;
   result.order = core::AnalysisOrder::FirstOrder;
   result.state = ResultState::Complete;
@@ -216,10 +215,9 @@ core::Expected<AnalysisResults, AnalysisError> analyze_static(const core::Model&
   solved = {};
   for (std::size_t i = 0; i < load_combination_ids.size(); ++i) {
     const core::Id k = load_combination_ids[i];
-    auto checked = combination_solution(model, *problem, k, solutions, plan_of, members_of, std::move(room));
-    if (!checked) return unexpected(std::move(checked).error());
+    CORVALITH_TRY(checked, combination_solution(model, *problem, k, solutions, plan_of, members_of, std::move(room)));
     if (i + 1 == load_combination_ids.size()) recovery_done();
-    room = build(checked->source, checked->solution, checked->balance, results.combination_results);
+    room = build(checked.source, checked.solution, checked.balance, results.combination_results);
     // The case solutions no later combination reads are freed.
     for (const core::CombinationFactor& factor : (*core::get_load_combination(model, k))->factors) {
       if (--combination_uses[factor.load_case_id] == 0) solutions.erase(factor.load_case_id);

@@ -83,14 +83,12 @@ core::Expected<core::Id, std::string> find_case_or_combination(const IdNameList&
 core::Expected<CaseSet, std::string> select_cases(const core::Model& model, const CaseArgs& args) {
   CaseSet set;
   if (args.case_name) {
-    auto id = find_case_or_combination(load_case_names(model), *args.case_name, "load case");
-    if (!id) return core::unexpected(std::move(id).error());
-    set.load_cases.push_back(*id);
+    CORVALITH_TRY(id, find_case_or_combination(load_case_names(model), *args.case_name, "load case"));
+    set.load_cases.push_back(id);
   }
   if (args.combination) {
-    auto id = find_case_or_combination(load_combination_names(model), *args.combination, "load combination");
-    if (!id) return core::unexpected(std::move(id).error());
-    set.combinations.push_back(*id);
+    CORVALITH_TRY(id, find_case_or_combination(load_combination_names(model), *args.combination, "load combination"));
+    set.combinations.push_back(id);
   }
   if (args.case_name || args.combination) return set;
   set.load_cases = active_load_case_ids(model);
@@ -103,13 +101,12 @@ core::Expected<CaseSet, std::string> select_cases(const core::Model& model, cons
 
 core::Expected<CaseSelection, std::string> select_single_case(const core::Model& model, const CaseArgs& args) {
   if (args.case_name || args.combination) {
-    auto set = select_cases(model, args);
-    if (!set) return core::unexpected(std::move(set).error());
-    if (!set->load_cases.empty() && !set->combinations.empty()) {
+    CORVALITH_TRY(set, select_cases(model, args));
+    if (!set.load_cases.empty() && !set.combinations.empty()) {
       return core::unexpected(std::string("name either --case or --combination, not both"));
     }
-    if (!set->load_cases.empty()) return CaseSelection{SelectionKind::LoadCase, set->load_cases.front()};
-    return CaseSelection{SelectionKind::LoadCombination, set->combinations.front()};
+    if (!set.load_cases.empty()) return CaseSelection{SelectionKind::LoadCase, set.load_cases.front()};
+    return CaseSelection{SelectionKind::LoadCombination, set.combinations.front()};
   }
   for (const auto& [id, load_case] : model.load_cases) {
     if (load_case.active) return CaseSelection{SelectionKind::LoadCase, id};

@@ -50,12 +50,10 @@ core::Expected<std::string, CommandFailure> build_docx_report(const std::string&
       return {};
     };
     for (const core::Id id : cases) {
-      if (auto done = run(analysis::ResultSourceKind::LoadCase, id); !done) return core::unexpected(done.error());
+      CORVALITH_TRY_VOID(run(analysis::ResultSourceKind::LoadCase, id));
     }
     for (const core::Id id : combinations) {
-      if (auto done = run(analysis::ResultSourceKind::LoadCombination, id); !done) {
-        return core::unexpected(done.error());
-      }
+      CORVALITH_TRY_VOID(run(analysis::ResultSourceKind::LoadCombination, id));
     }
   }
 

@@ -80,9 +80,8 @@ core::Expected<std::vector<double>, std::string> station_positions(const Station
     return core::unexpected("give 1 to " + std::to_string(kMaxStations) + " positions");
   }
   for (double p : given.positions) {
-    auto x = check_station_position(p, length, given.normalized);
-    if (!x) return core::unexpected(x.error());
-    stations.push_back(*x);
+    CORVALITH_TRY(x, check_station_position(p, length, given.normalized));
+    stations.push_back(x);
   }
   return stations;
 }

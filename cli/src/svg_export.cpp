@@ -146,10 +146,9 @@ core::Expected<std::string, CommandFailure> build_svg_drawing(const std::string&
   }
   auto project = io::load_project(path);
   if (!project) return core::unexpected(command_failure(io::project_file_error_display(project.error()), 2));
-  auto subject = drawing_subject(project->model, args);
-  if (!subject) return core::unexpected(std::move(subject).error());
-  if (args.diagram == DiagramKind::Buckling) return buckling_drawing(*project, *subject, args);
-  return static_drawing(*project, *subject, args);
+  CORVALITH_TRY(subject, drawing_subject(project->model, args));
+  if (args.diagram == DiagramKind::Buckling) return buckling_drawing(*project, subject, args);
+  return static_drawing(*project, subject, args);
 }
 
 int run_export_svg(const std::string& path, const SvgExportArgs& args, const std::string& output) {

@@ -112,9 +112,8 @@ CrossSectionStiffness composite_section_sums(const std::vector<CompositePart>& p
 Expected<CrossSectionStiffness, Id> section_stiffness(const Section& section, const Material& material,
                                                       const Model& model) {
   if (!std::holds_alternative<BuiltUpShape>(section.shape)) return homogeneous_section_stiffness(section, material);
-  auto parts = composite_parts(section, material, model);
-  if (!parts) return unexpected(parts.error());
-  return composite_section_sums(*parts, section_depth(section).value_or(kNaN));
+  CORVALITH_TRY(parts, composite_parts(section, material, model));
+  return composite_section_sums(parts, section_depth(section).value_or(kNaN));
 }
 
 }  // namespace corvalith::core

@@ -7,29 +7,24 @@
 namespace corvalith::core {
 
 Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, Id member_id) {
-  const auto member = get_member(model, member_id);
-  if (!member) return unexpected(member.error());
-  return member_end_points(model, **member);
+  CORVALITH_TRY(member, get_member(model, member_id));
+  return member_end_points(model, *member);
 }
 
 Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, const Member& member) {
-  const auto start = get_node(model, member.start_node);
-  if (!start) return unexpected(start.error());
-  const auto end = get_node(model, member.end_node);
-  if (!end) return unexpected(end.error());
-  return std::pair{Point2{(*start)->x, (*start)->y}, Point2{(*end)->x, (*end)->y}};
+  CORVALITH_TRY(start, get_node(model, member.start_node));
+  CORVALITH_TRY(end, get_node(model, member.end_node));
+  return std::pair{Point2{start->x, start->y}, Point2{end->x, end->y}};
 }
 
 Expected<double, ModelError> member_length(const Model& model, Id member_id) {
-  const auto member = get_member(model, member_id);
-  if (!member) return unexpected(member.error());
-  return member_length(model, **member);
+  CORVALITH_TRY(member, get_member(model, member_id));
+  return member_length(model, *member);
 }
 
 Expected<double, ModelError> member_length(const Model& model, const Member& member) {
-  const auto points = member_end_points(model, member);
-  if (!points) return unexpected(points.error());
-  const auto& [a, b] = *points;
+  CORVALITH_TRY(points, member_end_points(model, member));
+  const auto& [a, b] = points;
   const double length = std::hypot(b.x - a.x, b.y - a.y);
   if (!std::isfinite(length)) {
     return unexpected(ModelError{ModelErrorKind::ZeroLengthMember, {EntityKind::Member, member.id}});
@@ -38,9 +33,8 @@ Expected<double, ModelError> member_length(const Model& model, const Member& mem
 }
 
 Expected<std::pair<double, double>, ModelError> member_direction(const Model& model, Id member_id) {
-  const auto points = member_end_points(model, member_id);
-  if (!points) return unexpected(points.error());
-  const auto& [a, b] = *points;
+  CORVALITH_TRY(points, member_end_points(model, member_id));
+  const auto& [a, b] = points;
   const double dx = b.x - a.x;
   const double dy = b.y - a.y;
   const double length = std::hypot(dx, dy);

@@ -9,11 +9,9 @@ namespace corvalith::core {
 
 Expected<CrossSectionStiffness, ModelError> member_section_stiffness(const Model& model, const Member& member) {
   // The material first, so that a member naming neither reports its material.
-  const auto material = get_material(model, member.material_id);
-  if (!material) return unexpected(material.error());
-  const auto section = get_section(model, member.section_id);
-  if (!section) return unexpected(section.error());
-  auto stiffness = section_stiffness(**section, **material, model);
+  CORVALITH_TRY(material, get_material(model, member.material_id));
+  CORVALITH_TRY(section, get_section(model, member.section_id));
+  auto stiffness = section_stiffness(*section, *material, model);
   if (!stiffness) {
     return unexpected(ModelError{ModelErrorKind::DoesNotExist, EntityRef{EntityKind::Material, stiffness.error()}});
   }

@@ -171,10 +171,9 @@ core::Expected<PngImage, std::string> render_svg_to_png(const PngRenderOptions& 
   if (const std::string& error = font_database_error(*options.fonts); !error.empty()) {
     return core::unexpected(error);
   }
-  auto scene = parse_svg_scene(svg);
-  if (!scene) return core::unexpected(std::move(scene).error());
-  const auto w = static_cast<float>(scene->width);
-  const auto h = static_cast<float>(scene->height);
+  CORVALITH_TRY(scene, parse_svg_scene(svg));
+  const auto w = static_cast<float>(scene.width);
+  const auto h = static_cast<float>(scene.height);
   const std::uint32_t width = pixel_side(w * scale);
   const std::uint32_t height = pixel_side(h * scale);
   if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) {
@@ -189,10 +188,10 @@ core::Expected<PngImage, std::string> render_svg_to_png(const PngRenderOptions& 
   }
   cairo_t* cr = cairo_create(surface);
   cairo_scale(cr, scale, scale);
-  cairo_translate(cr, scene->view_dx, scene->view_dy);
-  cairo_scale(cr, scene->view_scale, scene->view_scale);
+  cairo_translate(cr, scene.view_dx, scene.view_dy);
+  cairo_scale(cr, scene.view_scale, scene.view_scale);
   TextPainter text(*options.fonts);
-  for (const SceneShape& shape : scene->shapes) paint_shape(cr, shape, text);
+  for (const SceneShape& shape : scene.shapes) paint_shape(cr, shape, text);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
 

@@ -189,9 +189,9 @@ core::Expected<SceneShape, std::string> read_shape(const pugi::xml_node& node, c
         geometry[static_cast<std::size_t>(slot - rule.geometry.begin())] = *value;
       }
     } else if (rule.paint && is_paint_attribute(name)) {
-      if (auto read = read_paint(a, shape.paint); !read) return core::unexpected(std::move(read).error());
+      CORVALITH_TRY_VOID(read_paint(a, shape.paint));
     } else if (rule.kind == ShapeKind::Text && name == "fill") {
-      if (auto read = read_paint(a, shape.paint); !read) return core::unexpected(std::move(read).error());
+      CORVALITH_TRY_VOID(read_paint(a, shape.paint));
     } else if (rule.kind == ShapeKind::Text && name == "font-size") {
       const auto size = number(a.value(), true);
       if (!size || *size <= 0.0) return invalid_value(a);
@@ -241,9 +241,8 @@ core::Expected<void, std::string> read_children(const pugi::xml_node& parent, Sv
     const auto& rules = shape_rules();
     const auto rule = std::find_if(rules.begin(), rules.end(), [&](const ElementRule& r) { return r.name == name; });
     if (rule == rules.end()) return core::unexpected(fmt::format("unsupported element `{}`", name));
-    auto shape = read_shape(node, *rule);
-    if (!shape) return core::unexpected(std::move(shape).error());
-    scene.shapes.push_back(std::move(*shape));
+    CORVALITH_TRY(shape, read_shape(node, *rule));
+    scene.shapes.push_back(std::move(shape));
   }
   return {};
 }
@@ -292,7 +291,7 @@ core::Expected<SvgScene, std::string> parse_svg_scene(std::string_view svg) {
     scene.view_dx = (scene.width - vb[2] * scene.view_scale) / 2.0 - vb[0] * scene.view_scale;
     scene.view_dy = (scene.height - vb[3] * scene.view_scale) / 2.0 - vb[1] * scene.view_scale;
   }
-  if (auto read = read_children(root, scene); !read) return core::unexpected(std::move(read).error());
+  CORVALITH_TRY_VOID(read_children(root, scene));
   return scene;
 }
 

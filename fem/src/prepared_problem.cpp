@@ -16,15 +16,13 @@
 namespace corvalith::fem {
 
 core::Expected<PreparedProblem, FemError> prepare_problem(const core::Model& model) {
-  auto elements = element_properties(model);
-  if (!elements) return core::unexpected(std::move(elements).error());
+  CORVALITH_TRY(elements, element_properties(model));
   PreparedProblem problem;
-  problem.elements = std::move(*elements);
+  problem.elements = std::move(elements);
   problem.dof_map = build_dof_map(problem.elements);
   problem.partition = partition_dofs(model, problem.dof_map);
-  auto blocks = constraint_blocks(problem.elements, problem.dof_map, problem.partition);
-  if (!blocks) return core::unexpected(std::move(blocks).error());
-  problem.blocks = std::move(*blocks);
+  CORVALITH_TRY(blocks, constraint_blocks(problem.elements, problem.dof_map, problem.partition));
+  problem.blocks = std::move(blocks);
   problem.solver = std::make_unique<SparseCholeskySolver>(default_sparse_cholesky_solver());
   problem.revision = model.revision;
   problem.case_loads = loads_by_case(model);
@@ -63,8 +61,7 @@ core::Expected<const LinearFactorization*, FemError> cached_factorization(const 
 
 core::Expected<void, FemError> ensure_factorized(const PreparedProblem& problem) {
   if (problem.factorization->released) return {};
-  auto factorization = cached_factorization(problem);
-  if (!factorization) return core::unexpected(std::move(factorization).error());
+  CORVALITH_TRY_VOID(cached_factorization(problem));
   return {};
 }
 
@@ -86,27 +83,21 @@ core::Expected<SolvedLoadCase, FemError> solve_load_case_displacements(const Pre
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
-  auto loads = case_load_vectors(problem, model, load_case_id);
-  if (!loads) return core::unexpected(std::move(loads).error());
-  auto rhs = f_minus_kfc_uc(problem.blocks, loads->split.f_f, loads->split.u_c);
-  if (!rhs) return core::unexpected(std::move(rhs).error());
-  auto factorization = cached_factorization(problem);
-  if (!factorization) return core::unexpected(std::move(factorization).error());
-  auto u_f = (*factorization)->solve(*rhs);
+  CORVALITH_TRY(loads, case_load_vectors(problem, model, load_case_id));
+  CORVALITH_TRY(rhs, f_minus_kfc_uc(problem.blocks, loads.split.f_f, loads.split.u_c));
+  CORVALITH_TRY(factorization, cached_factorization(problem));
+  auto u_f = factorization->solve(rhs);
   if (!u_f) return core::unexpected(solver_error_to_fem_error(u_f.error(), problem.dof_map, problem.partition));
-  return SolvedLoadCase{load_case_id, std::move(loads->global.element_loads), std::move(loads->split), std::move(*u_f)};
+  return SolvedLoadCase{load_case_id, std::move(loads.global.element_loads), std::move(loads.split), std::move(*u_f)};
 }
 
 core::Expected<CaseLoadVectors, FemError> case_load_vectors(const PreparedProblem& problem, const core::Model& model,
                                                             core::Id load_case_id) {
-  auto loads = assemble_global_loads(model, load_case_id, case_loads_in(problem.case_loads, load_case_id),
-                                     problem.elements, problem.dof_map);
-  if (!loads) return core::unexpected(std::move(loads).error());
-  auto u_c = partition_load_case(problem.partition, model, load_case_id, problem.dof_map);
-  if (!u_c) return core::unexpected(std::move(u_c).error());
-  auto split = split_load_vector(loads->f, problem.partition, std::move(*u_c));
-  if (!split) return core::unexpected(std::move(split).error());
-  return CaseLoadVectors{std::move(*loads), std::move(*split)};
+  CORVALITH_TRY(loads, assemble_global_loads(model, load_case_id, case_loads_in(problem.case_loads, load_case_id),
+                                             problem.elements, problem.dof_map));
+  CORVALITH_TRY(u_c, partition_load_case(problem.partition, model, load_case_id, problem.dof_map));
+  CORVALITH_TRY(split, split_load_vector(loads.f, problem.partition, std::move(u_c)));
+  return CaseLoadVectors{std::move(loads), std::move(split)};
 }
 
 core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& problem, SolvedLoadCase solved) {
@@ -115,9 +106,8 @@ core::Expected<CaseSolution, FemError> recover_load_case(const PreparedProblem& 
 
 core::Expected<CaseSolution, FemError> solve_load_case(const PreparedProblem& problem, const core::Model& model,
                                                        core::Id load_case_id) {
-  auto solved = solve_load_case_displacements(problem, model, load_case_id);
-  if (!solved) return core::unexpected(std::move(solved).error());
-  return recover_load_case(problem, std::move(*solved));
+  CORVALITH_TRY(solved, solve_load_case_displacements(problem, model, load_case_id));
+  return recover_load_case(problem, std::move(solved));
 }
 
 FemError solver_error_to_fem_error(const SolverError& error, const DofMap& map, const DofPartition& partition) {

@@ -162,9 +162,8 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     Vector6 d = Vector6::Zero();
     for (std::size_t i = 0; i < 6; ++i) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-      auto value = gather(frame->dofs[i], i);
-      if (!value) return core::unexpected(std::move(value).error());
-      d(static_cast<Eigen::Index>(i)) = *value;
+      CORVALITH_TRY(value, gather(frame->dofs[i], i));
+      d(static_cast<Eigen::Index>(i)) = value;
     }
     // A frame the plan knows to release nothing takes its stiffness from the plan.
     if (facts != nullptr && facts->unloaded_known) {
@@ -181,9 +180,8 @@ core::Expected<ElementEndForces, FemError> end_forces_of(const ElementRecord& re
     const auto& truss = std::get<TrussRecord>(record);
     std::array<double, 4> d{};
     for (std::size_t i = 0; i < 4; ++i) {
-      auto value = gather(truss.dofs[i], i);
-      if (!value) return core::unexpected(std::move(value).error());
-      d[i] = *value;
+      CORVALITH_TRY(value, gather(truss.dofs[i], i));
+      d[i] = value;
     }
     const TrussEndForces ends = truss_end_forces(truss, d, truss_load_terms(functions));
     forces.local_forces = ends.local_forces;
@@ -235,9 +233,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
                                                          double residual_lower_bound, const KnownFixedEndForces& known,
                                                          const RecoveryPlan* plan, std::vector<ElementEndForces> room) {
   if (plan != nullptr && !plan_fits(*plan, records, map)) plan = nullptr;
-  if (auto checked = check_dimensions(map, partition, blocks, loads, u_f); !checked) {
-    return core::unexpected(std::move(checked).error());
-  }
+  CORVALITH_TRY_VOID(check_dimensions(map, partition, blocks, loads, u_f));
   const std::size_t n = map.size();
 
   // The full vector, still in the axes of inclined supports.
@@ -255,15 +251,13 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     if (!std::isfinite(u[i])) return core::unexpected(non_finite_entry(i, map.dof_at(i)));
   }
 
-  auto kcf_uf = sparse_mul_vector(blocks.k_cf, u_f);
-  if (!kcf_uf) return core::unexpected(std::move(kcf_uf).error());
-  auto kcc_uc = sparse_mul_vector(blocks.k_cc, loads.u_c);
-  if (!kcc_uc) return core::unexpected(std::move(kcc_uc).error());
+  CORVALITH_TRY(kcf_uf, sparse_mul_vector(blocks.k_cf, u_f));
+  CORVALITH_TRY(kcc_uc, sparse_mul_vector(blocks.k_cc, loads.u_c));
   std::vector<Reaction> reactions;
   reactions.reserve(partition.constrained.size() + partition.springs.size());
   for (std::size_t i = 0; i < partition.constrained.size(); ++i) {
     const std::size_t e = partition.constrained[i];
-    const double r = ((*kcf_uf)[i] + (*kcc_uc)[i]) - loads.f_c[i];
+    const double r = (kcf_uf[i] + kcc_uc[i]) - loads.f_c[i];
     if (!std::isfinite(r)) return core::unexpected(non_finite_entry(e, map.dof_at(e)));
     reactions.push_back({r, map.dof_at(e)});
   }
@@ -274,9 +268,8 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     reactions.push_back({r, map.dof_at(spring.equation)});
   }
   if (!partition.rotated.empty()) {
-    auto rotated = rotate_reactions(map, partition, reactions);
-    if (!rotated) return core::unexpected(std::move(rotated).error());
-    reactions = std::move(*rotated);
+    CORVALITH_TRY(rotated, rotate_reactions(map, partition, reactions));
+    reactions = std::move(rotated);
     for (const RotatedSupport& support : partition.rotated) {
       const std::size_t e = std::max(support.ux_equation, support.uy_equation);
       if (e >= n) return core::unexpected(dimension_mismatch("rotated reaction equation index", e, n));
@@ -288,9 +281,8 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   // A product of +0 everywhere raises no scale: it is not formed.
   std::vector<double> kfc_uc;
   if (!sparse_product_is_zero(blocks.k_fc, loads.u_c)) {
-    auto product = sparse_mul_vector(blocks.k_fc, loads.u_c);
-    if (!product) return core::unexpected(std::move(product).error());
-    kfc_uc = std::move(*product);
+    CORVALITH_TRY(product, sparse_mul_vector(blocks.k_fc, loads.u_c));
+    kfc_uc = std::move(product);
   }
   double force_scale = 0.0;
   double moment_scale = 0.0;
@@ -306,13 +298,13 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   for (std::size_t i = 0; i < partition.constrained.size(); ++i) {
     double& scale = scale_of(partition.constrained[i]);
     raise(scale, std::abs(loads.f_c[i]));
-    raise(scale, std::abs((*kcc_uc)[i]));
+    raise(scale, std::abs(kcc_uc[i]));
   }
 
   const MemberLoadGroups grouped = group_loads_by_member(element_loads);
   RecordLoads record_loads(grouped, records);
   if (!record_loads.groups_known_present()) {
-    if (auto present = loaded_members_present(grouped, records); !present) return core::unexpected(present.error());
+    CORVALITH_TRY_VOID(loaded_members_present(grouped, records));
   }
   std::vector<ElementEndForces> end_forces = std::move(room);
   end_forces.clear();
@@ -351,17 +343,15 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
     // A frame whose fixed-end forces are known reads no load functions: none are made, nor freed, for it.
     std::optional<MemberLoadFunctions> functions;
     if (fixed == nullptr) functions = member_load_polynomials(member_loads, record_length(record));
-    auto forces = end_forces_of(record, map, u, functions ? *functions : no_functions, fixed, facts);
-    if (!forces) return core::unexpected(std::move(forces).error());
-    finite = finite && finite_forces(forces->local_forces);
-    end_forces.push_back(std::move(*forces));
+    CORVALITH_TRY(forces, end_forces_of(record, map, u, functions ? *functions : no_functions, fixed, facts));
+    finite = finite && finite_forces(forces.local_forces);
+    end_forces.push_back(std::move(forces));
   }
   if (!finite) return core::unexpected(non_finite_entry(0, std::nullopt));
 
-  auto residual = plan != nullptr ? relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound,
-                                                                plan->kff_norm, plan->kff_mirrored)
-                                  : relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound);
-  if (!residual) return core::unexpected(std::move(residual).error());
+  CORVALITH_TRY(residual, plan != nullptr ? relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound,
+                                                                        plan->kff_norm, plan->kff_mirrored)
+                                          : relative_algebraic_residual(blocks, loads, u_f, residual_lower_bound));
 
   CaseSolution solution;
   solution.dof_map = map;
@@ -371,7 +361,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   solution.element_loads = std::move(element_loads);
   solution.force_scale = force_scale;
   solution.moment_scale = moment_scale;
-  solution.algebraic_residual = *residual;
+  solution.algebraic_residual = residual;
   return solution;
 }
 
@@ -383,15 +373,13 @@ core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBloc
 core::Expected<double, FemError> relative_algebraic_residual(const StiffnessBlocks& blocks, const SplitLoads& loads,
                                                              std::span<const double> u_f, double lower_bound,
                                                              double kff_norm, bool kff_mirrored) {
-  auto g = f_minus_kfc_uc(blocks, loads.f_f, loads.u_c);
-  if (!g) return core::unexpected(std::move(g).error());
-  auto k_u = u_f.size() == blocks.k_ff.ncols ? sparse_mul_columns(blocks.k_ff, u_f, kff_mirrored)
-                                             : sparse_mul_vector(blocks.k_ff, u_f);
-  if (!k_u) return core::unexpected(std::move(k_u).error());
+  CORVALITH_TRY(g, f_minus_kfc_uc(blocks, loads.f_f, loads.u_c));
+  CORVALITH_TRY(k_u, u_f.size() == blocks.k_ff.ncols ? sparse_mul_columns(blocks.k_ff, u_f, kff_mirrored)
+                                                     : sparse_mul_vector(blocks.k_ff, u_f));
   // The residual takes the product's place.
-  std::vector<double>& r = *k_u;
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = r[i] - (*g)[i];
-  const double bound = euclidean_norm(*g) + kff_norm * euclidean_norm(u_f);
+  std::vector<double>& r = k_u;
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = r[i] - g[i];
+  const double bound = euclidean_norm(g) + kff_norm * euclidean_norm(u_f);
   const double d = lower_bound > bound ? lower_bound : bound;
   const double r_norm = euclidean_norm(r);
   if (!std::isfinite(r_norm) || !std::isfinite(d)) return core::unexpected(non_finite_entry(0, std::nullopt));

@@ -51,9 +51,8 @@ struct ProductAndNorm {
 
 core::Expected<ProductAndNorm, FemError> product_and_norm(const SparseMatrix& k, std::span<const double> u) {
   if (u.size() != k.ncols) {
-    auto product = sparse_mul_vector(k, u);
-    if (!product) return core::unexpected(std::move(product).error());
-    return ProductAndNorm{std::move(*product), sparse_frobenius_norm(k)};
+    CORVALITH_TRY(product, sparse_mul_vector(k, u));
+    return ProductAndNorm{std::move(product), sparse_frobenius_norm(k)};
   }
   ProductAndNorm out{std::vector<double>(k.nrows, 0.0), 0.0};
   double squares = 0.0;
@@ -189,9 +188,8 @@ core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<cons
     if (found == by_member.end()) {
       return core::unexpected(FemError{FemError::MissingEntity{{core::EntityKind::Member, record_member(record)}}});
     }
-    auto force = mean_axial_force(record, *found->second, loads);
-    if (!force) return core::unexpected(std::move(force).error());
-    forces.push_back(*force);
+    CORVALITH_TRY(force, mean_axial_force(record, *found->second, loads));
+    forces.push_back(force);
   }
   return forces;
 }
@@ -208,17 +206,14 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
                                                                       const core::SecondOrderSettings& settings,
                                                                       const Imperfections& imperfections,
                                                                       const LinearSolver& solver) {
-  auto built = element_records(model, model.members);
-  if (!built) return core::unexpected(std::move(built).error());
-  auto records = imperfect_records(std::move(*built), imperfections);
-  if (!records) return core::unexpected(std::move(records).error());
+  CORVALITH_TRY(built, element_records(model, model.members));
+  CORVALITH_TRY(records, imperfect_records(std::move(built), imperfections));
   // The records of the solve under way.
-  std::vector<ElementRecord>& current = *records;
+  std::vector<ElementRecord>& current = records;
 
   const DofMap map = dof_map_for_axial_forces(current);
   const DofPartition partition = partition_dofs(model, map);
-  auto prescribed = partition_load_case(partition, model, load_case_id, map);
-  if (!prescribed) return core::unexpected(std::move(prescribed).error());
+  CORVALITH_TRY(prescribed, partition_load_case(partition, model, load_case_id, map));
 
   std::vector<double> forces(current.size(), 0.0);
   // Every iteration has the same elements and Dofs: only the values of K change.
@@ -236,11 +231,9 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       return core::unexpected(
           FemError{FemError::DimensionMismatch{"axial force count", current.size(), forces.size()}});
     }
-    if (auto filled = set_axial_forces(current, forces, iteration); !filled) {
-      return core::unexpected(std::move(filled).error());
-    }
+    CORVALITH_TRY_VOID(set_axial_forces(current, forces, iteration));
 
-    if (auto assembled = assembly.assemble(current); !assembled) return core::unexpected(std::move(assembled).error());
+    CORVALITH_TRY_VOID(assembly.assemble(current));
     const StiffnessBlocks* blocks = &assembly.blocks();
     if (!invariants) {
       CaseLoads case_loads = loads_of_case(model, load_case_id);
@@ -249,50 +242,40 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
       // The nodal part alone, summed as the full vector sums it before the element loads, and
       // the element loads, with the checks of the full load assembly in its order; the first
       // load vector then comes from the invariants, as every later one does.
-      auto nodal = assemble_global_loads(model, load_case_id, case_loads, {}, map);
-      if (!nodal) return core::unexpected(std::move(nodal).error());
-      auto loads = element_loads(model, load_case_id, member_loads, current);
-      if (!loads) return core::unexpected(std::move(loads).error());
-      if (auto present = loaded_members_present(group_loads_by_member(*loads), current); !present) {
-        return core::unexpected(std::move(present).error());
-      }
+      CORVALITH_TRY(nodal, assemble_global_loads(model, load_case_id, case_loads, {}, map));
+      CORVALITH_TRY(loads, element_loads(model, load_case_id, member_loads, current));
+      CORVALITH_TRY_VOID(loaded_members_present(group_loads_by_member(loads), current));
       // The refill has found every record's equations for its pattern already.
-      auto made = IterationInvariants::make(current, map, std::move(nodal->f), *loads, assembly.equations());
-      if (!made) return core::unexpected(std::move(made).error());
-      invariants = std::move(*made);
-      case_element_loads = std::move(*loads);
+      CORVALITH_TRY(made, IterationInvariants::make(current, map, std::move(nodal.f), loads, assembly.equations()));
+      invariants = std::move(made);
+      case_element_loads = std::move(loads);
     }
     const std::vector<double> f = invariants->load_vector(current);
-    auto split = split_load_vector(f, partition, *prescribed);
-    if (!split) return core::unexpected(std::move(split).error());
-    auto g = f_minus_kfc_uc(*blocks, split->f_f, split->u_c);
-    if (!g) return core::unexpected(std::move(g).error());
+    CORVALITH_TRY(split, split_load_vector(f, partition, prescribed));
+    CORVALITH_TRY(g, f_minus_kfc_uc(*blocks, split.f_f, split.u_c));
 
     if (previous) {
-      auto ku = product_and_norm(blocks->k_ff, previous->u_f);
-      if (!ku) return core::unexpected(std::move(ku).error());
-      std::vector<double> r(g->size());
-      for (std::size_t i = 0; i < r.size(); ++i) r[i] = ku->product[i] - (*g)[i];
-      const double d = norm(*g) + ku->norm * norm(previous->u_f);
+      CORVALITH_TRY(ku, product_and_norm(blocks->k_ff, previous->u_f));
+      std::vector<double> r(g.size());
+      for (std::size_t i = 0; i < r.size(); ++i) r[i] = ku.product[i] - g[i];
+      const double d = norm(g) + ku.norm * norm(previous->u_f);
       const double rho = d > 0.0 ? norm(r) / d : norm(r);
       if (previous->change <= settings.displacement_tolerance && rho <= settings.residual_tolerance) {
         // Only the accepted solve needs its reactions and end forces, from its own records and
         // stiffness, rebuilt as they were.
-        if (auto filled = set_axial_forces(current, previous->used_forces, iteration - 1); !filled) {
-          return core::unexpected(std::move(filled).error());
-        }
+        CORVALITH_TRY_VOID(set_axial_forces(current, previous->used_forces, iteration - 1));
         // Its stiffness is the assembly before this one's, kept aside; assembled again only when it was not.
         if (!assembly.restore_previous()) {
-          if (auto again = assembly.assemble(current); !again) return core::unexpected(std::move(again).error());
+          CORVALITH_TRY_VOID(assembly.assemble(current));
         }
         // The fixed-end forces that no axial force changes come from the invariants, not again from the loads,
         // and so do the records' equations, not again from the map.
         const RecoveryPlan plan = invariants->recovery_plan(sparse_frobenius_norm(assembly.blocks().k_ff));
-        auto solution = recover_reactions(
-            map, current, std::move(case_element_loads), partition, assembly.blocks(), previous->loads, previous->u_f,
-            0.0, [&](std::size_t record) { return invariants->fixed_end_forces(record); }, &plan);
-        if (!solution) return core::unexpected(std::move(solution).error());
-        return SecondOrderSolution{std::move(*solution),
+        CORVALITH_TRY(solution, recover_reactions(
+                                    map, current, std::move(case_element_loads), partition, assembly.blocks(),
+                                    previous->loads, previous->u_f, 0.0,
+                                    [&](std::size_t record) { return invariants->fixed_end_forces(record); }, &plan));
+        return SecondOrderSolution{std::move(solution),
                                    std::move(current),
                                    std::move(previous->forces),
                                    previous->change,
@@ -313,21 +296,19 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
     auto factorization = factorizer->factorize_in_place(blocks->k_ff);
     if (!factorization)
       return core::unexpected(second_order_solver_error(iteration, map, partition, factorization.error()));
-    auto u_f = (*factorization)->solve(*g);
+    auto u_f = (*factorization)->solve(g);
     if (!u_f) return core::unexpected(second_order_solver_error(iteration, map, partition, u_f.error()));
 
-    auto next_forces = invariants->axial_forces(current, partition, *u_f, split->u_c);
+    auto next_forces = invariants->axial_forces(current, partition, *u_f, split.u_c);
     if (!next_forces) {
       // A value that is not finite: the full recovery names it as a first-order solve would.
-      auto solution = recover_reactions(map, current, case_element_loads, partition, *blocks, *split, *u_f);
-      if (!solution) return core::unexpected(std::move(solution).error());
-      auto recovered = member_axial_forces(current, *solution);
-      if (!recovered) return core::unexpected(std::move(recovered).error());
-      next_forces = std::move(*recovered);
+      CORVALITH_TRY(solution, recover_reactions(map, current, case_element_loads, partition, *blocks, split, *u_f));
+      CORVALITH_TRY(recovered, member_axial_forces(current, solution));
+      next_forces = std::move(recovered);
     }
     const double change = previous ? relative_change(*u_f, previous->u_f) : std::numeric_limits<double>::infinity();
     std::vector<double> used = std::exchange(forces, std::move(*next_forces));
-    previous = PreviousSolve{std::move(*split), std::move(*u_f), std::move(used), forces, change};
+    previous = PreviousSolve{std::move(split), std::move(*u_f), std::move(used), forces, change};
   }
 }
 

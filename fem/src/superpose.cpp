@@ -61,12 +61,11 @@ core::Expected<void, FemError> term_loads(TermLoads& term, const PreparedProblem
       return {};
     }
   }
-  auto loads = case_load_vectors(problem, model, load_case);
-  if (!loads) return core::unexpected(std::move(loads).error());
-  term.assembled = std::move(loads->split);
+  CORVALITH_TRY(loads, case_load_vectors(problem, model, load_case));
+  term.assembled = std::move(loads.split);
   term.split = &term.assembled;
-  term.element_loads = std::move(loads->global.element_loads);
-  if (!split_only) term.full = std::move(loads->global.f);
+  term.element_loads = std::move(loads.global.element_loads);
+  if (!split_only) term.full = std::move(loads.global.f);
   return {};
 }
 
@@ -79,7 +78,7 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
   if (model.revision != problem.revision) {
     return core::unexpected(FemError{FemError::ModelChanged{problem.revision, model.revision}});
   }
-  if (auto factorized = ensure_factorized(problem); !factorized) return core::unexpected(std::move(factorized).error());
+  CORVALITH_TRY_VOID(ensure_factorized(problem));
   if (plan != nullptr && !plan_fits(*plan, problem.elements, problem.dof_map)) plan = nullptr;
   const double kff_norm = plan != nullptr ? plan->kff_norm : sparse_frobenius_norm(problem.blocks.k_ff);
   const DofPartition& partition = problem.partition;
@@ -116,14 +115,11 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
                                                                    solution.displacements.size()}});
     }
     TermLoads loads;
-    if (auto found = term_loads(loads, problem, model, term.load_case_id, solution, sum_split); !found) {
-      return core::unexpected(std::move(found).error());
-    }
+    CORVALITH_TRY_VOID(term_loads(loads, problem, model, term.load_case_id, solution, sum_split));
     const SplitLoads& split = *loads.split;
     for (std::size_t i = 0; i < u_c.size(); ++i) u_c[i] += lambda * split.u_c[i];
     // Only the norms of the term's right-hand side and free displacements are read: neither is kept.
-    const auto r_norm = f_minus_kfc_uc_norm(problem.blocks, split.f_f, split.u_c);
-    if (!r_norm) return core::unexpected(r_norm.error());
+    CORVALITH_TRY(r_norm, f_minus_kfc_uc_norm(problem.blocks, split.f_f, split.u_c));
 
     std::vector<double> rotated;
     std::span<const double> displacements = solution.displacements;
@@ -150,7 +146,7 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
       element_loads.push_back(ElementLoad{load.member_load, scale_member_load(load.load, lambda), load.member});
     }
     const double weight = std::abs(lambda);
-    combined_scale += weight * (*r_norm + kff_norm * case_u_f.norm());
+    combined_scale += weight * (r_norm + kff_norm * case_u_f.norm());
     summed_force_scale += weight * solution.force_scale;
     summed_moment_scale += weight * solution.moment_scale;
   }
@@ -167,15 +163,13 @@ core::Expected<CaseSolution, FemError> superpose_solutions(const PreparedProblem
   if (sum_split) {
     combined = SplitLoads{std::move(f_f), std::move(f_c), std::move(u_c)};
   } else {
-    auto split = split_load_vector(f, partition, std::move(u_c));
-    if (!split) return core::unexpected(std::move(split).error());
-    combined = std::move(*split);
+    CORVALITH_TRY(split, split_load_vector(f, partition, std::move(u_c)));
+    combined = std::move(split);
   }
-  auto solution = recover_reactions(problem.dof_map, problem.elements, std::move(element_loads), partition,
-                                    problem.blocks, combined, u_f, combined_scale, {}, plan, std::move(room));
-  if (!solution) return core::unexpected(std::move(solution).error());
-  solution->force_scale = larger(solution->force_scale, summed_force_scale);
-  solution->moment_scale = larger(solution->moment_scale, summed_moment_scale);
+  CORVALITH_TRY(solution, recover_reactions(problem.dof_map, problem.elements, std::move(element_loads), partition,
+                                            problem.blocks, combined, u_f, combined_scale, {}, plan, std::move(room)));
+  solution.force_scale = larger(solution.force_scale, summed_force_scale);
+  solution.moment_scale = larger(solution.moment_scale, summed_moment_scale);
   return solution;
 }
 

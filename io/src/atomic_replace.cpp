@@ -101,10 +101,9 @@ core::Expected<std::string, IoError> take_temporary_name(const std::string& targ
 }
 
 core::Expected<void, IoError> write_in_place(const std::string& path, const ByteProducer& produce, FileSystem& files) {
-  auto handle = files.open_existing(path);
-  if (!handle) return core::unexpected(handle.error());
-  auto written = produce_into(files, *handle, produce);
-  files.close(*handle);
+  CORVALITH_TRY(handle, files.open_existing(path));
+  auto written = produce_into(files, handle, produce);
+  files.close(handle);
   return written;
 }
 
@@ -119,10 +118,9 @@ std::string directory_part(const std::string& path) {
 
 core::Expected<void, IoError> write_all(FileSystem& files, int handle, std::string_view bytes) {
   while (!bytes.empty()) {
-    auto written = files.write(handle, bytes);
-    if (!written) return core::unexpected(std::move(written).error());
-    if (*written == 0) return core::unexpected(IoError{0, "failed to write whole buffer"});
-    bytes.remove_prefix(std::min(*written, bytes.size()));
+    CORVALITH_TRY(written, files.write(handle, bytes));
+    if (written == 0) return core::unexpected(IoError{0, "failed to write whole buffer"});
+    bytes.remove_prefix(std::min(written, bytes.size()));
   }
   return {};
 }

@@ -20,23 +20,22 @@ core::Expected<std::string, IoError> read_whole_file(const std::string& path, Fi
     if (status->size > limit) return core::unexpected(oversized_error());
     bytes.reserve(static_cast<std::size_t>(status->size));
   }
-  auto handle = files.open_read(path);
-  if (!handle) return core::unexpected(handle.error());
+  CORVALITH_TRY(handle, files.open_read(path));
   std::array<char, 65536> buffer{};
   while (true) {
-    auto n = files.read(*handle, buffer);
+    auto n = files.read(handle, buffer);
     if (!n) {
-      files.close(*handle);
+      files.close(handle);
       return core::unexpected(n.error());
     }
     if (*n == 0) break;
     if (bytes.size() + *n > limit) {
-      files.close(*handle);
+      files.close(handle);
       return core::unexpected(oversized_error());
     }
     bytes.append(buffer.data(), *n);
   }
-  files.close(*handle);
+  files.close(handle);
   return bytes;
 }
 

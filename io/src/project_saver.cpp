@@ -45,10 +45,9 @@ std::optional<TargetParts> split_target(const std::string& path) {
 }  // namespace
 
 core::Expected<std::string, ProjectFileError> serialize_project(const Project& project) {
-  auto file = schema_v1::project_file_to_v1(project);
-  if (!file) return core::unexpected(std::move(file).error());
+  CORVALITH_TRY(file, schema_v1::project_file_to_v1(project));
   schema_v1::PrettyWriter writer;
-  schema_v1::write_project_file_v1(writer, *file);
+  schema_v1::write_project_file_v1(writer, file);
   std::string bytes = writer.take();
   bytes += '\n';
   return bytes;
@@ -76,9 +75,8 @@ core::Expected<void, IoError> replace_file_durably(const std::filesystem::path& 
 
 core::Expected<void, ProjectFileError> save_project(const std::filesystem::path& path, const Project& project,
                                                     FileSystem& files) {
-  auto bytes = serialize_project(project);
-  if (!bytes) return core::unexpected(std::move(bytes).error());
-  if (auto replaced = replace_file_durably(path, *bytes, files); !replaced) {
+  CORVALITH_TRY(bytes, serialize_project(project));
+  if (auto replaced = replace_file_durably(path, bytes, files); !replaced) {
     return core::unexpected(ProjectFileError{ProjectFileError::Write{path.string(), replaced.error()}});
   }
   return {};

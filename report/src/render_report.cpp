@@ -139,7 +139,7 @@ core::Expected<std::string, ReportError> render_report_docx(const ReportData& da
     drawing::DrawingOptions cover;
     cover.labels = false;
     cover.title_block = false;
-    if (auto done = cover_figure(context, body, media, cover); !done) return core::unexpected(std::move(done).error());
+    CORVALITH_TRY_VOID(cover_figure(context, body, media, cover));
   }
   if (!description.empty()) styled_paragraph(body, "Normal", description);
   metadata_table(body, model, author, current);
@@ -147,11 +147,8 @@ core::Expected<std::string, ReportError> render_report_docx(const ReportData& da
   body.xml += "<w:p><w:pPr><w:pStyle w:val=\"TOCHeading\"/></w:pPr><w:r><w:t>Contents</w:t></w:r></w:p>";
   body.xml += kContentsMarker;
 
-  if (auto done =
-          write_chapters(body, media, context, all, current, buckling, data.buckling_results.size() - buckling.size());
-      !done) {
-    return core::unexpected(std::move(done).error());
-  }
+  CORVALITH_TRY_VOID(
+      write_chapters(body, media, context, all, current, buckling, data.buckling_results.size() - buckling.size()));
   const CoreProperties properties{title, std::string(kSubject), author, description};
   const std::string text = insert_table_of_contents(std::move(body));
   return write_docx_package(text, media.files, properties);

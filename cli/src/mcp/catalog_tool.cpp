@@ -8,6 +8,7 @@
 
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/core/catalog.hpp"
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "corvalith/core/unicode_text.hpp"
@@ -15,7 +16,6 @@
 #include "mcp/tool_arguments.hpp"
 #include "section_json.hpp"
 #include "tool_handlers.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

@@ -5,11 +5,11 @@
 #include <array>
 
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/core/expected.hpp"
 #include "handlers.hpp"
 #include "mcp/tool_arguments.hpp"
 #include "member_query.hpp"
 #include "tool_handlers.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

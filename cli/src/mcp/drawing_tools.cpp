@@ -10,11 +10,11 @@
 
 #include "atomic_writer.hpp"
 #include "base64.hpp"
+#include "corvalith/core/expected.hpp"
 #include "corvalith/drawing/png_rendering.hpp"
 #include "mcp/tool_arguments.hpp"
 #include "svg_export.hpp"
 #include "tool_handlers.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

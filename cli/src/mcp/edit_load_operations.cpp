@@ -5,9 +5,9 @@
 
 #include <array>
 
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "edit_operations.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {
@@ -42,9 +42,8 @@ struct LoadMembers {
   const json& object;
   ArgResult<double> required(std::string_view name) const { return required_number_arg(object, name); }
   ArgResult<double> optional(std::string_view name) const {
-    auto value = optional_number_arg(object, name);
-    if (!value) return core::unexpected(std::move(value).error());
-    return value->value_or(0.0);
+    CORVALITH_TRY(value, optional_number_arg(object, name));
+    return value.value_or(0.0);
   }
 };
 

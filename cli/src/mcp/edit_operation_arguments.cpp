@@ -16,19 +16,17 @@ ArgResult<void> check_op_arguments(const nlohmann::json& operation, std::initial
 }
 
 ArgResult<std::optional<std::string>> optional_trimmed_string_arg(const nlohmann::json& object, std::string_view name) {
-  auto text = optional_string_arg(object, name);
-  if (!text) return core::unexpected(std::move(text).error());
-  if (!*text) return std::optional<std::string>{};
-  std::string trimmed = core::trim_white_space(**text);
+  CORVALITH_TRY(text, optional_string_arg(object, name));
+  if (!text) return std::optional<std::string>{};
+  std::string trimmed = core::trim_white_space(*text);
   if (trimmed.empty()) return std::optional<std::string>{};
   return std::optional<std::string>{std::move(trimmed)};
 }
 
 ArgResult<core::Id> required_id_arg(const nlohmann::json& object, std::string_view name) {
-  auto id = optional_id_arg(object, name);
-  if (!id) return core::unexpected(std::move(id).error());
-  if (!*id) return core::unexpected(fmt::format("`{}` (an ID) is required", name));
-  return **id;
+  CORVALITH_TRY(id, optional_id_arg(object, name));
+  if (!id) return core::unexpected(fmt::format("`{}` (an ID) is required", name));
+  return *id;
 }
 
 std::string prefixed(std::string_view prefix, std::size_t index, std::string_view message) {

@@ -8,10 +8,10 @@
 
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/core/catalog.hpp"
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "edit_operations.hpp"
 #include "json_text.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

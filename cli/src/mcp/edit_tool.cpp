@@ -12,6 +12,7 @@
 
 #include "corvalith/cli/document_header.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/utf8.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/io/file_system.hpp"
@@ -21,7 +22,6 @@
 #include "document_header.hpp"
 #include "edit_operations.hpp"
 #include "tool_handlers.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

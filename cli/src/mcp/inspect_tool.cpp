@@ -8,6 +8,7 @@
 
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/core/cross_section_stiffness.hpp"
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
@@ -15,7 +16,6 @@
 #include "mcp/tool_arguments.hpp"
 #include "section_json.hpp"
 #include "tool_handlers.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

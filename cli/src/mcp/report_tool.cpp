@@ -6,10 +6,10 @@
 #include <array>
 
 #include "atomic_writer.hpp"
+#include "corvalith/core/expected.hpp"
 #include "docx_export.hpp"
 #include "mcp/tool_arguments.hpp"
 #include "tool_handlers.hpp"
-#include "try_result.hpp"
 
 namespace corvalith::cli::mcp {
 namespace {

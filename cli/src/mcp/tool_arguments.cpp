@@ -19,10 +19,9 @@ std::string choices_message(std::string_view name, std::span<const std::string_v
 template <class T, class Read>
 ArgResult<std::optional<T>> choice_arg(const nlohmann::json& object, std::string_view name,
                                        std::span<const std::string_view> choices, Read read) {
-  auto text = optional_string_arg(object, name);
-  if (!text) return core::unexpected(std::move(text).error());
-  if (!*text) return std::optional<T>{};
-  auto value = read(**text, true);
+  CORVALITH_TRY(text, optional_string_arg(object, name));
+  if (!text) return std::optional<T>{};
+  auto value = read(*text, true);
   if (!value) return core::unexpected(choices_message(name, choices));
   return std::optional<T>{*value};
 }
@@ -73,16 +72,15 @@ ArgResult<std::optional<std::string>> optional_string_arg(const nlohmann::json& 
 }
 
 ArgResult<std::string> required_path_arg(const nlohmann::json& object, std::string_view name) {
-  auto text = optional_string_arg(object, name);
-  if (!text) return core::unexpected(std::move(text).error());
-  if (!*text || core::trim_white_space(**text).empty()) {
+  CORVALITH_TRY(text, optional_string_arg(object, name));
+  if (!text || core::trim_white_space(*text).empty()) {
     return core::unexpected(fmt::format("`{}` (a file path) is required", name));
   }
   // No file can have such a name, and the system calls would act on the text before the NUL.
-  if ((*text)->find('\0') != std::string::npos) {
+  if (text->find('\0') != std::string::npos) {
     return core::unexpected(fmt::format("`{}` must not contain a NUL character", name));
   }
-  return std::move(**text);
+  return std::move(*text);
 }
 
 ArgResult<std::optional<bool>> optional_bool_arg(const nlohmann::json& object, std::string_view name) {
@@ -100,10 +98,9 @@ ArgResult<std::optional<double>> optional_number_arg(const nlohmann::json& objec
 }
 
 ArgResult<double> required_number_arg(const nlohmann::json& object, std::string_view name) {
-  auto number = optional_number_arg(object, name);
-  if (!number) return core::unexpected(std::move(number).error());
-  if (!*number) return core::unexpected(fmt::format("`{}` (a number) is required", name));
-  return **number;
+  CORVALITH_TRY(number, optional_number_arg(object, name));
+  if (!number) return core::unexpected(fmt::format("`{}` (a number) is required", name));
+  return *number;
 }
 
 ArgResult<std::optional<core::Id>> optional_id_arg(const nlohmann::json& object, std::string_view name) {
@@ -122,12 +119,11 @@ ArgResult<const nlohmann::json*> optional_array_arg(const nlohmann::json& object
 }
 
 ArgResult<std::vector<core::Id>> id_list_arg(const nlohmann::json& object, std::string_view name) {
-  auto array = optional_array_arg(object, name);
-  if (!array) return core::unexpected(std::move(array).error());
+  CORVALITH_TRY(array, optional_array_arg(object, name));
   const std::string refusal = fmt::format("`{}` must be a non-empty array of IDs", name);
-  if (!*array || (*array)->empty()) return core::unexpected(refusal);
+  if (!array || array->empty()) return core::unexpected(refusal);
   std::vector<core::Id> ids;
-  for (const auto& element : **array) {
+  for (const auto& element : *array) {
     const auto id = plain_integer(element);
     if (!id || *id == 0) return core::unexpected(refusal);
     ids.push_back(*id);

@@ -205,17 +205,15 @@ core::Expected<std::vector<ElementLoad>, FemError> element_loads(
     if (!core::member_load_values_finite(load.load)) {
       return core::unexpected(FemError{FemError::NonFiniteMemberLoad{id}});
     }
-    auto local = to_local(model, load, *record);
-    if (!local) return core::unexpected(std::move(local).error());
-    loads.push_back(ElementLoad{id, std::move(*local), load.member_id});
+    CORVALITH_TRY(local, to_local(model, load, *record));
+    loads.push_back(ElementLoad{id, std::move(local), load.member_id});
   }
   if ((*load_case)->include_self_weight) {
     // The records ascend by member, as the model's members do.
     core::AscendingLookup members(model.members);
     for (const ElementRecord& record : records) {
-      auto weight = self_weight(model, **load_case, record, members);
-      if (!weight) return core::unexpected(std::move(weight).error());
-      loads.push_back(std::move(*weight));
+      CORVALITH_TRY(weight, self_weight(model, **load_case, record, members));
+      loads.push_back(std::move(weight));
     }
   }
   return loads;

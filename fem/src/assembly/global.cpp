@@ -38,12 +38,9 @@ core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& m
       loads.f[*equation] += value;
     }
   }
-  auto element = element_loads(model, load_case_id, case_loads.member, records);
-  if (!element) return core::unexpected(std::move(element).error());
-  loads.element_loads = std::move(*element);
-  if (auto added = element_fixed_end_forces(loads.f, records, loads.element_loads, map); !added) {
-    return core::unexpected(std::move(added).error());
-  }
+  CORVALITH_TRY(element, element_loads(model, load_case_id, case_loads.member, records));
+  loads.element_loads = std::move(element);
+  CORVALITH_TRY_VOID(element_fixed_end_forces(loads.f, records, loads.element_loads, map));
   return loads;
 }
 

@@ -276,11 +276,9 @@ core::Expected<std::pair<std::vector<double>, std::vector<double>>, FemError> sp
   if (n == 0 ? !x.empty() : x.size() % n != 0) return core::unexpected(product_mismatch(a, x.size()));
   if (!same_pattern) {
     if (b.ncols != n) return core::unexpected(product_mismatch(b, x.size()));
-    auto ya = sparse_mul_columns(a, x, mirrored);
-    if (!ya) return core::unexpected(std::move(ya).error());
-    auto yb = sparse_mul_columns(b, x, mirrored);
-    if (!yb) return core::unexpected(std::move(yb).error());
-    return std::pair{std::move(*ya), std::move(*yb)};
+    CORVALITH_TRY(ya, sparse_mul_columns(a, x, mirrored));
+    CORVALITH_TRY(yb, sparse_mul_columns(b, x, mirrored));
+    return std::pair{std::move(ya), std::move(yb)};
   }
   const std::size_t columns = n == 0 ? 0 : x.size() / n;
   std::pair<std::vector<double>, std::vector<double>> y{std::vector<double>(a.nrows * columns, 0.0),

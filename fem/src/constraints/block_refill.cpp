@@ -74,9 +74,8 @@ BlockRefill::BlockRefill(const DofMap& map, const DofPartition& partition)
     : map_(map), partition_(partition), positions_(equation_positions(partition)) {}
 
 core::Expected<void, FemError> BlockRefill::build_pattern(std::span<const ElementRecord> records) {
-  auto equations = records_equations(records, map_);
-  if (!equations) return core::unexpected(std::move(equations).error());
-  equations_ = std::move(*equations);
+  CORVALITH_TRY(equations, records_equations(records, map_));
+  equations_ = std::move(equations);
   const ElementIncidence incidence = element_incidence(equations_, positions_.size());
   blocks_ = block_pattern(equations_, incidence, partition_, positions_);
   // Without inclined supports each entry has one place, noted once.
@@ -128,9 +127,8 @@ core::Expected<bool, FemError> BlockRefill::refill_slots(std::span<const Element
 }
 
 core::Expected<void, FemError> BlockRefill::build_from_triplets(std::span<const ElementRecord> records) {
-  auto blocks = constraint_blocks(records, map_, partition_);
-  if (!blocks) return core::unexpected(std::move(blocks).error());
-  blocks_ = std::move(*blocks);
+  CORVALITH_TRY(blocks, constraint_blocks(records, map_, partition_));
+  blocks_ = std::move(blocks);
   return {};
 }
 
@@ -138,9 +136,7 @@ core::Expected<bool, FemError> BlockRefill::refill(std::span<const ElementRecord
   if (!slots_.empty()) return refill_slots(records);
   clear_values(blocks_);
   StorageSink sink(positions_, blocks_);
-  if (auto assembled = assemble_into(records, map_, partition_, sink); !assembled) {
-    return core::unexpected(std::move(assembled).error());
-  }
+  CORVALITH_TRY_VOID(assemble_into(records, map_, partition_, sink));
   const bool springs_stored = add_free_springs(partition_, positions_, blocks_.k_ff);
   // Fewer entries than the pattern was built for would leave stored zeros the triplets lack.
   if (entries_ == 0) entries_ = sink.count();
@@ -162,7 +158,7 @@ core::Expected<void, FemError> BlockRefill::assemble(std::span<const ElementReco
     }
   }
   if (!built_) {
-    if (auto pattern = build_pattern(records); !pattern) return core::unexpected(std::move(pattern).error());
+    CORVALITH_TRY_VOID(build_pattern(records));
     built_ = true;
     entries_ = 0;
   }

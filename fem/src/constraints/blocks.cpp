@@ -48,15 +48,11 @@ void DirectSink::add_springs(const DofPartition& partition) {
 }
 
 core::Expected<StiffnessBlocks, FemError> DirectSink::build() const {
-  auto k_ff = sparse_from_triplets(n_free_, n_free_, ff_);
-  if (!k_ff) return core::unexpected(std::move(k_ff).error());
-  auto k_fc = sparse_from_triplets(n_free_, n_constrained_, fc_);
-  if (!k_fc) return core::unexpected(std::move(k_fc).error());
-  auto k_cf = sparse_from_triplets(n_constrained_, n_free_, cf_);
-  if (!k_cf) return core::unexpected(std::move(k_cf).error());
-  auto k_cc = sparse_from_triplets(n_constrained_, n_constrained_, cc_);
-  if (!k_cc) return core::unexpected(std::move(k_cc).error());
-  return StiffnessBlocks{std::move(*k_ff), std::move(*k_fc), std::move(*k_cf), std::move(*k_cc)};
+  CORVALITH_TRY(k_ff, sparse_from_triplets(n_free_, n_free_, ff_));
+  CORVALITH_TRY(k_fc, sparse_from_triplets(n_free_, n_constrained_, fc_));
+  CORVALITH_TRY(k_cf, sparse_from_triplets(n_constrained_, n_free_, cf_));
+  CORVALITH_TRY(k_cc, sparse_from_triplets(n_constrained_, n_constrained_, cc_));
+  return StiffnessBlocks{std::move(k_ff), std::move(k_fc), std::move(k_cf), std::move(k_cc)};
 }
 
 RotatingSink::RotatingSink(const DofPartition& partition, EntrySink& target)
@@ -133,13 +129,13 @@ core::Expected<ElementEquations, FemError> equations_of(const ElementRecord& rec
   if (const auto* frame = std::get_if<FrameRecord>(&record)) {
     for (std::size_t i = 0; i < 6; ++i) {
       if ((i == 2 || i == 5) && frame->element.releases[i]) continue;
-      if (auto added = add(frame->dofs[i], i); !added) return core::unexpected(std::move(added).error());
+      CORVALITH_TRY_VOID(add(frame->dofs[i], i));
     }
     return out;
   }
   const auto& truss = std::get<TrussRecord>(record);
   for (std::size_t i = 0; i < 4; ++i) {
-    if (auto added = add(truss.dofs[i], i); !added) return core::unexpected(std::move(added).error());
+    CORVALITH_TRY_VOID(add(truss.dofs[i], i));
   }
   return out;
 }
@@ -182,9 +178,8 @@ std::array<double, 36> element_entry_values(const ElementRecord& record, const E
 core::Expected<void, FemError> assemble_element_stiffness(std::span<const ElementRecord> records, const DofMap& map,
                                                           EntrySink& sink) {
   for (const ElementRecord& record : records) {
-    const auto found = element_equations(record, map);
-    if (!found) return core::unexpected(found.error());
-    const ElementEquations& e = *found;
+    CORVALITH_TRY(found, element_equations(record, map));
+    const ElementEquations& e = found;
     const std::array<double, 36> values = element_entry_values(record, e);
     std::size_t next = 0;
     for (std::size_t r = 0; r < e.count; ++r) {
@@ -200,9 +195,8 @@ core::Expected<std::vector<ElementEquations>, FemError> records_equations(std::s
   core::reserve_huge(equations, records.size());
   const NodeEquationIndex index(map);
   for (const ElementRecord& record : records) {
-    auto found = element_equations(record, index);
-    if (!found) return core::unexpected(std::move(found).error());
-    equations.push_back(*found);
+    CORVALITH_TRY(found, element_equations(record, index));
+    equations.push_back(found);
   }
   return equations;
 }
@@ -252,18 +246,16 @@ core::Expected<StiffnessBlocks, FemError> constraint_blocks(std::span<const Elem
   }
   // An inclined support spreads an entry over the pair of its axes: left to the triplets.
   if (!partition.rotated.empty()) return constraint_blocks_from_triplets(records, map, partition);
-  auto equations = records_equations(records, map);
-  if (!equations) return core::unexpected(std::move(equations).error());
-  if (auto blocks = summed_in_pattern(records, *equations, partition)) return std::move(*blocks);
+  CORVALITH_TRY(equations, records_equations(records, map));
+  if (auto blocks = summed_in_pattern(records, equations, partition)) return std::move(*blocks);
   return constraint_blocks_from_triplets(records, map, partition);
 }
 
 core::Expected<double, FemError> f_minus_kfc_uc_norm(const StiffnessBlocks& blocks, std::span<const double> f_f,
                                                      std::span<const double> u_c) {
   if (f_f.size() != blocks.k_fc.nrows || !sparse_product_is_zero(blocks.k_fc, u_c)) {
-    auto r = f_minus_kfc_uc(blocks, f_f, u_c);
-    if (!r) return core::unexpected(std::move(r).error());
-    return euclidean_norm(*r);
+    CORVALITH_TRY(r, f_minus_kfc_uc(blocks, f_f, u_c));
+    return euclidean_norm(r);
   }
   // The entries f_minus_kfc_uc would hold, one by one.
   SquareSum sum;
@@ -283,9 +275,8 @@ core::Expected<std::vector<double>, FemError> f_minus_kfc_uc(const StiffnessBloc
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - 0.0;
     return r;
   }
-  auto y = sparse_mul_vector(blocks.k_fc, u_c);
-  if (!y) return core::unexpected(std::move(y).error());
-  for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - (*y)[i];
+  CORVALITH_TRY(y, sparse_mul_vector(blocks.k_fc, u_c));
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = f_f[i] - y[i];
   return r;
 }
 

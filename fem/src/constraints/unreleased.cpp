@@ -104,9 +104,7 @@ core::Expected<StiffnessBlocks, FemError> extended_blocks(const ReleasedDofParti
   ElementExtendedMap own;
   for (std::size_t index = 0; index < records.size(); ++index) {
     if (maps.empty()) {
-      if (auto filled = fill_extended_map(released, records[index], index, map, own); !filled) {
-        return core::unexpected(std::move(filled).error());
-      }
+      CORVALITH_TRY_VOID(fill_extended_map(released, records[index], index, map, own));
     }
     const ElementExtendedMap* element_map = maps.empty() ? &own : &maps[index];
     const double p = kind == LocalKind::Geometric ? axial_forces[index] : 0.0;
@@ -162,9 +160,7 @@ core::Expected<ElementExtendedMap, FemError> element_extended_map(const Released
                                                                   const ElementRecord& record,
                                                                   std::size_t element_index, const DofMap& map) {
   ElementExtendedMap result;
-  if (auto filled = fill_extended_map(released, record, element_index, map, result); !filled) {
-    return core::unexpected(std::move(filled).error());
-  }
+  CORVALITH_TRY_VOID(fill_extended_map(released, record, element_index, map, result));
   return result;
 }
 
@@ -174,9 +170,8 @@ core::Expected<std::vector<ElementExtendedMap>, FemError> element_extended_maps(
   std::vector<ElementExtendedMap> maps;
   maps.reserve(records.size());
   for (std::size_t index = 0; index < records.size(); ++index) {
-    auto element_map = element_extended_map(released, records[index], index, map);
-    if (!element_map) return core::unexpected(std::move(element_map).error());
-    maps.push_back(std::move(*element_map));
+    CORVALITH_TRY(element_map, element_extended_map(released, records[index], index, map));
+    maps.push_back(std::move(element_map));
   }
   return maps;
 }
@@ -219,8 +214,7 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
     return std::optional<SparseMatrix>{};
   }
   // Without releases an element's map is its rotation over its own equations.
-  auto equations = records_equations(records, map);
-  if (!equations) return core::unexpected(std::move(equations).error());
+  CORVALITH_TRY(equations, records_equations(records, map));
   SparseMatrix k;
   k.nrows = n;
   k.ncols = n;
@@ -236,8 +230,8 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
                          pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.last));
   }
   const std::vector<EquationPosition> positions = equation_positions(partition);
-  const auto slots = entry_slots({&k, nullptr, nullptr, nullptr}, partition, positions, *equations,
-                                 element_incidence(*equations, positions.size()));
+  const auto slots = entry_slots({&k, nullptr, nullptr, nullptr}, partition, positions, equations,
+                                 element_incidence(equations, positions.size()));
   if (!slots) return std::optional<SparseMatrix>{};
   // −0.0 is the exact identity of addition, so each sum starts with its first summand, and
   // the summands come in the order the triplet assembly would add them.
@@ -246,7 +240,7 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
   std::vector<bool> met(k.row_indices.size(), false);
   const std::uint32_t* slot = slots->data();
   for (std::size_t index = 0; index < records.size(); ++index) {
-    const std::size_t count = (*equations)[index].count;
+    const std::size_t count = equations[index].count;
     const LocalMatrix t = element_rotation(records[index]);
     const LocalMatrix k_local = local_matrix(records[index], LocalKind::Geometric, axial_forces[index]);
     const MappedMatrix local = rotation_congruence(t, k_local);
@@ -274,9 +268,8 @@ core::Expected<Vector6, FemError> extended_element_displacements(const ReleasedD
   if (element_index >= records.size()) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"element index", records.size(), element_index}});
   }
-  auto element_map = element_extended_map(released, records[element_index], element_index, map);
-  if (!element_map) return core::unexpected(std::move(element_map).error());
-  return mapped_element_displacements(*element_map, records[element_index], x);
+  CORVALITH_TRY(element_map, element_extended_map(released, records[element_index], element_index, map));
+  return mapped_element_displacements(element_map, records[element_index], x);
 }
 
 LocalMatrix element_rotation(const ElementRecord& record) {

@@ -203,9 +203,8 @@ core::Expected<ElementRecord, FemError> record_of(
   if (!stiffness) {
     return core::unexpected(FemError{FemError::MissingReference{member.id, stiffness.error().entity}});
   }
-  const auto geometry = checked_geometry(member.id, start, end);
-  if (!geometry) return core::unexpected(geometry.error());
-  const auto [dx, dy, length] = *geometry;
+  CORVALITH_TRY(geometry, checked_geometry(member.id, start, end));
+  const auto [dx, dy, length] = geometry;
   const double ea = stiffness->axial_stiffness;
   if (!finite_positive(ea)) return core::unexpected(not_positive(member.id, "EA", ea));
 
@@ -273,9 +272,8 @@ core::Expected<std::vector<ElementRecord>, FemError> element_records(const core:
     const core::Node* start = nodes.find(member.start_node);
     const core::Node* end = nodes.find(member.end_node);
     if (auto missing = missing_node(member, start, end)) return core::unexpected(std::move(*missing));
-    auto record = record_of(model, member, *start, *end, stiffness.get(model, member));
-    if (!record) return core::unexpected(std::move(record).error());
-    records.push_back(std::move(*record));
+    CORVALITH_TRY(record, record_of(model, member, *start, *end, stiffness.get(model, member)));
+    records.push_back(std::move(record));
   }
   return records;
 }

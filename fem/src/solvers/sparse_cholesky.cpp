@@ -129,26 +129,25 @@ class SparseCholeskyFactorization final : public LinearFactorization {
 
   core::Expected<std::vector<double>, SolverError> solve_columns(std::span<const double> b,
                                                                  std::size_t columns) const override {
-    auto solved = solve_ungated(b, columns);
-    if (!solved) return core::unexpected(std::move(solved).error());
-    if (solved->x.empty()) return std::move(solved->x);
+    CORVALITH_TRY(solved, solve_ungated(b, columns));
+    if (solved.x.empty()) return std::move(solved.x);
     const std::size_t n = dimension();
     // K·X, each column with the bits of its own product.
     std::vector<double> k_x;
     if (half_) {
-      k_x.reserve(solved->x.size());
+      k_x.reserve(solved.x.size());
       for (std::size_t q = 0; q < columns; ++q) {
         const std::vector<double> column =
-            half_stored_mul_vector(*half_, std::span<const double>(solved->x).subspan(q * n, n));
+            half_stored_mul_vector(*half_, std::span<const double>(solved.x).subspan(q * n, n));
         k_x.insert(k_x.end(), column.begin(), column.end());
       }
     } else {
-      auto product = sparse_mul_columns(*k_, solved->x, mirrored_);
+      auto product = sparse_mul_columns(*k_, solved.x, mirrored_);
       if (!product) return core::unexpected(SolverError{SolverError::DimensionMismatch{n, n, n}});
       k_x = std::move(*product);
     }
-    if (auto gated = residual_gate(*solved, b, k_x); !gated) return core::unexpected(std::move(gated).error());
-    return std::move(solved->x);
+    CORVALITH_TRY_VOID(residual_gate(solved, b, k_x));
+    return std::move(solved.x);
   }
 
   /// Whether the residuals are those of sparse_mul_columns(k, ·, mirrored): K read where it lies.

@@ -437,7 +437,7 @@ core::Expected<std::unique_ptr<CholmodSymbolic>, SolverError> cholmod_analyze_pa
   init_single_threaded();
   auto state = started_state(k.ncols, kernel);
   if (state->n == 0) return std::make_unique<CholmodSymbolic>(std::move(state), PermutedTriangle{}, kernel);
-  if (auto analysed = analyze_into(*state, k); !analysed) return core::unexpected(analysed.error());
+  CORVALITH_TRY_VOID(analyze_into(*state, k));
   PermutedTriangle triangle = permuted_triangle(k, *state->factor);
   return std::make_unique<CholmodSymbolic>(std::move(state), std::move(triangle), kernel);
 }

@@ -68,9 +68,8 @@ Field<R> field(std::string_view key, bool required, T R::*member, C codec) {
 template <class R>
 Read<R> read_by_table(JsonReader& reader, const RecordTable<R>& table) {
   R record;
-  auto ok =
-      read_record(reader, table.shape, [&](JsonReader& r, std::size_t i) { return table.fields[i].read(r, record); });
-  if (!ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(
+      read_record(reader, table.shape, [&](JsonReader& r, std::size_t i) { return table.fields[i].read(r, record); }));
   return record;
 }
 
@@ -148,9 +147,8 @@ template <class E>
 struct EnumCodec {
   const std::vector<std::string_view>* names;
   Read<E> read(JsonReader& r) const {
-    auto index = read_enumeration(r, *names);
-    if (!index) return core::unexpected(std::move(index).error());
-    return static_cast<E>(*index);
+    CORVALITH_TRY(index, read_enumeration(r, *names));
+    return static_cast<E>(index);
   }
   void write(PrettyWriter& w, E value) const { w.string((*names)[static_cast<std::size_t>(value)]); }
   bool written(E) const { return true; }
@@ -222,10 +220,9 @@ AlwaysWrittenCodec<C> always_written(C inner) {
 template <std::size_t N>
 struct NumberArrayCodec {
   Read<std::array<double, N>> read(JsonReader& r) const {
-    auto numbers = read_number_array(r, N);
-    if (!numbers) return core::unexpected(std::move(numbers).error());
+    CORVALITH_TRY(numbers, read_number_array(r, N));
     std::array<double, N> out{};
-    std::copy_n(numbers->begin(), N, out.begin());
+    std::copy_n(numbers.begin(), N, out.begin());
     return out;
   }
   void write(PrettyWriter& w, const std::array<double, N>& values) const {

@@ -95,9 +95,8 @@ const RecordTable<LoadCombinationV1>& load_combination_table() {
 template <std::size_t I>
 Read<MemberLoadKindV1> read_kind(const BufferedValue& content) {
   using T = std::variant_alternative_t<I, MemberLoadKindV1>;
-  auto value = read_flat_kind<T>(content);
-  if (!value) return core::unexpected(std::move(value).error());
-  return MemberLoadKindV1{std::in_place_index<I>, *value};
+  CORVALITH_TRY(value, read_flat_kind<T>(content));
+  return MemberLoadKindV1{std::in_place_index<I>, value};
 }
 
 }  // namespace
@@ -135,14 +134,13 @@ void write_nodal_load_v1(PrettyWriter& w, const NodalLoadV1& l) {
 }
 
 Read<MemberLoadKindV1> read_member_load_kind_v1(JsonReader& reader) {
-  auto tagged = read_tagged(reader, kLoadKindTags, "internally tagged enum MemberLoadKindV1");
-  if (!tagged) return core::unexpected(std::move(tagged).error());
+  CORVALITH_TRY(tagged, read_tagged(reader, kLoadKindTags, "internally tagged enum MemberLoadKindV1"));
   using Reader = Read<MemberLoadKindV1> (*)(const BufferedValue&);
   static constexpr auto readers = []<std::size_t... I>(std::index_sequence<I...>) {
     return std::array<Reader, sizeof...(I)>{&read_kind<I>...};
   }
   (std::make_index_sequence<std::variant_size_v<MemberLoadKindV1>>{});
-  return readers[tagged->kind](tagged->content);
+  return readers[tagged.kind](tagged.content);
 }
 
 void write_member_load_kind_v1(PrettyWriter& writer, const MemberLoadKindV1& load) {

@@ -89,13 +89,11 @@ struct RecordListCodec {
 struct PinnedResultSetCodec {
   Read<std::set<PinnedResult>> read(JsonReader& r) const {
     std::set<PinnedResult> kinds;
-    auto ok = read_list(r, [&](JsonReader& rr) -> ReadStatus {
-      auto kind = kPinnedResult.read(rr);
-      if (!kind) return core::unexpected(std::move(kind).error());
-      kinds.insert(*kind);
+    CORVALITH_TRY_VOID(read_list(r, [&](JsonReader& rr) -> ReadStatus {
+      CORVALITH_TRY(kind, kPinnedResult.read(rr));
+      kinds.insert(kind);
       return {};
-    });
-    if (!ok) return core::unexpected(std::move(ok).error());
+    }));
     return kinds;
   }
   void write(PrettyWriter& w, const std::set<PinnedResult>& kinds) const {
@@ -217,9 +215,8 @@ core::Expected<VersionProbe, JsonError> parse_version_probe(std::string_view tex
       probe.format_version->kind = c == '[' ? BufferedValue::Kind::Array : BufferedValue::Kind::Object;
       return {};
     }
-    auto value = r.buffered();
-    if (!value) return core::unexpected(std::move(value).error());
-    if (value->kind != BufferedValue::Kind::Null) probe.format_version = std::move(*value);
+    CORVALITH_TRY(value, r.buffered());
+    if (value.kind != BufferedValue::Kind::Null) probe.format_version = std::move(value);
     return {};
   });
   if (!ok) return core::unexpected(reader.to_json_error(ok.error()));

@@ -68,13 +68,11 @@ core::MemberLoadKind load_from_v1(const MemberLoadKindV1& load) {
 Converted<void> insert_sections(Project& project, std::vector<SectionV1>& sections) {
   for (auto& s : sections) {
     if (s.display_color) {
-      auto color = parse_display_color(s.id, *s.display_color);
-      if (!color) return core::unexpected(std::move(color).error());
-      project.section_colors[s.id] = *color;
+      CORVALITH_TRY(color, parse_display_color(s.id, *s.display_color));
+      project.section_colors[s.id] = color;
     }
-    auto shape = shape_from_v1(s.id, std::move(s.shape));
-    if (!shape) return core::unexpected(std::move(shape).error());
-    core::Section section{s.id, std::move(s.name), std::move(*shape), s.rotated_90};
+    CORVALITH_TRY(shape, shape_from_v1(s.id, std::move(s.shape)));
+    core::Section section{s.id, std::move(s.name), std::move(shape), s.rotated_90};
     if (auto ok = model_status(core::insert_section(project.model, std::move(section))); !ok) return ok;
   }
   return {};
@@ -123,8 +121,7 @@ Converted<void> insert_structure(Project& project, ProjectFileV1& file) {
 
 Converted<void> insert_loads(core::Model& model, ProjectFileV1& file) {
   for (auto& c : file.load_cases) {
-    auto displacements = support_displacements_from_v1(c.id, c.support_displacements);
-    if (!displacements) return core::unexpected(std::move(displacements).error());
+    CORVALITH_TRY(displacements, support_displacements_from_v1(c.id, c.support_displacements));
     core::LoadCase load_case;
     load_case.id = c.id;
     load_case.name = std::move(c.name);
@@ -133,7 +130,7 @@ Converted<void> insert_loads(core::Model& model, ProjectFileV1& file) {
     load_case.active = c.active;
     load_case.include_self_weight = c.include_self_weight;
     load_case.gravity = c.gravity.value_or(core::kStandardGravity);
-    load_case.support_displacements = std::move(*displacements);
+    load_case.support_displacements = std::move(displacements);
     load_case.sway_imperfection = c.sway_imperfection;
     if (auto ok = model_status(core::insert_load_case(model, std::move(load_case))); !ok) return ok;
   }
@@ -164,9 +161,8 @@ core::Expected<core::SectionShape, Error> shape_from_v1(core::Id section, ShapeV
       [&](auto& kind) -> core::Expected<core::SectionShape, Error> {
         using T = std::decay_t<decltype(kind)>;
         if constexpr (std::is_same_v<T, BuiltUpV1>) {
-          auto parts = section_parts_from_v1(section, std::move(kind.parts));
-          if (!parts) return core::unexpected(std::move(parts).error());
-          return core::SectionShape{core::BuiltUpShape{std::move(*parts)}};
+          CORVALITH_TRY(parts, section_parts_from_v1(section, std::move(kind.parts)));
+          return core::SectionShape{core::BuiltUpShape{std::move(parts)}};
         } else {
           return core::SectionShape{kind};
         }
@@ -184,9 +180,8 @@ core::Expected<std::vector<core::SectionPart>, Error> section_parts_from_v1(core
       return core::unexpected(Error{Error::InvalidSectionPart{section, number, message}});
     };
     if (std::holds_alternative<BuiltUpV1>(p.shape)) return refuse("a built-up part cannot nest");
-    auto converted = shape_from_v1(section, std::move(p.shape));
-    if (!converted) return core::unexpected(std::move(converted).error());
-    auto part_shape = core::take_part_shape(std::move(*converted));
+    CORVALITH_TRY(converted, shape_from_v1(section, std::move(p.shape)));
+    auto part_shape = core::take_part_shape(std::move(converted));
     if (!part_shape) return refuse("a generic part has no geometry");
     core::SectionPart part;
     part.label = std::move(p.label);
@@ -237,14 +232,12 @@ core::Expected<Project, Error> project_file_from_v1(ProjectFileV1 file) {
   for (auto& m : file.materials) {
     core::Material material{m.id,      std::move(m.name),   m.young_modulus,         m.poisson_ratio,
                             m.density, m.thermal_expansion, std::move(m.description)};
-    if (auto ok = model_status(core::insert_material(model, std::move(material))); !ok) {
-      return core::unexpected(std::move(ok).error());
-    }
+    CORVALITH_TRY_VOID(model_status(core::insert_material(model, std::move(material))));
   }
   project.pinned_results = std::move(file.pinned_results);
-  if (auto ok = insert_sections(project, file.sections); !ok) return core::unexpected(std::move(ok).error());
-  if (auto ok = insert_structure(project, file); !ok) return core::unexpected(std::move(ok).error());
-  if (auto ok = insert_loads(model, file); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(insert_sections(project, file.sections));
+  CORVALITH_TRY_VOID(insert_structure(project, file));
+  CORVALITH_TRY_VOID(insert_loads(model, file));
 
   core::AnalysisSettings settings;
   if (file.analysis) {
@@ -258,9 +251,8 @@ core::Expected<Project, Error> project_file_from_v1(ProjectFileV1 file) {
     ++model.revision;
   }
 
-  auto units = units_from_v1(file.units);
-  if (!units) return core::unexpected(std::move(units).error());
-  project.units = *units;
+  CORVALITH_TRY(units, units_from_v1(file.units));
+  project.units = units;
   return project;
 }
 

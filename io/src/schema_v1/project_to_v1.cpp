@@ -30,35 +30,27 @@ class FiniteCheck {
   core::EntityRef entity_;
 };
 
-#define CORVALITH_CHECK(expression)                        \
-  do {                                                     \
-    if (auto status_ = (expression); !status_) {           \
-      return core::unexpected(std::move(status_).error()); \
-    }                                                      \
-  } while (false)
-
 bool bits_equal(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
 }
 
 Converted<MaterialV1> material_to_v1(const core::Material& m) {
   const FiniteCheck check({core::EntityKind::Material, m.id});
-  CORVALITH_CHECK(check("young_modulus", m.young_modulus));
-  CORVALITH_CHECK(check("poisson_ratio", m.poisson_ratio));
-  CORVALITH_CHECK(check("density", m.density));
-  CORVALITH_CHECK(check("thermal_expansion", m.thermal_expansion));
+  CORVALITH_TRY_VOID(check("young_modulus", m.young_modulus));
+  CORVALITH_TRY_VOID(check("poisson_ratio", m.poisson_ratio));
+  CORVALITH_TRY_VOID(check("density", m.density));
+  CORVALITH_TRY_VOID(check("thermal_expansion", m.thermal_expansion));
   return MaterialV1{m.id, m.name, m.young_modulus, m.poisson_ratio, m.density, m.thermal_expansion, m.description};
 }
 
 Converted<ShapeV1> shape_to_v1(const FiniteCheck& check, const core::SectionShape& shape);
 
 Converted<SectionPartV1> section_part_to_v1(const FiniteCheck& check, const core::SectionPart& part) {
-  auto shape = shape_to_v1(check, part.shape);
-  if (!shape) return core::unexpected(std::move(shape).error());
-  CORVALITH_CHECK(check("offset_x", part.offset_x));
-  CORVALITH_CHECK(check("offset_y", part.offset_y));
-  return SectionPartV1{part.label,      std::move(*shape), part.offset_x,  part.offset_y,
-                       part.rotated_90, part.flipped_y,    part.flipped_x, part.material_id};
+  CORVALITH_TRY(shape, shape_to_v1(check, part.shape));
+  CORVALITH_TRY_VOID(check("offset_x", part.offset_x));
+  CORVALITH_TRY_VOID(check("offset_y", part.offset_y));
+  return SectionPartV1{part.label,      std::move(shape), part.offset_x,  part.offset_y,
+                       part.rotated_90, part.flipped_y,   part.flipped_x, part.material_id};
 }
 
 Converted<ShapeV1> shape_to_v1(const FiniteCheck& check, const core::SectionShape& shape) {
@@ -68,13 +60,12 @@ Converted<ShapeV1> shape_to_v1(const FiniteCheck& check, const core::SectionShap
         if constexpr (std::is_same_v<T, core::BuiltUpShape>) {
           BuiltUpV1 built_up;
           for (const auto& part : kind.parts) {
-            auto converted = section_part_to_v1(check, part);
-            if (!converted) return core::unexpected(std::move(converted).error());
-            built_up.parts.push_back(std::move(*converted));
+            CORVALITH_TRY(converted, section_part_to_v1(check, part));
+            built_up.parts.push_back(std::move(converted));
           }
           return ShapeV1{std::move(built_up)};
         } else {
-          for (const auto& [key, field] : FlatKind<T>::fields) CORVALITH_CHECK(check(key, kind.*field));
+          for (const auto& [key, field] : FlatKind<T>::fields) CORVALITH_TRY_VOID(check(key, kind.*field));
           return ShapeV1{kind};
         }
       },
@@ -82,9 +73,8 @@ Converted<ShapeV1> shape_to_v1(const FiniteCheck& check, const core::SectionShap
 }
 
 Converted<SectionV1> section_to_v1(const Project& project, const core::Section& s) {
-  auto shape = shape_to_v1(FiniteCheck({core::EntityKind::Section, s.id}), s.shape);
-  if (!shape) return core::unexpected(std::move(shape).error());
-  SectionV1 out{s.id, s.name, std::move(*shape), s.rotated_90, std::nullopt};
+  CORVALITH_TRY(shape, shape_to_v1(FiniteCheck({core::EntityKind::Section, s.id}), s.shape));
+  SectionV1 out{s.id, s.name, std::move(shape), s.rotated_90, std::nullopt};
   if (const auto color = project.section_colors.find(s.id); color != project.section_colors.end()) {
     out.display_color = display_color_text(color->second);
   }
@@ -93,8 +83,8 @@ Converted<SectionV1> section_to_v1(const Project& project, const core::Section& 
 
 Converted<NodeV1> node_to_v1(const Project& project, const core::Node& n) {
   const FiniteCheck check({core::EntityKind::Node, n.id});
-  CORVALITH_CHECK(check("x", n.x));
-  CORVALITH_CHECK(check("y", n.y));
+  CORVALITH_TRY_VOID(check("x", n.x));
+  CORVALITH_TRY_VOID(check("y", n.y));
   NodeV1 out{n.id, n.x, n.y, n.label, n.metadata, std::nullopt};
   if (const auto joint = project.joint_through.find(n.id); joint != project.joint_through.end()) {
     if (core::get_member(project.model, joint->second)) out.joint_through = joint->second;
@@ -117,7 +107,7 @@ std::optional<EndReleasesV1> releases_to_v1(const core::EndReleases& r) {
 }
 
 Converted<MemberV1> member_to_v1(const core::Member& m) {
-  CORVALITH_CHECK(FiniteCheck({core::EntityKind::Member, m.id})("bow_imperfection", m.bow_imperfection));
+  CORVALITH_TRY_VOID(FiniteCheck({core::EntityKind::Member, m.id})("bow_imperfection", m.bow_imperfection));
   MemberV1 out;
   out.id = m.id;
   out.type = m.member_type;
@@ -141,10 +131,10 @@ MemberProfileV1 member_profile_to_v1(const core::MemberProfile& p) {
 
 Converted<SupportV1> support_to_v1(core::Id node, const core::Support& s) {
   const FiniteCheck check({core::EntityKind::Support, node});
-  CORVALITH_CHECK(check("springs", s.springs.kx));
-  CORVALITH_CHECK(check("springs", s.springs.ky));
-  CORVALITH_CHECK(check("springs", s.springs.krz));
-  CORVALITH_CHECK(check("angle", s.angle));
+  CORVALITH_TRY_VOID(check("springs", s.springs.kx));
+  CORVALITH_TRY_VOID(check("springs", s.springs.ky));
+  CORVALITH_TRY_VOID(check("springs", s.springs.krz));
+  CORVALITH_TRY_VOID(check("angle", s.angle));
   SupportV1 out{node, s.ux, s.uy, s.rz, std::nullopt, s.angle};
   if (!bits_equal(s.springs.kx, 0.0) || !bits_equal(s.springs.ky, 0.0) || !bits_equal(s.springs.krz, 0.0)) {
     out.springs = std::array<double, 3>{s.springs.kx, s.springs.ky, s.springs.krz};
@@ -154,16 +144,16 @@ Converted<SupportV1> support_to_v1(core::Id node, const core::Support& s) {
 
 Converted<LoadCaseV1> load_case_to_v1(const core::LoadCase& c) {
   const FiniteCheck check({core::EntityKind::LoadCase, c.id});
-  CORVALITH_CHECK(check("gravity", c.gravity[0]));
-  CORVALITH_CHECK(check("gravity", c.gravity[1]));
+  CORVALITH_TRY_VOID(check("gravity", c.gravity[0]));
+  CORVALITH_TRY_VOID(check("gravity", c.gravity[1]));
   LoadCaseV1 out;
   for (const auto& [node, d] : c.support_displacements) {
-    CORVALITH_CHECK(check("support_displacements", d.ux));
-    CORVALITH_CHECK(check("support_displacements", d.uy));
-    CORVALITH_CHECK(check("support_displacements", d.rz));
+    CORVALITH_TRY_VOID(check("support_displacements", d.ux));
+    CORVALITH_TRY_VOID(check("support_displacements", d.uy));
+    CORVALITH_TRY_VOID(check("support_displacements", d.rz));
     out.support_displacements.push_back(SupportDisplacementV1{node, d.ux, d.uy, d.rz});
   }
-  CORVALITH_CHECK(check("sway_imperfection", c.sway_imperfection));
+  CORVALITH_TRY_VOID(check("sway_imperfection", c.sway_imperfection));
   out.id = c.id;
   out.name = c.name;
   out.description = c.description;
@@ -179,16 +169,16 @@ Converted<LoadCaseV1> load_case_to_v1(const core::LoadCase& c) {
 
 Converted<NodalLoadV1> nodal_load_to_v1(const core::NodalLoad& l) {
   const FiniteCheck check({core::EntityKind::NodalLoad, l.id});
-  CORVALITH_CHECK(check("fx", l.fx));
-  CORVALITH_CHECK(check("fy", l.fy));
-  CORVALITH_CHECK(check("mz", l.mz));
+  CORVALITH_TRY_VOID(check("fx", l.fx));
+  CORVALITH_TRY_VOID(check("fy", l.fy));
+  CORVALITH_TRY_VOID(check("mz", l.mz));
   return NodalLoadV1{l.id, l.load_case_id, l.node_id, l.fx, l.fy, l.mz};
 }
 
 Converted<MemberLoadV1> member_load_to_v1(const core::MemberLoad& l) {
   const FiniteCheck check({core::EntityKind::MemberLoad, l.id});
   for (const auto& component : core::member_load_components(l.load)) {
-    CORVALITH_CHECK(check(component.name, component.value));
+    CORVALITH_TRY_VOID(check(component.name, component.value));
   }
   auto kind = std::visit([](const auto& k) { return MemberLoadKindV1{k}; }, l.load);
   return MemberLoadV1{l.id, l.load_case_id, l.member_id, l.coordinate_system, kind};
@@ -198,10 +188,10 @@ Converted<LoadCombinationV1> load_combination_to_v1(const core::LoadCombination&
   const FiniteCheck check({core::EntityKind::LoadCombination, c.id});
   LoadCombinationV1 out{c.id, c.name, c.description, {}, c.sway_imperfection};
   for (const auto& f : c.factors) {
-    CORVALITH_CHECK(check("factor", f.factor));
+    CORVALITH_TRY_VOID(check("factor", f.factor));
     out.factors.push_back(CombinationFactorV1{f.load_case_id, f.factor});
   }
-  CORVALITH_CHECK(check("sway_imperfection", c.sway_imperfection));
+  CORVALITH_TRY_VOID(check("sway_imperfection", c.sway_imperfection));
   return out;
 }
 
@@ -229,9 +219,8 @@ std::optional<std::string> unit_text_unless(std::string_view label, std::string_
 template <class Map, class Convert, class Out>
 Converted<void> convert_all(const Map& entities, Convert convert, std::vector<Out>& out) {
   for (const auto& [id, entity] : entities) {
-    auto record = convert(id, entity);
-    if (!record) return core::unexpected(std::move(record).error());
-    out.push_back(std::move(*record));
+    CORVALITH_TRY(record, convert(id, entity));
+    out.push_back(std::move(record));
   }
   return {};
 }
@@ -254,29 +243,28 @@ core::Expected<ProjectFileV1, Error> project_file_to_v1(const Project& project) 
               std::string(core::unit_label(u.rotation)),
               unit_text_unless(core::unit_label(u.area), core::unit_label(core::AreaUnit::SquareCentimeter)),
               unit_text_unless(core::unit_label(u.inertia), core::unit_label(core::InertiaUnit::CentimeterToFourth))};
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.materials, [](core::Id, const auto& m) { return material_to_v1(m); }, file.materials));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.sections, [&](core::Id, const auto& s) { return section_to_v1(project, s); }, file.sections));
   for (const auto& [id, profile] : model.member_profiles) file.member_profiles.push_back(member_profile_to_v1(profile));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.nodes, [&](core::Id, const auto& n) { return node_to_v1(project, n); }, file.nodes));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.members, [](core::Id, const auto& m) { return member_to_v1(m); }, file.members));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.supports, [](core::Id node, const auto& s) { return support_to_v1(node, s); }, file.supports));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.load_cases, [](core::Id, const auto& c) { return load_case_to_v1(c); }, file.load_cases));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.nodal_loads, [](core::Id, const auto& l) { return nodal_load_to_v1(l); }, file.nodal_loads));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.member_loads, [](core::Id, const auto& l) { return member_load_to_v1(l); }, file.member_loads));
-  CORVALITH_CHECK(convert_all(
+  CORVALITH_TRY_VOID(convert_all(
       model.load_combinations, [](core::Id, const auto& c) { return load_combination_to_v1(c); },
       file.load_combinations));
-  auto analysis = check_analysis_settings_finite(model.analysis);
-  if (!analysis) return core::unexpected(std::move(analysis).error());
-  file.analysis = std::move(*analysis);
+  CORVALITH_TRY(analysis, check_analysis_settings_finite(model.analysis));
+  file.analysis = std::move(analysis);
   file.pinned_results = project.pinned_results;
   file.format_version = 1;
   return file;

@@ -41,9 +41,8 @@ Read<std::uint64_t> read_integer(JsonReader& reader, std::uint64_t maximum, std:
   const auto c = reader.peek();
   if (!c) return core::unexpected(eof_value(reader));
   if (!starts_scalar_number(*c)) return core::unexpected(reader.invalid_type_here(name));
-  auto number = reader.number();
-  if (!number) return core::unexpected(std::move(number).error());
-  auto value = integer_from(*number, maximum, name);
+  CORVALITH_TRY(number, reader.number());
+  auto value = integer_from(number, maximum, name);
   if (!value) return core::unexpected(reader.place(std::move(value).error()));
   return value;
 }
@@ -85,10 +84,9 @@ ReadStatus read_record_object(JsonReader& reader, const RecordShape& shape, cons
   SeenFields seen(shape.keys.size());
   bool first = true;
   while (true) {
-    auto key = reader.next_key(first);
-    if (!key) return core::unexpected(std::move(key).error());
-    if (!*key) break;
-    auto index = field_id(shape.keys, **key);
+    CORVALITH_TRY(key, reader.next_key(first));
+    if (!key) break;
+    auto index = field_id(shape.keys, *key);
     if (!index && shape.skip_undeclared) {
       if (auto ok = reader.expect_colon(); !ok) return ok;
       if (auto ok = reader.skip_value(); !ok) return ok;
@@ -114,9 +112,8 @@ ReadStatus read_record_array(JsonReader& reader, const RecordShape& shape, const
   const auto& required = shape.required_in_array.empty() ? shape.required : shape.required_in_array;
   bool first = true;
   for (std::size_t i = 0; i < shape.keys.size(); ++i) {
-    auto more = reader.next_element(first);
-    if (!more) return core::unexpected(std::move(more).error());
-    if (!*more) {
+    CORVALITH_TRY(more, reader.next_element(first));
+    if (!more) {
       for (std::size_t k = i; k < shape.keys.size(); ++k) {
         if (required[k]) return core::unexpected(invalid_length(k, shape.too_short));
       }
@@ -172,13 +169,12 @@ ReadStatus read_buffered_record(const BufferedValue& value, const RecordShape& s
   if (value.kind == BufferedValue::Kind::Object) {
     SeenFields seen(shape.keys.size());
     for (const auto& [key, item] : value.entries) {
-      auto index = field_id(shape.keys, key);
-      if (!index) return core::unexpected(std::move(index).error());
-      if (seen[*index]) {
-        return core::unexpected(content_error(fmt::format("duplicate field `{}`", shape.keys[*index])));
+      CORVALITH_TRY(index, field_id(shape.keys, key));
+      if (seen[index]) {
+        return core::unexpected(content_error(fmt::format("duplicate field `{}`", shape.keys[index])));
       }
-      seen.mark(*index);
-      if (auto ok = read_field(item, *index); !ok) return ok;
+      seen.mark(index);
+      if (auto ok = read_field(item, index); !ok) return ok;
     }
     for (std::size_t i = 0; i < shape.keys.size(); ++i) {
       if (shape.required[i] && !seen[i]) {
@@ -211,18 +207,16 @@ Read<std::uint64_t> read_u64(JsonReader& reader) {
 }
 
 Read<std::uint32_t> read_u32(JsonReader& reader) {
-  auto value = read_integer(reader, std::numeric_limits<std::uint32_t>::max(), kU32Name);
-  if (!value) return core::unexpected(std::move(value).error());
-  return static_cast<std::uint32_t>(*value);
+  CORVALITH_TRY(value, read_integer(reader, std::numeric_limits<std::uint32_t>::max(), kU32Name));
+  return static_cast<std::uint32_t>(value);
 }
 
 Read<double> read_f64(JsonReader& reader) {
   const auto c = reader.peek();
   if (!c) return core::unexpected(eof_value(reader));
   if (!starts_scalar_number(*c)) return core::unexpected(reader.invalid_type_here(kF64Name));
-  auto number = reader.number();
-  if (!number) return core::unexpected(std::move(number).error());
-  return number->as_double();
+  CORVALITH_TRY(number, reader.number());
+  return number.as_double();
 }
 
 Read<bool> read_bool(JsonReader& reader) {
@@ -230,7 +224,7 @@ Read<bool> read_bool(JsonReader& reader) {
   if (!c) return core::unexpected(eof_value(reader));
   if (*c != 't' && *c != 'f') return core::unexpected(reader.invalid_type_here("a boolean"));
   reader.bump();
-  if (auto ok = reader.ident(*c == 't' ? "rue" : "alse"); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(reader.ident(*c == 't' ? "rue" : "alse"));
   return *c == 't';
 }
 
@@ -246,7 +240,7 @@ Read<bool> read_null(JsonReader& reader) {
   const auto c = reader.peek();
   if (c != 'n') return false;
   reader.bump();
-  if (auto ok = reader.ident("ull"); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(reader.ident("ull"));
   return true;
 }
 
@@ -254,18 +248,16 @@ Read<std::map<std::string, std::string>> read_text_map(JsonReader& reader) {
   const auto c = reader.peek();
   if (!c) return core::unexpected(eof_value(reader));
   if (*c != '{') return core::unexpected(reader.invalid_type_here("a map"));
-  if (auto ok = reader.enter(); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(reader.enter());
   reader.bump();
   std::map<std::string, std::string> out;
   bool first = true;
   while (true) {
-    auto key = reader.next_key(first);
-    if (!key) return core::unexpected(std::move(key).error());
-    if (!*key) break;
-    if (auto ok = reader.expect_colon(); !ok) return core::unexpected(std::move(ok).error());
-    auto text = read_string(reader);
-    if (!text) return core::unexpected(std::move(text).error());
-    out[std::move(**key)] = std::move(*text);
+    CORVALITH_TRY(key, reader.next_key(first));
+    if (!key) break;
+    CORVALITH_TRY_VOID(reader.expect_colon());
+    CORVALITH_TRY(text, read_string(reader));
+    out[std::move(*key)] = std::move(text);
   }
   reader.bump();
   reader.leave();
@@ -277,20 +269,18 @@ Read<std::vector<double>> read_number_array(JsonReader& reader, std::size_t coun
   const auto c = reader.peek();
   if (!c) return core::unexpected(eof_value(reader));
   if (*c != '[') return core::unexpected(reader.invalid_type_here(expecting));
-  if (auto ok = reader.enter(); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(reader.enter());
   reader.bump();
   std::vector<double> out;
   bool first = true;
   for (std::size_t i = 0; i < count; ++i) {
-    auto more = reader.next_element(first);
-    if (!more) return core::unexpected(std::move(more).error());
-    if (!*more) return core::unexpected(close_array_with(reader, invalid_length(i, expecting)));
-    auto value = read_f64(reader);
-    if (!value) return core::unexpected(std::move(value).error());
-    out.push_back(*value);
+    CORVALITH_TRY(more, reader.next_element(first));
+    if (!more) return core::unexpected(close_array_with(reader, invalid_length(i, expecting)));
+    CORVALITH_TRY(value, read_f64(reader));
+    out.push_back(value);
   }
   reader.leave();
-  if (auto ok = reader.end_array(); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(reader.end_array());
   return out;
 }
 
@@ -306,28 +296,25 @@ Read<std::size_t> read_enumeration(JsonReader& reader, const std::vector<std::st
   if (!c) return core::unexpected(eof_value(reader));
   if (*c == '"') {
     reader.bump();
-    auto text = reader.string_body();
-    if (!text) return core::unexpected(std::move(text).error());
-    auto index = match(*text);
+    CORVALITH_TRY(text, reader.string_body());
+    auto index = match(text);
     if (!index) return core::unexpected(reader.place(std::move(index).error()));
     return index;
   }
   if (*c != '{') return core::unexpected(reader.error_at_next("expected value"));
-  if (auto ok = reader.enter(); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(reader.enter());
   reader.bump();
   c = reader.peek();
   if (!c) return core::unexpected(eof_value(reader));
   if (*c == '}') return core::unexpected(reader.error_at_next("expected value"));
   if (*c != '"') return core::unexpected(reader.error_at_next("key must be a string"));
   reader.bump();
-  auto text = reader.string_body();
-  if (!text) return core::unexpected(std::move(text).error());
-  auto index = match(*text);
+  CORVALITH_TRY(text, reader.string_body());
+  auto index = match(text);
   if (!index) return index;
-  if (auto ok = reader.expect_colon(); !ok) return core::unexpected(std::move(ok).error());
-  auto is_null = read_null(reader);
-  if (!is_null) return core::unexpected(std::move(is_null).error());
-  if (!*is_null) return core::unexpected(reader.invalid_type_here("unit"));
+  CORVALITH_TRY_VOID(reader.expect_colon());
+  CORVALITH_TRY(is_null, read_null(reader));
+  if (!is_null) return core::unexpected(reader.invalid_type_here("unit"));
   reader.leave();
   c = reader.peek();
   if (!c) return core::unexpected(reader.error_here("EOF while parsing an object"));
@@ -344,9 +331,8 @@ ReadStatus read_list(JsonReader& reader, const std::function<ReadStatus(JsonRead
   reader.bump();
   bool first = true;
   while (true) {
-    auto more = reader.next_element(first);
-    if (!more) return core::unexpected(std::move(more).error());
-    if (!*more) break;
+    CORVALITH_TRY(more, reader.next_element(first));
+    if (!more) break;
     if (auto ok = read_element(reader); !ok) {
       return core::unexpected(close_array_with(reader, std::move(ok).error()));
     }

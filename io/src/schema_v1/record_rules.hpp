@@ -72,25 +72,21 @@ ReadStatus read_list(JsonReader& reader, const std::function<ReadStatus(JsonRead
 /// Absent for null, else the value of `read_value`.
 template <class T, class F>
 Read<std::optional<T>> read_optional(JsonReader& reader, F read_value) {
-  auto is_null = read_null(reader);
-  if (!is_null) return core::unexpected(std::move(is_null).error());
-  if (*is_null) return std::optional<T>{};
-  auto value = read_value(reader);
-  if (!value) return core::unexpected(std::move(value).error());
-  return std::optional<T>{std::move(*value)};
+  CORVALITH_TRY(is_null, read_null(reader));
+  if (is_null) return std::optional<T>{};
+  CORVALITH_TRY(value, read_value(reader));
+  return std::optional<T>{std::move(value)};
 }
 
 /// Reads a list into a vector with `read_value` for each element.
 template <class T, class F>
 Read<std::vector<T>> read_vector(JsonReader& reader, F read_value) {
   std::vector<T> out;
-  auto ok = read_list(reader, [&](JsonReader& r) -> ReadStatus {
-    auto value = read_value(r);
-    if (!value) return core::unexpected(std::move(value).error());
-    out.push_back(std::move(*value));
+  CORVALITH_TRY_VOID(read_list(reader, [&](JsonReader& r) -> ReadStatus {
+    CORVALITH_TRY(value, read_value(r));
+    out.push_back(std::move(value));
     return {};
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
+  }));
   return out;
 }
 

@@ -31,10 +31,9 @@ struct BuiltUpKind {
 Read<ShapeV1> read_built_up(const BufferedValue& content) {
   static const RecordShape shape = kind_record_shape<BuiltUpKind>({"parts"});
   BuiltUpV1 built_up;
-  auto ok = read_buffered_record(content, shape, [&](const BufferedValue& item, std::size_t) {
+  CORVALITH_TRY_VOID(read_buffered_record(content, shape, [&](const BufferedValue& item, std::size_t) {
     return assign(read_section_part_v1_list(item), built_up.parts);
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
+  }));
   return ShapeV1{std::move(built_up)};
 }
 
@@ -44,9 +43,8 @@ Read<ShapeV1> read_kind(const BufferedValue& content) {
   if constexpr (std::is_same_v<T, BuiltUpV1>) {
     return read_built_up(content);
   } else {
-    auto value = read_flat_kind<T>(content);
-    if (!value) return core::unexpected(std::move(value).error());
-    return ShapeV1{std::in_place_index<I>, *value};
+    CORVALITH_TRY(value, read_flat_kind<T>(content));
+    return ShapeV1{std::in_place_index<I>, value};
   }
 }
 
@@ -79,15 +77,13 @@ const RecordTable<SectionV1>& section_table() {
 }  // namespace
 
 Read<ShapeV1> read_shape_v1(JsonReader& reader) {
-  auto tagged = read_tagged(reader, kShapeTags, kShapeExpecting);
-  if (!tagged) return core::unexpected(std::move(tagged).error());
-  return read_shape_content(*tagged);
+  CORVALITH_TRY(tagged, read_tagged(reader, kShapeTags, kShapeExpecting));
+  return read_shape_content(tagged);
 }
 
 Read<ShapeV1> read_buffered_shape_v1(const BufferedValue& value) {
-  auto tagged = read_buffered_tagged(value, kShapeTags, kShapeExpecting);
-  if (!tagged) return core::unexpected(std::move(tagged).error());
-  return read_shape_content(*tagged);
+  CORVALITH_TRY(tagged, read_buffered_tagged(value, kShapeTags, kShapeExpecting));
+  return read_shape_content(tagged);
 }
 
 void write_shape_v1(PrettyWriter& writer, const ShapeV1& shape) {
@@ -124,29 +120,29 @@ void ShapeCodec::write(PrettyWriter& w, const ShapeV1& shape) const {
 
 Read<SectionPartV1> read_section_part_v1(const BufferedValue& value) {
   SectionPartV1 part;
-  auto ok = read_buffered_record(value, part_shape(), [&](const BufferedValue& item, std::size_t i) -> ReadStatus {
-    switch (i) {
-      case 0:
-        if (buffered_is_null(item)) return {};
-        return assign(buffered_string(item), part.label);
-      case 1:
-        return assign(read_buffered_shape_v1(item), part.shape);
-      case 2:
-        return assign(buffered_f64(item), part.offset_x);
-      case 3:
-        return assign(buffered_f64(item), part.offset_y);
-      case 4:
-        return assign(buffered_bool(item), part.rotated_90);
-      case 5:
-        return assign(buffered_bool(item), part.flipped_y);
-      case 6:
-        return assign(buffered_bool(item), part.flipped_x);
-      default:
-        if (buffered_is_null(item)) return {};
-        return assign(buffered_u64(item), part.material_id);
-    }
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(
+      read_buffered_record(value, part_shape(), [&](const BufferedValue& item, std::size_t i) -> ReadStatus {
+        switch (i) {
+          case 0:
+            if (buffered_is_null(item)) return {};
+            return assign(buffered_string(item), part.label);
+          case 1:
+            return assign(read_buffered_shape_v1(item), part.shape);
+          case 2:
+            return assign(buffered_f64(item), part.offset_x);
+          case 3:
+            return assign(buffered_f64(item), part.offset_y);
+          case 4:
+            return assign(buffered_bool(item), part.rotated_90);
+          case 5:
+            return assign(buffered_bool(item), part.flipped_y);
+          case 6:
+            return assign(buffered_bool(item), part.flipped_x);
+          default:
+            if (buffered_is_null(item)) return {};
+            return assign(buffered_u64(item), part.material_id);
+        }
+      }));
   return part;
 }
 
@@ -154,9 +150,8 @@ Read<std::vector<SectionPartV1>> read_section_part_v1_list(const BufferedValue& 
   if (value.kind != BufferedValue::Kind::Array) return core::unexpected(invalid_type(value, "a sequence"));
   std::vector<SectionPartV1> parts;
   for (const auto& item : value.items) {
-    auto part = read_section_part_v1(item);
-    if (!part) return core::unexpected(std::move(part).error());
-    parts.push_back(std::move(*part));
+    CORVALITH_TRY(part, read_section_part_v1(item));
+    parts.push_back(std::move(part));
   }
   return parts;
 }

@@ -17,9 +17,8 @@ Read<std::size_t> read_tag(JsonReader& reader, const std::vector<std::string_vie
   if (!c) return core::unexpected(reader.error_at_next("EOF while parsing a value"));
   if (*c != '"') return core::unexpected(reader.invalid_type_here("variant identifier"));
   reader.bump();
-  auto text = reader.string_body();
-  if (!text) return core::unexpected(std::move(text).error());
-  auto index = tag_index(tags, *text);
+  CORVALITH_TRY(text, reader.string_body());
+  auto index = tag_index(tags, text);
   if (!index) return core::unexpected(reader.place(std::move(index).error()));
   return index;
 }
@@ -39,10 +38,9 @@ ReadStatus read_tagged_object(JsonReader& reader, const std::vector<std::string_
   bool have_tag = false;
   bool first = true;
   while (true) {
-    auto key = reader.next_key(first);
-    if (!key) return core::unexpected(std::move(key).error());
-    if (!*key) break;
-    if (**key == "type") {
+    CORVALITH_TRY(key, reader.next_key(first));
+    if (!key) break;
+    if (*key == "type") {
       if (have_tag) return core::unexpected(content_error("duplicate field `type`"));
       have_tag = true;
       if (auto ok = reader.expect_colon(); !ok) return ok;
@@ -50,9 +48,8 @@ ReadStatus read_tagged_object(JsonReader& reader, const std::vector<std::string_
       continue;
     }
     if (auto ok = reader.expect_colon(); !ok) return ok;
-    auto value = reader.buffered();
-    if (!value) return core::unexpected(std::move(value).error());
-    out.content.entries.emplace_back(std::move(**key), std::move(*value));
+    CORVALITH_TRY(value, reader.buffered());
+    out.content.entries.emplace_back(std::move(*key), std::move(value));
   }
   if (!have_tag) return core::unexpected(content_error("missing field `type`"));
   return reader.end_object();
@@ -69,9 +66,8 @@ ReadStatus read_tagged_array(JsonReader& reader, const std::vector<std::string_v
     more = reader.next_element(first);
     if (!more) return core::unexpected(std::move(more).error());
     if (!*more) break;
-    auto value = reader.buffered();
-    if (!value) return core::unexpected(std::move(value).error());
-    out.content.items.push_back(std::move(*value));
+    CORVALITH_TRY(value, reader.buffered());
+    out.content.items.push_back(std::move(value));
   }
   reader.bump();
   return {};
@@ -84,7 +80,7 @@ Read<TaggedContent> read_tagged(JsonReader& reader, const std::vector<std::strin
   const auto c = reader.peek();
   if (!c) return core::unexpected(reader.error_at_next("EOF while parsing a value"));
   if (*c != '{' && *c != '[') return core::unexpected(reader.invalid_type_here(expecting));
-  if (auto ok = reader.enter(); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(reader.enter());
   reader.bump();
   TaggedContent out;
   const bool object = *c == '{';
@@ -114,7 +110,7 @@ Read<TaggedContent> read_buffered_tagged(const BufferedValue& value, const std::
       if (key == "type") {
         if (have_tag) return core::unexpected(content_error("duplicate field `type`"));
         have_tag = true;
-        if (auto ok = assign(buffered_tag(item, tags), out.kind); !ok) return core::unexpected(std::move(ok).error());
+        CORVALITH_TRY_VOID(assign(buffered_tag(item, tags), out.kind));
       } else {
         out.content.entries.emplace_back(key, item);
       }
@@ -124,9 +120,7 @@ Read<TaggedContent> read_buffered_tagged(const BufferedValue& value, const std::
   }
   if (value.kind == BufferedValue::Kind::Array) {
     if (value.items.empty()) return core::unexpected(content_error("missing field `type`"));
-    if (auto ok = assign(buffered_tag(value.items.front(), tags), out.kind); !ok) {
-      return core::unexpected(std::move(ok).error());
-    }
+    CORVALITH_TRY_VOID(assign(buffered_tag(value.items.front(), tags), out.kind));
     out.content.kind = BufferedValue::Kind::Array;
     out.content.items.assign(value.items.begin() + 1, value.items.end());
     return out;

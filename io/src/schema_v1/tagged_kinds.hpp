@@ -99,10 +99,9 @@ Read<T> read_flat_kind(const BufferedValue& content) {
     return kind_record_shape<Kind>(std::move(keys));
   }();
   T value{};
-  auto ok = read_buffered_record(content, shape, [&](const BufferedValue& item, std::size_t i) {
+  CORVALITH_TRY_VOID(read_buffered_record(content, shape, [&](const BufferedValue& item, std::size_t i) {
     return assign(buffered_f64(item), value.*(Kind::fields[i].second));
-  });
-  if (!ok) return core::unexpected(std::move(ok).error());
+  }));
   return value;
 }
 

@@ -102,7 +102,7 @@ core::Expected<std::string, ReportError> write_zip_archive(const std::vector<Pac
   zip_source_keep(source.get());
 
   for (const PackageEntry& entry : entries) {
-    if (auto added = add_package_part(archive.get(), entry); !added) return core::unexpected(std::move(added).error());
+    CORVALITH_TRY_VOID(add_package_part(archive.get(), entry));
   }
   if (zip_close(archive.get()) != 0) return core::unexpected(archive_error(archive.get()));
   (void)archive.release();  // closed: zip_close freed it

@@ -99,3 +99,20 @@ class Expected<void, E> {
 };
 
 }  // namespace corvalith::core
+
+/// Evaluates an Expected; on failure returns its error from the enclosing function, else moves the value
+/// into a new variable `var`. `var` names a declaration, which cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define CORVALITH_TRY(var, ...)                                                               \
+  auto var##_checked = (__VA_ARGS__);                                                         \
+  if (!var##_checked) return ::corvalith::core::unexpected(std::move(var##_checked).error()); \
+  auto var = std::move(*var##_checked)
+// NOLINTEND(bugprone-macro-parentheses)
+
+/// Evaluates an Expected of any value type; on failure returns its error from the enclosing function, else
+/// drops the value.
+#define CORVALITH_TRY_VOID(...)                                                       \
+  do {                                                                                \
+    auto checked_ = (__VA_ARGS__);                                                    \
+    if (!checked_) return ::corvalith::core::unexpected(std::move(checked_).error()); \
+  } while (false)
