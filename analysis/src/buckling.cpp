@@ -114,6 +114,7 @@ core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::Buck
   }
   mode.load_factor = pair.critical_factor;
   mode.residual = pair.residual;
+  mode.uncertainty = pair.uncertainty;
   return mode;
 }
 
@@ -194,6 +195,12 @@ core::Expected<BucklingResult, fem::FemError> build_buckling_result(
   result.model_revision = model.revision;
   result.member_subdivisions = member_subdivisions;
   result.state = ResultState::Complete;
+  result.factor_count =
+      BucklingCount{solution.factor_count.count, solution.factor_count.below, solution.factor_count.short_list};
+  if (solution.rounded_compression) {
+    result.rounded_compression =
+        RoundedCompression{solution.rounded_compression->largest, solution.rounded_compression->force_scale};
+  }
   return result;
 }
 

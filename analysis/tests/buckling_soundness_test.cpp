@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis_models.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
@@ -15,6 +17,7 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/superpose.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -178,14 +181,59 @@ core::Model no_mode_for_one() {
 struct Fixture {
   const char* name;
   core::Model (*build)();
+  bool rounding_only;  ///< its compression lies at the rounding level of its loads
 };
 
 const Fixture kFixtures[] = {
-    {"missed lowest mode", missed_lowest_mode},
-    {"no mode for six", no_mode_for_six},
-    {"modes out of order", modes_out_of_order},
-    {"no mode for one", no_mode_for_one},
+    {"missed lowest mode", missed_lowest_mode, false},
+    {"no mode for six", no_mode_for_six, true},
+    {"modes out of order", modes_out_of_order, false},
+    {"no mode for one", no_mode_for_one, true},
 };
+
+// The critical factors and residuals of combination 1 about its reference state with every axial
+// force taken as computed, rounding or not (a force scale of 0 leaves none at the rounding level):
+// the pencil the searches once failed on.
+std::vector<std::pair<double, double>> pencil_modes(const core::Model& model, std::size_t modes) {
+  auto refined = refine_model(model, model.analysis.second_order.member_subdivisions);
+  if (!refined) return {};
+  auto problem = fem::prepare_problem(refined->model);
+  if (!problem) return {};
+  const std::vector<core::CombinationFactor>& factors = model.load_combinations.at(1).factors;
+  std::vector<fem::CaseSolution> cases;
+  for (const core::CombinationFactor& factor : factors) {
+    auto solved = fem::solve_load_case(*problem, refined->model, factor.load_case_id);
+    if (!solved) return {};
+    cases.push_back(std::move(*solved));
+  }
+  std::vector<fem::SuperposeTerm> terms;
+  for (std::size_t i = 0; i < factors.size(); ++i)
+    terms.push_back({factors[i].load_case_id, factors[i].factor, cases[i]});
+  auto reference = fem::superpose_solutions(*problem, refined->model, terms);
+  if (!reference) return {};
+  reference->force_scale = 0.0;
+  auto solution = fem::linear_buckling(*problem, *reference, modes, fem::ModeContents::VectorOnly);
+  if (!solution) return {};
+  std::vector<std::pair<double, double>> found;
+  for (const fem::BucklingEigenpair& pair : solution->eigenpairs)
+    found.emplace_back(pair.critical_factor, pair.residual);
+  return found;
+}
+
+// The factors and residuals of the analysis, or of the pencil when the analysis rightly finds no
+// compression: either way every count of modes must agree on the lowest.
+std::vector<std::pair<double, double>> found_modes(const Fixture& fixture, const core::Model& model,
+                                                   std::uint32_t modes) {
+  if (fixture.rounding_only) return pencil_modes(model, modes);
+  auto result = analyze_buckling(model, ResultSourceKind::LoadCombination, 1, modes);
+  if (!result) {
+    ADD_FAILURE() << fmt_analysis_error(result.error());
+    return {};
+  }
+  std::vector<std::pair<double, double>> found;
+  for (const BucklingMode& mode : result->modes) found.emplace_back(mode.load_factor, mode.residual);
+  return found;
+}
 
 TEST(BucklingSoundness, EveryModeCountGivesTheSameLowestFactor) {
   for (const Fixture& fixture : kFixtures) {
@@ -194,20 +242,38 @@ TEST(BucklingSoundness, EveryModeCountGivesTheSameLowestFactor) {
     double lowest = 0.0;
     for (std::uint32_t modes : {1u, 3u, 6u, 12u, 100u}) {
       SCOPED_TRACE(modes);
+      const std::vector<std::pair<double, double>> found = found_modes(fixture, model, modes);
+      ASSERT_FALSE(found.empty());
+      EXPECT_LE(found.size(), modes);
+      if (modes == 1) lowest = found.front().first;
+      // Pathologically conditioned models: the Sturm count brackets the factor within 1e-5.
+      EXPECT_NEAR(found.front().first, lowest, 1e-5 * lowest);
+      for (std::size_t i = 0; i < found.size(); ++i) {
+        EXPECT_GT(found[i].first, 0.0) << i;
+        if (i > 0) {
+          EXPECT_GE(found[i].first, found[i - 1].first) << i;
+        }
+        EXPECT_LT(found[i].second, 1e-8) << i;
+      }
+    }
+  }
+}
+
+// A fixture whose compression is only the rounding of its loads has no mode for any count,
+// and no count to show: without compression no positive factor exists.
+TEST(BucklingSoundness, CompressionAtTheRoundingLevelHasNoMode) {
+  for (const Fixture& fixture : kFixtures) {
+    if (!fixture.rounding_only) continue;
+    SCOPED_TRACE(fixture.name);
+    const core::Model model = fixture.build();
+    for (std::uint32_t modes : {1u, 3u, 6u, 12u, 100u}) {
+      SCOPED_TRACE(modes);
       auto result = analyze_buckling(model, ResultSourceKind::LoadCombination, 1, modes);
       ASSERT_TRUE(result.has_value()) << fmt_analysis_error(result.error());
-      ASSERT_FALSE(result->modes.empty());
-      EXPECT_LE(result->modes.size(), modes);
-      if (modes == 1) lowest = result->modes.front().load_factor;
-      // Pathologically conditioned models: the Sturm count brackets the factor within 1e-5.
-      EXPECT_NEAR(result->modes.front().load_factor, lowest, 1e-5 * lowest);
-      for (std::size_t i = 0; i < result->modes.size(); ++i) {
-        EXPECT_GT(result->modes[i].load_factor, 0.0) << i;
-        if (i > 0) {
-          EXPECT_GE(result->modes[i].load_factor, result->modes[i - 1].load_factor) << i;
-        }
-        EXPECT_LT(result->modes[i].residual, 1e-8) << i;
-      }
+      EXPECT_TRUE(result->modes.empty());
+      EXPECT_FALSE(result->factor_count.below.has_value());
+      ASSERT_TRUE(result->rounded_compression.has_value());
+      EXPECT_LT(result->rounded_compression->largest, 1e-13 * result->rounded_compression->force_scale);
     }
   }
 }

@@ -2,6 +2,9 @@
 
 #include "buckling_document.hpp"
 
+#include <cstddef>
+#include <string>
+
 #include "case_selection.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
@@ -9,6 +12,7 @@
 #include "corvalith/cli/json_text.hpp"
 #include "corvalith/cli/results_json.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/number_text.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "document_header.hpp"
 #include "handlers.hpp"
@@ -21,6 +25,41 @@ namespace {
 constexpr const char* kModeNote =
     "Mode displacements are normalized (largest nodal translation 1) and dimensionless; the modes belong to "
     "the perfect structure.";
+
+// The note of a result: the fixed text, then what the count proves of a list shorter than asked
+// and which load factors the conditioning leaves uncertain beyond 1e-9, with their figures.
+std::string result_note(const analysis::BucklingResult& result) {
+  std::string note = kModeNote;
+  if (result.rounded_compression) {
+    note += " Compressive axial forces up to " + core::scientific_number(result.rounded_compression->largest, 3) +
+            " N lie at the rounding level of the reference state's forces (" +
+            core::scientific_number(result.rounded_compression->force_scale, 3) +
+            " N) and count as zero: no member is in compression.";
+  }
+  if (result.factor_count.short_list && result.factor_count.below) {
+    const std::string bound = core::exponent_number(*result.factor_count.below);
+    note += result.modes.empty() ? " There is no positive critical load factor below " + bound + "."
+                                 : " There is no further critical load factor below " + bound + ".";
+  }
+  std::string numbers;
+  std::string figures;
+  std::size_t uncertain = 0;
+  for (std::size_t i = 0; i < result.modes.size(); ++i) {
+    if (!(result.modes[i].uncertainty > 0.0)) continue;
+    const std::string separator = uncertain == 0 ? "" : ", ";
+    numbers += separator + std::to_string(i + 1);
+    figures += separator + core::scientific_number(result.modes[i].uncertainty, 1);
+    ++uncertain;
+  }
+  if (uncertain == 1) {
+    note += " The load factor of mode " + numbers + " is resolved only to a relative " + figures +
+            " by the conditioning of the stiffness.";
+  } else if (uncertain > 1) {
+    note += " The load factors of modes " + numbers + " are resolved only to a relative " + figures +
+            " in turn by the conditioning of the stiffness.";
+  }
+  return note;
+}
 
 nlohmann::json source_json(const core::Model& model, const analysis::ResultSource& source) {
   if (source.kind == analysis::ResultSourceKind::LoadCase) {
@@ -83,6 +122,7 @@ nlohmann::json buckling_result_document(const core::Model& model, const analysis
   doc["member_subdivisions"] = static_cast<std::uint64_t>(result.member_subdivisions);
   doc["reference_axial_forces"] = reference_axial_force_row_json(result);
   doc["modes"] = buckling_mode_json(result.modes);
+  doc["note"] = result_note(result);
   return doc;
 }
 

@@ -4,12 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
+#include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/refine.hpp"
 #include "corvalith/cli/json_text.hpp"
+#include "corvalith/fem/linearised_buckling.hpp"
+#include "corvalith/fem/prepared_problem.hpp"
+#include "corvalith/fem/superpose.hpp"
+#include "corvalith/io/project_loader.hpp"
+#include "corvalith/testing/model_builder.hpp"
 #include "handlers.hpp"
 #include "json_text.hpp"
 
@@ -117,21 +125,171 @@ struct RoundedPencil {
   double lowest;  // from a 60-digit dense solve of the same pencil
 };
 
+constexpr RoundedPencil kRoundedPencils[] = {{"rounding_residual.json", 4878636.38368},
+                                             {"broken_basis.json", 5868081.52631}};
+
+// The critical factors of combination 1 about its reference state with every axial force taken
+// as computed, rounding or not: the pencil the searches once failed on.
+std::vector<double> pencil_factors(const std::string& path, std::size_t modes) {
+  auto project = io::load_project(path);
+  if (!project) return {};
+  const core::Model& model = project->model;
+  auto refined = analysis::refine_model(model, model.analysis.second_order.member_subdivisions);
+  if (!refined) return {};
+  auto problem = fem::prepare_problem(refined->model);
+  if (!problem) return {};
+  std::vector<fem::CaseSolution> cases;
+  const std::vector<core::CombinationFactor>& factors = model.load_combinations.at(1).factors;
+  for (const core::CombinationFactor& factor : factors) {
+    auto solved = fem::solve_load_case(*problem, refined->model, factor.load_case_id);
+    if (!solved) return {};
+    cases.push_back(std::move(*solved));
+  }
+  std::vector<fem::SuperposeTerm> terms;
+  for (std::size_t i = 0; i < factors.size(); ++i)
+    terms.push_back({factors[i].load_case_id, factors[i].factor, cases[i]});
+  auto reference = fem::superpose_solutions(*problem, refined->model, terms);
+  if (!reference) return {};
+  // A force scale of 0 leaves no force at the rounding level.
+  reference->force_scale = 0.0;
+  auto buckling = fem::linear_buckling(*problem, *reference, modes, fem::ModeContents::VectorOnly);
+  if (!buckling) return {};
+  std::vector<double> found;
+  for (const fem::BucklingEigenpair& pair : buckling->eigenpairs) found.push_back(pair.critical_factor);
+  return found;
+}
+
 TEST(RunBuckling, ResidualsLostInRoundingDoNotVouchForAFactor) {
+  for (const RoundedPencil pencil : kRoundedPencils) {
+    for (const std::size_t modes : {1u, 3u, 12u, 100u}) {
+      const std::vector<double> found = pencil_factors(kData + pencil.file, modes);
+      ASSERT_FALSE(found.empty()) << pencil.file << ", " << modes;
+      EXPECT_NEAR(found[0] / pencil.lowest, 1.0, 1e-5) << pencil.file << ", " << modes;
+      for (std::size_t i = 1; i < found.size(); ++i) EXPECT_GT(found[i], found[i - 1]) << modes;
+    }
+  }
+}
+
+// Those pencils are made of compression at the rounding level of the loads: the document has
+// no mode for any number asked, and its note says why.
+TEST(RunBuckling, CompressionAtTheRoundingLevelGivesNoMode) {
   CaseArgs combination;
   combination.combination = "1";
-  for (const RoundedPencil pencil :
-       {RoundedPencil{"rounding_residual.json", 4878636.38368}, RoundedPencil{"broken_basis.json", 5868081.52631}}) {
+  for (const RoundedPencil pencil : kRoundedPencils) {
     for (const std::size_t modes : {1u, 3u, 12u, 100u}) {
       const CommandOutput output = run_buckling(kData + pencil.file, combination, modes);
       ASSERT_EQ(output.status, 0) << output.document.dump();
-      const nlohmann::json& found = output.document["modes"];
-      ASSERT_FALSE(found.empty()) << pencil.file << ", " << modes;
-      EXPECT_NEAR(found[0]["load_factor"].get<double>() / pencil.lowest, 1.0, 1e-5) << pencil.file << ", " << modes;
-      for (std::size_t i = 1; i < found.size(); ++i) {
-        EXPECT_GT(found[i]["load_factor"].get<double>(), found[i - 1]["load_factor"].get<double>()) << modes;
-      }
+      EXPECT_TRUE(output.document["modes"].empty()) << pencil.file << ", " << modes;
+      const std::string note = output.document["note"].get<std::string>();
+      EXPECT_NE(note.find("lie at the rounding level of the reference state's forces"), std::string::npos) << note;
     }
+  }
+}
+
+// A brace in compression beside a column under a tension of 2.8e19 N: the brace's 9500 N are
+// 3.4e-16 of the loads, below the last digit the solve carries (its true force is 9375 N).
+// Every count of modes gives the same answer, no mode, and says why.
+TEST(RunBuckling, CompressionBelowThePrecisionOfTheLoadsGivesNoModeForAnyCount) {
+  CaseArgs combination;
+  combination.combination = "1";
+  const std::string path = kData + "tension_beside_brace.json";
+  auto project = io::load_project(path);
+  ASSERT_TRUE(project.has_value());
+  for (const std::uint32_t modes : {1u, 2u, 3u, 6u, 12u, 100u}) {
+    SCOPED_TRACE(modes);
+    const CommandOutput output = run_buckling(path, combination, modes);
+    ASSERT_EQ(output.status, 0) << output.document.dump();
+    EXPECT_TRUE(output.document["modes"].empty());
+    EXPECT_EQ(output.document["note"],
+              "Mode displacements are normalized (largest nodal translation 1) and dimensionless; the modes belong to "
+              "the perfect structure. Compressive axial forces up to 9.500e3 N lie at the rounding level of the "
+              "reference state's forces (2.767e19 N) and count as zero: no member is in compression.");
+    auto result = analysis::analyze_buckling(project->model, analysis::ResultSourceKind::LoadCombination, 1, modes);
+    ASSERT_TRUE(result.has_value());
+    // No compression: K_g is a sum of tension terms, so not one positive factor exists.
+    EXPECT_EQ(result->factor_count.count, 0u);
+    EXPECT_FALSE(result->factor_count.below.has_value());
+    ASSERT_TRUE(result->rounded_compression.has_value());
+    EXPECT_NEAR(result->rounded_compression->largest, 9500.476, 1e-3);
+  }
+}
+
+// Load case 1 of that project only settles a support of a structure that is statically
+// determinate for it: its axial forces of 1e-8 N are the rounding of forces of 3e7 N, whatever
+// the subdivision, and yield no mode (they once gave factors of 1e9 to 1e16, or a singular K_e).
+TEST(RunBuckling, ASettlementOfADeterminateStructureGivesNoModeForAnySubdivision) {
+  auto project = io::load_project(kData + "tension_beside_brace.json");
+  ASSERT_TRUE(project.has_value());
+  core::Model model = project->model;
+  for (const std::uint32_t parts : {2u, 4u, 6u, 7u, 8u, 12u, 14u}) {
+    SCOPED_TRACE(parts);
+    model.analysis.second_order.member_subdivisions = parts;
+    for (const std::uint32_t modes : {1u, 12u}) {
+      auto result = analysis::analyze_buckling(model, analysis::ResultSourceKind::LoadCase, 1, modes);
+      ASSERT_TRUE(result.has_value()) << analysis::fmt_analysis_error(result.error());
+      EXPECT_TRUE(result->modes.empty());
+      EXPECT_EQ(result->factor_count.count, 0u);
+      EXPECT_FALSE(result->factor_count.below.has_value());
+      for (const auto& [member, n] : result->reference_axial_forces) EXPECT_LT(std::fabs(n), 1e-6) << member;
+    }
+  }
+}
+
+// The note adds what the count proves of a short list and which factors the conditioning leaves
+// uncertain, with their figures; a full, well-resolved list keeps the note as it always was.
+TEST(BucklingResultDocument, NoteStatesTheBoundAndTheUncertainFactors) {
+  core::Model model;
+  model.load_cases.emplace(1, testing::load_case(1, "dead"));
+  const std::string base =
+      "Mode displacements are normalized (largest nodal translation 1) and dimensionless; the modes belong to "
+      "the perfect structure.";
+  const auto note_of = [&](const analysis::BucklingResult& result) {
+    return buckling_result_document(model, result)["note"].get<std::string>();
+  };
+  analysis::BucklingResult result;
+  result.source = {analysis::ResultSourceKind::LoadCase, 1};
+  EXPECT_EQ(note_of(result), base);
+  result.factor_count = {0, 8.8e5, true};
+  EXPECT_EQ(note_of(result), base + " There is no positive critical load factor below 8.8e5.");
+  result.modes.resize(3);
+  result.factor_count = {3, 2e4, true};
+  EXPECT_EQ(note_of(result), base + " There is no further critical load factor below 2e4.");
+  result.factor_count = {3, 12.5, false};
+  EXPECT_EQ(note_of(result), base);
+  result.modes[1].uncertainty = 1.6e-5;
+  EXPECT_EQ(note_of(result),
+            base +
+                " The load factor of mode 2 is resolved only to a relative 1.6e-5 by the conditioning of the "
+                "stiffness.");
+  result.modes[2].uncertainty = 2.04e-7;
+  EXPECT_EQ(note_of(result), base +
+                                 " The load factors of modes 2, 3 are resolved only to a relative 1.6e-5, 2.0e-7 "
+                                 "in turn by the conditioning of the stiffness.");
+}
+
+// A soft spring on a stocky section: the forms of the lowest mode cancel by 1e11, so no search
+// resolves its factor beyond about 1e-5. Every count states that, and the factors agree within it.
+TEST(RunBuckling, FactorsTheConditioningLeavesUncertainAgreeWithinWhatTheNoteStates) {
+  const std::string path = kData + "ill_conditioned_section.json";
+  auto project = io::load_project(path);
+  ASSERT_TRUE(project.has_value());
+  double first = 0.0, first_uncertainty = 0.0;
+  for (const std::uint32_t modes : {1u, 2u, 3u, 6u, 12u}) {
+    SCOPED_TRACE(modes);
+    auto result = analysis::analyze_buckling(project->model, analysis::ResultSourceKind::LoadCombination, 1, modes);
+    ASSERT_TRUE(result.has_value()) << analysis::fmt_analysis_error(result.error());
+    ASSERT_FALSE(result->modes.empty());
+    const analysis::BucklingMode& lowest = result->modes.front();
+    EXPECT_GT(lowest.uncertainty, 1e-9);
+    if (modes == 1) {
+      first = lowest.load_factor;
+      first_uncertainty = lowest.uncertainty;
+    }
+    EXPECT_NEAR(lowest.load_factor, first, (2e-9 + first_uncertainty + lowest.uncertainty) * first);
+    CaseArgs combination;
+    combination.combination = "1";
+    const std::string note = run_buckling(path, combination, modes).document["note"].get<std::string>();
+    EXPECT_NE(note.find("resolved only to a relative 1.6e-5"), std::string::npos) << note;
   }
 }
 

@@ -701,13 +701,15 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
   }
 }
 
-core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const SparseMatrix& k_e, const SparseMatrix& k_g,
-                                                                     const LinearFactorization& k_e_factor,
-                                                                     std::size_t modes,
-                                                                     const EigenSearchLimits& limits) {
+core::Expected<CountedPairs, FemError> counted_eigenpairs(const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                          const LinearFactorization& k_e_factor, std::size_t modes,
+                                                          const EigenSearchLimits& limits) {
   const std::size_t n = k_e.ncols;
-  if (modes == 0 || n == 0 || k_g.ncols == 0 || sparse_frobenius_norm(k_g) == 0.0) return std::vector<EigenPair>{};
+  if (modes == 0 || n == 0 || k_g.ncols == 0 || sparse_frobenius_norm(k_g) == 0.0) return CountedPairs{};
 
+  const auto counted = [](CheckedPairs& checked) {
+    return CountedPairs{std::move(checked.pairs), checked.count, checked.below, checked.short_list};
+  };
   std::optional<FemError> failure;
   bool first = true;
   for (std::size_t wanted : search_widths(modes, n)) {
@@ -722,9 +724,9 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
     }
     auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
     if (!polished) return core::unexpected(std::move(polished).error());
-    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor);
+    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor, limits.count_bound);
     if (!checked) return core::unexpected(std::move(checked).error());
-    if (checked->confirmed) return std::move(checked->pairs);
+    if (checked->confirmed) return counted(*checked);
     failure = unconfirmed(checked->refusal);
   }
   if (n <= limits.max_dense_order) {
@@ -732,12 +734,21 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
     if (!search) return core::unexpected(std::move(search).error());
     auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
     if (!polished) return core::unexpected(std::move(polished).error());
-    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor);
+    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor, limits.count_bound);
     if (!checked) return core::unexpected(std::move(checked).error());
-    if (checked->confirmed) return std::move(checked->pairs);
+    if (checked->confirmed) return counted(*checked);
     failure = unconfirmed(checked->refusal);
   }
   return core::unexpected(std::move(*failure));
+}
+
+core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const SparseMatrix& k_e, const SparseMatrix& k_g,
+                                                                     const LinearFactorization& k_e_factor,
+                                                                     std::size_t modes,
+                                                                     const EigenSearchLimits& limits) {
+  auto counted = counted_eigenpairs(k_e, k_g, k_e_factor, modes, limits);
+  if (!counted) return core::unexpected(std::move(counted).error());
+  return std::move(counted->pairs);
 }
 
 }  // namespace corvalith::fem

@@ -1,5 +1,9 @@
+#include <fmt/format.h>
+
 #include <array>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -7,6 +11,7 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
+#include "buckling/axial_round_off.hpp"
 #include "buckling/eigen.hpp"
 #include "buckling/pencil_search.hpp"
 #include "constraints/block_sink.hpp"
@@ -157,6 +162,7 @@ core::Expected<std::vector<NormalisedMode>, FemError> normalised_modes(std::vect
     const double* gx = products->second.data() + k * x.size();
     NormalisedMode out;
     out.pair.critical_factor = pairs[k].factor;
+    out.pair.uncertainty = pairs[k].uncertainty;
     std::vector<double> r(x.size());
     for (std::size_t i = 0; i < r.size(); ++i) r[i] = ex[i] + out.pair.critical_factor * gx[i];
     out.pair.residual = norm(r) / (context.k_e_norm * norm(x));
@@ -246,32 +252,81 @@ core::Expected<FactorRef, FemError> elastic_factorization(const PreparedProblem&
   return FactorRef{nullptr, std::move(*factor)};
 }
 
-// The axial forces of the reference state, one per element record, once K_e is factorised.
-core::Expected<std::vector<double>, FemError> reference_axial_forces(const PreparedProblem& problem,
-                                                                     const CaseSolution& reference) {
+// The axial forces of the reference state, one per element record, as computed and with those
+// at the rounding level of their element's force scale set to 0.
+struct ReferenceForces {
+  std::vector<double> computed;
+  std::vector<double> resolved;
+  double rounded_compression = 0.0;
+  double force_scale = 0.0;
+};
+
+// The reference state's axial forces, once K_e is factorised.
+core::Expected<ReferenceForces, FemError> reference_axial_forces(const PreparedProblem& problem,
+                                                                 const CaseSolution& reference) {
   if (!(reference.dof_map.dofs == problem.dof_map.dofs)) {
     return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
                                                                  problem.dof_map.size(), reference.dof_map.size()}});
   }
   auto cached = cached_factorization(problem);
   if (!cached) return core::unexpected(std::move(cached).error());
-  return member_axial_forces(problem.elements, reference);
+  auto forces = member_axial_forces(problem.elements, reference);
+  if (!forces) return core::unexpected(std::move(forces).error());
+  ResolvedForces resolved = resolved_axial_forces(reference, *forces);
+  return ReferenceForces{std::move(*forces), std::move(resolved.forces), resolved.rounded_compression,
+                         reference.force_scale};
+}
+
+// The value rounded down to two significant digits, as the nearest double to that decimal, so
+// that the bound a document states is the very shift that was counted.
+double round_down(double x) {
+  if (!(x > 0.0) || !std::isfinite(x)) return x;
+  const int exponent = static_cast<int>(std::floor(std::log10(x))) - 1;
+  double digits = std::floor(x / std::pow(10.0, exponent));
+  // The quotient's rounding may leave it one above or below the true leading digits.
+  double rounded = std::strtod(fmt::format("{}e{}", digits, exponent).c_str(), nullptr);
+  while (rounded > x && digits > 1.0) {
+    digits -= 1.0;
+    rounded = std::strtod(fmt::format("{}e{}", digits, exponent).c_str(), nullptr);
+  }
+  return rounded;
+}
+
+// The critical factor at which the most strained element in compression reaches an axial strain
+// of 1: no linearised factor above it means anything, so a list shorter than asked need only be
+// proven complete below it.
+double completeness_bound(std::span<const ElementRecord> elements, std::span<const double> forces) {
+  double bound = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < elements.size() && i < forces.size(); ++i) {
+    if (!(forces[i] < 0.0)) continue;
+    const double ea = record_ea(elements[i]);
+    const double factor = std::fabs(ea) / -forces[i];
+    if (factor < bound) bound = factor;
+  }
+  return round_down(bound);
 }
 
 // linear_buckling about the reference state's axial forces.
-core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem& problem,
-                                                          const std::vector<double>& axial_forces, std::size_t modes,
-                                                          ModeContents contents) {
+core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem& problem, const ReferenceForces& forces,
+                                                          std::size_t modes, ModeContents contents) {
   auto cached = cached_factorization(problem);
   if (!cached) return core::unexpected(std::move(cached).error());
   BucklingSolution solution;
   solution.dof_map = problem.dof_map;
+  // The forces as computed are the result's; the geometric stiffness is made of the resolved ones.
+  const std::vector<double>& axial_forces = forces.resolved;
   bool compressed = false;
   for (std::size_t i = 0; i < problem.elements.size(); ++i) {
-    solution.axial_forces.push_back({record_member(problem.elements[i]), axial_forces[i]});
+    solution.axial_forces.push_back({record_member(problem.elements[i]), forces.computed[i]});
     compressed = compressed || axial_forces[i] < 0.0;
   }
-  if (!compressed) return solution;
+  // Without compression K_g is a sum of tension terms, positive semidefinite: no positive factor exists.
+  if (!compressed) {
+    if (forces.rounded_compression > 0.0) {
+      solution.rounded_compression = RoundedCompression{forces.rounded_compression, forces.force_scale};
+    }
+    return solution;
+  }
 
   auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
   if (!released) return core::unexpected(std::move(released).error());
@@ -307,8 +362,12 @@ core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem&
 
   auto factor = elastic_factorization(problem, **cached, k_e);
   if (!factor) return core::unexpected(std::move(factor).error());
-  auto pairs = buckling_eigenpairs(k_e, k_g, factor->get(), modes);
-  if (!pairs) return core::unexpected(std::move(pairs).error());
+  EigenSearchLimits limits;
+  limits.count_bound = completeness_bound(problem.elements, axial_forces);
+  auto counted = counted_eigenpairs(k_e, k_g, factor->get(), modes, limits);
+  if (!counted) return core::unexpected(std::move(counted).error());
+  solution.factor_count = FactorCount{counted->count, counted->below, counted->short_list};
+  std::vector<EigenPair>* pairs = &counted->pairs;
   if (pairs->empty()) return solution;
   const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
   // K_g summed into K_e's positions has its pattern by construction.
@@ -340,13 +399,14 @@ core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem
 
 core::Expected<std::size_t, FemError> buckling_factors_below(const PreparedProblem& problem,
                                                              const CaseSolution& reference, double sigma) {
-  auto forces = member_axial_forces(problem.elements, reference);
-  if (!forces) return core::unexpected(std::move(forces).error());
+  auto computed = member_axial_forces(problem.elements, reference);
+  if (!computed) return core::unexpected(std::move(computed).error());
+  const std::vector<double> forces = resolved_axial_forces(reference, *computed).forces;
   auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
   if (!released) return core::unexpected(std::move(released).error());
   auto elastic = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map);
   if (!elastic) return core::unexpected(std::move(elastic).error());
-  auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, *forces);
+  auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, forces);
   if (!geometric) return core::unexpected(std::move(geometric).error());
   return factors_below(elastic->k_ff, geometric->k_ff, sigma);
 }

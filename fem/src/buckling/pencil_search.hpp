@@ -62,14 +62,19 @@ struct CheckedPairs {
   bool confirmed = false;
   std::vector<EigenPair> pairs;  ///< ascending critical factor when confirmed
   std::string refusal;           ///< what the count found when not confirmed
+  std::size_t count = 0;         ///< when confirmed: the critical factors in (0, below)
+  double below = 0.0;            ///< the shift of that count
+  bool short_list = false;       ///< fewer pairs than asked, none further below `below`
 };
 
 /// Accepts the lowest positive factors of a search only when a Sturm sequence count of
 /// K_e + σ·K_g just above the highest of them finds exactly the factors the search found;
 /// the counts eliminate in the order, and on the supernodes, of `k_e_factor` when K_g shares K_e's pattern.
+/// A list shorter than `modes` is accepted only when a count at max(`count_bound`, the highest
+/// factor) finds no factor beyond the listed ones.
 core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, std::size_t modes,
                                                    const SparseMatrix& k_e, const SparseMatrix& k_g,
-                                                   const LinearFactorization& k_e_factor);
+                                                   const LinearFactorization& k_e_factor, double count_bound);
 
 /// The number of critical factors λ of (K_e + λ·K_g)·φ = 0 in (0, σ): the negative pivots of K_e + σ·K_g,
 /// eliminated in `ordering` (a fill-reducing permutation of K_e's pattern) when K_g shares that pattern.

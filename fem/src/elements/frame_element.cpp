@@ -125,6 +125,11 @@ double record_length(const ElementRecord& record) {
   return std::get<TrussRecord>(record).length;
 }
 
+double record_ea(const ElementRecord& record) {
+  if (const auto* frame = std::get_if<FrameRecord>(&record)) return frame->element.ea;
+  return std::get<TrussRecord>(record).ea;
+}
+
 bool displaced_under_force(const ElementRecord& record) {
   const auto* frame = std::get_if<FrameRecord>(&record);
   if (frame == nullptr || frame->element.axial_force == 0.0) return false;

@@ -29,6 +29,9 @@ std::optional<std::size_t> gapless_record_position(std::span<const ElementRecord
 /// The length of a record's member (m).
 double record_length(const ElementRecord& record);
 
+/// The axial stiffness E·A of a record's member (N).
+double record_ea(const ElementRecord& record);
+
 /// Whether a frame record's initial displacements meet an axial force: they load it without member loads.
 bool displaced_under_force(const ElementRecord& record);
 

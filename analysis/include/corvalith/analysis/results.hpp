@@ -4,6 +4,7 @@
 // values owned by the caller; every map is ordered by id.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -161,6 +162,25 @@ struct BucklingMode {
   PackedIdMap<NodalDisplacement> displacements;  ///< the model's own nodes only
   PackedIdMap<MemberResult> member_shapes;
   double residual = 0.0;
+  /// A bound on the load factor's relative error where conditioning leaves it above 1e-9; else 0.
+  double uncertainty = 0.0;
+};
+
+/// The Sturm sequence count that proves a list of modes complete: `count` critical load factors
+/// lie in (0, `below`), and they are the listed ones below it.
+struct BucklingCount {
+  std::size_t count = 0;
+  /// None when no member is in compression: then no positive factor exists at all.
+  std::optional<double> below;
+  /// Fewer modes than asked: none further lies below `below`, and the document states that bound.
+  bool short_list = false;
+};
+
+/// Compression that counted as zero because it lies at the rounding level of the reference
+/// state's forces, when it left no member in compression.
+struct RoundedCompression {
+  double largest = 0.0;      ///< the largest such compression, N
+  double force_scale = 0.0;  ///< the reference state's force scale, N
 };
 
 /// The result of a buckling analysis of one load case or combination.
@@ -172,6 +192,8 @@ struct BucklingResult {
   std::map<core::Id, double> reference_axial_forces;  ///< N per member, tension positive
   std::uint32_t member_subdivisions = 0;
   ResultState state = ResultState::Complete;
+  BucklingCount factor_count;
+  std::optional<RoundedCompression> rounded_compression;
 };
 
 }  // namespace corvalith::analysis

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "corvalith/core/expected.hpp"
@@ -35,12 +36,36 @@ struct BucklingEigenpair {
   std::vector<MemberModeDisplacements> element_end_displacements;  ///< one per element record
   double critical_factor = 0.0;
   double residual = 0.0;  ///< ‖K_e·φ + λ·K_g·φ‖ / (‖K_e‖_F·‖φ‖)
+  /// A bound on the relative error of the critical factor where the conditioning of the pencil
+  /// leaves it above 1e-9; 0 when the factor is resolved to 1e-9 or better.
+  double uncertainty = 0.0;
+};
+
+/// The Sturm sequence count that makes the list of modes complete: `count` critical factors lie
+/// in (0, `below`), and they are the listed ones below it.
+struct FactorCount {
+  std::size_t count = 0;
+  /// The shift of the count; none when no member is in compression, so that no positive factor exists.
+  std::optional<double> below;
+  /// Fewer modes than asked: none further lies below `below`, but above it none is ruled out.
+  bool short_list = false;
+  friend bool operator==(const FactorCount&, const FactorCount&) = default;
+};
+
+/// Compression that counted as zero because it lies at the rounding level of the reference
+/// state's forces, when it left no member in compression.
+struct RoundedCompression {
+  double largest = 0.0;      ///< the largest such compression, N
+  double force_scale = 0.0;  ///< the reference state's force scale, N
+  friend bool operator==(const RoundedCompression&, const RoundedCompression&) = default;
 };
 
 struct BucklingSolution {
   DofMap dof_map;
   std::vector<MemberAxialForce> axial_forces;  ///< one per element record
   std::vector<BucklingEigenpair> eigenpairs;   ///< lowest critical factor first; none without compression
+  FactorCount factor_count;
+  std::optional<RoundedCompression> rounded_compression;
 };
 
 /// What each mode holds beside its critical factor, its vector and its residual.
