@@ -22,7 +22,8 @@ namespace {
 /// Prints the seven lines of `info`.
 int run_info() {
   static constexpr const char* kLines[] = {
-      "Corvalith " CORVALITH_VERSION,
+      // One element: the version joins its label.
+      ("Corvalith " CORVALITH_VERSION),
       "Internal units: m, N, N\u00B7m, Pa, rad (SI)",
       "Analysis: first- and second-order static, 2D frames and trusses (`analyze`)",
       "Stability: linearized elastic buckling (`buckling`)",
