@@ -31,9 +31,8 @@ core::Expected<std::vector<FactoredSolution>, fem::FemError> solve_combination_c
   std::vector<FactoredSolution> solved;
   solved.reserve(factors.size());
   for (const core::CombinationFactor& factor : factors) {
-    auto solution = fem::solve_load_case(problem, model, factor.load_case_id);
-    if (!solution) return unexpected(std::move(solution).error());
-    solved.push_back(FactoredSolution{factor.load_case_id, factor.factor, std::move(solution).value()});
+    CORVALITH_TRY(solution, fem::solve_load_case(problem, model, factor.load_case_id));
+    solved.push_back(FactoredSolution{factor.load_case_id, factor.factor, std::move(solution)});
   }
   return solved;
 }
@@ -108,9 +107,8 @@ core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::Buck
   BucklingMode mode;
   mode.displacements = displacements_by_node(numbering, own_values);
   for (const MemberShapePlan& plan : plans) {
-    auto shape = buckling_member_mode_shapes(plan, pair);
-    if (!shape) return unexpected(std::move(shape).error());
-    mode.member_shapes.emplace(plan.member, std::move(shape).value());
+    CORVALITH_TRY(shape, buckling_member_mode_shapes(plan, pair));
+    mode.member_shapes.emplace(plan.member, std::move(shape));
   }
   mode.load_factor = pair.critical_factor;
   mode.residual = pair.residual;
@@ -142,9 +140,8 @@ core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
   // nodes (those the subdivision added are not shown), each member's geometry and the records
   // of its parts; without member shapes no member is planned, and a mode has its nodal
   // displacements alone.
-  auto plans = contents == BucklingModeContents::MemberShapes ? member_shape_plans(model, refined, problem)
-                                                              : std::vector<MemberShapePlan>{};
-  if (!plans) return unexpected(std::move(plans).error());
+  CORVALITH_TRY(plans, contents == BucklingModeContents::MemberShapes ? member_shape_plans(model, refined, problem)
+                                                                      : std::vector<MemberShapePlan>{});
   const std::vector<std::size_t> own = own_node_equations(solution.dof_map, model);
   fem::CaseSolution numbering;
   numbering.dof_map.dofs.reserve(own.size());
@@ -158,9 +155,8 @@ core::Expected<std::vector<BucklingMode>, fem::FemError> collect_buckling_modes(
       if (i >= pair.mode_vector.size()) break;
       values.push_back(pair.mode_vector[i]);
     }
-    auto mode = buckling_mode_result(pair, values, numbering, *plans);
-    if (!mode) return unexpected(std::move(mode).error());
-    modes.push_back(std::move(mode).value());
+    CORVALITH_TRY(mode, buckling_mode_result(pair, values, numbering, plans));
+    modes.push_back(std::move(mode));
   }
   return modes;
 }
@@ -187,10 +183,9 @@ core::Expected<BucklingResult, fem::FemError> build_buckling_result(
     for (const core::Id part : parts) sum += force_of(part);
     result.reference_axial_forces[member] = sum / static_cast<double>(parts.size());
   }
-  auto modes = collect_buckling_modes(solution, model, refined, problem, contents);
-  if (!modes) return unexpected(std::move(modes).error());
+  CORVALITH_TRY(modes, collect_buckling_modes(solution, model, refined, problem, contents));
   result.source = source;
-  result.modes = std::move(modes).value();
+  result.modes = std::move(modes);
   result.warnings = warnings;
   result.model_revision = model.revision;
   result.member_subdivisions = member_subdivisions;

@@ -45,11 +45,10 @@ core::Expected<PencilSearch, FemError> dense_search(const SparseMatrix& k_e, con
     std::vector<double> x(column.data(), column.data() + column.size());
     const Eigen::VectorXd k_column = e * column;
     const Eigen::VectorXd g_column = minus_g * column;
-    auto pair =
-        ritz_pair(std::move(x), std::vector<double>(k_column.data(), k_column.data() + k_column.size()),
-                  std::vector<double>(g_column.data(), g_column.data() + g_column.size()), theta[i], k_e_factor);
-    if (!pair) return core::unexpected(std::move(pair).error());
-    search.pairs.push_back(std::move(*pair));
+    CORVALITH_TRY(
+        pair, ritz_pair(std::move(x), std::vector<double>(k_column.data(), k_column.data() + k_column.size()),
+                        std::vector<double>(g_column.data(), g_column.data() + g_column.size()), theta[i], k_e_factor));
+    search.pairs.push_back(std::move(pair));
   }
   return search;
 }

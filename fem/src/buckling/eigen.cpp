@@ -139,9 +139,8 @@ class KrylovIteration {
         x = solve(std::span<const double>(g.data(), static_cast<std::size_t>(g.size())));
       } else {
         const Eigen::VectorXd v = basis_.column(j);
-        auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
-        if (!g) return core::unexpected(std::move(g).error());
-        x = solve(*g);
+        CORVALITH_TRY(g, apply_minus_k_g(std::span<const double>(v.data(), v.size())));
+        x = solve(g);
       }
       if (!x) return core::unexpected(std::move(x).error());
       w.col(static_cast<Eigen::Index>(q)) = Eigen::Map<const Eigen::VectorXd>(x->data(), w.rows());
@@ -218,9 +217,8 @@ class KrylovIteration {
           h[m0 + at] += c;
         }
       }
-      auto kv = k_e_times(v);
-      if (!kv) return core::unexpected(std::move(kv).error());
-      const Eigen::Map<const Eigen::VectorXd> kv_column(kv->data(), n);
+      CORVALITH_TRY(kv, k_e_times(v));
+      const Eigen::Map<const Eigen::VectorXd> kv_column(kv.data(), n);
       const double b = k_norm(v, kv_column);
       if (std::isnan(b) || b <= 1e-10 * f) {
         if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
@@ -229,9 +227,8 @@ class KrylovIteration {
       v /= b;
       const auto at = static_cast<Eigen::Index>(added.size());
       new_k.col(at) = kv_column / b;
-      auto g = apply_minus_k_g(std::span<const double>(v.data(), v.size()));
-      if (!g) return core::unexpected(std::move(g).error());
-      new_g.col(at) = Eigen::Map<const Eigen::VectorXd>(g->data(), n);
+      CORVALITH_TRY(g, apply_minus_k_g(std::span<const double>(v.data(), v.size())));
+      new_g.col(at) = Eigen::Map<const Eigen::VectorXd>(g.data(), n);
       h[m0 + at] = b;
       if (of != nullptr) record_image((*of)[static_cast<std::size_t>(q)], std::move(h));
       basis_.push(v);
@@ -272,9 +269,9 @@ class KrylovIteration {
       w /= b;
       known_e.col(0).head(m0) = t / b;
       known_e(m0, 0) = 1.0;
-      auto g = sparse_mul_columns(k_g_, std::span<const double>(w.data(), static_cast<std::size_t>(n)), mirrored_g_);
-      if (!g) return core::unexpected(std::move(g).error());
-      new_g = -Eigen::Map<const Eigen::MatrixXd>(g->data(), n, 1);
+      CORVALITH_TRY(
+          g, sparse_mul_columns(k_g_, std::span<const double>(w.data(), static_cast<std::size_t>(n)), mirrored_g_));
+      new_g = -Eigen::Map<const Eigen::MatrixXd>(g.data(), n, 1);
       h[m0] = b;
       basis_.push(w.col(0));
       added.push_back(static_cast<std::size_t>(m0));
@@ -353,17 +350,15 @@ class KrylovIteration {
     }
     std::vector<std::optional<RitzPair>> found(values.theta.size());
     if (!values.bound.empty()) {
-      auto first = pairs_of(values, {worst});
-      if (!first) return core::unexpected(std::move(first).error());
-      if (!(first->front().residual <= give_up_above)) {
+      CORVALITH_TRY(first, pairs_of(values, {worst}));
+      if (!(first.front().residual <= give_up_above)) {
         result.complete = false;
         return result;
       }
-      found[worst] = std::move(first->front());
+      found[worst] = std::move(first.front());
     }
-    auto rest = pairs_of(values, others);
-    if (!rest) return core::unexpected(std::move(rest).error());
-    for (std::size_t i = 0; i < others.size(); ++i) found[others[i]] = std::move((*rest)[i]);
+    CORVALITH_TRY(rest, pairs_of(values, others));
+    for (std::size_t i = 0; i < others.size(); ++i) found[others[i]] = std::move(rest[i]);
     for (std::optional<RitzPair>& pair : found) result.pairs.push_back(std::move(*pair));
     return result;
   }
@@ -389,9 +384,8 @@ class KrylovIteration {
     }
     const Eigen::MatrixXd x = basis_.times(z);
     // Both products of every column in one pass over the pattern.
-    auto products = k_e_and_minus_k_g(std::span<const double>(x.data(), static_cast<std::size_t>(x.size())));
-    if (!products) return core::unexpected(std::move(products).error());
-    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(products->first), std::move(products->second),
+    CORVALITH_TRY(products, k_e_and_minus_k_g(std::span<const double>(x.data(), static_cast<std::size_t>(x.size()))));
+    return ritz_pairs(Vector(x.data(), x.data() + x.size()), std::move(products.first), std::move(products.second),
                       theta, factor_);
   }
 
@@ -402,9 +396,8 @@ class KrylovIteration {
     Eigen::MatrixXd packed;
     if (w.outerStride() != w.rows()) packed = w;
     const double* x = w.outerStride() != w.rows() ? packed.data() : w.data();
-    auto k = sparse_mul_columns(k_e_, std::span<const double>(x, entries), mirrored_e_);
-    if (!k) return core::unexpected(std::move(k).error());
-    return std::move(*k);
+    CORVALITH_TRY(k, sparse_mul_columns(k_e_, std::span<const double>(x, entries), mirrored_e_));
+    return k;
   }
 
   // K_e·w, with K_e·x of the ungated solution x taken in the same pass and handed to its gate.
@@ -414,22 +407,21 @@ class KrylovIteration {
     Eigen::MatrixXd both(n, 2);
     both.col(0) = w;
     both.col(1) = Eigen::Map<const Eigen::VectorXd>(ungated.x.data(), n);
-    auto k = sparse_mul_columns(k_e_, std::span<const double>(both.data(), static_cast<std::size_t>(both.size())),
-                                mirrored_e_);
-    if (!k) return core::unexpected(std::move(k).error());
+    CORVALITH_TRY(k,
+                  sparse_mul_columns(k_e_, std::span<const double>(both.data(), static_cast<std::size_t>(both.size())),
+                                     mirrored_e_));
     auto gated =
-        pass_residual_gate(factor_, ungated, rhs, std::span<const double>(*k).subspan(static_cast<std::size_t>(n)));
+        pass_residual_gate(factor_, ungated, rhs, std::span<const double>(k).subspan(static_cast<std::size_t>(n)));
     if (!gated) return core::unexpected(numerical_failure(std::move(gated).error()));
-    k->resize(static_cast<std::size_t>(n));
-    return std::move(*k);
+    k.resize(static_cast<std::size_t>(n));
+    return k;
   }
 
   // K_e·X and −K_g·X of the columns of X, in one pass when both matrices store the same positions.
   core::Expected<std::pair<Vector, Vector>, FemError> k_e_and_minus_k_g(std::span<const double> x) const {
-    auto products = sparse_mul_columns_pair(k_e_, k_g_, x, paired_, mirrored_e_ && mirrored_g_);
-    if (!products) return core::unexpected(std::move(products).error());
-    for (double& entry : products->second) entry = -entry;
-    return std::move(*products);
+    CORVALITH_TRY(products, sparse_mul_columns_pair(k_e_, k_g_, x, paired_, mirrored_e_ && mirrored_g_));
+    for (double& entry : products.second) entry = -entry;
+    return products;
   }
 
   // ‖v‖_K from v and K_e·v.
@@ -562,9 +554,9 @@ FemError unconfirmed(const std::string& refusal) {
 
 core::Expected<RitzPair, FemError> ritz_pair(std::vector<double> x, std::vector<double> kx, std::vector<double> gx,
                                              double theta, const LinearFactorization& k_e_factor) {
-  auto pairs = ritz_pairs(std::move(x), std::move(kx), std::move(gx), std::span<const double>(&theta, 1), k_e_factor);
-  if (!pairs) return core::unexpected(std::move(pairs).error());
-  return std::move(pairs->front());
+  CORVALITH_TRY(pairs,
+                ritz_pairs(std::move(x), std::move(kx), std::move(gx), std::span<const double>(&theta, 1), k_e_factor));
+  return std::move(pairs.front());
 }
 
 core::Expected<std::vector<RitzPair>, FemError> ritz_pairs(std::vector<double> x, std::vector<double> kx,
@@ -627,9 +619,8 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     return w;
   };
 
-  auto first = basis.add_block(Images{draws(width), std::nullopt, {}}, nullptr);
-  if (!first) return core::unexpected(std::move(first).error());
-  std::vector<std::size_t> block = std::move(*first);
+  CORVALITH_TRY(first, basis.add_block(Images{draws(width), std::nullopt, {}}, nullptr));
+  std::vector<std::size_t> block = std::move(first);
 
   const std::size_t q = std::min(10 * nev, n);
   std::size_t previous_count = 0;
@@ -642,11 +633,9 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     const bool grows = m < n && m < bound;
     std::vector<std::size_t> next;
     if (grows) {
-      auto images = basis.images(block);
-      if (!images) return core::unexpected(std::move(images).error());
-      auto added = basis.add_block(std::move(*images), &block);
-      if (!added) return core::unexpected(std::move(added).error());
-      next = std::move(*added);
+      CORVALITH_TRY(images, basis.images(block));
+      CORVALITH_TRY(added, basis.add_block(std::move(images), &block));
+      next = std::move(added);
     }
     const RitzValues values = basis.rayleigh_ritz(m, grows);
     if (values.gave_up) return to_search(RitzResult{{}, false, 0.0, values.gave_up}, false);
@@ -661,9 +650,8 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
     previous_worst = worst;
     if (checks) {
       // A growing basis that fails the stop takes its next step, so a failing pair ends the check.
-      auto formed = basis.pairs(values, grows ? kConverged : std::numeric_limits<double>::infinity());
-      if (!formed) return core::unexpected(std::move(formed).error());
-      ritz = std::move(*formed);
+      CORVALITH_TRY(formed, basis.pairs(values, grows ? kConverged : std::numeric_limits<double>::infinity()));
+      ritz = std::move(formed);
       done = ritz->complete && converged(ritz->pairs);
     }
     stalled = (done && p == previous_count) ? stalled + 1 : 0;
@@ -681,20 +669,16 @@ core::Expected<PencilSearch, FemError> krylov_search(const SparseMatrix& k_e, co
       Eigen::MatrixXd fresh = draws(width);
       for (Eigen::Index i = 0; i < fresh.cols(); ++i) {
         const Eigen::VectorXd r = fresh.col(i);
-        auto g = basis.apply_minus_k_g(std::span<const double>(r.data(), r.size()));
-        if (!g) return core::unexpected(std::move(g).error());
-        auto x = basis.solve(*g);
-        if (!x) return core::unexpected(std::move(x).error());
-        fresh.col(i) = Eigen::Map<const Eigen::VectorXd>(x->data(), fresh.rows());
+        CORVALITH_TRY(g, basis.apply_minus_k_g(std::span<const double>(r.data(), r.size())));
+        CORVALITH_TRY(x, basis.solve(g));
+        fresh.col(i) = Eigen::Map<const Eigen::VectorXd>(x.data(), fresh.rows());
       }
-      auto added = basis.add_block(Images{std::move(fresh), std::nullopt, {}}, nullptr);
-      if (!added) return core::unexpected(std::move(added).error());
-      next = std::move(*added);
+      CORVALITH_TRY(added, basis.add_block(Images{std::move(fresh), std::nullopt, {}}, nullptr));
+      next = std::move(added);
       if (next.empty()) {
         const RitzValues last = basis.rayleigh_ritz(basis.size(), false);
-        auto formed = basis.pairs(last, std::numeric_limits<double>::infinity());
-        if (!formed) return core::unexpected(std::move(formed).error());
-        return to_search(std::move(*formed), false);
+        CORVALITH_TRY(formed, basis.pairs(last, std::numeric_limits<double>::infinity()));
+        return to_search(std::move(formed), false);
       }
     }
     block = std::move(next);
@@ -715,29 +699,23 @@ core::Expected<CountedPairs, FemError> counted_eigenpairs(const SparseMatrix& k_
   for (std::size_t wanted : search_widths(modes, n)) {
     const std::size_t block_width = first ? 1 : wanted;
     first = false;
-    auto search = krylov_search(k_e, k_g, k_e_factor, wanted, limits.max_subspace, block_width);
-    if (!search) return core::unexpected(std::move(search).error());
-    if (search->gave_up) {
+    CORVALITH_TRY(search, krylov_search(k_e, k_g, k_e_factor, wanted, limits.max_subspace, block_width));
+    if (search.gave_up) {
       // A wider search would only need a larger subspace, or lose its independence sooner.
-      if (!failure) failure = basis_failure(std::move(*search->gave_up));
+      if (!failure) failure = basis_failure(std::move(*search.gave_up));
       break;
     }
-    auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
-    if (!polished) return core::unexpected(std::move(polished).error());
-    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor, limits.count_bound);
-    if (!checked) return core::unexpected(std::move(checked).error());
-    if (checked->confirmed) return counted(*checked);
-    failure = unconfirmed(checked->refusal);
+    CORVALITH_TRY_VOID(polish_pairs(search, k_e, k_g, k_e_factor));
+    CORVALITH_TRY(checked, check_pairs(search, modes, k_e, k_g, k_e_factor, limits.count_bound));
+    if (checked.confirmed) return counted(checked);
+    failure = unconfirmed(checked.refusal);
   }
   if (n <= limits.max_dense_order) {
-    auto search = dense_search(k_e, k_g, k_e_factor);
-    if (!search) return core::unexpected(std::move(search).error());
-    auto polished = polish_pairs(*search, k_e, k_g, k_e_factor);
-    if (!polished) return core::unexpected(std::move(polished).error());
-    auto checked = check_pairs(*search, modes, k_e, k_g, k_e_factor, limits.count_bound);
-    if (!checked) return core::unexpected(std::move(checked).error());
-    if (checked->confirmed) return counted(*checked);
-    failure = unconfirmed(checked->refusal);
+    CORVALITH_TRY(search, dense_search(k_e, k_g, k_e_factor));
+    CORVALITH_TRY_VOID(polish_pairs(search, k_e, k_g, k_e_factor));
+    CORVALITH_TRY(checked, check_pairs(search, modes, k_e, k_g, k_e_factor, limits.count_bound));
+    if (checked.confirmed) return counted(checked);
+    failure = unconfirmed(checked.refusal);
   }
   return core::unexpected(std::move(*failure));
 }
@@ -746,9 +724,8 @@ core::Expected<std::vector<EigenPair>, FemError> buckling_eigenpairs(const Spars
                                                                      const LinearFactorization& k_e_factor,
                                                                      std::size_t modes,
                                                                      const EigenSearchLimits& limits) {
-  auto counted = counted_eigenpairs(k_e, k_g, k_e_factor, modes, limits);
-  if (!counted) return core::unexpected(std::move(counted).error());
-  return std::move(counted->pairs);
+  CORVALITH_TRY(counted, counted_eigenpairs(k_e, k_g, k_e_factor, modes, limits));
+  return std::move(counted.pairs);
 }
 
 }  // namespace corvalith::fem

@@ -152,14 +152,13 @@ core::Expected<std::vector<NormalisedMode>, FemError> normalised_modes(std::vect
     normalise(pair.vector, context.released, context.nodes);
     vectors.emplace_back(pair.vector);
   }
-  auto products = sparse_mul_vectors_pair(context.k_e, context.k_g, vectors, context.paired, false);
-  if (!products) return core::unexpected(std::move(products).error());
+  CORVALITH_TRY(products, sparse_mul_vectors_pair(context.k_e, context.k_g, vectors, context.paired, false));
   std::vector<NormalisedMode> modes;
   modes.reserve(pairs.size());
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const std::vector<double>& x = pairs[k].vector;
-    const double* ex = products->first.data() + k * x.size();
-    const double* gx = products->second.data() + k * x.size();
+    const double* ex = products.first.data() + k * x.size();
+    const double* gx = products.second.data() + k * x.size();
     NormalisedMode out;
     out.pair.critical_factor = pairs[k].factor;
     out.pair.uncertainty = pairs[k].uncertainty;
@@ -188,20 +187,18 @@ core::Expected<void, FemError> add_element_ends(std::vector<NormalisedMode>& mod
     // Without hinges an element's map is its rotation over its own equations.
     const NodeEquationIndex index(map);
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      const auto equations = element_equations(elements[i], index);
-      if (!equations) return core::unexpected(equations.error());
+      CORVALITH_TRY(equations, element_equations(elements[i], index));
       const LocalMatrix rotation = element_rotation(elements[i]);
       for (NormalisedMode& mode : modes) {
-        add(mode, i, rotated_element_displacements(elements[i], rotation, *equations, mode.full));
+        add(mode, i, rotated_element_displacements(elements[i], rotation, equations, mode.full));
       }
     }
     return {};
   }
   for (std::size_t i = 0; i < elements.size(); ++i) {
-    const auto element_map = element_extended_map(released, elements[i], i, map);
-    if (!element_map) return core::unexpected(element_map.error());
+    CORVALITH_TRY(element_map, element_extended_map(released, elements[i], i, map));
     for (NormalisedMode& mode : modes) {
-      add(mode, i, mapped_element_displacements(*element_map, elements[i], mode.full));
+      add(mode, i, mapped_element_displacements(element_map, elements[i], mode.full));
     }
   }
   return {};
@@ -211,12 +208,10 @@ core::Expected<void, FemError> add_element_ends(std::vector<NormalisedMode>& mod
 // alone, every element's end displacements.
 core::Expected<std::vector<BucklingEigenpair>, FemError> buckling_modes(std::vector<EigenPair> pairs,
                                                                         const ModeContext& context) {
-  auto normalised = normalised_modes(std::move(pairs), context);
-  if (!normalised) return core::unexpected(std::move(normalised).error());
-  std::vector<NormalisedMode>& modes = *normalised;
+  CORVALITH_TRY(normalised, normalised_modes(std::move(pairs), context));
+  std::vector<NormalisedMode>& modes = normalised;
   if (context.contents == ModeContents::ElementEnds) {
-    auto added = add_element_ends(modes, context);
-    if (!added) return core::unexpected(std::move(added).error());
+    CORVALITH_TRY_VOID(add_element_ends(modes, context));
   }
   std::vector<BucklingEigenpair> out;
   out.reserve(modes.size());
@@ -268,12 +263,10 @@ core::Expected<ReferenceForces, FemError> reference_axial_forces(const PreparedP
     return core::unexpected(FemError{FemError::DimensionMismatch{"DOF map of the reference solution",
                                                                  problem.dof_map.size(), reference.dof_map.size()}});
   }
-  auto cached = cached_factorization(problem);
-  if (!cached) return core::unexpected(std::move(cached).error());
-  auto forces = member_axial_forces(problem.elements, reference);
-  if (!forces) return core::unexpected(std::move(forces).error());
-  ResolvedForces resolved = resolved_axial_forces(reference, *forces);
-  return ReferenceForces{std::move(*forces), std::move(resolved.forces), resolved.rounded_compression,
+  CORVALITH_TRY_VOID(cached_factorization(problem));
+  CORVALITH_TRY(forces, member_axial_forces(problem.elements, reference));
+  ResolvedForces resolved = resolved_axial_forces(reference, forces);
+  return ReferenceForces{std::move(forces), std::move(resolved.forces), resolved.rounded_compression,
                          reference.force_scale};
 }
 
@@ -309,8 +302,7 @@ double completeness_bound(std::span<const ElementRecord> elements, std::span<con
 // linear_buckling about the reference state's axial forces.
 core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem& problem, const ReferenceForces& forces,
                                                           std::size_t modes, ModeContents contents) {
-  auto cached = cached_factorization(problem);
-  if (!cached) return core::unexpected(std::move(cached).error());
+  CORVALITH_TRY(cached, cached_factorization(problem));
   BucklingSolution solution;
   solution.dof_map = problem.dof_map;
   // The forces as computed are the result's; the geometric stiffness is made of the resolved ones.
@@ -328,8 +320,7 @@ core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem&
     return solution;
   }
 
-  auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
-  if (!released) return core::unexpected(std::move(released).error());
+  CORVALITH_TRY(released, released_dof_partition(problem.elements, problem.dof_map, problem.partition));
   // Without hinges or inclined supports the extended partition is the problem's own and K_e
   // is its K_ff, the same element matrices summed into the same equations: no second assembly,
   // and K_g is summed straight into K_ff's positions. With them, each element's map serves both
@@ -337,45 +328,38 @@ core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem&
   std::optional<StiffnessBlocks> elastic;
   std::optional<StiffnessBlocks> geometric;
   std::optional<SparseMatrix> in_pattern;
-  if (released->released.empty() && problem.partition.rotated.empty()) {
-    auto summed =
-        geometric_stiffness_in_pattern(*released, problem.elements, problem.dof_map, axial_forces, problem.blocks.k_ff);
-    if (!summed) return core::unexpected(std::move(summed).error());
-    in_pattern = std::move(*summed);
+  if (released.released.empty() && problem.partition.rotated.empty()) {
+    CORVALITH_TRY(summed, geometric_stiffness_in_pattern(released, problem.elements, problem.dof_map, axial_forces,
+                                                         problem.blocks.k_ff));
+    in_pattern = std::move(summed);
   }
   if (!in_pattern) {
     std::vector<ElementExtendedMap> maps;
-    if (!released->released.empty() || !problem.partition.rotated.empty()) {
-      auto made = element_extended_maps(*released, problem.elements, problem.dof_map);
-      if (!made) return core::unexpected(std::move(made).error());
-      maps = std::move(*made);
-      auto assembled = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map, maps);
-      if (!assembled) return core::unexpected(std::move(assembled).error());
-      elastic = std::move(*assembled);
+    if (!released.released.empty() || !problem.partition.rotated.empty()) {
+      CORVALITH_TRY(made, element_extended_maps(released, problem.elements, problem.dof_map));
+      maps = std::move(made);
+      CORVALITH_TRY(assembled, hinge_constraint_blocks(released, true, problem.elements, problem.dof_map, maps));
+      elastic = std::move(assembled);
     }
-    auto assembled = check_axial_forces(*released, problem.elements, problem.dof_map, axial_forces, maps);
-    if (!assembled) return core::unexpected(std::move(assembled).error());
-    geometric = std::move(*assembled);
+    CORVALITH_TRY(assembled, check_axial_forces(released, problem.elements, problem.dof_map, axial_forces, maps));
+    geometric = std::move(assembled);
   }
   const SparseMatrix& k_e = elastic ? elastic->k_ff : problem.blocks.k_ff;
   const SparseMatrix& k_g = geometric ? geometric->k_ff : *in_pattern;
 
-  auto factor = elastic_factorization(problem, **cached, k_e);
-  if (!factor) return core::unexpected(std::move(factor).error());
+  CORVALITH_TRY(factor, elastic_factorization(problem, *cached, k_e));
   EigenSearchLimits limits;
   limits.count_bound = completeness_bound(problem.elements, axial_forces);
-  auto counted = counted_eigenpairs(k_e, k_g, factor->get(), modes, limits);
-  if (!counted) return core::unexpected(std::move(counted).error());
-  solution.factor_count = FactorCount{counted->count, counted->below, counted->short_list};
-  std::vector<EigenPair>* pairs = &counted->pairs;
+  CORVALITH_TRY(counted, counted_eigenpairs(k_e, k_g, factor.get(), modes, limits));
+  solution.factor_count = FactorCount{counted.count, counted.below, counted.short_list};
+  std::vector<EigenPair>* pairs = &counted.pairs;
   if (pairs->empty()) return solution;
   const std::vector<NodeEquations> nodes = node_equations(problem.dof_map);
   // K_g summed into K_e's positions has its pattern by construction.
   const bool paired = in_pattern.has_value() || sparse_same_pattern(k_e, k_g);
-  const ModeContext context{*released, problem, nodes, k_e, k_g, sparse_frobenius_norm(k_e), paired, contents};
-  auto eigenpairs = buckling_modes(std::move(*pairs), context);
-  if (!eigenpairs) return core::unexpected(std::move(eigenpairs).error());
-  solution.eigenpairs = std::move(*eigenpairs);
+  const ModeContext context{released, problem, nodes, k_e, k_g, sparse_frobenius_norm(k_e), paired, contents};
+  CORVALITH_TRY(eigenpairs, buckling_modes(std::move(*pairs), context));
+  solution.eigenpairs = std::move(eigenpairs);
   return solution;
 }
 
@@ -384,31 +368,25 @@ core::Expected<BucklingSolution, FemError> buckling_under(const PreparedProblem&
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem,
                                                            const CaseSolution& reference, std::size_t modes,
                                                            ModeContents contents) {
-  auto forces = reference_axial_forces(problem, reference);
-  if (!forces) return core::unexpected(std::move(forces).error());
-  return buckling_under(problem, *forces, modes, contents);
+  CORVALITH_TRY(forces, reference_axial_forces(problem, reference));
+  return buckling_under(problem, forces, modes, contents);
 }
 
 core::Expected<BucklingSolution, FemError> linear_buckling(const PreparedProblem& problem, CaseSolution&& reference,
                                                            std::size_t modes, ModeContents contents) {
-  auto forces = reference_axial_forces(problem, reference);
-  if (!forces) return core::unexpected(std::move(forces).error());
+  CORVALITH_TRY(forces, reference_axial_forces(problem, reference));
   { const CaseSolution spent = std::move(reference); }
-  return buckling_under(problem, *forces, modes, contents);
+  return buckling_under(problem, forces, modes, contents);
 }
 
 core::Expected<std::size_t, FemError> buckling_factors_below(const PreparedProblem& problem,
                                                              const CaseSolution& reference, double sigma) {
-  auto computed = member_axial_forces(problem.elements, reference);
-  if (!computed) return core::unexpected(std::move(computed).error());
-  const std::vector<double> forces = resolved_axial_forces(reference, *computed).forces;
-  auto released = released_dof_partition(problem.elements, problem.dof_map, problem.partition);
-  if (!released) return core::unexpected(std::move(released).error());
-  auto elastic = hinge_constraint_blocks(*released, true, problem.elements, problem.dof_map);
-  if (!elastic) return core::unexpected(std::move(elastic).error());
-  auto geometric = check_axial_forces(*released, problem.elements, problem.dof_map, forces);
-  if (!geometric) return core::unexpected(std::move(geometric).error());
-  return factors_below(elastic->k_ff, geometric->k_ff, sigma);
+  CORVALITH_TRY(computed, member_axial_forces(problem.elements, reference));
+  const std::vector<double> forces = resolved_axial_forces(reference, computed).forces;
+  CORVALITH_TRY(released, released_dof_partition(problem.elements, problem.dof_map, problem.partition));
+  CORVALITH_TRY(elastic, hinge_constraint_blocks(released, true, problem.elements, problem.dof_map));
+  CORVALITH_TRY(geometric, check_axial_forces(released, problem.elements, problem.dof_map, forces));
+  return factors_below(elastic.k_ff, geometric.k_ff, sigma);
 }
 
 }  // namespace corvalith::fem

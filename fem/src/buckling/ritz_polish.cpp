@@ -36,12 +36,11 @@ core::Expected<std::pair<Eigen::MatrixXd, Eigen::MatrixXd>, FemError> products(c
                                                                                const SparseMatrix& k_e,
                                                                                const SparseMatrix& k_g, bool paired) {
   const std::span<const double> x(block.data(), static_cast<std::size_t>(block.size()));
-  auto both = sparse_mul_columns_pair(k_e, k_g, x, paired, false);
-  if (!both) return core::unexpected(std::move(both).error());
+  CORVALITH_TRY(both, sparse_mul_columns_pair(k_e, k_g, x, paired, false));
   const auto columns = [&](const std::vector<double>& v) {
     return Eigen::Map<const Eigen::MatrixXd>(v.data(), block.rows(), block.cols());
   };
-  return std::pair<Eigen::MatrixXd, Eigen::MatrixXd>{columns(both->first), -columns(both->second)};
+  return std::pair<Eigen::MatrixXd, Eigen::MatrixXd>{columns(both.first), -columns(both.second)};
 }
 
 }  // namespace
@@ -75,10 +74,9 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
       if (!solved) return {};  // keep what the search found; the Sturm check still judges it
       y = Eigen::Map<const Eigen::MatrixXd>(solved->data(), n, count);
     }
-    auto next = products(y, k_e, k_g, paired);
-    if (!next) return core::unexpected(std::move(next).error());
-    Eigen::MatrixXd a = y.transpose() * next->first;
-    Eigen::MatrixXd b = y.transpose() * next->second;
+    CORVALITH_TRY(next, products(y, k_e, k_g, paired));
+    Eigen::MatrixXd a = y.transpose() * next.first;
+    Eigen::MatrixXd b = y.transpose() * next.second;
     a = (0.5 * (a + a.transpose())).eval();
     b = (0.5 * (b + b.transpose())).eval();
     const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> projected(b, a, Eigen::ComputeEigenvectors);
@@ -97,18 +95,17 @@ core::Expected<void, FemError> polish_pairs(PencilSearch& search, const SparseMa
     }
     if (settled && !moved) return {};  // already converged: the search's own pairs stand, bit for bit
     x = y * z;
-    current.first = next->first * z;
-    current.second = next->second * z;
+    current.first = next.first * z;
+    current.second = next.second * z;
     theta = next_theta;
     moved = true;
     if (settled) break;
   }
 
   const auto to_vector = [](const Eigen::MatrixXd& m) { return std::vector<double>(m.data(), m.data() + m.size()); };
-  auto pairs = ritz_pairs(to_vector(x), to_vector(current.first), to_vector(current.second),
-                          std::span<const double>(theta.data(), static_cast<std::size_t>(count)), k_e_factor);
-  if (!pairs) return core::unexpected(std::move(pairs).error());
-  search.pairs = std::move(*pairs);
+  CORVALITH_TRY(pairs, ritz_pairs(to_vector(x), to_vector(current.first), to_vector(current.second),
+                                  std::span<const double>(theta.data(), static_cast<std::size_t>(count)), k_e_factor));
+  search.pairs = std::move(pairs);
   return {};
 }
 

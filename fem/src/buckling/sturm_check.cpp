@@ -51,14 +51,13 @@ core::Expected<std::vector<double>, FemError> rayleigh_factors(const std::vector
   std::vector<std::span<const double>> vectors;
   vectors.reserve(pairs.size());
   for (const RitzPair* pair : pairs) vectors.emplace_back(pair->vector);
-  auto both = sparse_mul_vectors_pair(k_e, k_g, vectors, paired, false);
-  if (!both) return core::unexpected(std::move(both).error());
+  CORVALITH_TRY(both, sparse_mul_vectors_pair(k_e, k_g, vectors, paired, false));
   std::vector<double> factors;
   factors.reserve(pairs.size());
   for (std::size_t k = 0; k < pairs.size(); ++k) {
     const std::span<const double> x(pairs[k]->vector);
-    const std::span<const double> kx = std::span<const double>(both->first).subspan(k * n, n);
-    const std::span<const double> gx = std::span<const double>(both->second).subspan(k * n, n);
+    const std::span<const double> kx = std::span<const double>(both.first).subspan(k * n, n);
+    const std::span<const double> gx = std::span<const double>(both.second).subspan(k * n, n);
     factors.push_back(1.0 / ((-dot(x, gx)) / dot(x, kx)));
   }
   return factors;
@@ -221,10 +220,9 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
   for (const RitzPair& pair : search.pairs) {
     if (pair.value > 0.0) found.push_back(&pair);
   }
-  auto factors = rayleigh_factors(found, k_e, k_g, paired);
-  if (!factors) return core::unexpected(std::move(factors).error());
+  CORVALITH_TRY(factors, rayleigh_factors(found, k_e, k_g, paired));
   for (std::size_t k = 0; k < found.size(); ++k) {
-    const double factor = (*factors)[k];
+    const double factor = factors[k];
     // A positive value whose vector's quotient is not positive comes from a basis that rounding
     // has broken: it is no factor, and the count at the end shows whether it hid one.
     if (std::isfinite(factor) && factor > 0.0) {
@@ -355,11 +353,10 @@ core::Expected<CheckedPairs, FemError> check_pairs(const PencilSearch& search, s
       pair.uncertainty = std::max(pair.uncertainty, c.lost);
     } else if (pair.uncertainty > 0.0) {
       // The vector cannot pin the factor down: the counts can, the same whatever the number of modes.
-      auto pinned = bisect_factor(count_below, i + 1, c.factor);
-      if (!pinned) return core::unexpected(std::move(pinned).error());
-      if (*pinned) {
-        pair.factor = (*pinned)->factor;
-        pair.uncertainty = (*pinned)->uncertainty;
+      CORVALITH_TRY(pinned, bisect_factor(count_below, i + 1, c.factor));
+      if (pinned) {
+        pair.factor = pinned->factor;
+        pair.uncertainty = pinned->uncertainty;
       }
     }
     checked.pairs.push_back(std::move(pair));

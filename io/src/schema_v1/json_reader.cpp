@@ -208,12 +208,10 @@ Read<bool> JsonReader::key_start(bool& first) {
 }
 
 Read<std::optional<std::string>> JsonReader::next_key(bool& first) {
-  auto more = key_start(first);
-  if (!more) return core::unexpected(std::move(more).error());
-  if (!*more) return std::optional<std::string>{};
-  auto key = string_body();
-  if (!key) return core::unexpected(std::move(key).error());
-  return std::optional<std::string>{std::move(*key)};
+  CORVALITH_TRY(more, key_start(first));
+  if (!more) return std::optional<std::string>{};
+  CORVALITH_TRY(key, string_body());
+  return std::optional<std::string>{std::move(key)};
 }
 
 ReadStatus JsonReader::expect_colon() {
@@ -282,7 +280,7 @@ void JsonReader::close_failed_array() {
 
 Read<std::string> JsonReader::string_body() {
   std::string out;
-  if (auto ok = scan_string(&out); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(scan_string(&out));
   return out;
 }
 
@@ -351,9 +349,8 @@ ReadStatus JsonReader::scan_string(std::string* out) {
           break;
         case 'u': {
           ++index_;
-          auto code = hex4();
-          if (!code) return core::unexpected(std::move(code).error());
-          std::uint32_t value = *code;
+          CORVALITH_TRY(code, hex4());
+          std::uint32_t value = code;
           if (value >= 0xDC00 && value <= 0xDFFF) {
             return core::unexpected(error_here("lone leading surrogate in hex escape"));
           }
@@ -368,12 +365,11 @@ ReadStatus JsonReader::scan_string(std::string* out) {
               return core::unexpected(error_at_next("unexpected end of hex escape"));
             }
             ++index_;
-            auto low = hex4();
-            if (!low) return core::unexpected(std::move(low).error());
-            if (*low < 0xDC00 || *low > 0xDFFF) {
+            CORVALITH_TRY(low, hex4());
+            if (low < 0xDC00 || low > 0xDFFF) {
               return core::unexpected(error_here("lone leading surrogate in hex escape"));
             }
-            value = 0x10000 + ((value - 0xD800) << 10) + (*low - 0xDC00);
+            value = 0x10000 + ((value - 0xD800) << 10) + (low - 0xDC00);
           }
           if (out) core::append_utf8(*out, value);
           continue;
@@ -476,7 +472,7 @@ ReadStatus JsonReader::ident(std::string_view rest) {
 
 Read<BufferedValue> JsonReader::buffered() {
   BufferedValue value;
-  if (auto ok = walk(&value); !ok) return core::unexpected(std::move(ok).error());
+  CORVALITH_TRY_VOID(walk(&value));
   return value;
 }
 
@@ -513,9 +509,8 @@ ReadStatus JsonReader::walk(BufferedValue* into) {
       if (into) into->kind = BufferedValue::Kind::Array;
       bool first = true;
       while (true) {
-        auto more = next_element(first);
-        if (!more) return core::unexpected(std::move(more).error());
-        if (!*more) break;
+        CORVALITH_TRY(more, next_element(first));
+        if (!more) break;
         if (auto ok = walk(into ? &into->items.emplace_back() : nullptr); !ok) return ok;
       }
       bump();
@@ -528,9 +523,8 @@ ReadStatus JsonReader::walk(BufferedValue* into) {
       if (into) into->kind = BufferedValue::Kind::Object;
       bool first = true;
       while (true) {
-        auto more = key_start(first);
-        if (!more) return core::unexpected(std::move(more).error());
-        if (!*more) break;
+        CORVALITH_TRY(more, key_start(first));
+        if (!more) break;
         auto* entry = into ? &into->entries.emplace_back() : nullptr;
         if (auto ok = scan_string(entry ? &entry->first : nullptr); !ok) return ok;
         if (auto ok = expect_colon(); !ok) return ok;
@@ -542,11 +536,10 @@ ReadStatus JsonReader::walk(BufferedValue* into) {
     }
     default:
       if (*c == '-' || is_digit(*c)) {
-        auto parsed = number();
-        if (!parsed) return core::unexpected(std::move(parsed).error());
+        CORVALITH_TRY(parsed, number());
         if (into) {
           into->kind = BufferedValue::Kind::Number;
-          into->number = *parsed;
+          into->number = parsed;
         }
         return {};
       }
