@@ -1,6 +1,6 @@
-#pragma once
 // What a fuzz target does when an oracle fails: print why and abort, so that
 // libFuzzer keeps the input as a crash.
+#pragma once
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#pragma once
 // Keeps the analysis targets fast: inputs that would build large systems are
 // skipped, and the iteration and subdivision settings are capped.
+#pragma once
 
 #include <algorithm>
 #include <cstdint>

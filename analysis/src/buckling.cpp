@@ -1,3 +1,5 @@
+// Buckling of one case or combination: its reference state, the modes found and each mode's member shapes.
+
 #include <algorithm>
 #include <cmath>
 #include <iterator>

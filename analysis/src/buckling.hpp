@@ -1,5 +1,5 @@
-#pragma once
 // The steps of a buckling analysis: the reference state, its eigenpairs and the mode shapes per member.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#pragma once
 // The document of the buckling command and tool, in its success and failure forms.
+#pragma once
 
 #include <nlohmann/json.hpp>
 

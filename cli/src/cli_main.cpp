@@ -1,3 +1,5 @@
+// The program's entry: the parsed command run, `info` printed, and exhausted memory reported as a failure.
+
 #include "corvalith/cli/cli_main.hpp"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// The command line: every command, option and default as CLI11 parses them, help, version and usage errors.
+
 #include "command_line.hpp"
 
 #include <fmt/format.h>

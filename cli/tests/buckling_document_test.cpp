@@ -1,3 +1,5 @@
+// The buckling documents: exact layouts, modes against closed forms, counts that prove a list complete.
+
 #include "buckling_document.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#pragma once
 // Where the value labels of a diagram go: the largest values are placed first, so
 // that a smaller label never hides the value a reader looks for.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // What every drawing shares: the colours of a theme, the page and its uniform
 // scale from model metres to pixels, the document's frame and the title block.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,5 +1,5 @@
-#pragma once
 // The bytes of the one font that the renderer sets every text in.
+#pragma once
 
 #include <cstdint>
 #include <span>

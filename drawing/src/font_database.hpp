@@ -1,6 +1,6 @@
-#pragma once
 // The one font of the renderer, loaded from the bytes built into the library:
 // shaping with HarfBuzz and glyph outlines from FreeType, no system font.
+#pragma once
 
 #include <cstdint>
 #include <string>

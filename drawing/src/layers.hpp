@@ -1,5 +1,5 @@
-#pragma once
 // The groups a drawing is made of; each appends one SVG group to the writer.
+#pragma once
 
 #include <limits>
 #include <map>

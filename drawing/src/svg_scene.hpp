@@ -1,7 +1,7 @@
-#pragma once
 // The drawings' SVG read back into shapes for the rasteriser. Only the subset
 // the drawings use is understood; anything else is refused with a message, so
 // that nothing is ever silently left out of a picture.
+#pragma once
 
 #include <optional>
 #include <string>

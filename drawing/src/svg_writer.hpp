@@ -1,7 +1,7 @@
-#pragma once
 // The hand-written SVG of every drawing: one growing text, the element
 // writers that append to it, and the count of elements left out because a
 // number could not be drawn.
+#pragma once
 
 #include <cstdint>
 #include <optional>

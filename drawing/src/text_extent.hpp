@@ -1,5 +1,5 @@
-#pragma once
 // How wide a text is on the page, so that a drawing can keep its texts inside it.
+#pragma once
 
 #include <cstddef>
 #include <string_view>

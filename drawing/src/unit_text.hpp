@@ -1,6 +1,6 @@
-#pragma once
 // Values with their display unit as drawings print them: two decimals unless
 // asked otherwise, and never "-0.00".
+#pragma once
 
 #include <cstdint>
 #include <string>

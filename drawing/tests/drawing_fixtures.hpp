@@ -1,6 +1,6 @@
-#pragma once
 // Small models for the drawing tests, their analysed results, and checks that
 // every drawing is well-formed XML.
+#pragma once
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>

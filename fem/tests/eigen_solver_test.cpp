@@ -1,3 +1,5 @@
+// The buckling eigen search against dense solutions of small pencils, repeatable to the bit.
+
 #include "buckling/eigen.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Linearised buckling of columns and frames against their Euler loads, and what each mode carries.
+
 #include "corvalith/fem/linearised_buckling.hpp"
 
 #include <gtest/gtest.h>

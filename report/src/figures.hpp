@@ -1,7 +1,7 @@
-#pragma once
-// The pictures of the report: a drawing of subsystem 7 sized for the page,
+// The pictures of the report: a drawing sized for the page,
 // rendered to PNG at twice its size, stored as PNG and SVG, placed inline and
 // captioned "Figure {k}. {caption}".
+#pragma once
 
 #include <optional>
 #include <string>

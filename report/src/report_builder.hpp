@@ -1,6 +1,6 @@
-#pragma once
 // The pieces of the report builder that decide what is reported and where the
 // table of contents goes.
+#pragma once
 
 #include <string>
 #include <vector>

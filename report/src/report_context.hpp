@@ -1,6 +1,6 @@
-#pragma once
 // What every chapter and figure of one report reads (the context) and the
 // pictures of the package being built (the media).
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,3 +1,5 @@
+// The report's document body: escaping, paragraphs, headings and the exact markup of its tables.
+
 #include "docx/body.hpp"
 
 #include <gmock/gmock.h>

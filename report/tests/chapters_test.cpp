@@ -1,3 +1,5 @@
+// Each chapter of the report: its headings, tables, alignments and the sentences it may claim.
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 

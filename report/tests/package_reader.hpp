@@ -1,6 +1,6 @@
-#pragma once
 // Reads a zip package back in tests: libzip for the entries and their bytes,
 // the central directory itself for the raw DOS date and time of each entry.
+#pragma once
 
 #include <zip.h>
 

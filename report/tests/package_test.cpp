@@ -1,3 +1,5 @@
+// The DOCX package: its fixed parts byte for byte, the media entries, their order and a real unzip.
+
 #include "docx/package.hpp"
 
 #include <gmock/gmock.h>

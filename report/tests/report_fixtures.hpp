@@ -1,5 +1,5 @@
-#pragma once
 // Small models for the report tests, and the report of one as its parts.
+#pragma once
 
 #include <gtest/gtest.h>
 

@@ -1,3 +1,5 @@
+// The whole report: contents, title page, metadata, figures and what a report without results says.
+
 #include "corvalith/report/report.hpp"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
-#pragma once
 // Which axial forces of a reference state are only the rounding of the problem's own forces.
+#pragma once
 
 #include <span>
 #include <vector>

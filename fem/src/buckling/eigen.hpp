@@ -1,5 +1,5 @@
-#pragma once
 // The largest positive eigenvalues θ of the symmetric pencil −K_g·x = θ·K_e·x.
+#pragma once
 
 #include <cstddef>
 #include <limits>

@@ -1,8 +1,8 @@
-#pragma once
 // The vectors of a Krylov basis, stored as fixed-width blocks of columns: growing the
 // basis never copies it, and every product with it is a matrix product over the blocks.
 // The products that read the basis twice do both on one block before the next, so the
 // second reads a block still in cache: the basis is far larger than the cache, a block not.
+#pragma once
 
 #include <Eigen/Dense>
 

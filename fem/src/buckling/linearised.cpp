@@ -1,3 +1,5 @@
+// Linearised buckling about a reference state: K_e factorised, K_g assembled, pairs searched and normalised.
+
 #include <fmt/format.h>
 
 #include <array>

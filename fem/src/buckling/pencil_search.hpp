@@ -1,6 +1,6 @@
-#pragma once
 // What one search of the buckling pencil −K_g·x = θ·K_e·x found, before the
 // Sturm sequence check accepts or refuses it.
+#pragma once
 
 #include <cstddef>
 #include <optional>

@@ -1,6 +1,6 @@
-#pragma once
 // The chapters "Analysis" (theory, settings, equilibrium note, missing or stale
 // results, model warnings) and "Conventions" (axes, signs, display units).
+#pragma once
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // The chapter "Elastic buckling": the critical load factors of every analysed
 // load case or combination and a drawing of its first mode.
+#pragma once
 
 #include <vector>
 

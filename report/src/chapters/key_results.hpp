@@ -1,6 +1,6 @@
-#pragma once
 // The chapter "Key results": the governing values over all reported result
 // sets, and one line of extremes per result set.
+#pragma once
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#pragma once
 // The chapter "Loads": the load cases with their loads, settlements,
 // imperfections and drawings, then the load combinations.
+#pragma once
 
 #include <functional>
 #include <string>

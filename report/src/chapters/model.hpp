@@ -1,6 +1,6 @@
-#pragma once
 // The chapter "Model": counts, extent, the geometry figure and one table each
 // for nodes, materials, cross-sections, member profiles, members and supports.
+#pragma once
 
 #include <string>
 

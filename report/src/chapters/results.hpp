@@ -1,6 +1,6 @@
-#pragma once
 // The chapter of one static result set: analysis line, equilibrium check,
 // drawings, displacements, reactions, end forces and force extremes.
+#pragma once
 
 #include <string>
 

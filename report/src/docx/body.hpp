@@ -1,7 +1,7 @@
-#pragma once
 // The WordprocessingML building blocks: every paragraph, heading and table of
 // the report body is appended through these, and every text they write from
 // the model or a number passes through xml_escape.
+#pragma once
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // Numbers in the project's display units, as the report's tables and sentences
 // show them: fixed decimals, a negative zero without its sign.
+#pragma once
 
 #include <cstdint>
 #include <string>

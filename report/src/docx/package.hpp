@@ -1,7 +1,7 @@
-#pragma once
 // The DOCX package: the report's parts and pictures written into a zip archive
 // in memory, every entry dated 1980-01-01 00:00:00 so that the same report
 // always gives the same bytes.
+#pragma once
 
 #include <string>
 #include <string_view>

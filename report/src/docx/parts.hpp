@@ -1,6 +1,6 @@
-#pragma once
 // The XML parts of the DOCX package: the fixed ones and those filled in from the
 // report (document, core properties, footer, the document's relationships).
+#pragma once
 
 #include <string>
 #include <string_view>

@@ -1,5 +1,5 @@
-#pragma once
 // Linearised elastic buckling of one load case or one load combination.
+#pragma once
 
 #include <cstdint>
 

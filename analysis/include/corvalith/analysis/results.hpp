@@ -1,7 +1,7 @@
-#pragma once
 // The records an analysis hands back: the results of a static analysis per
 // load case and combination, and the result of a buckling analysis. Plain
 // values owned by the caller; every map is ordered by id.
+#pragma once
 
 #include <array>
 #include <cstddef>

@@ -1,5 +1,5 @@
-#pragma once
 // The SVG drawing of one elastic buckling mode over the structure.
+#pragma once
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // What one drawing shows: the record every caller starts from by its defaults
 // and changes field by field, and the named kinds it uses.
+#pragma once
 
 #include <optional>
 #include <string>

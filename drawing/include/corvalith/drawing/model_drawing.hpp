@@ -1,5 +1,5 @@
-#pragma once
 // The SVG drawing of a model with the loads of one case and one static result layer.
+#pragma once
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#pragma once
 // Raster pictures of the program's own SVG drawings, set in the one embedded
 // font; nothing of the machine (fonts, configuration, files) is read.
+#pragma once
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,6 @@
-#pragma once
 // Linearised elastic buckling, (K_e + λ·K_g(N))·φ = 0, about a solved reference
 // state, with every released end DOF an unknown of its own.
+#pragma once
 
 #include <array>
 #include <cstddef>

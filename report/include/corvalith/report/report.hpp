@@ -1,6 +1,6 @@
-#pragma once
 // The engineering report: the whole DOCX document of a model and its results,
 // returned as the bytes of the package. Prints nothing and touches no file.
+#pragma once
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#pragma once
 // The one failure of the report writer: a figure that cannot be rendered, or a
 // package that cannot be assembled. Callers use it through its display text.
+#pragma once
 
 #include <string>
 #include <variant>
