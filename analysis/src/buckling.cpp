@@ -110,7 +110,7 @@ core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::Buck
   mode.displacements = displacements_by_node(numbering, own_values);
   for (const MemberShapePlan& plan : plans) {
     CORVALITH_TRY(shape, buckling_member_mode_shapes(plan, pair));
-    mode.member_shapes.emplace(plan.member, std::move(shape));
+    mode.member_shapes.emplace(plan.member, shape);
   }
   mode.load_factor = pair.critical_factor;
   mode.residual = pair.residual;
