@@ -7,10 +7,10 @@
 
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
-#include "corvalith/cli/document_header.hpp"
-#include "corvalith/cli/json_text.hpp"
-#include "corvalith/cli/results_json.hpp"
 #include "corvalith/core/validator.hpp"
+#include "corvalith/documents/document_header.hpp"
+#include "corvalith/documents/json_text.hpp"
+#include "corvalith/documents/results_json.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "fuzz_oracle.hpp"
 #include "model_bounds.hpp"
@@ -31,15 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string message = analysis::fmt_analysis_error(results.error());
     fuzz::require(!message.empty(), "an analysis error without a text");
     const auto document =
-        cli::analysis_error_document(core::AnalysisOrder::FirstOrder, model.revision, entries, message);
-    fuzz::require(!cli::pretty_json(document).empty(), "an empty failure document");
+        documents::analysis_error_document(core::AnalysisOrder::FirstOrder, model.revision, entries, message);
+    fuzz::require(!documents::pretty_json(document).empty(), "an empty failure document");
     return 0;
   }
   fuzz::require(!core::has_errors(diagnostics), "an analysis succeeded on a model with validation errors");
   fuzz::require(results->results.size() == cases.size(), "a requested load case has no result");
   for (bool summary : {false, true}) {
-    const auto document = cli::analysis_results_document(model, core::AnalysisOrder::FirstOrder, *results, summary);
-    fuzz::require(!cli::pretty_json(document).empty(), "an empty analysis document");
+    const auto document =
+        documents::analysis_results_document(model, core::AnalysisOrder::FirstOrder, *results, summary);
+    fuzz::require(!documents::pretty_json(document).empty(), "an empty analysis document");
   }
   return 0;
 }

@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "corvalith/cli/mcp/server.hpp"
 #include "corvalith/core/utf8.hpp"
 #include "corvalith/io/json_document.hpp"
+#include "corvalith/mcp/server.hpp"
 #include "fuzz_oracle.hpp"
 
 namespace {
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::copy_file(fs::path(CORVALITH_SOURCE_DIR) / "examples/portal-frame.json", g_scratch / "frame.json",
                 fs::copy_options::overwrite_existing);
   g_cwd = fs::current_path();
-  g_ping_reply = corvalith::cli::mcp::handle_mcp_line(kPing).value();
-  g_list_reply = corvalith::cli::mcp::handle_mcp_line(kList).value();
+  g_ping_reply = corvalith::mcp::handle_mcp_line(kPing).value();
+  g_list_reply = corvalith::mcp::handle_mcp_line(kList).value();
   return 0;
 }
 
@@ -86,9 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The loop hands over single lines of valid UTF-8 only.
   if (line.find('\n') != std::string_view::npos || !corvalith::core::is_valid_utf8(line) || !safe_to_run(line))
     return 0;
-  if (const auto reply = corvalith::cli::mcp::handle_mcp_line(line)) check_reply(*reply);
+  if (const auto reply = corvalith::mcp::handle_mcp_line(line)) check_reply(*reply);
   require(fs::current_path() == g_cwd, "the working directory changed");
-  require(corvalith::cli::mcp::handle_mcp_line(kPing) == g_ping_reply, "ping answers differently after a line");
-  require(corvalith::cli::mcp::handle_mcp_line(kList) == g_list_reply, "tools/list answers differently after a line");
+  require(corvalith::mcp::handle_mcp_line(kPing) == g_ping_reply, "ping answers differently after a line");
+  require(corvalith::mcp::handle_mcp_line(kList) == g_list_reply, "tools/list answers differently after a line");
   return 0;
 }

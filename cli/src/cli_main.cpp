@@ -8,17 +8,28 @@
 #include <string>
 
 #include "command_line.hpp"
-#include "corvalith/cli/mcp/server.hpp"
 #include "corvalith/core/version.hpp"
-#include "docx_export.hpp"
+#include "corvalith/documents/buckling_document.hpp"
+#include "corvalith/documents/case_selection.hpp"
+#include "corvalith/documents/docx_export.hpp"
+#include "corvalith/documents/exit_status.hpp"
+#include "corvalith/documents/svg_export.hpp"
+#include "corvalith/mcp/server.hpp"
 #include "handlers.hpp"
 #include "heap_tuning.hpp"
-#include "mcp/server.hpp"
+#include "json_output.hpp"
 #include "memory_reserve.hpp"
 #include "standard_streams.hpp"
-#include "svg_export.hpp"
 
 namespace corvalith::cli {
+
+using documents::CaseArgs;
+using documents::DocxExportArgs;
+using documents::exit_code;
+using documents::ExitStatus;
+using documents::run_buckling;
+using documents::SvgExportArgs;
+
 namespace {
 
 /// Prints the seven lines of `info`.

@@ -14,23 +14,20 @@
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/unicode_text.hpp"
 #include "corvalith/core/version.hpp"
+#include "corvalith/documents/choices.hpp"
 #include "standard_streams.hpp"
 
 namespace corvalith::cli {
+
+using documents::analysis_order_from_str;
+using documents::diagram_from_str;
+using documents::kDiagramNames;
+using documents::kThemeNames;
+using documents::kTheoryNames;
+using documents::name_index;
+using documents::theme_from_str;
+
 namespace {
-
-constexpr std::array<std::string_view, 6> kDiagramNames{"none", "deformed", "n", "v", "m", "buckling"};
-constexpr std::array<std::string_view, 2> kThemeNames{"color", "print"};
-constexpr std::array<std::string_view, 2> kTheoryNames{"first-order", "second-order"};
-
-template <std::size_t N>
-std::optional<std::size_t> name_index(const std::array<std::string_view, N>& names, std::string_view text,
-                                      bool ignore_case) {
-  for (std::size_t i = 0; i < N; ++i) {
-    if (ignore_case ? core::ascii_equal_ignoring_case(names[i], text) : names[i] == text) return i;
-  }
-  return std::nullopt;
-}
 
 template <std::size_t N>
 std::string name_list(const std::array<std::string_view, N>& names) {
@@ -173,34 +170,6 @@ std::optional<std::string> given(const CLI::App* sub, const char* option, const 
 }
 
 }  // namespace
-
-std::optional<DiagramKind> diagram_from_str(std::string_view text, bool ignore_case) {
-  auto i = name_index(kDiagramNames, text, ignore_case);
-  if (!i) return std::nullopt;
-  return static_cast<DiagramKind>(*i);
-}
-
-std::optional<Theme> theme_from_str(std::string_view text, bool ignore_case) {
-  auto i = name_index(kThemeNames, text, ignore_case);
-  if (!i) return std::nullopt;
-  return static_cast<Theme>(*i);
-}
-
-std::optional<core::AnalysisOrder> analysis_order_from_str(std::string_view text, bool ignore_case) {
-  auto i = name_index(kTheoryNames, text, ignore_case);
-  if (!i) return std::nullopt;
-  return *i == 0 ? core::AnalysisOrder::FirstOrder : core::AnalysisOrder::SecondOrder;
-}
-
-std::span<const std::string_view> diagram_choices() {
-  return kDiagramNames;
-}
-std::span<const std::string_view> theme_choices() {
-  return kThemeNames;
-}
-std::span<const std::string_view> theory_choices() {
-  return kTheoryNames;
-}
 
 ParseOutcome parse_command_line(int argc, const char* const* argv) {
   CLI::App app("Corvalith 2D structural analysis (headless)", "corvalith-cli");

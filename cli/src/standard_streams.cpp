@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <iostream>
 
-#include "command_output.hpp"
 #include "corvalith/core/line_text.hpp"
+#include "corvalith/documents/exit_status.hpp"
 
 namespace corvalith::cli {
 
@@ -27,7 +27,7 @@ core::Expected<void, io::IoError> write_standard_output(std::string_view text) {
 
 int standard_output_failure(const io::IoError& error) {
   print_message_line("error: cannot write standard output: " + io::io_error_text(error));
-  return exit_code(ExitStatus::Unusable);
+  return documents::exit_code(documents::ExitStatus::Unusable);
 }
 
 int print_product(std::string_view text, int status) {

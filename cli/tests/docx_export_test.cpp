@@ -1,6 +1,6 @@
 // The report export: the file written on success, the buckling chapter on request, and failures.
 
-#include "docx_export.hpp"
+#include "corvalith/documents/docx_export.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,14 +11,19 @@
 #include <string>
 
 #include "corvalith/testing/files.hpp"
+#include "handlers.hpp"
 
 namespace corvalith::cli {
+
+using documents::build_docx_report;
+using documents::DocxExportArgs;
+
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const std::string kData = CORVALITH_SOURCE_DIR "/cli/tests/data/";
+const std::string kData = CORVALITH_SOURCE_DIR "/documents/tests/data/";
 const std::string kExample = CORVALITH_SOURCE_DIR "/examples/portal-frame.json";
 
 DocxExportArgs tables_only(std::uint64_t buckling = 0) {

@@ -280,9 +280,10 @@ TEST_F(EndToEnd, ExportSvgWritesTheDrawing) {
 
 TEST_F(EndToEnd, ExportSvgFailures) {
   write("inactive.json", example_with("\"active\": true,\n      \"include_self_weight\": true", "\"active\": false"));
-  const std::string invalid = read_file(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/invalid_member.json");
+  const std::string invalid =
+      read_file(std::string(CORVALITH_SOURCE_DIR) + "/documents/tests/data/invalid_member.json");
   write("invalid.json", invalid);
-  write("no-case.json", read_file(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/no_active_case.json"));
+  write("no-case.json", read_file(std::string(CORVALITH_SOURCE_DIR) + "/documents/tests/data/no_active_case.json"));
   const std::string size_error = "error: --width must be 240..=10000 px and --height must be 200..=10000 px\n";
   struct Case {
     std::vector<std::string> args;

@@ -178,7 +178,7 @@ TEST_F(HostileUse, UserTextsCannotForgeLines) {
 
 TEST_F(HostileUse, MechanismsOnSubdividedRoadsNameOnlyWhatTheProjectHas) {
   // A beam on two rollers slides along its axis; the subdivided roads split it in four.
-  std::string beam = read_file(std::string(CORVALITH_SOURCE_DIR) + "/cli/tests/data/simply_supported_beam.json");
+  std::string beam = read_file(std::string(CORVALITH_SOURCE_DIR) + "/documents/tests/data/simply_supported_beam.json");
   const std::string fixed = "\"node_id\": 1,\n      \"ux\": true";
   ASSERT_NE(beam.find(fixed), std::string::npos);
   beam.replace(beam.find(fixed), fixed.size(), "\"node_id\": 1,\n      \"ux\": false");

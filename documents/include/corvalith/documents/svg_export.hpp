@@ -1,0 +1,33 @@
+// One drawing request, the same for `export-svg` and the drawing tools: check,
+// load, select, analyse what the layer needs, and draw.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "corvalith/core/expected.hpp"
+#include "corvalith/core/model.hpp"
+#include "corvalith/documents/command_failure.hpp"
+#include "corvalith/drawing/drawing_options.hpp"
+
+namespace corvalith::documents {
+
+/// The arguments of one drawing request.
+struct SvgExportArgs {
+  std::optional<std::string> case_name;    ///< load case ID or name
+  std::optional<std::string> combination;  ///< load combination ID or name
+  double width = 1200.0;                   ///< page width (px)
+  double height = 850.0;                   ///< page height (px)
+  std::uint64_t mode = 1;                  ///< buckling mode, 1 = lowest; read only for the buckling layer
+  drawing::DiagramKind diagram = drawing::DiagramKind::None;
+  std::optional<core::AnalysisOrder> theory;  ///< absent: the project's analysis settings
+  bool reactions = false;
+  bool labels = true;
+  drawing::Theme theme = drawing::Theme::Color;
+};
+
+/// The SVG text of the request, or the failure to report; prints nothing.
+core::Expected<std::string, CommandFailure> build_svg_drawing(const std::string& path, const SvgExportArgs& args);
+
+}  // namespace corvalith::documents

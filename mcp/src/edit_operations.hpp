@@ -1,0 +1,56 @@
+// The edit operations of `edit_model`: each reads one operation object, changes
+// the model through the model's edit operations and returns its result entry,
+// or the message that stops the batch.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "corvalith/core/model.hpp"
+#include "corvalith/core/model_error.hpp"
+#include "tool_arguments.hpp"
+
+namespace corvalith::mcp {
+
+/// A result entry, or the failure message of the operation.
+using OpResult = ArgResult<nlohmann::json>;
+
+/// check_arguments with "op" followed by the operation's own names.
+ArgResult<void> check_op_arguments(const nlohmann::json& operation, std::initializer_list<std::string_view> names);
+
+/// A string trimmed of white space; blank counts as absent.
+ArgResult<std::optional<std::string>> optional_trimmed_string_arg(const nlohmann::json& object, std::string_view name);
+
+/// An ID that must be given: "`{}` (an ID) is required" when absent.
+ArgResult<core::Id> required_id_arg(const nlohmann::json& object, std::string_view name);
+
+/// The model's refusal as an operation's message.
+template <class T>
+ArgResult<void> model_step(const core::Expected<T, core::ModelError>& result) {
+  if (!result) return core::unexpected(core::model_error_text(result.error()));
+  return {};
+}
+
+/// The message with a prefix such as "nodes[2]: ".
+std::string prefixed(std::string_view prefix, std::size_t index, std::string_view message);
+
+OpResult op_add_material_from_catalog(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_section_from_catalog(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_member_profile(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_nodes(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_members(core::Model& model, const nlohmann::json& operation);
+OpResult op_set_member_profile(core::Model& model, const nlohmann::json& operation);
+OpResult op_set_member_releases(core::Model& model, const nlohmann::json& operation);
+OpResult op_remove_members(core::Model& model, const nlohmann::json& operation);
+OpResult op_remove_nodes(core::Model& model, const nlohmann::json& operation);
+OpResult op_set_support(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_load_case(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_nodal_load(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_member_load(core::Model& model, const nlohmann::json& operation);
+OpResult op_add_load_combination(core::Model& model, const nlohmann::json& operation);
+OpResult op_set_analysis_settings(core::Model& model, const nlohmann::json& operation);
+
+}  // namespace corvalith::mcp

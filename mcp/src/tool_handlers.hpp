@@ -1,0 +1,25 @@
+// The handler of each tool, as the dispatch calls it: the raw arguments in,
+// the outcome (or, for the preview, the whole result) out.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "call_tool.hpp"
+
+namespace corvalith::mcp {
+
+ToolOutcome validate_project_tool(const nlohmann::json& arguments);
+ToolOutcome inspect_model_tool(const nlohmann::json& arguments);
+ToolOutcome list_catalog_tool(const nlohmann::json& arguments);
+ToolOutcome analyze_tool(const nlohmann::json& arguments);
+ToolOutcome buckling_tool(const nlohmann::json& arguments);
+ToolOutcome query_member_tool(const nlohmann::json& arguments);
+ToolOutcome export_svg_tool(const nlohmann::json& arguments);
+ToolOutcome export_docx_tool(const nlohmann::json& arguments);
+nlohmann::json render_preview_tool(const nlohmann::json& arguments);
+ToolOutcome edit_model_tool(const nlohmann::json& arguments);
+
+/// The message lines of a failed builder, joined with line feeds.
+std::string joined_lines(const std::vector<std::string>& lines);
+
+}  // namespace corvalith::mcp
