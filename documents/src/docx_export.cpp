@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/documents/case_selection.hpp"
@@ -13,11 +14,15 @@
 #include "corvalith/report/report.hpp"
 
 namespace corvalith::documents {
+namespace {
 
+// The diagnostics of a failed analysis as lines, or "error: analysis failed: {}"; status 1.
 CommandFailure report_analysis_failure(const analysis::AnalysisError& error) {
   // The same lines as every other export builder gives for a failed analysis.
   return drawing_analysis_failure(error);
 }
+
+}  // namespace
 
 core::Expected<std::string, CommandFailure> build_docx_report(const std::string& path, const DocxExportArgs& args) {
   auto loaded = io::load_project(path);

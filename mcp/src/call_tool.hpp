@@ -39,4 +39,7 @@ core::Expected<void, std::string> check_case_or_combination(const std::optional<
 /// "cannot write {path}: {error}".
 std::string cannot_write_text(std::string_view output, const io::IoError& error);
 
+/// The message lines of a failed builder, joined with line feeds.
+std::string joined_lines(const std::vector<std::string>& lines);
+
 }  // namespace corvalith::mcp

@@ -84,16 +84,6 @@ std::string all_family_names() {
 
 }  // namespace
 
-json section_properties_json(const core::Section& section) {
-  auto optional_quantity = [](std::optional<double> value) { return value ? json_quantity(*value) : json(nullptr); };
-  return json{{"A", json_quantity(core::section_area(section))},
-              {"A_s", optional_quantity(core::section_shear_area(section))},
-              {"I", json_quantity(core::section_inertia(section))},
-              {"I_out_of_plane", optional_quantity(core::section_out_of_plane_inertia(section))},
-              {"b", optional_quantity(core::section_width(section))},
-              {"h", optional_quantity(core::section_depth(section))}};
-}
-
 ToolOutcome list_catalog_tool(const json& arguments) {
   CORVALITH_TRY_VOID(check_arguments(arguments, kCatalogArguments));
   CORVALITH_TRY(kind_arg, optional_string_arg(arguments, "kind"));

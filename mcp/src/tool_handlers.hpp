@@ -19,7 +19,4 @@ ToolOutcome export_docx_tool(const nlohmann::json& arguments);
 nlohmann::json render_preview_tool(const nlohmann::json& arguments);
 ToolOutcome edit_model_tool(const nlohmann::json& arguments);
 
-/// The message lines of a failed builder, joined with line feeds.
-std::string joined_lines(const std::vector<std::string>& lines);
-
 }  // namespace corvalith::mcp

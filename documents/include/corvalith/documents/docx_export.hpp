@@ -1,11 +1,10 @@
 // One report export, the same for `export-docx` and the report tool: load,
-// analyse with the project's own settings, and write the DOCX package.
+// analyse with the project's own settings, and make the DOCX package.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/documents/command_failure.hpp"
 #include "corvalith/drawing/drawing_options.hpp"
@@ -21,8 +20,5 @@ struct DocxExportArgs {
 
 /// The package bytes of the project's report, or the failure to report; prints nothing.
 core::Expected<std::string, CommandFailure> build_docx_report(const std::string& path, const DocxExportArgs& args);
-
-/// The diagnostics of a failed analysis as lines, or "error: analysis failed: {}"; status 1.
-CommandFailure report_analysis_failure(const analysis::AnalysisError& error);
 
 }  // namespace corvalith::documents
