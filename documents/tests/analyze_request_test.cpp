@@ -1,4 +1,4 @@
-// The analyze handler: full and summary results of a portal frame, case selection, order and failures.
+// The analyze request: full and summary results of a portal frame, case selection, order and failures.
 
 #include <gtest/gtest.h>
 
