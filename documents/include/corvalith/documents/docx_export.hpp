@@ -7,6 +7,7 @@
 
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/core/expected.hpp"
+#include "corvalith/core/limits.hpp"
 #include "corvalith/documents/command_failure.hpp"
 #include "corvalith/drawing/drawing_options.hpp"
 
@@ -14,7 +15,8 @@ namespace corvalith::documents {
 
 /// The arguments of one report export.
 struct DocxExportArgs {
-  std::uint64_t buckling = 0;  ///< modes per active load case and per combination; 0 for no buckling analysis
+  /// Modes per active load case and per combination; 0 for no buckling analysis.
+  std::uint64_t buckling = core::kDefaultReportBucklingModes;
   bool figures = true;
   drawing::Theme theme = drawing::Theme::Color;
 };
