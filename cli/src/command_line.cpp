@@ -11,10 +11,12 @@
 #include <iostream>
 #include <vector>
 
+#include "corvalith/core/limits.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/unicode_text.hpp"
 #include "corvalith/core/version.hpp"
 #include "corvalith/documents/choices.hpp"
+#include "corvalith/drawing/page_size.hpp"
 #include "standard_streams.hpp"
 
 namespace corvalith::cli {
@@ -51,18 +53,18 @@ CLI::Validator named_value(const std::array<std::string_view, N>& names, const c
 }
 
 // Integers are read as plain decimal digits; the parser's own reading would take "010" as octal.
-CLI::Validator unsigned_in_range(std::uint32_t low, std::uint32_t high) {
+CLI::Validator unsigned_in_range(core::CountRange range) {
   return CLI::Validator(
-      [low, high](std::string& text) -> std::string {
+      [range](std::string& text) -> std::string {
         std::uint32_t value = 0;
         const char* end = text.data() + text.size();
         auto [ptr, ec] = std::from_chars(text.data(), end, value);
-        if (text.empty() || ptr != end || ec != std::errc() || value < low || value > high) {
-          return fmt::format("`{}` is not an integer from {} to {}", text, low, high);
+        if (text.empty() || ptr != end || ec != std::errc() || !range.contains(value)) {
+          return fmt::format("`{}` is not an integer from {} to {}", text, range.min, range.max);
         }
         return {};
       },
-      fmt::format("{}..={}", low, high));
+      fmt::format("{}..={}", range.min, range.max));
 }
 
 // Plain decimal notation only: a size given as inf, nan, a hexadecimal float or a
@@ -117,9 +119,10 @@ std::uint32_t to_u32(const std::string& text) {
 
 // The default texts of the number options, made once per process.
 const std::array<std::string, 5>& default_value_texts() {
-  static const std::array<std::string, 5> texts{core::plain_number(1), core::plain_number(1),
-                                                core::plain_number(1200.0), core::plain_number(850.0),
-                                                core::plain_number(0)};
+  static const std::array<std::string, 5> texts{
+      core::plain_number(core::kDefaultBucklingModes), core::plain_number(core::kDefaultBucklingModes),
+      core::plain_number(drawing::kDefaultPageWidth), core::plain_number(drawing::kDefaultPageHeight),
+      core::plain_number(core::kDefaultReportBucklingModes)};
   return texts;
 }
 
@@ -220,7 +223,7 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
   CLI::Option* b_case = add_text(buckling, "--case", v.case_name, "CASE", "Load case ID or name");
   add_text(buckling, "--combination", v.combination, "COMBINATION", "Load combination ID or name")->excludes(b_case);
   add_text(buckling, "--modes", v.modes, "MODES", "Number of modes (lowest critical load factors first)")
-      ->check(unsigned_in_range(1, 100))
+      ->check(unsigned_in_range(core::kBucklingModes))
       ->default_str(defaults[0]);
   add_text(buckling, "--output", v.output, "OUTPUT", "Write the JSON to this file instead of stdout");
 
@@ -241,7 +244,7 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
       ->check(named_value(kDiagramNames, "diagram"))
       ->default_str("none");
   add_text(svg, "--mode", v.mode, "MODE", "Buckling mode drawn with `--diagram buckling` (1 = lowest)")
-      ->check(unsigned_in_range(1, 100))
+      ->check(unsigned_in_range(core::kBucklingModes))
       ->default_str(defaults[1]);
   add_text(svg, "--theory", v.theory, "THEORY", "Analysis theory of a static result layer (default: the project's)")
       ->check(named_value(kTheoryNames, "theory"));
@@ -263,7 +266,7 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
   add_path(docx, v);
   add_text(docx, "--buckling", v.buckling, "BUCKLING",
            "Buckling modes per load case and combination (0 = no buckling chapter)")
-      ->check(unsigned_in_range(0, 20))
+      ->check(unsigned_in_range(core::kReportBucklingModes))
       ->default_str(defaults[4]);
   add_flag(docx, "--no-figures", v.no_figures, "Leave out the drawings (tables only)");
   add_text(docx, "--theme", v.theme, "THEME", "Colors of the drawings, or black and greys for printing")

@@ -6,8 +6,10 @@
 #include <string>
 #include <variant>
 
+#include "corvalith/core/limits.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/documents/choices.hpp"
+#include "corvalith/drawing/page_size.hpp"
 
 namespace corvalith::cli {
 
@@ -28,7 +30,7 @@ struct BucklingCommand {
   std::string path;
   std::optional<std::string> case_name;
   std::optional<std::string> combination;
-  std::uint32_t modes = 1;
+  std::uint32_t modes = core::kDefaultBucklingModes;
   std::optional<std::string> output;
 };
 struct ExportSvgCommand {
@@ -36,18 +38,18 @@ struct ExportSvgCommand {
   std::optional<std::string> case_name;
   std::optional<std::string> combination;
   documents::DiagramKind diagram = documents::DiagramKind::None;
-  std::uint32_t mode = 1;
+  std::uint32_t mode = core::kDefaultBucklingModes;
   std::optional<core::AnalysisOrder> theory;
   bool reactions = false;
   bool no_labels = false;
   documents::Theme theme = documents::Theme::Color;
-  double width = 1200.0;
-  double height = 850.0;
+  double width = drawing::kDefaultPageWidth;
+  double height = drawing::kDefaultPageHeight;
   std::string output;
 };
 struct ExportDocxCommand {
   std::string path;
-  std::uint32_t buckling = 0;
+  std::uint32_t buckling = core::kDefaultReportBucklingModes;
   bool no_figures = false;
   documents::Theme theme = documents::Theme::Color;
   std::string output;

@@ -8,6 +8,7 @@
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/limits.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/documents/exit_status.hpp"
@@ -20,7 +21,6 @@
 namespace corvalith::documents {
 namespace {
 
-constexpr std::size_t kMaxStations = 1000;
 constexpr std::uint8_t kFailed = exit_code(ExitStatus::Failed);
 constexpr std::uint8_t kUnusable = exit_code(ExitStatus::Unusable);
 
@@ -69,15 +69,16 @@ core::Expected<double, std::string> check_station_position(double position, doub
 core::Expected<std::vector<double>, std::string> station_positions(const StationRequest& request, double length) {
   std::vector<double> stations;
   if (const auto* samples = std::get_if<StationSamples>(&request)) {
-    const std::uint64_t n = std::clamp<std::uint64_t>(samples->count, 2, kMaxStations);
+    const std::uint64_t n =
+        std::clamp<std::uint64_t>(samples->count, core::kMemberSamples.min, core::kMaxMemberStations);
     const double last = static_cast<double>(n - 1);
     for (std::uint64_t i = 0; i + 1 < n; ++i) stations.push_back((static_cast<double>(i) * length) / last);
     stations.push_back(length);
     return stations;
   }
   const auto& given = std::get<StationPositions>(request);
-  if (given.positions.empty() || given.positions.size() > kMaxStations) {
-    return core::unexpected("give 1 to " + std::to_string(kMaxStations) + " positions");
+  if (given.positions.empty() || given.positions.size() > core::kMaxMemberStations) {
+    return core::unexpected("give 1 to " + std::to_string(core::kMaxMemberStations) + " positions");
   }
   for (double p : given.positions) {
     CORVALITH_TRY(x, check_station_position(p, length, given.normalized));

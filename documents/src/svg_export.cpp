@@ -1,6 +1,8 @@
 // The drawing request behind `export-svg` and the drawing tools.
 #include "corvalith/documents/svg_export.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -9,9 +11,11 @@
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/entity_ref.hpp"
+#include "corvalith/core/number_text.hpp"
 #include "corvalith/documents/case_selection.hpp"
 #include "corvalith/drawing/buckling_drawing.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
+#include "corvalith/drawing/page_size.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
 
@@ -20,13 +24,11 @@ namespace {
 
 using drawing::DiagramKind;
 
-constexpr double kMinWidth = 240.0;
-constexpr double kMinHeight = 200.0;
-constexpr double kMaxSide = 10000.0;
-
-bool page_size_accepted(double width, double height) {
-  // Written so that NaN fails every comparison and is refused.
-  return width >= kMinWidth && width <= kMaxSide && height >= kMinHeight && height <= kMaxSide;
+std::string page_size_refusal() {
+  const drawing::PageBounds& page = drawing::kRequestedPage;
+  const std::string largest = core::plain_number(page.max_side);
+  return fmt::format("--width must be {}..={} px and --height must be {}..={} px", core::plain_number(page.min_width),
+                     largest, core::plain_number(page.min_height), largest);
 }
 
 // The selected load case or combination with the drawing's title; none draws the geometry only.
@@ -135,8 +137,8 @@ core::Expected<std::string, CommandFailure> static_drawing(const io::Project& pr
 }  // namespace
 
 core::Expected<std::string, CommandFailure> build_svg_drawing(const std::string& path, const SvgExportArgs& args) {
-  if (!page_size_accepted(args.width, args.height)) {
-    return core::unexpected(command_failure("--width must be 240..=10000 px and --height must be 200..=10000 px", 2));
+  if (!drawing::kRequestedPage.contains(args.width, args.height)) {
+    return core::unexpected(command_failure(page_size_refusal(), 2));
   }
   auto project = io::load_project(path);
   if (!project) return core::unexpected(command_failure(io::project_file_error_display(project.error()), 2));

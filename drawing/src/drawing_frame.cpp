@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "corvalith/drawing/page_size.hpp"
 #include "text_extent.hpp"
 
 namespace corvalith::drawing {
@@ -45,11 +46,11 @@ double max_ignoring_nan(double a, double b) {
 }
 
 double page_width(double width) {
-  return std::isfinite(width) ? std::clamp(width, 240.0, 100000.0) : 1200.0;
+  return std::isfinite(width) ? std::clamp(width, kDrawnPage.min_width, kDrawnPage.max_side) : kDefaultPageWidth;
 }
 
 double page_height(double height) {
-  return std::isfinite(height) ? std::clamp(height, 200.0, 100000.0) : 850.0;
+  return std::isfinite(height) ? std::clamp(height, kDrawnPage.min_height, kDrawnPage.max_side) : kDefaultPageHeight;
 }
 
 DrawingLayout drawing_layout(const core::Model& model, double width, double height, bool title_block) {

@@ -53,9 +53,9 @@ struct DrawingLayout {
   double model_size = 1.0;
 };
 
-/// The page width as drawn: 1200 when not finite, else clamped to 240..=100000.
+/// The page width as drawn: the default when not finite, else clamped to kDrawnPage.
 double page_width(double width);
-/// The page height as drawn: 850 when not finite, else clamped to 200..=100000.
+/// The page height as drawn: the default when not finite, else clamped to kDrawnPage.
 double page_height(double height);
 /// The model centred in the page less its margins and, with the title block, the band below.
 DrawingLayout drawing_layout(const core::Model& model, double width, double height, bool title_block);

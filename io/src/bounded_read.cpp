@@ -2,12 +2,16 @@
 
 #include "bounded_read.hpp"
 
+#include <fmt/format.h>
+
 #include <array>
+
+#include "corvalith/core/limits.hpp"
 
 namespace corvalith::io {
 
 IoError oversized_error() {
-  return IoError{0, "file is larger than 1 GiB"};
+  return IoError{0, fmt::format("file is larger than {} GiB", core::kProjectFileSizeLimitGiB)};
 }
 
 // Reads in bounded chunks so that an endless stream stops at the limit; a

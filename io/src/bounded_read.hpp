@@ -10,7 +10,7 @@
 
 namespace corvalith::io {
 
-/// The error of a file that has more than the bound: "file is larger than 1 GiB".
+/// The error of a project file over core::kProjectFileSizeLimit: "file is larger than 1 GiB".
 IoError oversized_error();
 
 /// The file's bytes, read in chunks; oversized_error() once more than `limit` bytes come.

@@ -3,6 +3,7 @@
 #include "corvalith/io/project_loader.hpp"
 
 #include "bounded_read.hpp"
+#include "corvalith/core/limits.hpp"
 #include "schema_v1/project_conversion.hpp"
 #include "schema_v1/project_file_v1.hpp"
 
@@ -14,7 +15,7 @@ core::Expected<Project, ProjectFileError> load_project(const std::filesystem::pa
 }
 
 core::Expected<Project, ProjectFileError> load_project(const std::filesystem::path& path, FileSystem& files) {
-  auto bytes = read_whole_file(path.string(), files, kProjectFileSizeLimit);
+  auto bytes = read_whole_file(path.string(), files, core::kProjectFileSizeLimit);
   if (!bytes) return core::unexpected(ProjectFileError{ProjectFileError::Read{path.string(), bytes.error()}});
   return parse_project(*bytes);
 }

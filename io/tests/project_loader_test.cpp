@@ -3,6 +3,7 @@
 #include "corvalith/io/project_loader.hpp"
 
 #include "bounded_read.hpp"
+#include "corvalith/core/limits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +98,7 @@ TEST(ProjectLoader, ReadFaultsAndTheSizeBoundAreReadErrors) {
        "cannot read p.json: Input/output error (os error 5)"},
       {"a later read fails", [](ScriptedFiles& f) { f.fail_read_after = 5; },
        "cannot read p.json: Input/output error (os error 5)"},
-      {"regular file over the bound", [](ScriptedFiles& f) { f.reported_size = kProjectFileSizeLimit + 1; },
+      {"regular file over the bound", [](ScriptedFiles& f) { f.reported_size = core::kProjectFileSizeLimit + 1; },
        "cannot read p.json: file is larger than 1 GiB"},
   };
   for (const Case& c : cases) {
@@ -121,7 +122,7 @@ TEST(BoundedRead, TheReportedSizeIsOnlyAHint) {
     ScriptedFiles files;
     files.contents = contents;
     files.reported_size = reported;
-    auto read = read_whole_file("p.json", files, kProjectFileSizeLimit);
+    auto read = read_whole_file("p.json", files, core::kProjectFileSizeLimit);
     ASSERT_TRUE(read) << reported;
     EXPECT_EQ(*read, contents) << reported;
   }
@@ -146,7 +147,7 @@ TEST(BoundedRead, AnEndlessStreamStopsAtTheBound) {
 
 TEST(ProjectLoader, AFileExactlyAtTheBoundIsRead) {
   ScriptedFiles files;
-  files.reported_size = kProjectFileSizeLimit;
+  files.reported_size = core::kProjectFileSizeLimit;
   files.contents = example_project();
   EXPECT_TRUE(load_project("p.json", files));
 }

@@ -2,8 +2,6 @@
 // handlers: validation, static analysis, buckling and the member query. The
 // handlers' message lines are dropped; the document carries the diagnostics.
 
-#include <array>
-
 #include "corvalith/core/expected.hpp"
 #include "corvalith/documents/analyze_request.hpp"
 #include "corvalith/documents/buckling_document.hpp"
@@ -12,6 +10,7 @@
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/documents/member_query.hpp"
 #include "corvalith/documents/validation_document.hpp"
+#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -31,12 +30,6 @@ using documents::validation_document;
 
 namespace {
 
-constexpr std::array<std::string_view, 1> kPathOnly{"path"};
-constexpr std::array<std::string_view, 5> kAnalyzeArguments{"path", "case", "combination", "theory", "summary"};
-constexpr std::array<std::string_view, 4> kBucklingArguments{"path", "case", "combination", "modes"};
-constexpr std::array<std::string_view, 8> kQueryArguments{"path",   "case",      "combination", "theory",
-                                                          "member", "positions", "normalized",  "samples"};
-
 ToolText document_text(const CommandOutput& output) {
   return ToolText{pretty_json(output.document), output.status != 0};
 }
@@ -44,7 +37,7 @@ ToolText document_text(const CommandOutput& output) {
 }  // namespace
 
 ToolOutcome validate_project_tool(const nlohmann::json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kPathOnly));
+  CORVALITH_TRY_VOID(check_arguments(arguments, kValidateProjectArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   const CommandOutput output = validation_document(path);
   // A model with errors is an ordinary answer; only a project that cannot be loaded is a failure.
@@ -66,25 +59,26 @@ ToolOutcome buckling_tool(const nlohmann::json& arguments) {
   CORVALITH_TRY(case_name, optional_string_arg(arguments, "case"));
   CORVALITH_TRY(combination, optional_string_arg(arguments, "combination"));
   CORVALITH_TRY_VOID(check_case_or_combination(case_name, combination));
-  CORVALITH_TRY(modes, optional_integer_in_range_arg(arguments, "modes", 1, 100));
+  CORVALITH_TRY(modes, optional_integer_in_range_arg(arguments, "modes", core::kBucklingModes));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
-  return document_text(run_buckling(path, CaseArgs{case_name, combination, std::nullopt}, modes.value_or(1)));
+  return document_text(
+      run_buckling(path, CaseArgs{case_name, combination, std::nullopt}, modes.value_or(core::kDefaultBucklingModes)));
 }
 
 ToolOutcome query_member_tool(const nlohmann::json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kQueryArguments));
+  CORVALITH_TRY_VOID(check_arguments(arguments, kQueryMemberArguments));
   CORVALITH_TRY(case_name, optional_string_arg(arguments, "case"));
   CORVALITH_TRY(combination, optional_string_arg(arguments, "combination"));
   CORVALITH_TRY(theory, theory_arg(arguments, "theory"));
   CORVALITH_TRY_VOID(check_case_or_combination(case_name, combination));
   CORVALITH_TRY(member, optional_integer_in_range_arg(arguments, "member", 1, 4294967295u));
   if (!member) return core::unexpected(std::string("`member` (a member ID) is required"));
-  CORVALITH_TRY(samples, optional_integer_in_range_arg(arguments, "samples", 2, 200));
+  CORVALITH_TRY(samples, optional_integer_in_range_arg(arguments, "samples", core::kMemberSamples));
   CORVALITH_TRY(normalized, optional_bool_arg(arguments, "normalized"));
   CORVALITH_TRY(positions, number_list_arg(arguments, "positions"));
   if (positions && samples) return core::unexpected(std::string("give either `positions` or `samples`, not both"));
   if (!positions && normalized) return core::unexpected(std::string("`normalized` applies to `positions` only"));
-  StationRequest stations = StationSamples{samples.value_or(11)};
+  StationRequest stations = StationSamples{samples.value_or(core::kDefaultMemberSamples)};
   if (positions) stations = StationPositions{std::move(*positions), normalized.value_or(false)};
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   return document_text(

@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cmath>
 
 #include "base64.hpp"
@@ -14,6 +13,7 @@
 #include "corvalith/documents/choices.hpp"
 #include "corvalith/documents/svg_export.hpp"
 #include "corvalith/drawing/png_rendering.hpp"
+#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -29,19 +29,12 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 12> kExportSvgArguments{"path",  "case",   "combination", "diagram",
-                                                               "mode",  "theory", "reactions",   "labels",
-                                                               "theme", "width",  "height",      "output"};
-constexpr std::array<std::string_view, 11> kPreviewArguments{
-    "path", "case", "combination", "diagram", "mode", "theory", "reactions", "labels", "theme", "width", "height"};
-constexpr double kPreviewLimit = 3000.0;
-
 // The drawing arguments of a checked argument object.
 ArgResult<SvgExportArgs> parse_drawing_arguments(const json& arguments) {
   CORVALITH_TRY(case_name, optional_string_arg(arguments, "case"));
   CORVALITH_TRY(combination, optional_string_arg(arguments, "combination"));
   CORVALITH_TRY(diagram, diagram_arg(arguments, "diagram"));
-  CORVALITH_TRY(mode, optional_integer_in_range_arg(arguments, "mode", 1, 100));
+  CORVALITH_TRY(mode, optional_integer_in_range_arg(arguments, "mode", core::kBucklingModes));
   CORVALITH_TRY(theory, theory_arg(arguments, "theory"));
   CORVALITH_TRY(reactions, optional_bool_arg(arguments, "reactions"));
   CORVALITH_TRY(labels, optional_bool_arg(arguments, "labels"));
@@ -52,9 +45,9 @@ ArgResult<SvgExportArgs> parse_drawing_arguments(const json& arguments) {
   SvgExportArgs args;
   args.case_name = std::move(case_name);
   args.combination = std::move(combination);
-  args.width = width.value_or(1200.0);
-  args.height = height.value_or(850.0);
-  args.mode = mode.value_or(1);
+  args.width = width.value_or(drawing::kDefaultPageWidth);
+  args.height = height.value_or(drawing::kDefaultPageHeight);
+  args.mode = mode.value_or(core::kDefaultBucklingModes);
   args.diagram = diagram.value_or(DiagramKind::None);
   args.theory = theory;
   args.reactions = reactions.value_or(false);
@@ -93,12 +86,12 @@ std::string selection_caption(const SvgExportArgs& args) {
 
 // The preview result, or the failure message of the steps before drawing and of the rendering.
 core::Expected<json, std::string> preview(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kPreviewArguments));
+  CORVALITH_TRY_VOID(check_arguments(arguments, kRenderPreviewArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   CORVALITH_TRY(args, parse_drawing_arguments(arguments));
-  if (args.width > kPreviewLimit || args.height > kPreviewLimit) {
+  if (args.width > drawing::kPreviewMaxSide || args.height > drawing::kPreviewMaxSide) {
     return core::unexpected(
-        fmt::format("a preview is at most {} px a side; use export_svg for larger drawings", kPreviewLimit));
+        fmt::format("a preview is at most {} px a side; use export_svg for larger drawings", drawing::kPreviewMaxSide));
   }
   auto svg = build_svg_drawing(path, args);
   if (!svg) return tool_text_result(joined_lines(svg.error().lines), true);

@@ -274,8 +274,10 @@ OpResult op_set_analysis_settings(core::Model& model, const json& operation) {
       return core::unexpected(fmt::format("`order` `{}` must be first-order or second-order", *order_text));
     }
   }
-  CORVALITH_TRY(max_iterations, optional_integer_in_range_arg(operation, "max_iterations", 1, 10000));
-  CORVALITH_TRY(subdivisions, optional_integer_in_range_arg(operation, "member_subdivisions", 1, 100));
+  CORVALITH_TRY(max_iterations,
+                optional_integer_in_range_arg(operation, "max_iterations", core::kSecondOrderIterations));
+  CORVALITH_TRY(subdivisions,
+                optional_integer_in_range_arg(operation, "member_subdivisions", core::kMemberSubdivisions));
   CORVALITH_TRY(displacement_tolerance, open_unit_interval_arg(operation, "displacement_tolerance"));
   CORVALITH_TRY(residual_tolerance, open_unit_interval_arg(operation, "residual_tolerance"));
   auto& second = settings.second_order;

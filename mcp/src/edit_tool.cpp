@@ -20,6 +20,7 @@
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
 #include "edit_operations.hpp"
+#include "tool_argument_tables.hpp"
 #include "tool_handlers.hpp"
 
 namespace corvalith::mcp {
@@ -60,8 +61,6 @@ constexpr std::array<std::string_view, 15> kOperationNames = [] {
   for (std::size_t i = 0; i < kOperations.size(); ++i) names[i] = kOperations[i].name;
   return names;
 }();
-
-constexpr std::array<std::string_view, 4> kEditArguments{"path", "operations", "create_if_missing", "dry_run"};
 
 // One operation, by its "op" name.
 OpResult run_operation(core::Model& model, const json& element) {
@@ -139,7 +138,7 @@ core::Expected<void, std::string> save_checked_project(const std::string& path, 
 }
 
 ToolOutcome edit_tool(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kEditArguments));
+  CORVALITH_TRY_VOID(check_arguments(arguments, kEditModelArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   CORVALITH_TRY(operations, optional_array_arg(arguments, "operations"));
   if (!operations) return core::unexpected(std::string("`operations` (an array of operations) is required"));

@@ -3,6 +3,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <variant>
 
@@ -13,6 +14,7 @@
 #include "corvalith/core/unicode_text.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "section_json.hpp"
+#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -25,7 +27,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::array<std::string_view, 4> kCatalogArguments{"kind", "family", "query", "limit"};
+constexpr std::array<std::string_view, 3> kCatalogKinds{"materials", "sections", "all"};
 constexpr std::array<core::MaterialFamily, 5> kMaterialFamilies{
     core::MaterialFamily::Steel, core::MaterialFamily::Concrete, core::MaterialFamily::Timber,
     core::MaterialFamily::Aluminium, core::MaterialFamily::Masonry};
@@ -74,29 +76,36 @@ json entry_list(const std::vector<Match>& matches, std::uint32_t limit, ToJson t
   return json{{"entries", std::move(entries)}, {"total", matches.size()}, {"truncated", limit < matches.size()}};
 }
 
-std::string all_family_names() {
-  std::vector<std::string_view> names;
-  names.reserve(std::size(kMaterialFamilies) + std::size(kProfileFamilies));
-  for (const auto family : kMaterialFamilies) names.push_back(core::material_family_name(family));
-  for (const auto family : kProfileFamilies) names.push_back(core::profile_family_name(family));
-  return join_names(names);
-}
-
 }  // namespace
 
+std::span<const std::string_view> catalog_kind_choices() {
+  return kCatalogKinds;
+}
+
+std::span<const std::string_view> catalog_family_choices() {
+  static const std::array<std::string_view, kMaterialFamilies.size() + kProfileFamilies.size()> names = [] {
+    std::array<std::string_view, kMaterialFamilies.size() + kProfileFamilies.size()> all{};
+    std::size_t i = 0;
+    for (const auto family : kMaterialFamilies) all[i++] = core::material_family_name(family);
+    for (const auto family : kProfileFamilies) all[i++] = core::profile_family_name(family);
+    return all;
+  }();
+  return names;
+}
+
 ToolOutcome list_catalog_tool(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kCatalogArguments));
+  CORVALITH_TRY_VOID(check_arguments(arguments, kListCatalogArguments));
   CORVALITH_TRY(kind_arg, optional_string_arg(arguments, "kind"));
   const std::string kind = kind_arg.value_or("all");
-  if (kind != "materials" && kind != "sections" && kind != "all") {
-    return core::unexpected(std::string("`kind` must be one of: materials, sections, all"));
+  if (std::find(kCatalogKinds.begin(), kCatalogKinds.end(), kind) == kCatalogKinds.end()) {
+    return core::unexpected(fmt::format("`kind` must be one of: {}", join_names(kCatalogKinds)));
   }
   const bool with_materials = kind != "sections";
   const bool with_profiles = kind != "materials";
   CORVALITH_TRY(query_arg, optional_string_arg(arguments, "query"));
   const std::string query = query_arg.value_or("");
-  CORVALITH_TRY(limit_arg, optional_integer_in_range_arg(arguments, "limit", 1, 500));
-  const std::uint32_t limit = limit_arg.value_or(50);
+  CORVALITH_TRY(limit_arg, optional_integer_in_range_arg(arguments, "limit", core::kCatalogEntries));
+  const std::uint32_t limit = limit_arg.value_or(core::kDefaultCatalogEntries);
   CORVALITH_TRY(family_arg, optional_string_arg(arguments, "family"));
 
   std::vector<core::CatalogGrade> materials;
@@ -114,7 +123,7 @@ ToolOutcome list_catalog_tool(const json& arguments) {
       profiles = core::search_catalog_profiles(*profile_family, query);
     } else {
       return core::unexpected(
-          fmt::format("unknown `family` `{}`; expected one of: {}", *family_arg, all_family_names()));
+          fmt::format("unknown `family` `{}`; expected one of: {}", *family_arg, join_names(catalog_family_choices())));
     }
   }
   const json document{

@@ -3,12 +3,11 @@
 
 #include <fmt/format.h>
 
-#include <array>
-
 #include "corvalith/core/expected.hpp"
 #include "corvalith/documents/atomic_writer.hpp"
 #include "corvalith/documents/choices.hpp"
 #include "corvalith/documents/docx_export.hpp"
+#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -19,20 +18,15 @@ using documents::DocxExportArgs;
 using documents::Theme;
 using documents::write_atomically;
 
-namespace {
-
-constexpr std::array<std::string_view, 5> kExportDocxArguments{"path", "output", "buckling", "figures", "theme"};
-
-}  // namespace
-
 ToolOutcome export_docx_tool(const nlohmann::json& arguments) {
   CORVALITH_TRY_VOID(check_arguments(arguments, kExportDocxArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   CORVALITH_TRY(output, required_path_arg(arguments, "output"));
-  CORVALITH_TRY(buckling, optional_integer_in_range_arg(arguments, "buckling", 0, 20));
+  CORVALITH_TRY(buckling, optional_integer_in_range_arg(arguments, "buckling", core::kReportBucklingModes));
   CORVALITH_TRY(figures, optional_bool_arg(arguments, "figures"));
   CORVALITH_TRY(theme, theme_arg(arguments, "theme"));
-  const DocxExportArgs args{buckling.value_or(0), figures.value_or(true), theme.value_or(Theme::Color)};
+  const DocxExportArgs args{buckling.value_or(core::kDefaultReportBucklingModes), figures.value_or(true),
+                            theme.value_or(Theme::Color)};
   auto package = build_docx_report(path, args);
   if (!package) return ToolText{joined_lines(package.error().lines), true};
   if (auto written = write_atomically(output, *package); !written) {

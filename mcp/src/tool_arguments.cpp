@@ -75,6 +75,10 @@ ArgResult<void> check_arguments(const nlohmann::json& value, std::span<const std
   return {};
 }
 
+ArgResult<void> check_arguments(const nlohmann::json& value, std::span<const ToolArgument> table) {
+  return check_arguments(value, argument_names(table));
+}
+
 ArgResult<std::optional<std::string>> optional_string_arg(const nlohmann::json& object, std::string_view name) {
   const auto* value = find_argument(object, name);
   if (!value) return std::optional<std::string>{};
@@ -151,6 +155,11 @@ ArgResult<std::optional<std::uint32_t>> optional_integer_in_range_arg(const nloh
     return std::optional<std::uint32_t>{static_cast<std::uint32_t>(*number)};
   }
   return core::unexpected(fmt::format("`{}` must be an integer in {}..={}", name, min, max));
+}
+
+ArgResult<std::optional<std::uint32_t>> optional_integer_in_range_arg(const nlohmann::json& object,
+                                                                      std::string_view name, core::CountRange range) {
+  return optional_integer_in_range_arg(object, name, range.min, range.max);
 }
 
 ArgResult<std::optional<std::vector<double>>> number_list_arg(const nlohmann::json& object, std::string_view name) {

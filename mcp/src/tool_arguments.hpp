@@ -14,8 +14,10 @@
 
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/core/expected.hpp"
+#include "corvalith/core/limits.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/documents/choices.hpp"
+#include "tool_argument.hpp"
 
 namespace corvalith::mcp {
 
@@ -28,6 +30,8 @@ const nlohmann::json* find_argument(const nlohmann::json& object, std::string_vi
 
 /// The value is an object whose every member name, visited in byte order, is allowed.
 ArgResult<void> check_arguments(const nlohmann::json& value, std::span<const std::string_view> allowed);
+/// The same with the names of a tool's argument table.
+ArgResult<void> check_arguments(const nlohmann::json& value, std::span<const ToolArgument> table);
 
 ArgResult<std::optional<std::string>> optional_string_arg(const nlohmann::json& object, std::string_view name);
 /// A string with something besides white space and without a NUL character, returned untrimmed.
@@ -45,6 +49,8 @@ ArgResult<const nlohmann::json*> optional_array_arg(const nlohmann::json& object
 ArgResult<std::optional<std::uint32_t>> optional_integer_in_range_arg(const nlohmann::json& object,
                                                                       std::string_view name, std::uint32_t min,
                                                                       std::uint32_t max);
+ArgResult<std::optional<std::uint32_t>> optional_integer_in_range_arg(const nlohmann::json& object,
+                                                                      std::string_view name, core::CountRange range);
 /// An array of numbers (possibly empty) as doubles.
 ArgResult<std::optional<std::vector<double>>> number_list_arg(const nlohmann::json& object, std::string_view name);
 /// The choice checks match their names ignoring ASCII letter case.

@@ -4,12 +4,15 @@
 
 #include <map>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "call_tool.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/mcp/server.hpp"
+#include "tool_argument_tables.hpp"
 
 namespace corvalith::mcp {
 
@@ -75,21 +78,22 @@ TEST(McpToolCatalog, TenToolsInOrderWithTitlesHintsAndRequiredArguments) {
 }
 
 TEST(McpToolCatalog, PropertiesAreExactlyTheArgumentsEachToolAccepts) {
-  const std::map<std::string, std::set<std::string>> allowed = {
-      {"validate_project", {"path"}},
-      {"inspect_model", {"path"}},
-      {"list_catalog", {"kind", "family", "query", "limit"}},
-      {"analyze", {"path", "case", "combination", "theory", "summary"}},
-      {"buckling", {"path", "case", "combination", "modes"}},
-      {"query_member", {"path", "case", "combination", "theory", "member", "positions", "normalized", "samples"}},
-      {"export_svg",
-       {"path", "case", "combination", "diagram", "mode", "theory", "reactions", "labels", "theme", "width", "height",
-        "output"}},
-      {"export_docx", {"path", "output", "buckling", "figures", "theme"}},
-      {"render_preview",
-       {"path", "case", "combination", "diagram", "mode", "theory", "reactions", "labels", "theme", "width", "height"}},
-      {"edit_model", {"path", "operations", "create_if_missing", "dry_run"}},
+  const std::map<std::string, std::span<const ToolArgument>> tables = {
+      {"validate_project", kValidateProjectArguments},
+      {"inspect_model", kInspectModelArguments},
+      {"list_catalog", kListCatalogArguments},
+      {"analyze", kAnalyzeArguments},
+      {"buckling", kBucklingArguments},
+      {"query_member", kQueryMemberArguments},
+      {"export_svg", kExportSvgArguments},
+      {"export_docx", kExportDocxArguments},
+      {"render_preview", kRenderPreviewArguments},
+      {"edit_model", kEditModelArguments},
   };
+  std::map<std::string, std::set<std::string>> allowed;
+  for (const auto& [tool, table] : tables) {
+    for (const std::string_view name : argument_names(table)) allowed[tool].emplace(name);
+  }
   for (const json& tool : listed_tools()) {
     const auto keys = keys_of(tool["inputSchema"]["properties"]);
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), allowed.at(tool["name"])) << tool["name"];

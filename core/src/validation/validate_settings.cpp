@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "corvalith/core/limits.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/number_text.hpp"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr double kBowRatioLimit = 0.02;
 constexpr double kSwayLimit = 0.5;
-constexpr std::uint32_t kMaxSubdivisions = 100;
 
 std::string p(double x) {
   return plain_number(x);
@@ -51,15 +51,16 @@ void check_analysis_settings(const Model& model, Diagnostics& out) {
   const SecondOrderSettings& s = model.analysis.second_order;
   check_tolerance("displacement tolerance", s.displacement_tolerance, out);
   check_tolerance("residual tolerance", s.residual_tolerance, out);
-  if (s.max_iterations == 0) {
+  if (s.max_iterations < kSecondOrderIterations.min) {
     report(out, std::nullopt, DiagnosticCode::Fem004,
-           "The second-order iteration limit is 0; at least 1 iteration is needed.");
+           fmt::format("The second-order iteration limit is {}; at least {} iteration is needed.", s.max_iterations,
+                       kSecondOrderIterations.min));
   }
-  if (s.member_subdivisions < 1 || s.member_subdivisions > kMaxSubdivisions) {
+  if (!kMemberSubdivisions.contains(s.member_subdivisions)) {
     report(out, std::nullopt, DiagnosticCode::Fem004,
-           fmt::format("Second-order analysis is set to divide every member into {} parts; use 1 "
+           fmt::format("Second-order analysis is set to divide every member into {} parts; use {} "
                        "to {}.",
-                       s.member_subdivisions, kMaxSubdivisions));
+                       s.member_subdivisions, kMemberSubdivisions.min, kMemberSubdivisions.max));
   }
 }
 

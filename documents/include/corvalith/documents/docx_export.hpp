@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corvalith/core/expected.hpp"
+#include "corvalith/core/limits.hpp"
 #include "corvalith/documents/command_failure.hpp"
 #include "corvalith/drawing/drawing_options.hpp"
 
@@ -13,7 +14,8 @@ namespace corvalith::documents {
 
 /// The arguments of one report export.
 struct DocxExportArgs {
-  std::uint64_t buckling = 0;  ///< modes per active load case and per combination; 0 for no buckling analysis
+  /// Modes per active load case and per combination; 0 for no buckling analysis.
+  std::uint64_t buckling = core::kDefaultReportBucklingModes;
   bool figures = true;
   drawing::Theme theme = drawing::Theme::Color;
 };

@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "corvalith/core/limits.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/documents/case_selection.hpp"
 #include "corvalith/documents/command_output.hpp"
@@ -15,7 +16,7 @@ namespace corvalith::documents {
 
 /// Evenly spaced stations, both ends included.
 struct StationSamples {
-  std::uint64_t count = 11;
+  std::uint64_t count = core::kDefaultMemberSamples;
 };
 
 /// Stations at the given positions, in m or (normalized) as fractions of the length.

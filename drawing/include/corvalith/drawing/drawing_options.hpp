@@ -6,6 +6,7 @@
 #include <string>
 
 #include "corvalith/core/entity_ref.hpp"
+#include "corvalith/drawing/page_size.hpp"
 
 namespace corvalith::drawing {
 
@@ -24,8 +25,8 @@ struct DrawingOptions {
   std::optional<double> deformation_scale;  ///< used when finite and > 0, else automatic
   std::string project_name;                 ///< first line of the title block
   std::string title;                        ///< second line of the title block
-  double width = 1200.0;                    ///< page width (px)
-  double height = 850.0;                    ///< page height (px)
+  double width = kDefaultPageWidth;         ///< page width (px)
+  double height = kDefaultPageHeight;       ///< page height (px)
   double diagram_height = 0.1;              ///< largest ordinate as a fraction of the larger model extent
   Theme theme = Theme::Color;
   bool labels = true;       ///< node and member labels

@@ -1,7 +1,6 @@
 // Loading a project file of format version 1 into a Project.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -12,16 +11,14 @@
 
 namespace corvalith::io {
 
-/// The largest project file read: 1 GiB. A larger file, or an endless stream, is refused with
+/// Reads the whole file and parses it; a failed read is the Read error with the path as given. A file
+/// larger than core::kProjectFileSizeLimit, or an endless stream, is refused with
 /// "cannot read {path}: file is larger than 1 GiB" once that many bytes have been read.
-inline constexpr std::uint64_t kProjectFileSizeLimit = std::uint64_t{1} << 30;
-
-/// Reads the whole file and parses it; a failed read is the Read error with the path as given.
 core::Expected<Project, ProjectFileError> load_project(const std::filesystem::path& path);
 /// The same through the given file operations.
 core::Expected<Project, ProjectFileError> load_project(const std::filesystem::path& path, FileSystem& files);
 
-/// Whether the error is the refusal of a file larger than kProjectFileSizeLimit.
+/// Whether the error is the refusal of a file larger than core::kProjectFileSizeLimit.
 bool is_oversized_project_file(const ProjectFileError& error);
 
 /// Probes the version, reads the records and converts them into a Project.
