@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "corvalith/core/model_geometry.hpp"
 #include "text_extent.hpp"
 
 namespace corvalith::drawing {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "corvalith/analysis/member_results.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "layers.hpp"
 #include "text_extent.hpp"
