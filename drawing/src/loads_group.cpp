@@ -8,6 +8,7 @@
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/model_geometry.hpp"
 #include "layers.hpp"
+#include "svg_symbols.hpp"
 #include "text_extent.hpp"
 #include "unit_text.hpp"
 

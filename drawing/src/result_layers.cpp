@@ -7,6 +7,7 @@
 #include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "layers.hpp"
+#include "svg_symbols.hpp"
 #include "text_extent.hpp"
 #include "unit_text.hpp"
 
