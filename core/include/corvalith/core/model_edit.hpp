@@ -11,10 +11,6 @@
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/model_error.hpp"
-// Until the command line includes what it uses, it finds these here.
-#include "corvalith/core/labels.hpp"
-#include "corvalith/core/model_geometry.hpp"
-#include "corvalith/core/white_space.hpp"
 
 namespace corvalith::core {
 
