@@ -14,6 +14,7 @@
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/core/validator.hpp"
 #include "equilibrium.hpp"
 #include "member_record_parts.hpp"

@@ -16,6 +16,7 @@
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/prepared_problem.hpp"

@@ -11,6 +11,7 @@
 #include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/case_loads.hpp"
 #include "equilibrium.hpp"
 

@@ -11,7 +11,7 @@
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/model.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/recovery.hpp"

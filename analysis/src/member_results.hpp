@@ -15,6 +15,7 @@
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"

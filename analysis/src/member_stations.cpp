@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "corvalith/analysis/member_results.hpp"
+#include "corvalith/core/model_geometry.hpp"
 
 namespace corvalith::analysis {
 

@@ -8,6 +8,7 @@
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 
 namespace corvalith::analysis {
 namespace {

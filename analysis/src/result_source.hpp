@@ -12,7 +12,6 @@
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/core/model.hpp"
-#include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 
 namespace corvalith::analysis {

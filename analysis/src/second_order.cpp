@@ -12,6 +12,7 @@
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"

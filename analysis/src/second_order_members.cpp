@@ -12,7 +12,7 @@
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/element_loads.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
 #include "corvalith/fem/record_loads.hpp"

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "corvalith/core/model.hpp"
-#include "corvalith/core/model_edit.hpp"
 #include "corvalith/testing/model_builder.hpp"
 
 namespace corvalith::analysis::testing {

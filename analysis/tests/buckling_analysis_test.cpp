@@ -10,6 +10,7 @@
 
 #include "analysis_models.hpp"
 #include "buckling.hpp"
+#include "corvalith/core/model_edit.hpp"
 
 namespace corvalith::analysis {
 namespace {

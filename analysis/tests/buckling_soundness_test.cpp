@@ -14,10 +14,10 @@
 #include "analysis_models.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/refine.hpp"
+#include "corvalith/analysis_testing/rounding_kept_buckling.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
-#include "corvalith/fem/superpose.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -195,27 +195,8 @@ const Fixture kFixtures[] = {
 // force taken as computed, rounding or not (a force scale of 0 leaves none at the rounding level):
 // the pencil the searches once failed on.
 std::vector<std::pair<double, double>> pencil_modes(const core::Model& model, std::size_t modes) {
-  auto refined = refine_model(model, model.analysis.second_order.member_subdivisions);
-  if (!refined) return {};
-  auto problem = fem::prepare_problem(refined->model);
-  if (!problem) return {};
-  const std::vector<core::CombinationFactor>& factors = model.load_combinations.at(1).factors;
-  std::vector<fem::CaseSolution> cases;
-  for (const core::CombinationFactor& factor : factors) {
-    auto solved = fem::solve_load_case(*problem, refined->model, factor.load_case_id);
-    if (!solved) return {};
-    cases.push_back(std::move(*solved));
-  }
-  std::vector<fem::SuperposeTerm> terms;
-  for (std::size_t i = 0; i < factors.size(); ++i)
-    terms.push_back({factors[i].load_case_id, factors[i].factor, cases[i]});
-  auto reference = fem::superpose_solutions(*problem, refined->model, terms);
-  if (!reference) return {};
-  reference->force_scale = 0.0;
-  auto solution = fem::linear_buckling(*problem, *reference, modes, fem::ModeContents::VectorOnly);
-  if (!solution) return {};
   std::vector<std::pair<double, double>> found;
-  for (const fem::BucklingEigenpair& pair : solution->eigenpairs)
+  for (const fem::BucklingEigenpair& pair : analysis_testing::rounding_kept_eigenpairs(model, 1, modes))
     found.emplace_back(pair.critical_factor, pair.residual);
   return found;
 }

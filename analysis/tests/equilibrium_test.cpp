@@ -12,6 +12,7 @@
 
 #include "analysis_models.hpp"
 #include "corvalith/core/member_stiffness.hpp"
+#include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "equilibrium.hpp"
 

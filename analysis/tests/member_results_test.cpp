@@ -9,6 +9,7 @@
 
 #include "analysis_models.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "member_results.hpp"
 
 namespace corvalith::analysis {

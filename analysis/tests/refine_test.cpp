@@ -9,6 +9,7 @@
 
 #include "analysis_error.hpp"
 #include "analysis_models.hpp"
+#include "corvalith/core/model_edit.hpp"
 
 namespace corvalith::analysis {
 namespace {

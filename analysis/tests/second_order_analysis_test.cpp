@@ -12,6 +12,7 @@
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/model_edit.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -12,6 +12,7 @@
 
 #include "analysis_models.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
+#include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/validator.hpp"
 #include "static_analysis.hpp"
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "corvalith/core/version.hpp"
 #include "corvalith/testing/process_runner.hpp"
 #include "example_folder_test.hpp"
 
@@ -27,14 +28,14 @@ class EndToEnd : public testing::ExampleFolderTest {
 TEST_F(EndToEnd, InfoPrintsSevenLines) {
   auto r = run({"info"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out,
-            "Corvalith 0.1.0\n"
-            "Internal units: m, N, N\u00B7m, Pa, rad (SI)\n"
-            "Analysis: first- and second-order static, 2D frames and trusses (`analyze`)\n"
-            "Stability: linearized elastic buckling (`buckling`)\n"
-            "Export: SVG drawings of models and results (`export-svg`)\n"
-            "Report: full engineering report as DOCX (`export-docx`)\n"
-            "Agents: MCP server over stdio (`mcp`)\n");
+  EXPECT_EQ(r.out, "Corvalith " CORVALITH_VERSION
+                   "\n"
+                   "Internal units: m, N, N\u00B7m, Pa, rad (SI)\n"
+                   "Analysis: first- and second-order static, 2D frames and trusses (`analyze`)\n"
+                   "Stability: linearized elastic buckling (`buckling`)\n"
+                   "Export: SVG drawings of models and results (`export-svg`)\n"
+                   "Report: full engineering report as DOCX (`export-docx`)\n"
+                   "Agents: MCP server over stdio (`mcp`)\n");
   EXPECT_EQ(r.err, "");
 }
 
@@ -76,7 +77,7 @@ TEST_F(EndToEnd, HelpAndVersionGoToStandardOutput) {
     EXPECT_NE(r.out, "");
     EXPECT_EQ(r.err, "");
   }
-  EXPECT_NE(run({"--version"}).out.find("0.1.0"), std::string::npos);
+  EXPECT_NE(run({"--version"}).out.find(CORVALITH_VERSION), std::string::npos);
   // Leading zeros are decimal, not octal.
   EXPECT_EQ(run({"buckling", "frame.json", "--modes", "010"}).status, 0);
 }

@@ -1,8 +1,16 @@
-// Whether a model's analysis settings are all at their defaults.
+// Facts read off single records: released ends, held directions, default analysis settings.
 
 #include "corvalith/core/model.hpp"
 
 namespace corvalith::core {
+
+bool releases_any(const EndReleases& r) {
+  return r.start_axial || r.start_shear || r.start_moment || r.end_axial || r.end_shear || r.end_moment;
+}
+
+int support_restraint_count(const Support& support) {
+  return static_cast<int>(support.ux) + static_cast<int>(support.uy) + static_cast<int>(support.rz);
+}
 
 bool analysis_settings_are_default(const AnalysisSettings& settings) {
   const SecondOrderSettings defaults;

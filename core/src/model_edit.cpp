@@ -203,12 +203,4 @@ Expected<MemberLoad, ModelError> remove_member_load(Model& model, Id id) {
   return take(model, model.member_loads, it);
 }
 
-bool releases_any(const EndReleases& r) {
-  return r.start_axial || r.start_shear || r.start_moment || r.end_axial || r.end_shear || r.end_moment;
-}
-
-int support_restraint_count(const Support& support) {
-  return static_cast<int>(support.ux) + static_cast<int>(support.uy) + static_cast<int>(support.rz);
-}
-
 }  // namespace corvalith::core

@@ -1,6 +1,9 @@
 // The edit operations, labels and member geometry: ids, revisions, look-ups, removals and their texts.
 
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/labels.hpp"
+#include "corvalith/core/model_geometry.hpp"
+#include "corvalith/core/white_space.hpp"
 
 #include <gtest/gtest.h>
 

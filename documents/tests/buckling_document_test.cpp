@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "corvalith/analysis/buckling_analysis.hpp"
-#include "corvalith/analysis/refine.hpp"
+#include "corvalith/analysis_testing/rounding_kept_buckling.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
-#include "corvalith/fem/prepared_problem.hpp"
-#include "corvalith/fem/superpose.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/testing/model_builder.hpp"
 #include "json_text_internal.hpp"
@@ -135,29 +133,9 @@ constexpr RoundedPencil kRoundedPencils[] = {{"rounding_residual.json", 4878636.
 std::vector<double> pencil_factors(const std::string& path, std::size_t modes) {
   auto project = io::load_project(path);
   if (!project) return {};
-  const core::Model& model = project->model;
-  auto refined = analysis::refine_model(model, model.analysis.second_order.member_subdivisions);
-  if (!refined) return {};
-  auto problem = fem::prepare_problem(refined->model);
-  if (!problem) return {};
-  std::vector<fem::CaseSolution> cases;
-  const std::vector<core::CombinationFactor>& factors = model.load_combinations.at(1).factors;
-  for (const core::CombinationFactor& factor : factors) {
-    auto solved = fem::solve_load_case(*problem, refined->model, factor.load_case_id);
-    if (!solved) return {};
-    cases.push_back(std::move(*solved));
-  }
-  std::vector<fem::SuperposeTerm> terms;
-  for (std::size_t i = 0; i < factors.size(); ++i)
-    terms.push_back({factors[i].load_case_id, factors[i].factor, cases[i]});
-  auto reference = fem::superpose_solutions(*problem, refined->model, terms);
-  if (!reference) return {};
-  // A force scale of 0 leaves no force at the rounding level.
-  reference->force_scale = 0.0;
-  auto buckling = fem::linear_buckling(*problem, *reference, modes, fem::ModeContents::VectorOnly);
-  if (!buckling) return {};
   std::vector<double> found;
-  for (const fem::BucklingEigenpair& pair : buckling->eigenpairs) found.push_back(pair.critical_factor);
+  for (const fem::BucklingEigenpair& pair : analysis_testing::rounding_kept_eigenpairs(project->model, 1, modes))
+    found.push_back(pair.critical_factor);
   return found;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <utility>
 
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/drawing/page_size.hpp"
 #include "text_extent.hpp"
 

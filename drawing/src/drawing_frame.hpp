@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "corvalith/core/model.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/drawing/drawing_options.hpp"
 #include "svg_writer.hpp"
 

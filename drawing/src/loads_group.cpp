@@ -6,8 +6,9 @@
 #include <map>
 
 #include "corvalith/core/member_load_components.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "layers.hpp"
+#include "svg_symbols.hpp"
 #include "text_extent.hpp"
 #include "unit_text.hpp"
 

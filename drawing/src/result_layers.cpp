@@ -4,8 +4,10 @@
 #include <limits>
 
 #include "corvalith/analysis/member_results.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "layers.hpp"
+#include "svg_symbols.hpp"
 #include "text_extent.hpp"
 #include "unit_text.hpp"
 

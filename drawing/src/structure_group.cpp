@@ -4,7 +4,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/labels.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "layers.hpp"
 
 namespace corvalith::drawing {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "svg_writer.hpp"
+#include "svg_symbols.hpp"
 
 namespace corvalith::drawing {
 namespace {

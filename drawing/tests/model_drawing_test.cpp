@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 
+#include "corvalith/core/model_geometry.hpp"
 #include "drawing_fixtures.hpp"
 #include "drawing_frame.hpp"
 

@@ -7,6 +7,7 @@
 #include <limits>
 #include <vector>
 
+#include "svg_symbols.hpp"
 #include "unit_text.hpp"
 
 namespace corvalith::drawing {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <utility>
 #include <variant>
-#include "dof_map.hpp"
+#include "dof_map_internal.hpp"
 
 namespace corvalith::fem {
 

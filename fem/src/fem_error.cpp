@@ -9,7 +9,7 @@
 
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/overloaded.hpp"
-#include "fem_error.hpp"
+#include "fem_error_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -4,14 +4,15 @@
 
 #include <utility>
 
+#include "assembly/global_loads.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
-#include "prepared_problem.hpp"
-#include "recovery.hpp"
-#include "recovery_plan.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
+#include "prepared_problem_internal.hpp"
+#include "recovery_internal.hpp"
+#include "recovery_plan_internal.hpp"
 
 namespace corvalith::fem {
 

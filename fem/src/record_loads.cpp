@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "corvalith/fem/frame_element.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 
 namespace corvalith::fem {
 

@@ -11,19 +11,19 @@
 #include <utility>
 #include <variant>
 
-#include "assembly/element_loads.hpp"
+#include "assembly/element_loads_internal.hpp"
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/record_loads.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
 #include "elements/truss_end_forces.hpp"
-#include "member_loads/member_load_functions.hpp"
-#include "polynomial/piecewise_polynomial.hpp"
-#include "recovery.hpp"
-#include "recovery_plan.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
+#include "recovery_internal.hpp"
+#include "recovery_plan_internal.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {

@@ -9,12 +9,12 @@
 
 #include "assembly/sparse.hpp"
 #include "corvalith/core/huge_pages.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
-#include "member_loads/member_load_functions.hpp"
-#include "recovery.hpp"
-#include "recovery_plan.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
+#include "recovery_internal.hpp"
+#include "recovery_plan_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "assembly/element_loads.hpp"
+#include "assembly/element_loads_internal.hpp"
+#include "assembly/global_loads.hpp"
 #include "assembly/sparse.hpp"
 #include "constraints/block_refill.hpp"
 #include "constraints/blocks.hpp"
@@ -21,12 +22,12 @@
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
-#include "prepared_problem.hpp"
-#include "recovery.hpp"
-#include "second_order.hpp"
+#include "prepared_problem_internal.hpp"
+#include "recovery_internal.hpp"
+#include "second_order_internal.hpp"
 #include "second_order_invariants.hpp"
 
 namespace corvalith::fem {

@@ -13,14 +13,14 @@
 #include <utility>
 #include <variant>
 
-#include "assembly/element_loads.hpp"
+#include "assembly/element_loads_internal.hpp"
 #include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
 #include "elements/truss_end_forces.hpp"
-#include "member_loads/member_load_functions.hpp"
-#include "polynomial/piecewise_polynomial.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

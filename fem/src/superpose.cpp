@@ -8,10 +8,10 @@
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
-#include "member_loads/member_load_functions.hpp"
-#include "prepared_problem.hpp"
-#include "recovery.hpp"
-#include "recovery_plan.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
+#include "prepared_problem_internal.hpp"
+#include "recovery_internal.hpp"
+#include "recovery_plan_internal.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {

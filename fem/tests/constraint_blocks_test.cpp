@@ -15,11 +15,11 @@
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/fem/constraints.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
 #include "frame_models.hpp"
-#include "recovery.hpp"
+#include "recovery_internal.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {

@@ -14,8 +14,8 @@
 #include "corvalith/fem/dof_map.hpp"
 #include "corvalith/fem/dof_partition.hpp"
 #include "corvalith/fem/frame_element.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "frame_models.hpp"
 
 namespace corvalith::fem {

@@ -14,7 +14,7 @@
 #include "assembly/sparse.hpp"
 #include "buckling/pencil_search.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
-#include "solvers/factor_ordering.hpp"
+#include "solvers/sparse_cholesky_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

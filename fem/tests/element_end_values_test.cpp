@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "corvalith/fem/member_load_functions.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
 
 namespace corvalith::fem {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "assembly/element_loads.hpp"
-#include "dof_map.hpp"
+#include "assembly/element_loads_internal.hpp"
+#include "dof_map_internal.hpp"
 #include "element_test_models.hpp"
-#include "elements/frame_element.hpp"
-#include "member_loads/member_load_functions.hpp"
+#include "elements/frame_element_internal.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 #include <vector>
-#include "fem_error.hpp"
+#include "fem_error_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

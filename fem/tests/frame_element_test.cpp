@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "element_test_models.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
-#include "member_loads/member_load_functions.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

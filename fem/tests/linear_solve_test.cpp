@@ -9,13 +9,15 @@
 #include <variant>
 #include <vector>
 
+#include "assembly/global_loads.hpp"
 #include "corvalith/core/member_stiffness.hpp"
+#include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "frame_models.hpp"
-#include "prepared_problem.hpp"
+#include "prepared_problem_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

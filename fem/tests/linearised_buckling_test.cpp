@@ -12,7 +12,7 @@
 #include "constraints/unreleased.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
 #include "element_test_models.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <optional>
 #include <vector>
-#include "member_loads/member_load_functions.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <utility>
 #include <vector>
-#include "polynomial/piecewise_polynomial.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
 #include "polynomial/roots.hpp"
 
 namespace corvalith::fem {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "frame_models.hpp"
 
 namespace corvalith::fem {

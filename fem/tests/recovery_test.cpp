@@ -8,9 +8,9 @@
 
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "frame_models.hpp"
-#include "recovery.hpp"
+#include "recovery_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

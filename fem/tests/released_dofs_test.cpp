@@ -11,8 +11,8 @@
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "frame_models.hpp"
 
 namespace corvalith::fem {

@@ -8,17 +8,18 @@
 #include <optional>
 #include <vector>
 
+#include "assembly/global_loads.hpp"
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
 #include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
-#include "dof_map.hpp"
+#include "dof_map_internal.hpp"
 #include "element_test_models.hpp"
-#include "elements/frame_element.hpp"
-#include "prepared_problem.hpp"
-#include "recovery.hpp"
+#include "elements/frame_element_internal.hpp"
+#include "prepared_problem_internal.hpp"
+#include "recovery_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "element_test_models.hpp"
-#include "second_order.hpp"
+#include "second_order_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
-#include "fem_error.hpp"
+#include "fem_error_internal.hpp"
 #include "solvers/deferred_gate.hpp"
 #include "solvers/diagnosis.hpp"
 

@@ -17,7 +17,7 @@
 
 #include "assembly/sparse.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
-#include "solvers/factor_ordering.hpp"
+#include "solvers/sparse_cholesky_internal.hpp"
 #include "solvers/sparse_factor.hpp"
 #include "sparse_test_matrices.hpp"
 

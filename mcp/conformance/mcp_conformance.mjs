@@ -1,6 +1,6 @@
 // Conformance of `corvalith-cli mcp` with the official MCP TypeScript client:
 // start the server over stdio, initialize, list the tools and call four of them.
-// Usage: node mcp_conformance.mjs <corvalith-cli> <project.json>
+// Usage: node mcp_conformance.mjs <corvalith-cli> <project.json> <version the server must report>
 
 import assert from "node:assert/strict";
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -16,7 +16,8 @@ try {
   throw error;
 }
 
-const [cli, example] = process.argv.slice(2);
+const [cli, example, version] = process.argv.slice(2);
+assert.ok(version, "usage: node mcp_conformance.mjs <corvalith-cli> <project.json> <version>");
 const work = mkdtempSync(join(tmpdir(), "corvalith-mcp-sdk-"));
 const project = join(work, "frame.json");
 copyFileSync(example, project);
@@ -27,7 +28,7 @@ const text = (result) => result.content.find((item) => item.type === "text").tex
 
 try {
   await client.connect(transport);
-  assert.deepEqual(client.getServerVersion(), { name: "corvalith", title: "Corvalith", version: "0.1.0" });
+  assert.deepEqual(client.getServerVersion(), { name: "corvalith", title: "Corvalith", version });
   assert.deepEqual(client.getServerCapabilities(), { tools: { listChanged: false } });
 
   const { tools } = await client.listTools();

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/white_space.hpp"
 #include "edit_operations.hpp"
 
 namespace corvalith::mcp {

@@ -8,6 +8,7 @@
 
 #include "corvalith/core/catalog.hpp"
 #include "corvalith/core/expected.hpp"
+#include "corvalith/core/labels.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "edit_operations.hpp"

@@ -10,6 +10,7 @@
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "section_json.hpp"

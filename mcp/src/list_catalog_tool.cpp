@@ -9,9 +9,9 @@
 
 #include "corvalith/core/catalog.hpp"
 #include "corvalith/core/expected.hpp"
-#include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "corvalith/core/unicode_text.hpp"
+#include "corvalith/core/white_space.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "section_json.hpp"
 #include "tool_argument_tables.hpp"

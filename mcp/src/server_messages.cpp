@@ -6,8 +6,8 @@
 #include <array>
 
 #include "call_tool.hpp"
-#include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/version.hpp"
+#include "corvalith/core/white_space.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/io/json_document.hpp"
 #include "corvalith/mcp/server.hpp"

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/white_space.hpp"
 #include "corvalith/documents/choices.hpp"
 
 namespace corvalith::mcp {

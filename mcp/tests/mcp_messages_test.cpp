@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "corvalith/core/version.hpp"
 #include "corvalith/mcp/server.hpp"
 #include "mcp_fixture.hpp"
 
@@ -101,7 +102,8 @@ TEST(McpMessages, InitializeNegotiatesOneOfFourVersions) {
   }
   const auto result = nlohmann::json::parse(*handle_mcp_line(R"({"id":0,"method":"initialize"})"))["result"];
   EXPECT_EQ(result["capabilities"].dump(), R"({"tools":{"listChanged":false}})");
-  EXPECT_EQ(result["serverInfo"].dump(), R"({"name":"corvalith","title":"Corvalith","version":"0.1.0"})");
+  EXPECT_EQ(result["serverInfo"].dump(),
+            R"({"name":"corvalith","title":"Corvalith","version":")" CORVALITH_VERSION R"("})");
   EXPECT_EQ(result["instructions"].get<std::string>().size(), 415u);
 }
 

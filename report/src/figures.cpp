@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
 #include "corvalith/drawing/png_rendering.hpp"
 

@@ -12,6 +12,7 @@
 
 #include "chapters/analysis.hpp"
 #include "chapters/buckling.hpp"
+#include "chapters/conventions.hpp"
 #include "chapters/key_results.hpp"
 #include "chapters/loads.hpp"
 #include "chapters/model.hpp"

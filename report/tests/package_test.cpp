@@ -16,6 +16,7 @@
 #include "corvalith/report/report_error.hpp"
 #include "corvalith/testing/files.hpp"
 #include "docx/parts.hpp"
+#include "docx/styles.hpp"
 #include "package_reader.hpp"
 
 // The expected parts are long XML texts split over adjacent literals on purpose.

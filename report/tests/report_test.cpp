@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "report_builder.hpp"
 #include "report_fixtures.hpp"
+#include "report_internal.hpp"
 
 namespace corvalith::report {
 namespace {

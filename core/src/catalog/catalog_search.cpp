@@ -5,8 +5,8 @@
 
 #include "catalog/catalog_data.hpp"
 #include "corvalith/core/catalog.hpp"
-#include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/unicode_text.hpp"
+#include "corvalith/core/white_space.hpp"
 
 namespace corvalith::core {
 namespace {

@@ -11,7 +11,7 @@
 #include "corvalith/core/cross_section_stiffness.hpp"
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "validation/checks.hpp"

@@ -12,7 +12,7 @@
 #include <fmt/format.h>
 
 #include "corvalith/core/member_stiffness.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "validation/checks.hpp"

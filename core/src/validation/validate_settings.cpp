@@ -8,7 +8,7 @@
 
 #include "corvalith/core/limits.hpp"
 #include "corvalith/core/member_stiffness.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "validation/checks.hpp"
 

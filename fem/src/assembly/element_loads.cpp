@@ -8,18 +8,18 @@
 #include <string>
 #include <type_traits>
 
-#include "assembly/element_loads.hpp"
+#include "assembly/element_loads_internal.hpp"
 #include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/case_loads.hpp"
 #include "corvalith/fem/record_loads.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
-#include "member_loads/member_load_functions.hpp"
-#include "polynomial/piecewise_polynomial.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -16,7 +16,7 @@
 #include "assembly/sparse.hpp"
 #include "buckling/pencil_search.hpp"
 #include "corvalith/core/number_text.hpp"
-#include "solvers/factor_ordering.hpp"
+#include "solvers/sparse_cholesky_internal.hpp"
 #include "solvers/sparse_factor.hpp"
 #include "solvers/supernodal_inertia.hpp"
 

@@ -12,7 +12,7 @@
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/constraints.hpp"
-#include "dof_map.hpp"
+#include "dof_map_internal.hpp"
 
 namespace corvalith::fem {
 

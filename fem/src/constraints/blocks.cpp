@@ -11,8 +11,8 @@
 #include "constraints/blocks.hpp"
 #include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/constraints.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {

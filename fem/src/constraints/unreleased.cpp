@@ -12,7 +12,7 @@
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
 #include "corvalith/core/huge_pages.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

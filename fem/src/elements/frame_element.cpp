@@ -13,9 +13,9 @@
 #include "corvalith/core/huge_pages.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
-#include "polynomial/piecewise_polynomial.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "corvalith/fem/frame_element.hpp"
-#include "elements/frame_element.hpp"
+#include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
 
 namespace corvalith::fem {

@@ -2,7 +2,7 @@
 
 #include "elements/truss_end_forces.hpp"
 
-#include "polynomial/piecewise_polynomial.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
 
 namespace corvalith::fem {
 

@@ -11,8 +11,8 @@
 #include <variant>
 
 #include "corvalith/fem/inline_vector.hpp"
-#include "member_loads/member_load_functions.hpp"
-#include "polynomial/piecewise_polynomial.hpp"
+#include "member_loads/member_load_functions_internal.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

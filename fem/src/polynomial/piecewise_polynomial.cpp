@@ -7,7 +7,7 @@
 #include <limits>
 #include <span>
 #include <utility>
-#include "polynomial/piecewise_polynomial.hpp"
+#include "polynomial/piecewise_polynomial_internal.hpp"
 #include "polynomial/roots.hpp"
 
 namespace corvalith::fem {

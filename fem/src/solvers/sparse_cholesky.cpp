@@ -17,7 +17,7 @@
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "solvers/deferred_gate.hpp"
 #include "solvers/diagnosis.hpp"
-#include "solvers/factor_ordering.hpp"
+#include "solvers/sparse_cholesky_internal.hpp"
 #include "solvers/sparse_factor.hpp"
 
 namespace corvalith::fem {

@@ -1,5 +1,5 @@
-// The chapters "Analysis" (theory, settings, equilibrium note, missing or stale
-// results, model warnings) and "Conventions" (axes, signs, display units).
+// The chapter "Analysis": theory, settings, equilibrium note, missing or stale
+// results, model warnings.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +21,5 @@ void chapter_analysis(DocumentBody& body, const ReportContext& context,
                       const std::vector<const analysis::CaseResult*>& all,
                       const std::vector<const analysis::CaseResult*>& current, std::size_t stale_result_sets,
                       std::size_t stale_buckling_results);
-
-/// Appends the chapter "Conventions".
-void chapter_conventions(DocumentBody& body, const core::UnitSettings& units);
 
 }  // namespace corvalith::report

@@ -1,5 +1,5 @@
 // The conventions chapter: axes, signs and the project's display units.
-#include "chapters/analysis.hpp"
+#include "chapters/conventions.hpp"
 
 namespace corvalith::report {
 

@@ -6,7 +6,7 @@
 
 #include "chapters/results.hpp"
 #include "corvalith/analysis/member_results.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/labels.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "docx/format.hpp"
 

@@ -1,7 +1,7 @@
 // The loads chapter: every load case (active or not) and every combination.
 #include "chapters/loads.hpp"
 
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/labels.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/overloaded.hpp"
 #include "docx/format.hpp"

@@ -3,7 +3,8 @@
 
 #include <vector>
 
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/labels.hpp"
+#include "corvalith/core/model_geometry.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/section_properties.hpp"
 #include "docx/format.hpp"

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "corvalith/analysis/equilibrium.hpp"
+#include "corvalith/core/labels.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/number_text.hpp"
+#include "corvalith/core/white_space.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "docx/format.hpp"
 #include "figures.hpp"

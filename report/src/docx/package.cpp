@@ -1,6 +1,7 @@
 // The package writer on libzip: the archive is built on a memory source and
 // read back from it after closing, so no file of our own is ever written.
 #include "docx/package.hpp"
+#include "docx/styles.hpp"
 
 #include <zip.h>
 

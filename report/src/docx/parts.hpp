@@ -31,8 +31,6 @@ std::string_view package_rels_xml();
 std::string_view app_xml();
 /// "word/settings.xml".
 std::string_view settings_xml();
-/// "word/styles.xml".
-std::string_view styles_xml();
 
 /// "docProps/core.xml" with the escaped properties.
 std::string core_xml(const CoreProperties& properties);

@@ -1,6 +1,6 @@
 // "word/styles.xml": the document defaults and every style the report body
 // names, the paragraph styles first, the two table styles last.
-#include "docx/parts.hpp"
+#include "docx/styles.hpp"
 
 namespace corvalith::report {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "corvalith/core/entity_ref.hpp"
-#include "corvalith/core/model_edit.hpp"
+#include "corvalith/core/model_geometry.hpp"
 
 namespace corvalith::analysis {
 

@@ -41,6 +41,9 @@ struct EndReleases {
   friend bool operator==(const EndReleases&, const EndReleases&) = default;
 };
 
+/// True when any of the six is released.
+bool releases_any(const EndReleases& releases);
+
 struct Member {
   Id id = 0;
   MemberKind member_type = MemberKind::Frame2d;
@@ -181,6 +184,9 @@ struct Support {
   SupportSprings springs;
   double angle = 0.0;
 };
+
+/// How many of ux, uy and rz the support holds (0 to 3).
+int support_restraint_count(const Support& support);
 
 struct SupportDisplacement {
   double ux = 0.0;

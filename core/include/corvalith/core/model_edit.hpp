@@ -60,47 +60,4 @@ Expected<Member, ModelError> remove_member(Model& model, Id id);
 Expected<Support, ModelError> remove_support(Model& model, Id node_id);
 Expected<MemberLoad, ModelError> remove_member_load(Model& model, Id id);
 
-/// Removes every character with the Unicode White_Space property at both ends.
-std::string trim_white_space(std::string_view text);
-
-/// The trimmed label, else "N{id}" / "M{id}".
-std::string node_display_label(const Node& node);
-std::string member_display_label(const Member& member);
-std::string node_label(const Model& model, Id node_id);
-std::string member_label(const Model& model, Id member_id);
-/// "{section} · {material}", the one that is not empty, or "Profile".
-std::string default_profile_name(std::string_view section_name, std::string_view material_name);
-
-struct Point2 {
-  double x = 0.0;
-  double y = 0.0;
-  friend bool operator==(const Point2&, const Point2&) = default;
-};
-
-/// The distance between the member's end nodes (0 for coincident nodes).
-Expected<double, ModelError> member_length(const Model& model, Id member_id);
-/// The length of a member already at hand, without looking it up again.
-Expected<double, ModelError> member_length(const Model& model, const Member& member);
-/// The unit vector (cos, sin) from start to end node; fails for zero length too.
-Expected<std::pair<double, double>, ModelError> member_direction(const Model& model, Id member_id);
-/// (start point, end point).
-Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, Id member_id);
-/// (start point, end point) of a member already at hand, without looking it up again.
-Expected<std::pair<Point2, Point2>, ModelError> member_end_points(const Model& model, const Member& member);
-
-struct BoundingBox {
-  double min_x = 0.0;
-  double min_y = 0.0;
-  double max_x = 0.0;
-  double max_y = 0.0;
-  friend bool operator==(const BoundingBox&, const BoundingBox&) = default;
-};
-
-/// None when there is no node or any node has a non-finite coordinate.
-std::optional<BoundingBox> model_bounding_box(const Model& model);
-std::optional<BoundingBox> node_bounding_box(const std::map<Id, Node>& nodes);
-
-bool releases_any(const EndReleases& releases);
-int support_restraint_count(const Support& support);
-
 }  // namespace corvalith::core

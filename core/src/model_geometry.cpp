@@ -1,5 +1,7 @@
 // Member end points, lengths and directions, and the bounding box of a model's nodes.
 
+#include "corvalith/core/model_geometry.hpp"
+
 #include <cmath>
 
 #include "corvalith/core/model_edit.hpp"

@@ -1,4 +1,4 @@
-// The global load vector of a load case and the cached factorisation of a prepared problem.
+// The cached factorisation of a prepared problem and the load vectors of one of its cases.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "assembly/global_loads.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/fem/constraints.hpp"
@@ -22,23 +23,8 @@
 
 namespace corvalith::fem {
 
-/// The global load vector of a load case and its element loads.
-struct GlobalLoads {
-  std::vector<double> f;  ///< one entry per equation, global axes
-  std::vector<ElementLoad> element_loads;
-};
-
 /// The factorisation of K_ff, made on first use; a failure is kept and returned every time.
 core::Expected<const LinearFactorization*, FemError> cached_factorization(const PreparedProblem& problem);
-
-/// The nodal loads and the equivalent nodal loads of the element loads of one case.
-core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
-                                                            std::span<const ElementRecord> records, const DofMap& map);
-
-/// The same from the case's loads, gathered beforehand.
-core::Expected<GlobalLoads, FemError> assemble_global_loads(const core::Model& model, core::Id load_case_id,
-                                                            const CaseLoads& case_loads,
-                                                            std::span<const ElementRecord> records, const DofMap& map);
 
 /// A load case's loads over the whole numbering and split over the partition.
 struct CaseLoadVectors {

@@ -24,9 +24,9 @@
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
-#include "dof_map.hpp"
-#include "elements/frame_element.hpp"
-#include "prepared_problem.hpp"
+#include "dof_map_internal.hpp"
+#include "elements/frame_element_internal.hpp"
+#include "prepared_problem_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

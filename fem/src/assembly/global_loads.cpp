@@ -1,12 +1,12 @@
 // The global load vector of a load case: its nodal loads and the fixed-end forces of its element loads.
 
+#include "assembly/global_loads.hpp"
+
 #include <cmath>
 #include <utility>
 
-#include "assembly/element_loads.hpp"
+#include "assembly/element_loads_internal.hpp"
 #include "corvalith/core/model_edit.hpp"
-#include "corvalith/fem/prepared_problem.hpp"
-#include "prepared_problem.hpp"
 
 namespace corvalith::fem {
 

@@ -4,16 +4,17 @@
 
 #include "chapters/analysis.hpp"
 #include "chapters/buckling.hpp"
+#include "chapters/conventions.hpp"
 #include "chapters/key_results.hpp"
 #include "chapters/loads.hpp"
 #include "chapters/model.hpp"
 #include "chapters/results.hpp"
-#include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/version.hpp"
+#include "corvalith/core/white_space.hpp"
 #include "docx/package.hpp"
 #include "figures.hpp"
-#include "report_builder.hpp"
 #include "report_context.hpp"
+#include "report_internal.hpp"
 
 namespace corvalith::report {
 namespace {
