@@ -18,6 +18,7 @@
 #include "equilibrium.hpp"
 #include "member_record_parts.hpp"
 #include "member_results.hpp"
+#include "result_map_internal.hpp"
 #include "static_analysis.hpp"
 
 namespace corvalith::analysis {
@@ -107,7 +108,7 @@ core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::Buck
                                                                  const fem::CaseSolution& numbering,
                                                                  std::span<const MemberShapePlan> plans) {
   BucklingMode mode;
-  mode.displacements = displacements_by_node(numbering, own_values);
+  mode.displacements = result_map(displacements_by_node(numbering, own_values));
   for (const MemberShapePlan& plan : plans) {
     CORVALITH_TRY(shape, buckling_member_mode_shapes(plan, pair));
     mode.member_shapes.emplace(plan.member, shape);

@@ -1,6 +1,6 @@
 // Record room handed out from a few growing blocks of pages of their own, huge where they can be.
 
-#include "corvalith/analysis/record_arena.hpp"
+#include "record_arena.hpp"
 
 #include <algorithm>
 #include <memory>
