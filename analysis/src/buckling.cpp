@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis_error.hpp"
+#include "analysis_error_internal.hpp"
 #include "buckling.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
@@ -15,11 +15,11 @@
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/validator.hpp"
-#include "equilibrium.hpp"
+#include "equilibrium_internal.hpp"
 #include "member_record_parts.hpp"
-#include "member_results.hpp"
+#include "member_results_internal.hpp"
 #include "result_map_internal.hpp"
-#include "static_analysis.hpp"
+#include "static_analysis_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "analysis_error.hpp"
+#include "analysis_error_internal.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/core/member_stiffness.hpp"
@@ -15,9 +15,9 @@
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
-#include "equilibrium.hpp"
+#include "equilibrium_internal.hpp"
 #include "member_record_parts.hpp"
-#include "member_results.hpp"
+#include "member_results_internal.hpp"
 #include "result_map_internal.hpp"
 #include "second_order.hpp"
 #include "second_order_members.hpp"

@@ -13,11 +13,11 @@
 #include "corvalith/core/validator.hpp"
 #include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/superpose.hpp"
-#include "equilibrium.hpp"
-#include "member_results.hpp"
+#include "equilibrium_internal.hpp"
+#include "member_results_internal.hpp"
 #include "result_map_internal.hpp"
 #include "second_order.hpp"
-#include "static_analysis.hpp"
+#include "static_analysis_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {

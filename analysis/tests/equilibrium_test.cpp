@@ -13,7 +13,7 @@
 #include "analysis_models.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
-#include "equilibrium.hpp"
+#include "equilibrium_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {

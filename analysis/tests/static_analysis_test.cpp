@@ -13,7 +13,7 @@
 #include "analysis_models.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/core/validator.hpp"
-#include "static_analysis.hpp"
+#include "static_analysis_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {
