@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "analysis_error.hpp"
+#include "analysis_error_internal.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/overloaded.hpp"
 #include "result_source.hpp"

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "analysis_error.hpp"
+#include "analysis_error_internal.hpp"
 #include "buckling.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
@@ -16,10 +16,11 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/model_geometry.hpp"
 #include "corvalith/core/validator.hpp"
-#include "equilibrium.hpp"
+#include "equilibrium_internal.hpp"
 #include "member_record_parts.hpp"
-#include "member_results.hpp"
-#include "static_analysis.hpp"
+#include "member_results_internal.hpp"
+#include "result_map_internal.hpp"
+#include "static_analysis_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -108,7 +109,7 @@ core::Expected<BucklingMode, fem::FemError> buckling_mode_result(const fem::Buck
                                                                  const fem::CaseSolution& numbering,
                                                                  std::span<const MemberShapePlan> plans) {
   BucklingMode mode;
-  mode.displacements = displacements_by_node(numbering, own_values);
+  mode.displacements = result_map(displacements_by_node(numbering, own_values));
   for (const MemberShapePlan& plan : plans) {
     CORVALITH_TRY(shape, buckling_member_mode_shapes(plan, pair));
     mode.member_shapes.emplace(plan.member, shape);

@@ -13,7 +13,7 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/case_loads.hpp"
-#include "equilibrium.hpp"
+#include "equilibrium_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {

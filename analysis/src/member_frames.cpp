@@ -1,6 +1,6 @@
 // Member frames kept in ascending member order, found at a hinted place or by a search.
 
-#include "corvalith/analysis/member_frames.hpp"
+#include "member_frames.hpp"
 
 #include <algorithm>
 

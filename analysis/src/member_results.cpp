@@ -18,7 +18,7 @@
 #include "corvalith/fem/member_load_functions.hpp"
 #include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
-#include "member_results.hpp"
+#include "member_results_internal.hpp"
 #include "result_record_packing.hpp"
 #include "series.hpp"
 

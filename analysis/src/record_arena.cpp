@@ -1,12 +1,12 @@
 // Record room handed out from a few growing blocks of pages of their own, huge where they can be.
 
-#include "corvalith/analysis/record_arena.hpp"
+#include "record_arena.hpp"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -44,7 +44,7 @@ void RecordArena::reserve(std::size_t count) {
 
 void RecordArena::open_block(std::size_t at_least) {
   // Pages of its own, huge where they can be: heap pages may already be small ones, or become so.
-  core::PageBlock memory(std::max(at_least, next_block_) * sizeof(std::uint64_t));
+  fem::PageBlock memory(std::max(at_least, next_block_) * sizeof(std::uint64_t));
   Block& block = blocks_.emplace_back();
   block.words = static_cast<std::uint64_t*>(memory.data());
   block.capacity = memory.size() / sizeof(std::uint64_t);

@@ -24,7 +24,6 @@
 #include <optional>
 #include <span>
 
-#include "corvalith/analysis/result_record_packing.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "analysis_error.hpp"
+#include "analysis_error_internal.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/analysis/member_results.hpp"
 #include "corvalith/core/member_stiffness.hpp"
@@ -16,9 +16,10 @@
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
-#include "equilibrium.hpp"
+#include "equilibrium_internal.hpp"
 #include "member_record_parts.hpp"
-#include "member_results.hpp"
+#include "member_results_internal.hpp"
+#include "result_map_internal.hpp"
 #include "second_order.hpp"
 #include "second_order_members.hpp"
 
@@ -255,14 +256,15 @@ core::Expected<CaseResult, AnalysisError> solve_job(const core::Model& model, co
   if (auto warning = rotation_warning(*solved, refined.parts)) result.warnings.push_back(std::move(*warning));
   result.model_revision = model.revision;
   // The nodes the subdivision added are left out.
-  result.displacements = PackedIdMap<NodalDisplacement>({}, arena);
+  PackedIdMap<NodalDisplacement> own_nodes({}, arena);
   for (const auto& [node, displacement] : displacements_by_node(solution, solution.displacements)) {
-    if (core::get_node(model, node)) result.displacements.insert_or_assign(node, displacement);
+    if (core::get_node(model, node)) own_nodes.insert_or_assign(node, displacement);
   }
+  result.displacements = result_map(std::move(own_nodes));
   result.reactions = reactions_by_node(solution);
-  result.member_end_forces = std::move(members->end_forces);
-  result.member_diagrams = std::move(members->diagrams);
-  result.member_results = std::move(members->results);
+  result.member_end_forces = result_map(std::move(members->end_forces));
+  result.member_diagrams = result_map(std::move(members->diagrams));
+  result.member_results = result_map(std::move(members->results));
   result.equilibrium = balance;
   result.order = core::AnalysisOrder::SecondOrder;
   result.state = ResultState::Complete;

@@ -13,10 +13,11 @@
 #include "corvalith/core/validator.hpp"
 #include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/superpose.hpp"
-#include "equilibrium.hpp"
-#include "member_results.hpp"
+#include "equilibrium_internal.hpp"
+#include "member_results_internal.hpp"
+#include "result_map_internal.hpp"
 #include "second_order.hpp"
-#include "static_analysis.hpp"
+#include "static_analysis_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {
@@ -65,11 +66,11 @@ core::Expected<CaseResult, fem::FemError> build_case_result(
   result.source = source;
   result.warnings = warnings;
   result.model_revision = model.revision;
-  result.displacements = displacements_by_node(solution, solution.displacements, storage.arena);
+  result.displacements = result_map(displacements_by_node(solution, solution.displacements, storage.arena));
   result.reactions = reactions_by_node(solution);
-  result.member_end_forces = std::move(members.end_forces);
-  result.member_diagrams = std::move(members.diagrams);
-  result.member_results = std::move(members.results);
+  result.member_end_forces = result_map(std::move(members.end_forces));
+  result.member_diagrams = result_map(std::move(members.diagrams));
+  result.member_results = result_map(std::move(members.results));
   result.equilibrium = balance;
   result.order = core::AnalysisOrder::FirstOrder;
   result.state = ResultState::Complete;

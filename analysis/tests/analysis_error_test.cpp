@@ -7,7 +7,7 @@
 
 #include <limits>
 
-#include "analysis_error.hpp"
+#include "analysis_error_internal.hpp"
 #include "analysis_models.hpp"
 #include "corvalith/analysis/refine.hpp"
 

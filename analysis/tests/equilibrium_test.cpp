@@ -14,7 +14,7 @@
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/fem/prepared_problem.hpp"
-#include "equilibrium.hpp"
+#include "equilibrium_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {

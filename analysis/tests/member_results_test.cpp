@@ -10,7 +10,7 @@
 #include "analysis_models.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model_geometry.hpp"
-#include "member_results.hpp"
+#include "member_results_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {

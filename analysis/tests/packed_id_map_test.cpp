@@ -1,7 +1,8 @@
 // The packed map keeps the ordered-map behaviour its callers rely on, whether it
 // keeps its ids itself or follows a shared list, and in an arena of its own or
 // one it shares.
-#include "corvalith/analysis/packed_id_map.hpp"
+#include "packed_id_map.hpp"
+#include "result_record_packing.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis_error.hpp"
+#include "analysis_error_internal.hpp"
 #include "analysis_models.hpp"
 #include "corvalith/core/model_edit.hpp"
 

@@ -14,7 +14,7 @@
 #include "corvalith/analysis/equilibrium.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/validator.hpp"
-#include "static_analysis.hpp"
+#include "static_analysis_internal.hpp"
 
 namespace corvalith::analysis {
 namespace {

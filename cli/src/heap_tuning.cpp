@@ -9,18 +9,17 @@
 #include "heap_tuning.hpp"
 
 #include <malloc.h>
-#include <sys/mman.h>
 
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
+
+#include "corvalith/fem/huge_pages.hpp"
 
 namespace corvalith::cli {
 namespace {
 
 // The heap range marked for huge pages: address space only until it is used.
 constexpr std::size_t kHugeRoom = std::size_t{1} << 29;
-constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
 
 }  // namespace
 
@@ -32,10 +31,7 @@ void tune_heap_for_one_run() {
   // tight for it, the heap simply stays as it is.
   void* block = std::malloc(kHugeRoom);
   if (block == nullptr) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = ((start + kHugePage - 1) & ~(kHugePage - 1)) - start;
-  const std::uintptr_t last = ((start + kHugeRoom) & ~(kHugePage - 1)) - start;
-  if (first < last) madvise(static_cast<char*>(block) + first, last - first, MADV_HUGEPAGE);
+  fem::prefer_huge_pages(block, kHugeRoom);
   std::free(block);
 }
 

@@ -101,7 +101,7 @@ nlohmann::json buckling_mode_json(const std::vector<analysis::BucklingMode>& mod
   return rows;
 }
 
-nlohmann::json mode_displacement_row_json(const analysis::PackedIdMap<analysis::NodalDisplacement>& displacements) {
+nlohmann::json mode_displacement_row_json(const analysis::ResultMap<analysis::NodalDisplacement>& displacements) {
   // A mode's nodal values have the same shape as a static result's.
   return displacement_row_json(displacements);
 }

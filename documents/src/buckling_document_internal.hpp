@@ -30,7 +30,7 @@ CommandOutput buckling_error_document(std::optional<std::uint64_t> model_revisio
 nlohmann::json buckling_mode_json(const std::vector<analysis::BucklingMode>& modes);
 
 /// One {node, rz, ux, uy} per node of a mode, ascending id.
-nlohmann::json mode_displacement_row_json(const analysis::PackedIdMap<analysis::NodalDisplacement>& displacements);
+nlohmann::json mode_displacement_row_json(const analysis::ResultMap<analysis::NodalDisplacement>& displacements);
 
 /// One {member, n} per member of the reference state, ascending id.
 nlohmann::json reference_axial_force_row_json(const analysis::BucklingResult& result);

@@ -278,7 +278,7 @@ nlohmann::json case_result_json(const analysis::CaseResult& result) {
   return body;
 }
 
-nlohmann::json displacement_row_json(const analysis::PackedIdMap<analysis::NodalDisplacement>& displacements) {
+nlohmann::json displacement_row_json(const analysis::ResultMap<analysis::NodalDisplacement>& displacements) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& entry : displacements) {
     rows.push_back(json_tree_of([&](JsonTreeWriter& w) { write_displacement(w, entry.first, entry.second); }));
@@ -294,7 +294,7 @@ nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReactio
   return rows;
 }
 
-nlohmann::json member_end_forces_row_json(const analysis::PackedIdMap<analysis::MemberEndForces>& forces) {
+nlohmann::json member_end_forces_row_json(const analysis::ResultMap<analysis::MemberEndForces>& forces) {
   nlohmann::json rows = nlohmann::json::array();
   for (const auto& [member, f] : forces) rows.push_back(member_end_forces_json(member, f));
   return rows;

@@ -31,13 +31,13 @@ nlohmann::json combination_factor_json(const core::CombinationFactor& factor);
 nlohmann::json case_result_json(const analysis::CaseResult& result);
 
 /// One {node, rz, ux, uy} per node, ascending id; a missing component is null.
-nlohmann::json displacement_row_json(const analysis::PackedIdMap<analysis::NodalDisplacement>& displacements);
+nlohmann::json displacement_row_json(const analysis::ResultMap<analysis::NodalDisplacement>& displacements);
 
 /// One {mz, node, rx, ry} per node, ascending id; a missing component is null.
 nlohmann::json reaction_row_json(const std::map<core::Id, analysis::NodalReaction>& reactions);
 
 /// One member end force object per member, ascending id.
-nlohmann::json member_end_forces_row_json(const analysis::PackedIdMap<analysis::MemberEndForces>& forces);
+nlohmann::json member_end_forces_row_json(const analysis::ResultMap<analysis::MemberEndForces>& forces);
 
 /// One member result entry per member diagram, with the member result when there is one.
 nlohmann::json member_extrema_row_json(const analysis::CaseResult& result);

@@ -48,11 +48,11 @@ double member_diagram_magnitude(const fem::PiecewisePolynomial& diagram);
 double largest_diagram_ordinate(const analysis::CaseResult& result, InternalForce force);
 
 /// The largest finite station displacement over 25 stations per member, or `start` when that is larger.
-double largest_station_displacement(const analysis::PackedIdMap<analysis::MemberResult>& members, double start);
+double largest_station_displacement(const analysis::ResultMap<analysis::MemberResult>& members, double start);
 
 /// The dashed deformed shape of every member, its displacements multiplied by `scale`.
 void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
-                              const analysis::PackedIdMap<analysis::MemberResult>& members,
+                              const analysis::ResultMap<analysis::MemberResult>& members,
                               const DrawingTransform& transform, const Palette& palette, double scale);
 
 /// The "diagram" group of one internal force, its largest ordinate drawn `height` metres; false when it is zero.

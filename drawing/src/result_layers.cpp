@@ -92,7 +92,7 @@ double largest_diagram_ordinate(const analysis::CaseResult& result, InternalForc
   return largest;
 }
 
-double largest_station_displacement(const analysis::PackedIdMap<analysis::MemberResult>& members, double start) {
+double largest_station_displacement(const analysis::ResultMap<analysis::MemberResult>& members, double start) {
   double largest = start;
   for (const auto& [id, member] : members) {
     for (const analysis::MemberStation& station : analysis::member_stations(member, kStationParts)) {
@@ -104,7 +104,7 @@ double largest_station_displacement(const analysis::PackedIdMap<analysis::Member
 }
 
 void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
-                              const analysis::PackedIdMap<analysis::MemberResult>& members,
+                              const analysis::ResultMap<analysis::MemberResult>& members,
                               const DrawingTransform& transform, const Palette& palette, double scale) {
   writer.content += "<g id=\"";
   writer.content += group_id;

@@ -225,7 +225,7 @@ TEST(ModelDrawing, NotesLine) {
   EXPECT_EQ(text_after(svg, "<text x=\"1150.00\" y=\"766.00\""), "");
   // A zero diagram is noted as zero.
   analysis::CaseResult unloaded = static_result(model);
-  const analysis::PackedIdMap<analysis::MemberDiagrams> diagrams = unloaded.member_diagrams;
+  const analysis::ResultMap<analysis::MemberDiagrams> diagrams = unloaded.member_diagrams;
   for (auto [id, d] : diagrams) {
     d.n = fem::polynomial_single_piece({0.0}, d.length);
     unloaded.member_diagrams.insert_or_assign(id, d);

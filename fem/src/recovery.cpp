@@ -15,7 +15,7 @@
 #include "assembly/sparse.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "corvalith/fem/record_loads.hpp"
 #include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
@@ -308,7 +308,7 @@ core::Expected<CaseSolution, FemError> recover_reactions(const DofMap& map, std:
   }
   std::vector<ElementEndForces> end_forces = std::move(room);
   end_forces.clear();
-  core::reserve_huge(end_forces, records.size());
+  reserve_huge(end_forces, records.size());
   const MemberLoadFunctions no_functions;
   // Checked as each element's forces are made, and told only once all are made, as a pass after would.
   bool finite = true;

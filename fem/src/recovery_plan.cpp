@@ -8,7 +8,7 @@
 #include <variant>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "dof_map_internal.hpp"
 #include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
@@ -51,7 +51,7 @@ RecordRecovery record_recovery(const ElementRecord& record, const NodeEquationIn
 
 RecoveryPlan recovery_plan(const PreparedProblem& problem) {
   RecoveryPlan plan;
-  core::reserve_huge(plan.records, problem.elements.size());
+  reserve_huge(plan.records, problem.elements.size());
   const NodeEquationIndex index(problem.dof_map);
   for (const ElementRecord& record : problem.elements) plan.records.push_back(record_recovery(record, index));
   plan.equation_count = problem.dof_map.size();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 
 namespace corvalith::fem {
@@ -62,8 +62,8 @@ core::Expected<SparseMatrix, FemError> sparse_from_triplets(std::size_t nrows, s
         entries += k == count[j] || triplets[order[k]].row != triplets[order[k - 1]].row;
       }
     }
-    core::reserve_huge(m.row_indices, entries);
-    core::reserve_huge(m.values, entries);
+    reserve_huge(m.row_indices, entries);
+    reserve_huge(m.values, entries);
     for (std::size_t j = 0; j < ncols; ++j) {
       const std::size_t column_start = m.row_indices.size();
       for (std::size_t k = count[j]; k < count[j + 1]; ++k) {

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <new>
 
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "solvers/blas_workspace.hpp"
 
 extern "C" void dgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
@@ -56,7 +56,7 @@ void KrylovBasis::push(const Eigen::Ref<const Eigen::VectorXd>& v) {
   const Eigen::Index slot = count_ % kBlockWidth;
   if (slot == 0) {
     const Eigen::MatrixXd& block = blocks_.emplace_back(rows_, kBlockWidth);
-    core::prefer_huge_pages(block.data(), static_cast<std::size_t>(block.size()) * sizeof(double));
+    prefer_huge_pages(block.data(), static_cast<std::size_t>(block.size()) * sizeof(double));
   }
   blocks_.back().col(slot) = v;
   ++count_;

@@ -19,7 +19,7 @@
 #include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
@@ -177,7 +177,7 @@ core::Expected<std::vector<NormalisedMode>, FemError> normalised_modes(std::vect
 core::Expected<void, FemError> add_element_ends(std::vector<NormalisedMode>& modes, const ModeContext& context) {
   const ReleasedDofPartition& released = context.released;
   const std::vector<ElementRecord>& elements = context.problem.elements;
-  for (NormalisedMode& mode : modes) core::reserve_huge(mode.pair.element_end_displacements, elements.size());
+  for (NormalisedMode& mode : modes) reserve_huge(mode.pair.element_end_displacements, elements.size());
   const auto add = [&](NormalisedMode& mode, std::size_t i, const Vector6& u) {
     MemberModeDisplacements entry;
     entry.member = record_member(elements[i]);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -24,9 +24,9 @@ SparseMatrix empty_block(std::size_t nrows, std::size_t ncols) {
 void lay_out(SparseMatrix& m) {
   for (std::size_t j = 0; j < m.ncols; ++j) m.column_pointers[j + 1] += m.column_pointers[j];
   const std::size_t entries = m.column_pointers[m.ncols];
-  core::reserve_huge(m.row_indices, entries);
+  reserve_huge(m.row_indices, entries);
   m.row_indices.resize(entries);
-  core::reserve_huge(m.values, entries);
+  reserve_huge(m.values, entries);
   m.values.assign(entries, -0.0);
 }
 
@@ -127,7 +127,7 @@ std::optional<std::vector<std::uint32_t>> entry_slots(const BlockPointers& block
   // No value index of a block reaches its entry count.
   if (first_slot.back() >= kSlotBlock) return std::nullopt;
   std::vector<std::uint32_t> slots;
-  core::reserve_huge(slots, first_slot.back());
+  reserve_huge(slots, first_slot.back());
   slots.resize(first_slot.back());
   // Column by column: the place of each row of the column, then every entry of the elements at
   // the column's equation taken from there. A row's place counts for the column it was noted in.

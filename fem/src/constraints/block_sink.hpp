@@ -10,8 +10,8 @@
 
 #include "assembly/sparse.hpp"
 #include "corvalith/core/expected.hpp"
-#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "dof_map_internal.hpp"
 
 namespace corvalith::fem {
@@ -45,7 +45,7 @@ class DirectSink final : public EntrySink {
   explicit DirectSink(const DofPartition& partition);
   void add(std::size_t a, std::size_t b, double v) override;
   /// Makes room for this many K_ff entries at once, where most entries of an assembly land.
-  void reserve_free(std::size_t entries) { core::reserve_huge(ff_, entries); }
+  void reserve_free(std::size_t entries) { reserve_huge(ff_, entries); }
   /// Adds every spring on a free equation to the K_ff diagonal.
   void add_springs(const DofPartition& partition);
   /// Builds K_ff, K_fc, K_cf, K_cc in this order; the first assembly error wins.

@@ -9,8 +9,8 @@
 #include "constraints/block_pattern.hpp"
 #include "constraints/block_sink.hpp"
 #include "constraints/blocks.hpp"
-#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/fem/constraints.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "dof_map_internal.hpp"
 #include "elements/frame_element_internal.hpp"
 #include "vector_norm.hpp"
@@ -192,7 +192,7 @@ core::Expected<void, FemError> assemble_element_stiffness(std::span<const Elemen
 core::Expected<std::vector<ElementEquations>, FemError> records_equations(std::span<const ElementRecord> records,
                                                                           const DofMap& map) {
   std::vector<ElementEquations> equations;
-  core::reserve_huge(equations, records.size());
+  reserve_huge(equations, records.size());
   const NodeEquationIndex index(map);
   for (const ElementRecord& record : records) {
     CORVALITH_TRY(found, element_equations(record, index));

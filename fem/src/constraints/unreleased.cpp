@@ -11,7 +11,7 @@
 #include "constraints/congruence.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "elements/frame_element_internal.hpp"
 
 namespace corvalith::fem {
@@ -223,7 +223,7 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
     const ColumnRange range = sparse_column(pattern, j);
     k.column_pointers[j + 1] = k.column_pointers[j] + (range.last - range.first);
   }
-  core::reserve_huge(k.row_indices, k.column_pointers[n]);
+  reserve_huge(k.row_indices, k.column_pointers[n]);
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange range = sparse_column(pattern, j);
     k.row_indices.insert(k.row_indices.end(), pattern.row_indices.begin() + static_cast<std::ptrdiff_t>(range.first),
@@ -235,7 +235,7 @@ core::Expected<std::optional<SparseMatrix>, FemError> geometric_stiffness_in_pat
   if (!slots) return std::optional<SparseMatrix>{};
   // −0.0 is the exact identity of addition, so each sum starts with its first summand, and
   // the summands come in the order the triplet assembly would add them.
-  core::reserve_huge(k.values, k.row_indices.size());
+  reserve_huge(k.values, k.row_indices.size());
   k.values.assign(k.row_indices.size(), -0.0);
   std::vector<bool> met(k.row_indices.size(), false);
   const std::uint32_t* slot = slots->data();

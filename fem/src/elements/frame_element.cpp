@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "corvalith/core/huge_pages.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
 #include "polynomial/piecewise_polynomial_internal.hpp"
@@ -272,7 +272,7 @@ core::Expected<std::vector<ElementRecord>, FemError> element_records(const core:
   const NodeTable nodes(model.nodes);
   SectionStiffnessCache stiffness;
   std::vector<ElementRecord> records;
-  core::reserve_huge(records, members.size());
+  reserve_huge(records, members.size());
   for (const auto& [id, member] : members) {
     const core::Node* start = nodes.find(member.start_node);
     const core::Node* end = nodes.find(member.end_node);

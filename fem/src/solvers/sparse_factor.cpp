@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "solvers/blas_workspace.hpp"
 
 namespace corvalith::fem {
@@ -354,7 +354,7 @@ void give_huge_pages_to_values(cholmod_factor& f, cholmod_common& c) {
     if (c.status == CHOLMOD_OUT_OF_MEMORY) throw std::bad_alloc();
     return;
   }
-  core::prefer_huge_pages(f.x, f.xsize * sizeof(double));
+  prefer_huge_pages(f.x, f.xsize * sizeof(double));
 }
 
 // How the numeric step reads its matrix: K's upper triangle, which CHOLMOD permutes

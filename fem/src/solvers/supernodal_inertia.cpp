@@ -9,7 +9,7 @@
 #include <string>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 #include "solvers/blas_workspace.hpp"
 #include "solvers/ldlt_block.hpp"
 
@@ -84,8 +84,8 @@ std::optional<SupernodalInertia> SupernodalInertia::plan(const SupernodeLayout& 
   // Each upper entry of the pattern at its place in the permuted lower triangle: in the
   // supernode of its column, at its row, which is one of the supernode's own columns or is
   // found among the rows below them. Rows ascend, so a column's upper entries come first.
-  core::reserve_huge(inertia.sources_, pattern.row_indices.size() / 2 + n);
-  core::reserve_huge(inertia.targets_, pattern.row_indices.size() / 2 + n);
+  reserve_huge(inertia.sources_, pattern.row_indices.size() / 2 + n);
+  reserve_huge(inertia.targets_, pattern.row_indices.size() / 2 + n);
   for (std::size_t j = 0; j < n; ++j) {
     const ColumnRange range = sparse_column(pattern, j);
     for (std::size_t q = range.first; q < range.last && pattern.row_indices[q] <= j; ++q) {
@@ -120,7 +120,7 @@ core::Expected<std::size_t, SolverError> SupernodalInertia::negative_pivots(std:
   if (count == 0) return std::size_t{0};
   // Wide supernodes and large updates run on the BLAS library, whose buffer must be had first.
   if (!hold_blas_workspace()) throw std::bad_alloc();
-  core::reserve_huge(values_, static_cast<std::size_t>(value_count_));
+  reserve_huge(values_, static_cast<std::size_t>(value_count_));
   values_.assign(static_cast<std::size_t>(value_count_), 0.0);
   // The sum as the shifted matrix would hold it, written straight to its place.
   for (std::size_t m = 0; m < sources_.size(); ++m) {

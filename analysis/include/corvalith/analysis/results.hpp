@@ -11,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "corvalith/analysis/packed_id_map.hpp"
-#include "corvalith/analysis/result_record_packing.hpp"
+#include "corvalith/analysis/result_map.hpp"
 #include "corvalith/core/diagnostic.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/core/model.hpp"
@@ -140,11 +139,11 @@ struct CaseResult {
   std::optional<SecondOrderInfo> second_order;
   std::vector<core::Diagnostic> warnings;
   std::uint64_t model_revision = 0;
-  PackedIdMap<NodalDisplacement> displacements;
+  ResultMap<NodalDisplacement> displacements;
   std::map<core::Id, NodalReaction> reactions;
-  PackedIdMap<MemberEndForces> member_end_forces;
-  PackedIdMap<MemberDiagrams> member_diagrams;
-  PackedIdMap<MemberResult> member_results;
+  ResultMap<MemberEndForces> member_end_forces;
+  ResultMap<MemberDiagrams> member_diagrams;
+  ResultMap<MemberResult> member_results;
   LoadBalance equilibrium;
   core::AnalysisOrder order = core::AnalysisOrder::FirstOrder;
   ResultState state = ResultState::Complete;
@@ -159,8 +158,8 @@ struct AnalysisResults {
 /// One buckling mode; modes are numbered by their position in the list.
 struct BucklingMode {
   double load_factor = 0.0;
-  PackedIdMap<NodalDisplacement> displacements;  ///< the model's own nodes only
-  PackedIdMap<MemberResult> member_shapes;
+  ResultMap<NodalDisplacement> displacements;  ///< the model's own nodes only
+  ResultMap<MemberResult> member_shapes;
   double residual = 0.0;
   /// A bound on the load factor's relative error where conditioning leaves it above 1e-9; else 0.
   double uncertainty = 0.0;

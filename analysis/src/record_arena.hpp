@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 
 namespace corvalith::analysis {
 
@@ -53,7 +53,7 @@ class RecordArena {
 
  private:
   struct Block {
-    core::PageBlock memory;
+    fem::PageBlock memory;
     std::uint64_t* words = nullptr;
     std::size_t size = 0;
     std::size_t capacity = 0;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace corvalith::core {
+namespace corvalith::fem {
 
 /// Asks for huge pages over the whole 2 MiB pages inside [data, data + bytes); a hint only,
 /// to be given before the memory is first written. Does nothing for a smaller range or where
@@ -54,4 +54,4 @@ void reserve_huge(std::vector<T, Allocator>& v, std::size_t count) {
   prefer_huge_pages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
 }
 
-}  // namespace corvalith::core
+}  // namespace corvalith::fem

@@ -1,6 +1,6 @@
 // The huge-page hint covers only whole pages of its range; reserving keeps the elements.
 
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace corvalith::core {
+namespace corvalith::fem {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -83,4 +83,4 @@ TEST(HugePages, ReservingKeepsTheElementsAndGrowsOnlyWhenNeeded) {
 }
 
 }  // namespace
-}  // namespace corvalith::core
+}  // namespace corvalith::fem

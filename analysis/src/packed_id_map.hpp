@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "corvalith/analysis/record_arena.hpp"
 #include "corvalith/core/entity_ref.hpp"
+#include "record_arena.hpp"
 
 namespace corvalith::analysis {
 
@@ -147,10 +147,30 @@ class PackedIdMap {
   const_iterator cend() const noexcept { return end(); }
 
   /// The entry of id, or end().
-  const_iterator find(core::Id id) const {
+  const_iterator find(core::Id id) const { return const_iterator(this, position_of(id)); }
+
+  /// The position of id among the entries, or size() when absent.
+  [[nodiscard]] size_type position_of(core::Id id) const {
     const size_type position = lower(id);
-    return const_iterator(this, position < size() && id_at(position) == id ? position : size());
+    return position < size() && id_at(position) == id ? position : size();
   }
+
+  /// The id of the entry at position, below size().
+  [[nodiscard]] core::Id id_at(size_type position) const {
+    return ids_shared_ ? (*Packing::shared_ids(context_))[position] : ids_[position];
+  }
+
+  /// The value of the entry at position, below size(), made anew.
+  [[nodiscard]] Value value_at(size_type position) const {
+    const std::uint64_t slot = slots_[position];
+    const auto header = static_cast<std::uint32_t>(slot & ((std::uint64_t{1} << kHeaderBits) - 1));
+    const size_type index = (slot >> kHeaderBits) & ((size_type{1} << kIndexBits) - 1);
+    const size_type block = slot >> (kHeaderBits + kIndexBits);
+    return Packing::unpack(id_at(position), position, header, arena_->record(block, index), context_);
+  }
+
+  /// The entry at position, below size(), made anew.
+  [[nodiscard]] value_type entry(size_type position) const { return value_type(id_at(position), value_at(position)); }
 
   [[nodiscard]] bool contains(core::Id id) const { return find(id) != end(); }
   [[nodiscard]] size_type count(core::Id id) const { return contains(id) ? 1 : 0; }
@@ -256,20 +276,6 @@ class PackedIdMap {
   RecordArena& own_arena() {
     if (!arena_) arena_ = make_record_arena();
     return *arena_;
-  }
-
-  value_type entry(size_type position) const { return value_type(id_at(position), value_at(position)); }
-
-  Value value_at(size_type position) const {
-    const std::uint64_t slot = slots_[position];
-    const auto header = static_cast<std::uint32_t>(slot & ((std::uint64_t{1} << kHeaderBits) - 1));
-    const size_type index = (slot >> kHeaderBits) & ((size_type{1} << kIndexBits) - 1);
-    const size_type block = slot >> (kHeaderBits + kIndexBits);
-    return Packing::unpack(id_at(position), position, header, arena_->record(block, index), context_);
-  }
-
-  core::Id id_at(size_type position) const {
-    return ids_shared_ ? (*Packing::shared_ids(context_))[position] : ids_[position];
   }
 
   size_type lower(core::Id id) const {

@@ -16,8 +16,8 @@
 #include "corvalith/fem/prepared_problem.hpp"
 #include "corvalith/fem/recovery.hpp"
 #include "corvalith/fem/recovery_plan.hpp"
-#include "equilibrium.hpp"
-#include "member_results.hpp"
+#include "equilibrium_internal.hpp"
+#include "member_results_internal.hpp"
 
 namespace corvalith::analysis {
 

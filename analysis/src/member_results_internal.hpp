@@ -11,7 +11,6 @@
 
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/member_results.hpp"
-#include "corvalith/analysis/record_arena.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
@@ -20,6 +19,8 @@
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "corvalith/fem/recovery.hpp"
+#include "record_arena.hpp"
+#include "result_record_packing.hpp"
 
 namespace corvalith::analysis {
 

@@ -1,6 +1,6 @@
 // The one place that talks to the kernel about page sizes.
 
-#include "corvalith/core/huge_pages.hpp"
+#include "corvalith/fem/huge_pages.hpp"
 
 #include <sys/mman.h>
 
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace corvalith::core {
+namespace corvalith::fem {
 namespace {
 
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
@@ -46,4 +46,4 @@ void PageBlock::release() noexcept {
   size_ = 0;
 }
 
-}  // namespace corvalith::core
+}  // namespace corvalith::fem
