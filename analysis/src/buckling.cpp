@@ -10,7 +10,7 @@
 #include "buckling.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
@@ -18,7 +18,7 @@
 #include "corvalith/core/validator.hpp"
 #include "equilibrium_internal.hpp"
 #include "member_record_parts.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 #include "result_map_internal.hpp"
 #include "static_analysis_internal.hpp"
 

@@ -1,6 +1,6 @@
 // Node and member records of a first-order solution: displacements, reactions, diagrams, deflections.
 
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -18,7 +18,7 @@
 #include "corvalith/fem/member_load_functions.hpp"
 #include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 #include "result_record_packing.hpp"
 #include "series.hpp"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/core/model_geometry.hpp"
 
 namespace corvalith::analysis {

@@ -9,7 +9,7 @@
 
 #include "analysis_error_internal.hpp"
 #include "corvalith/analysis/equilibrium.hpp"
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/model_geometry.hpp"
@@ -18,7 +18,7 @@
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "equilibrium_internal.hpp"
 #include "member_record_parts.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 #include "result_map_internal.hpp"
 #include "second_order.hpp"
 #include "second_order_members.hpp"

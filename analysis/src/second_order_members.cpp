@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis_error_internal.hpp"
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/core/ascending_lookup.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_geometry.hpp"
@@ -17,7 +17,7 @@
 #include "corvalith/fem/member_load_functions.hpp"
 #include "corvalith/fem/record_loads.hpp"
 #include "member_record_parts.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 #include "part_records.hpp"
 #include "second_order_members.hpp"
 #include "second_order_part.hpp"

@@ -7,7 +7,7 @@
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "corvalith/fem/recovery.hpp"
 #include "member_record_parts.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 
 namespace corvalith::analysis {
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "corvalith/fem/piecewise_polynomial.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 
 namespace corvalith::analysis {
 

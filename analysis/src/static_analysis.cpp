@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "corvalith/analysis/equilibrium.hpp"
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/validator.hpp"
 #include "corvalith/fem/recovery_plan.hpp"
 #include "corvalith/fem/superpose.hpp"
 #include "equilibrium_internal.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 #include "result_map_internal.hpp"
 #include "second_order.hpp"
 #include "static_analysis_internal.hpp"

@@ -17,7 +17,7 @@
 #include "corvalith/fem/recovery.hpp"
 #include "corvalith/fem/recovery_plan.hpp"
 #include "equilibrium_internal.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 
 namespace corvalith::analysis {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "corvalith/fem/member_load_functions.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 #include "polynomial_bits.hpp"
 
 namespace corvalith::analysis {

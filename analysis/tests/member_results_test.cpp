@@ -1,6 +1,6 @@
 // Member diagrams, displacement functions, joined parts and stations.
 
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "analysis_models.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/model_geometry.hpp"
-#include "member_results_internal.hpp"
+#include "member_results.hpp"
 
 namespace corvalith::analysis {
 namespace {

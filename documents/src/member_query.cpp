@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "corvalith/analysis/analysis_error.hpp"
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/limits.hpp"
 #include "corvalith/core/model_edit.hpp"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/core/model_geometry.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "layers.hpp"

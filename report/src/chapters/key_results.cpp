@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "chapters/results.hpp"
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/core/labels.hpp"
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "docx/format.hpp"

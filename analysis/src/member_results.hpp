@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "corvalith/analysis/analysis_error.hpp"
-#include "corvalith/analysis/member_results.hpp"
+#include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/analysis/results.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"

@@ -1,4 +1,4 @@
-// The reading of a member result at positions and stations along the member.
+// Readings of a member result at positions and stations along the member.
 #pragma once
 
 #include <array>
