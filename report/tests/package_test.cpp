@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "corvalith/core/version.hpp"
 #include "corvalith/report/report_error.hpp"
 #include "corvalith/testing/files.hpp"
 #include "docx/parts.hpp"
@@ -87,7 +88,8 @@ TEST(DocxPackage, FixedPartsSpellTheirContent) {
       HasSubstr("<Relationship Id=\"rId2\" "
                 "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
                 "Target=\"docProps/core.xml\"/>\n"));
-  EXPECT_THAT(std::string(app_xml()), HasSubstr("><Application>Corvalith 0.1.0</Application></Properties>\n"));
+  EXPECT_THAT(std::string(app_xml()),
+              HasSubstr("><Application>Corvalith " CORVALITH_VERSION "</Application></Properties>\n"));
   EXPECT_THAT(std::string(settings_xml()),
               HasSubstr("<w:updateFields w:val=\"true\"/><w:defaultTabStop w:val=\"709\"/>"));
 }
