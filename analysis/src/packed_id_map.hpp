@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "corvalith/analysis/id_order_iterator.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "record_arena.hpp"
 
@@ -53,47 +54,7 @@ class PackedIdMap {
   using Context = typename Packing::Context;
 
   /// Walks the entries in ascending id; each reading makes the entry anew.
-  class const_iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using iterator_concept = std::bidirectional_iterator_tag;
-    using value_type = PackedIdMap::value_type;
-    using difference_type = std::ptrdiff_t;
-    using reference = value_type;
-    using pointer = void;
-
-    const_iterator() = default;
-    value_type operator*() const { return map_->entry(position_); }
-    const_iterator& operator++() {
-      ++position_;
-      return *this;
-    }
-    const_iterator operator++(int) {
-      const_iterator before = *this;
-      ++position_;
-      return before;
-    }
-    const_iterator& operator--() {
-      --position_;
-      return *this;
-    }
-    const_iterator operator--(int) {
-      const_iterator before = *this;
-      --position_;
-      return before;
-    }
-    /// The id of the entry, without making its value.
-    [[nodiscard]] core::Id id() const { return map_->id_at(position_); }
-    friend bool operator==(const const_iterator& a, const const_iterator& b) {
-      return a.map_ == b.map_ && a.position_ == b.position_;
-    }
-
-   private:
-    friend class PackedIdMap;
-    const_iterator(const PackedIdMap* map, size_type position) : map_(map), position_(position) {}
-    const PackedIdMap* map_ = nullptr;
-    size_type position_ = 0;
-  };
+  using const_iterator = IdOrderIterator<PackedIdMap>;
   using iterator = const_iterator;
 
   /// Empty, with an arena of its own once written.
