@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "corvalith/analysis/analysis_error.hpp"
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/testing/model_builder.hpp"
 
@@ -22,6 +25,13 @@ using corvalith::testing::kArea;
 using corvalith::testing::kE;
 using corvalith::testing::kInertia;
 using corvalith::testing::must;
+
+/// The results of a successful analysis; a failure fails the test with its message and reads as none.
+inline const AnalysisResults& ok(const core::Expected<AnalysisResults, AnalysisError>& outcome) {
+  EXPECT_TRUE(outcome.has_value()) << (outcome.has_value() ? "" : fmt_analysis_error(outcome.error()));
+  static const AnalysisResults empty;
+  return outcome.has_value() ? outcome.value() : empty;
+}
 
 /// Material 1 (E = kE, ρ = 7850) and section 1 (generic kArea, kInertia); load case 1 "dead".
 inline core::Model base_model() {

@@ -21,12 +21,6 @@ using namespace testing;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const AnalysisResults& ok(const core::Expected<AnalysisResults, AnalysisError>& outcome) {
-  EXPECT_TRUE(outcome.has_value()) << (outcome.has_value() ? "" : fmt_analysis_error(outcome.error()));
-  static const AnalysisResults empty;
-  return outcome.has_value() ? outcome.value() : empty;
-}
-
 core::Model loaded_portal(double p, double h) {
   core::Model model = portal_frame(6.0, 4.0);
   add_load_case(model, 2, "gravity");

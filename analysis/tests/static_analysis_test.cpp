@@ -23,12 +23,6 @@ using namespace testing;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-const AnalysisResults& ok(const core::Expected<AnalysisResults, AnalysisError>& outcome) {
-  EXPECT_TRUE(outcome.has_value()) << (outcome.has_value() ? "" : fmt_analysis_error(outcome.error()));
-  static const AnalysisResults empty;
-  return outcome.has_value() ? outcome.value() : empty;
-}
-
 double rel(double a, double b) {
   return std::fabs(a - b) / std::max(std::fabs(b), 1e-300);
 }
