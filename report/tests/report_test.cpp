@@ -84,9 +84,10 @@ TEST(Report, TitlePageAndMetadata) {
               HasSubstr("<dc:title>" + title +
                         "</dc:title><dc:subject>Structural analysis report</dc:subject>"
                         "<dc:creator>J. O&apos;Neil</dc:creator><dc:description>Span 4 m</dc:description>"));
-  for (const char* row : {">Author</w:t>", ">J. O&apos;Neil</w:t>", ">Corvalith " CORVALITH_VERSION "</w:t>",
-                          ">First-order linear elastic</w:t>", ">2 nodes, 1 members, 1 supports</w:t>",
-                          ">1 load cases and 0 load combinations</w:t>"}) {
+  const std::string program_row = std::string(">Corvalith ") + CORVALITH_VERSION + "</w:t>";
+  for (const char* row :
+       {">Author</w:t>", ">J. O&apos;Neil</w:t>", program_row.c_str(), ">First-order linear elastic</w:t>",
+        ">2 nodes, 1 members, 1 supports</w:t>", ">1 load cases and 0 load combinations</w:t>"}) {
     EXPECT_THAT(document, HasSubstr(row));
   }
   // Every part is well-formed XML although the title held U+FFFF.
