@@ -5,10 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "corvalith/core/enum_names.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/model_error.hpp"
 #include "tool_arguments.hpp"
@@ -26,6 +30,32 @@ ArgResult<std::optional<std::string>> optional_trimmed_string_arg(const nlohmann
 
 /// An ID that must be given: "`{}` (an ID) is required" when absent.
 ArgResult<core::Id> required_id_arg(const nlohmann::json& object, std::string_view name);
+
+/// "`{member}` `{text}` must be a, b or c": the names in table order, the one at `first` put before the others.
+std::string unknown_name_text(std::string_view member, std::string_view text, std::span<const std::string_view> names,
+                              std::size_t first = 0);
+
+/// One of the enumeration's names, given exactly (letter case too); absent gives none.
+template <class E, std::size_t N>
+ArgResult<std::optional<E>> optional_name_arg(const nlohmann::json& object, std::string_view member,
+                                              const core::EnumNames<E, N>& table) {
+  CORVALITH_TRY(text, optional_string_arg(object, member));
+  if (!text) return std::optional<E>{};
+  const std::optional<E> value = table.find(*text);
+  if (!value) return core::unexpected(unknown_name_text(member, *text, table.all()));
+  return value;
+}
+
+/// The same where absence means `absent`, which the message names first.
+template <class E, std::size_t N>
+ArgResult<E> name_arg_or(const nlohmann::json& object, std::string_view member, const core::EnumNames<E, N>& table,
+                         E absent) {
+  CORVALITH_TRY(text, optional_string_arg(object, member));
+  if (!text) return absent;
+  const std::optional<E> value = table.find(*text);
+  if (!value) return core::unexpected(unknown_name_text(member, *text, table.all(), static_cast<std::size_t>(absent)));
+  return *value;
+}
 
 /// The model's refusal as an operation's message.
 template <class T>
