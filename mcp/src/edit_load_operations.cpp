@@ -181,8 +181,8 @@ OpResult op_add_member_load(core::Model& model, const json& operation) {
   CORVALITH_TRY(load_case, load_case_ref_arg(model, operation));
   CORVALITH_TRY(member, required_id_arg(operation, "member"));
   CORVALITH_TRY_VOID(model_step(core::get_member(model, member)));
-  CORVALITH_TRY(system, name_arg_or(operation, "coordinate_system", core::kCoordinateSystemNames,
-                                    core::CoordinateSystem::Global));
+  CORVALITH_TRY(system,
+                name_arg_or(operation, "coordinate_system", core::kCoordinateSystemNames, kCoordinateSystemWhenAbsent));
   const auto* load_object = find_argument(operation, "load");
   if (!load_object) return core::unexpected(std::string("`load` (an object with a `type`) is required"));
   auto kind = parse_member_load_kind(*load_object);

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvalith/core/enum_names.hpp"
 #include "corvalith/core/model.hpp"
@@ -31,7 +32,14 @@ ArgResult<std::optional<std::string>> optional_trimmed_string_arg(const nlohmann
 /// An ID that must be given: "`{}` (an ID) is required" when absent.
 ArgResult<core::Id> required_id_arg(const nlohmann::json& object, std::string_view name);
 
-/// "`{member}` `{text}` must be a, b or c": the names in table order, the one at `first` put before the others.
+/// What an absent `type` of a new member and `coordinate_system` of a new member load mean.
+inline constexpr core::MemberKind kMemberKindWhenAbsent = core::MemberKind::Frame2d;
+inline constexpr core::CoordinateSystem kCoordinateSystemWhenAbsent = core::CoordinateSystem::Global;
+
+/// The names in table order with the one at `first` put before the others, as the texts list them.
+std::vector<std::string_view> names_listed(std::span<const std::string_view> names, std::size_t first = 0);
+
+/// "`{member}` `{text}` must be a, b or c" with the names as `names_listed` gives them.
 std::string unknown_name_text(std::string_view member, std::string_view text, std::span<const std::string_view> names,
                               std::size_t first = 0);
 

@@ -99,7 +99,7 @@ ArgResult<core::Id> add_one_member(core::Model& model, const json& element) {
   core::Member member;
   member.start_node = start;
   member.end_node = end;
-  CORVALITH_TRY(type, name_arg_or(element, "type", core::kMemberKindNames, core::MemberKind::Frame2d));
+  CORVALITH_TRY(type, name_arg_or(element, "type", core::kMemberKindNames, kMemberKindWhenAbsent));
   member.member_type = type;
   CORVALITH_TRY(material_id, optional_id_arg(element, "material_id"));
   CORVALITH_TRY(section_id, optional_id_arg(element, "section_id"));

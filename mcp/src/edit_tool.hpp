@@ -19,8 +19,9 @@ namespace corvalith::mcp {
 /// The fifteen operation names in table order.
 std::span<const std::string_view> edit_operation_names();
 
-/// The whole tool: the edit result document with its error flag, or a failure message.
-ToolOutcome edit_tool(const nlohmann::json& arguments);
+/// The tool's description in the catalogue: every operation with its fields, and the names each
+/// choice takes from its table.
+std::string edit_model_description();
 
 /// A project with the given name, an empty model, default settings and the default display units.
 io::Project new_project(std::string name);

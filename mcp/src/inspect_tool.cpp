@@ -15,7 +15,6 @@
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "section_json.hpp"
-#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -173,7 +172,6 @@ json self_weight_json(const core::Model& model, std::vector<std::string>& proble
 }  // namespace
 
 ToolOutcome inspect_model_tool(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kInspectModelArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   auto project = io::load_project(path);
   if (!project) return core::unexpected(io::project_file_error_display(project.error()));
