@@ -4,13 +4,10 @@
 // exactly as it was.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "call_tool.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/io/project.hpp"
 
