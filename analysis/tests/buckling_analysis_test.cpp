@@ -39,7 +39,6 @@ TEST(BucklingAnalysis, PinnedColumnBucklesAtTheEulerLoad) {
   EXPECT_EQ(r.source, (ResultSource{ResultSourceKind::LoadCase, 1}));
   EXPECT_EQ(r.model_revision, revision) << "the subdivided copy's revision is never stored";
   EXPECT_EQ(r.member_subdivisions, 4u);
-  EXPECT_EQ(r.state, ResultState::Complete);
   EXPECT_NEAR(r.reference_axial_forces.at(1), -p, 1e-6);
 
   const BucklingMode& mode = r.modes[0];

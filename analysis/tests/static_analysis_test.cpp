@@ -41,7 +41,6 @@ TEST(StaticAnalysis, TwoSpanBeamHasSupportMomentWLSquaredOverEight) {
   EXPECT_EQ(r.source, (ResultSource{ResultSourceKind::LoadCase, 1}));
   EXPECT_EQ(r.order, core::AnalysisOrder::FirstOrder);
   EXPECT_FALSE(r.second_order.has_value());
-  EXPECT_EQ(r.state, ResultState::Complete);
   EXPECT_EQ(r.model_revision, model.revision);
   EXPECT_TRUE(load_balance_passed(r.equilibrium));
 

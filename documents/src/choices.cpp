@@ -19,7 +19,7 @@ std::optional<Theme> theme_from_str(std::string_view text, bool ignore_case) {
 std::optional<core::AnalysisOrder> analysis_order_from_str(std::string_view text, bool ignore_case) {
   auto i = name_index(kTheoryNames, text, ignore_case);
   if (!i) return std::nullopt;
-  return *i == 0 ? core::AnalysisOrder::FirstOrder : core::AnalysisOrder::SecondOrder;
+  return static_cast<core::AnalysisOrder>(*i);
 }
 
 std::span<const std::string_view> diagram_choices() {

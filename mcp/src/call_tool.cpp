@@ -1,49 +1,27 @@
-// Finding a tool by name and turning its outcome into the tool result. Once the
-// tool is found nothing is a protocol error: every failure is a result with
-// "isError" true.
+// Finding a tool by name, checking its arguments against its table and turning
+// its outcome into the tool result. Once the tool is found nothing is a protocol
+// error: every failure is a result with "isError" true.
 
 #include <fmt/format.h>
 
-#include <array>
 #include <utility>
 #include <variant>
 
 #include "call_tool.hpp"
-#include "tool_handlers.hpp"
+#include "tool_arguments.hpp"
+#include "tool_registry.hpp"
 
 namespace corvalith::mcp {
-namespace {
-
-using OutcomeHandler = ToolOutcome (*)(const nlohmann::json&);
-using ResultHandler = nlohmann::json (*)(const nlohmann::json&);
-
-struct ToolEntry {
-  std::string_view name;
-  std::variant<OutcomeHandler, ResultHandler> handler;
-};
-
-const std::array<ToolEntry, 10> kTools{{
-    {"validate_project", validate_project_tool},
-    {"inspect_model", inspect_model_tool},
-    {"list_catalog", list_catalog_tool},
-    {"analyze", analyze_tool},
-    {"buckling", buckling_tool},
-    {"query_member", query_member_tool},
-    {"export_svg", export_svg_tool},
-    {"export_docx", export_docx_tool},
-    {"render_preview", render_preview_tool},
-    {"edit_model", edit_model_tool},
-}};
-
-}  // namespace
 
 std::optional<nlohmann::json> call_tool(std::string_view name, const nlohmann::json& arguments) {
-  for (const auto& tool : kTools) {
-    if (tool.name != name) continue;
-    if (const auto* handler = std::get_if<ResultHandler>(&tool.handler)) return (*handler)(arguments);
-    return tool_outcome_result(std::get<OutcomeHandler>(tool.handler)(arguments));
+  const ToolRow* tool = find_tool(name);
+  if (!tool) return std::nullopt;
+  // No handler reads a name its table does not list, so no file is touched before this passes.
+  if (auto checked = check_arguments(arguments, tool->arguments); !checked) {
+    return tool_outcome_result(core::unexpected(std::move(checked).error()));
   }
-  return std::nullopt;
+  if (const auto* handler = std::get_if<ResultHandler>(&tool->handler)) return (*handler)(arguments);
+  return tool_outcome_result(std::get<OutcomeHandler>(tool->handler)(arguments));
 }
 
 nlohmann::json tool_text_result(std::string text, bool is_error) {

@@ -1,4 +1,4 @@
-// The call that finds one of the server's ten tools, runs it and builds its
+// The call that finds one of the server's tools, runs it and builds its
 // result, and what every tool's handler answers with.
 #pragma once
 
@@ -23,7 +23,7 @@ struct ToolText {
 /// A text with its flag, or a failure message that the result shows behind "error: ".
 using ToolOutcome = core::Expected<ToolText, std::string>;
 
-/// The tool result, or none when `name` is not one of the ten tools (compared byte for byte).
+/// The tool result, or none when `name` is no tool of the registry (compared byte for byte).
 std::optional<nlohmann::json> call_tool(std::string_view name, const nlohmann::json& arguments);
 
 /// {"content": [{"text", "type": "text"}], "isError"}.

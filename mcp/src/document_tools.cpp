@@ -10,7 +10,6 @@
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/documents/member_query.hpp"
 #include "corvalith/documents/validation_document.hpp"
-#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -37,7 +36,6 @@ ToolText document_text(const CommandOutput& output) {
 }  // namespace
 
 ToolOutcome validate_project_tool(const nlohmann::json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kValidateProjectArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   const CommandOutput output = validation_document(path);
   // A model with errors is an ordinary answer; only a project that cannot be loaded is a failure.
@@ -45,7 +43,6 @@ ToolOutcome validate_project_tool(const nlohmann::json& arguments) {
 }
 
 ToolOutcome analyze_tool(const nlohmann::json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kAnalyzeArguments));
   CORVALITH_TRY(case_name, optional_string_arg(arguments, "case"));
   CORVALITH_TRY(combination, optional_string_arg(arguments, "combination"));
   CORVALITH_TRY(theory, theory_arg(arguments, "theory"));
@@ -55,7 +52,6 @@ ToolOutcome analyze_tool(const nlohmann::json& arguments) {
 }
 
 ToolOutcome buckling_tool(const nlohmann::json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kBucklingArguments));
   CORVALITH_TRY(case_name, optional_string_arg(arguments, "case"));
   CORVALITH_TRY(combination, optional_string_arg(arguments, "combination"));
   CORVALITH_TRY_VOID(check_case_or_combination(case_name, combination));
@@ -66,7 +62,6 @@ ToolOutcome buckling_tool(const nlohmann::json& arguments) {
 }
 
 ToolOutcome query_member_tool(const nlohmann::json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kQueryMemberArguments));
   CORVALITH_TRY(case_name, optional_string_arg(arguments, "case"));
   CORVALITH_TRY(combination, optional_string_arg(arguments, "combination"));
   CORVALITH_TRY(theory, theory_arg(arguments, "theory"));

@@ -12,8 +12,8 @@
 #include "corvalith/documents/atomic_writer.hpp"
 #include "corvalith/documents/choices.hpp"
 #include "corvalith/documents/svg_export.hpp"
+#include "corvalith/drawing/page_size.hpp"
 #include "corvalith/drawing/png_rendering.hpp"
-#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -86,7 +86,6 @@ std::string selection_caption(const SvgExportArgs& args) {
 
 // The preview result, or the failure message of the steps before drawing and of the rendering.
 core::Expected<json, std::string> preview(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kRenderPreviewArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   CORVALITH_TRY(args, parse_drawing_arguments(arguments));
   if (args.width > drawing::kPreviewMaxSide || args.height > drawing::kPreviewMaxSide) {
@@ -108,7 +107,6 @@ core::Expected<json, std::string> preview(const json& arguments) {
 }  // namespace
 
 ToolOutcome export_svg_tool(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kExportSvgArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   CORVALITH_TRY(output, required_path_arg(arguments, "output"));
   CORVALITH_TRY(args, parse_drawing_arguments(arguments));

@@ -21,22 +21,6 @@ ArgResult<core::Id> load_case_ref_arg(const core::Model& model, const json& obje
   return id;
 }
 
-ArgResult<std::optional<core::LoadCategory>> load_category_arg(const json& object) {
-  CORVALITH_TRY(text, optional_string_arg(object, "category"));
-  if (!text) return std::optional<core::LoadCategory>{};
-  constexpr std::array<std::pair<std::string_view, core::LoadCategory>, 5> kCategories{{
-      {"dead", core::LoadCategory::Dead},
-      {"live", core::LoadCategory::Live},
-      {"snow", core::LoadCategory::Snow},
-      {"wind", core::LoadCategory::Wind},
-      {"custom", core::LoadCategory::Custom},
-  }};
-  for (const auto& [name, category] : kCategories) {
-    if (*text == name) return std::optional<core::LoadCategory>{category};
-  }
-  return core::unexpected(fmt::format("`category` `{}` must be dead, live, snow, wind or custom", *text));
-}
-
 // Reads the members of one load kind in order: the required ones first in the table, each 0 when absent.
 struct LoadMembers {
   const json& object;
@@ -155,7 +139,7 @@ OpResult op_add_load_case(core::Model& model, const json& operation) {
   CORVALITH_TRY(name, optional_trimmed_string_arg(operation, "name"));
   if (!name) return core::unexpected(std::string("`name` is required"));
   CORVALITH_TRY(id, optional_id_arg(operation, "id"));
-  CORVALITH_TRY(category, load_category_arg(operation));
+  CORVALITH_TRY(category, optional_name_arg(operation, "category", core::kLoadCategoryNames));
   CORVALITH_TRY(active, optional_bool_arg(operation, "active"));
   CORVALITH_TRY(self_weight, optional_bool_arg(operation, "self_weight"));
   CORVALITH_TRY(description, optional_trimmed_string_arg(operation, "description"));
@@ -197,20 +181,8 @@ OpResult op_add_member_load(core::Model& model, const json& operation) {
   CORVALITH_TRY(load_case, load_case_ref_arg(model, operation));
   CORVALITH_TRY(member, required_id_arg(operation, "member"));
   CORVALITH_TRY_VOID(model_step(core::get_member(model, member)));
-  CORVALITH_TRY(system_text, optional_string_arg(operation, "coordinate_system"));
-  core::CoordinateSystem system = core::CoordinateSystem::Global;
-  if (system_text) {
-    if (*system_text == "global") {
-      system = core::CoordinateSystem::Global;
-    } else if (*system_text == "local") {
-      system = core::CoordinateSystem::Local;
-    } else if (*system_text == "global_projected") {
-      system = core::CoordinateSystem::GlobalProjected;
-    } else {
-      return core::unexpected(
-          fmt::format("`coordinate_system` `{}` must be global, local or global_projected", *system_text));
-    }
-  }
+  CORVALITH_TRY(system,
+                name_arg_or(operation, "coordinate_system", core::kCoordinateSystemNames, kCoordinateSystemWhenAbsent));
   const auto* load_object = find_argument(operation, "load");
   if (!load_object) return core::unexpected(std::string("`load` (an object with a `type`) is required"));
   auto kind = parse_member_load_kind(*load_object);
@@ -263,17 +235,9 @@ OpResult op_add_load_combination(core::Model& model, const json& operation) {
 OpResult op_set_analysis_settings(core::Model& model, const json& operation) {
   CORVALITH_TRY_VOID(check_op_arguments(
       operation, {"order", "max_iterations", "displacement_tolerance", "residual_tolerance", "member_subdivisions"}));
-  CORVALITH_TRY(order_text, optional_string_arg(operation, "order"));
+  CORVALITH_TRY(order, optional_name_arg(operation, "order", core::kAnalysisOrderNames));
   core::AnalysisSettings settings = model.analysis;
-  if (order_text) {
-    if (*order_text == "first-order") {
-      settings.order = core::AnalysisOrder::FirstOrder;
-    } else if (*order_text == "second-order") {
-      settings.order = core::AnalysisOrder::SecondOrder;
-    } else {
-      return core::unexpected(fmt::format("`order` `{}` must be first-order or second-order", *order_text));
-    }
-  }
+  if (order) settings.order = *order;
   CORVALITH_TRY(max_iterations,
                 optional_integer_in_range_arg(operation, "max_iterations", core::kSecondOrderIterations));
   CORVALITH_TRY(subdivisions,

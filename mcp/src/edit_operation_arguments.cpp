@@ -29,6 +29,25 @@ ArgResult<core::Id> required_id_arg(const nlohmann::json& object, std::string_vi
   return *id;
 }
 
+std::vector<std::string_view> names_listed(std::span<const std::string_view> names, std::size_t first) {
+  std::vector<std::string_view> listed{names[first]};
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i != first) listed.push_back(names[i]);
+  }
+  return listed;
+}
+
+std::string unknown_name_text(std::string_view member, std::string_view text, std::span<const std::string_view> names,
+                              std::size_t first) {
+  const std::vector<std::string_view> listed = names_listed(names, first);
+  std::string out = fmt::format("`{}` `{}` must be ", member, text);
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    if (i > 0) out += i + 1 == listed.size() ? " or " : ", ";
+    out += listed[i];
+  }
+  return out;
+}
+
 std::string prefixed(std::string_view prefix, std::size_t index, std::string_view message) {
   return fmt::format("{}[{}]: {}", prefix, index, message);
 }

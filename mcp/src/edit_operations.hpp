@@ -5,10 +5,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "corvalith/core/enum_names.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/model_error.hpp"
 #include "tool_arguments.hpp"
@@ -26,6 +31,39 @@ ArgResult<std::optional<std::string>> optional_trimmed_string_arg(const nlohmann
 
 /// An ID that must be given: "`{}` (an ID) is required" when absent.
 ArgResult<core::Id> required_id_arg(const nlohmann::json& object, std::string_view name);
+
+/// What an absent `type` of a new member and `coordinate_system` of a new member load mean.
+inline constexpr core::MemberKind kMemberKindWhenAbsent = core::MemberKind::Frame2d;
+inline constexpr core::CoordinateSystem kCoordinateSystemWhenAbsent = core::CoordinateSystem::Global;
+
+/// The names in table order with the one at `first` put before the others, as the texts list them.
+std::vector<std::string_view> names_listed(std::span<const std::string_view> names, std::size_t first = 0);
+
+/// "`{member}` `{text}` must be a, b or c" with the names as `names_listed` gives them.
+std::string unknown_name_text(std::string_view member, std::string_view text, std::span<const std::string_view> names,
+                              std::size_t first = 0);
+
+/// One of the enumeration's names, given exactly (letter case too); absent gives none.
+template <class E, std::size_t N>
+ArgResult<std::optional<E>> optional_name_arg(const nlohmann::json& object, std::string_view member,
+                                              const core::EnumNames<E, N>& table) {
+  CORVALITH_TRY(text, optional_string_arg(object, member));
+  if (!text) return std::optional<E>{};
+  const std::optional<E> value = table.find(*text);
+  if (!value) return core::unexpected(unknown_name_text(member, *text, table.all()));
+  return value;
+}
+
+/// The same where absence means `absent`, which the message names first.
+template <class E, std::size_t N>
+ArgResult<E> name_arg_or(const nlohmann::json& object, std::string_view member, const core::EnumNames<E, N>& table,
+                         E absent) {
+  CORVALITH_TRY(text, optional_string_arg(object, member));
+  if (!text) return absent;
+  const std::optional<E> value = table.find(*text);
+  if (!value) return core::unexpected(unknown_name_text(member, *text, table.all(), static_cast<std::size_t>(absent)));
+  return *value;
+}
 
 /// The model's refusal as an operation's message.
 template <class T>

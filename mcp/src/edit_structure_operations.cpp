@@ -29,11 +29,7 @@ ArgResult<T> in_element(std::string_view list, std::size_t index, ArgResult<T> r
 }
 
 ArgResult<std::optional<core::BeamTheory>> beam_theory_arg(const json& object) {
-  CORVALITH_TRY(text, optional_string_arg(object, "theory"));
-  if (!text) return std::optional<core::BeamTheory>{};
-  if (*text == "euler_bernoulli") return std::optional<core::BeamTheory>{core::BeamTheory::EulerBernoulli};
-  if (*text == "timoshenko") return std::optional<core::BeamTheory>{core::BeamTheory::Timoshenko};
-  return core::unexpected(fmt::format("`theory` `{}` must be euler_bernoulli or timoshenko", *text));
+  return optional_name_arg(object, "theory", core::kBeamTheoryNames);
 }
 
 // The released actions at one end: axial, shear, moment.
@@ -103,12 +99,8 @@ ArgResult<core::Id> add_one_member(core::Model& model, const json& element) {
   core::Member member;
   member.start_node = start;
   member.end_node = end;
-  CORVALITH_TRY(type, optional_string_arg(element, "type"));
-  if (type && *type == "truss2d") {
-    member.member_type = core::MemberKind::Truss2d;
-  } else if (type && *type != "frame2d") {
-    return core::unexpected(fmt::format("`type` `{}` must be frame2d or truss2d", *type));
-  }
+  CORVALITH_TRY(type, name_arg_or(element, "type", core::kMemberKindNames, kMemberKindWhenAbsent));
+  member.member_type = type;
   CORVALITH_TRY(material_id, optional_id_arg(element, "material_id"));
   CORVALITH_TRY(section_id, optional_id_arg(element, "section_id"));
   CORVALITH_TRY(profile_id, optional_id_arg(element, "profile_id"));

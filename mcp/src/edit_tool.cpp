@@ -20,7 +20,6 @@
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
 #include "edit_operations.hpp"
-#include "tool_argument_tables.hpp"
 #include "tool_handlers.hpp"
 
 namespace corvalith::mcp {
@@ -91,6 +90,40 @@ std::span<const std::string_view> edit_operation_names() {
   return kOperationNames;
 }
 
+std::string edit_model_description() {
+  // A choice as the description shows it: "a|b|c", the value an absent member means first.
+  auto choices = [](std::span<const std::string_view> names, std::size_t first = 0) {
+    std::string out;
+    for (const std::string_view name : names_listed(names, first)) {
+      if (!out.empty()) out += '|';
+      out += name;
+    }
+    return out;
+  };
+  return "Apply an ordered batch of edits to an Corvalith project as one transaction: all succeed and the file is "
+         "saved atomically, or the first failure is reported and nothing is written. Returns the IDs each operation "
+         "assigned and the validation diagnostics of the result. SI units (m, N, N/m, N*m, K). New objects take an "
+         "optional `id`, else the largest existing ID + 1. Operations (`op` + fields): add_material_from_catalog "
+         "{name, id?}; add_section_from_catalog {name, id?, rotated_90?}; add_member_profile {section_id, "
+         "material_id, name?, theory?, id?}; add_nodes {nodes: [{x, y, label?, id?}]}; add_members {members: "
+         "[{start, end, profile_id | material_id + section_id, type? " +
+         choices(core::kMemberKindNames.all(), static_cast<std::size_t>(kMemberKindWhenAbsent)) + ", theory? " +
+         choices(core::kBeamTheoryNames.all()) +
+         ", releases? {start: [axial|shear|moment], end: [...]}, label?, id?}]}; set_member_profile {members: [ids], "
+         "profile_id}; set_member_releases {members: [ids], start?, end?}; remove_members {members: [ids], "
+         "with_loads?}; remove_nodes {nodes: [ids]}; set_support {node, ux?, uy?, rz?, springs? [kx, ky, krz], "
+         "angle?} (nothing restrained removes it); add_load_case {name, category? " +
+         choices(core::kLoadCategoryNames.all()) +
+         ", active?, self_weight?, description?, id?}; add_nodal_load {load_case, node, fx?, fy?, mz?, id?}; "
+         "add_member_load {load_case, member, coordinate_system? " +
+         choices(core::kCoordinateSystemNames.all(), static_cast<std::size_t>(kCoordinateSystemWhenAbsent)) +
+         ", load: {type: uniform|partial_uniform|linearly_varying|concentrated_force|concentrated_moment|thermal, "
+         "...file-format fields}, id?}; add_load_combination {name, factors: [{load_case, factor}], "
+         "sway_imperfection?, description?, id?}; set_analysis_settings {order? " +
+         choices(core::kAnalysisOrderNames.all()) +
+         ", max_iterations?, displacement_tolerance?, residual_tolerance?, member_subdivisions?}.";
+}
+
 io::Project new_project(std::string name) {
   io::Project project;
   project.project.name = std::move(name);
@@ -137,8 +170,7 @@ core::Expected<void, std::string> save_checked_project(const std::string& path, 
   return {};
 }
 
-ToolOutcome edit_tool(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kEditModelArguments));
+ToolOutcome edit_model_tool(const json& arguments) {
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   CORVALITH_TRY(operations, optional_array_arg(arguments, "operations"));
   if (!operations) return core::unexpected(std::string("`operations` (an array of operations) is required"));
@@ -177,10 +209,6 @@ ToolOutcome edit_tool(const json& arguments) {
       {"written", !dry_run},
   };
   return ToolText{pretty_json(document), false};
-}
-
-ToolOutcome edit_model_tool(const json& arguments) {
-  return edit_tool(arguments);
 }
 
 }  // namespace corvalith::mcp

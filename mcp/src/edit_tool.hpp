@@ -4,13 +4,10 @@
 // exactly as it was.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <span>
 #include <string>
 #include <string_view>
 
-#include "call_tool.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/io/project.hpp"
 
@@ -19,8 +16,9 @@ namespace corvalith::mcp {
 /// The fifteen operation names in table order.
 std::span<const std::string_view> edit_operation_names();
 
-/// The whole tool: the edit result document with its error flag, or a failure message.
-ToolOutcome edit_tool(const nlohmann::json& arguments);
+/// The tool's description in the catalogue: every operation with its fields, and the names each
+/// choice takes from its table.
+std::string edit_model_description();
 
 /// A project with the given name, an empty model, default settings and the default display units.
 io::Project new_project(std::string name);

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "corvalith/core/cross_section_stiffness.hpp"
+#include "corvalith/core/enum_names.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
@@ -14,7 +15,6 @@
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "section_json.hpp"
-#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -31,22 +31,6 @@ constexpr double kStandardGravity = 9.80665;
 
 json optional_text(const std::optional<std::string>& text) {
   return text ? json(*text) : json(nullptr);
-}
-
-std::string_view category_name(core::LoadCategory category) {
-  switch (category) {
-    case core::LoadCategory::Dead:
-      return "dead";
-    case core::LoadCategory::Live:
-      return "live";
-    case core::LoadCategory::Snow:
-      return "snow";
-    case core::LoadCategory::Wind:
-      return "wind";
-    case core::LoadCategory::Custom:
-      return "custom";
-  }
-  return "custom";
 }
 
 json counts_json(const core::Model& model) {
@@ -133,12 +117,12 @@ json member_profiles_json(const core::Model& model, std::vector<std::string>& pr
 json load_cases_json(const core::Model& model) {
   json list = json::array();
   for (const auto& [id, load_case] : model.load_cases) {
-    list.push_back(
-        json{{"active", load_case.active},
-             {"category", load_case.category ? json(std::string(category_name(*load_case.category))) : json(nullptr)},
-             {"id", id},
-             {"name", load_case.name},
-             {"self_weight", load_case.include_self_weight}});
+    list.push_back(json{
+        {"active", load_case.active},
+        {"category", load_case.category ? json(core::kLoadCategoryNames.name(*load_case.category)) : json(nullptr)},
+        {"id", id},
+        {"name", load_case.name},
+        {"self_weight", load_case.include_self_weight}});
   }
   return list;
 }
@@ -157,7 +141,7 @@ json load_combinations_json(const core::Model& model) {
 
 json analysis_settings_json(const core::AnalysisSettings& settings) {
   const auto& second = settings.second_order;
-  return json{{"order", settings.order == core::AnalysisOrder::FirstOrder ? "first-order" : "second-order"},
+  return json{{"order", core::kAnalysisOrderNames.name(settings.order)},
               {"second_order",
                {{"displacement_tolerance", json_quantity(second.displacement_tolerance)},
                 {"max_iterations", second.max_iterations},
@@ -188,7 +172,6 @@ json self_weight_json(const core::Model& model, std::vector<std::string>& proble
 }  // namespace
 
 ToolOutcome inspect_model_tool(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kInspectModelArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   auto project = io::load_project(path);
   if (!project) return core::unexpected(io::project_file_error_display(project.error()));

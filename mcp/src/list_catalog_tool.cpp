@@ -94,7 +94,6 @@ std::span<const std::string_view> catalog_family_choices() {
 }
 
 ToolOutcome list_catalog_tool(const json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kListCatalogArguments));
   CORVALITH_TRY(kind_arg, optional_string_arg(arguments, "kind"));
   const std::string kind = kind_arg.value_or("all");
   if (std::find(kCatalogKinds.begin(), kCatalogKinds.end(), kind) == kCatalogKinds.end()) {

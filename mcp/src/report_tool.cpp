@@ -7,7 +7,6 @@
 #include "corvalith/documents/atomic_writer.hpp"
 #include "corvalith/documents/choices.hpp"
 #include "corvalith/documents/docx_export.hpp"
-#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 
@@ -19,7 +18,6 @@ using documents::Theme;
 using documents::write_atomically;
 
 ToolOutcome export_docx_tool(const nlohmann::json& arguments) {
-  CORVALITH_TRY_VOID(check_arguments(arguments, kExportDocxArguments));
   CORVALITH_TRY(path, required_path_arg(arguments, "path"));
   CORVALITH_TRY(output, required_path_arg(arguments, "output"));
   CORVALITH_TRY(buckling, optional_integer_in_range_arg(arguments, "buckling", core::kReportBucklingModes));

@@ -1,5 +1,5 @@
-// The ten tool definitions that "tools/list" returns: name, title, description,
-// argument schema and annotations of each.
+// The tool definitions that "tools/list" returns: name, title, description,
+// argument schema and annotations of each tool of the registry.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -8,7 +8,7 @@
 
 namespace corvalith::mcp {
 
-/// The ten tool definitions in catalogue order, built afresh.
+/// The tool definitions in catalogue order, built afresh.
 std::vector<nlohmann::json> tool_definitions();
 
 }  // namespace corvalith::mcp

@@ -1,5 +1,5 @@
-// The handler of each tool, as the dispatch calls it: the raw arguments in,
-// the outcome (or, for the preview, the whole result) out.
+// The handler of each tool, as the dispatch calls it: arguments that passed the
+// tool's table in, the outcome (or, for the preview, the whole result) out.
 #pragma once
 
 #include <nlohmann/json.hpp>

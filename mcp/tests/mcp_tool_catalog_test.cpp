@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +12,7 @@
 #include "call_tool.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/mcp/server.hpp"
-#include "tool_argument_tables.hpp"
+#include "corvalith/testing/files.hpp"
 
 namespace corvalith::mcp {
 
@@ -77,33 +77,55 @@ TEST(McpToolCatalog, TenToolsInOrderWithTitlesHintsAndRequiredArguments) {
   }
 }
 
+TEST(McpToolCatalog, TheReplyIsByteForByteTheStoredOne) {
+  // Clients may cache the catalogue: any change to a name, text, schema or key order shows here.
+  const auto reply = handle_mcp_line(R"({"jsonrpc":"2.0","id":1,"method":"tools/list"})");
+  ASSERT_TRUE(reply.has_value());
+  const std::string actual = *reply + "\n";
+  const std::string stored = testing::read_file(CORVALITH_SOURCE_DIR "/mcp/tests/data/tools_list.golden.json");
+  ASSERT_FALSE(stored.empty());
+  const auto at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), stored.begin(), stored.end()).first - actual.begin());
+  // The reply is one line of some 13 kB: show where it departs rather than both lines whole.
+  EXPECT_TRUE(actual == stored) << "first difference at byte " << at << ":\n  reply:  " << actual.substr(at, 80)
+                                << "\n  stored: " << stored.substr(at, 80);
+}
+
 TEST(McpToolCatalog, PropertiesAreExactlyTheArgumentsEachToolAccepts) {
-  const std::map<std::string, std::span<const ToolArgument>> tables = {
-      {"validate_project", kValidateProjectArguments},
-      {"inspect_model", kInspectModelArguments},
-      {"list_catalog", kListCatalogArguments},
-      {"analyze", kAnalyzeArguments},
-      {"buckling", kBucklingArguments},
-      {"query_member", kQueryMemberArguments},
-      {"export_svg", kExportSvgArguments},
-      {"export_docx", kExportDocxArguments},
-      {"render_preview", kRenderPreviewArguments},
-      {"edit_model", kEditModelArguments},
+  // Written out here rather than read from the argument tables, so that a dropped, added or renamed
+  // argument fails; in the order that the refusal of an unknown argument lists them.
+  const std::vector<std::string> drawing = {"path",      "case",   "combination", "diagram", "mode",  "theory",
+                                            "reactions", "labels", "theme",       "width",   "height"};
+  std::vector<std::string> export_svg = drawing;
+  export_svg.emplace_back("output");
+  const std::map<std::string, std::vector<std::string>> accepted = {
+      {"validate_project", {"path"}},
+      {"inspect_model", {"path"}},
+      {"list_catalog", {"kind", "family", "query", "limit"}},
+      {"analyze", {"path", "case", "combination", "theory", "summary"}},
+      {"buckling", {"path", "case", "combination", "modes"}},
+      {"query_member", {"path", "case", "combination", "theory", "member", "positions", "normalized", "samples"}},
+      {"export_svg", export_svg},
+      {"export_docx", {"path", "output", "buckling", "figures", "theme"}},
+      {"render_preview", drawing},
+      {"edit_model", {"path", "operations", "create_if_missing", "dry_run"}},
   };
-  std::map<std::string, std::set<std::string>> allowed;
-  for (const auto& [tool, table] : tables) {
-    for (const std::string_view name : argument_names(table)) allowed[tool].emplace(name);
-  }
-  for (const json& tool : listed_tools()) {
+  const json tools = listed_tools();
+  ASSERT_EQ(tools.size(), accepted.size());
+  for (const json& tool : tools) {
+    const std::string name = tool["name"].get<std::string>();
+    const std::vector<std::string>& names = accepted.at(name);
     const auto keys = keys_of(tool["inputSchema"]["properties"]);
-    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), allowed.at(tool["name"])) << tool["name"];
-    // A refused name proves the check and the schema agree: each listed property passes the list check.
-    if (tool["name"] == "list_catalog" || tool["name"] == "render_preview" || tool["name"] == "edit_model") continue;
+    EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()), std::set<std::string>(names.begin(), names.end()))
+        << name;
+    // The call accepts each of them (null counts as absent) and refuses any other, listing them in order.
     json arguments = json::object();
-    for (const auto& key : keys) arguments[key] = nullptr;
+    for (const auto& argument : names) arguments[argument] = nullptr;
     arguments["zzz"] = 1;
-    const auto text = call_tool(tool["name"].get<std::string>(), arguments)->at("content")[0]["text"];
-    EXPECT_EQ(text.get<std::string>().rfind("error: unknown argument `zzz`", 0), 0u) << text;
+    std::string listed;
+    for (const auto& argument : names) listed += (listed.empty() ? "" : ", ") + argument;
+    const auto text = call_tool(name, arguments)->at("content")[0]["text"].get<std::string>();
+    EXPECT_EQ(text, "error: unknown argument `zzz`; expected one of: " + listed) << name;
   }
 }
 

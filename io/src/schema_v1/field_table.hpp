@@ -11,12 +11,14 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "corvalith/core/enum_names.hpp"
 #include "schema_v1/json_reader.hpp"
 #include "schema_v1/json_writer.hpp"
 #include "schema_v1/record_rules.hpp"
@@ -145,14 +147,20 @@ struct TextMapCodec {
 /// An enumeration as one of its names; E's values count from 0 in the names' order.
 template <class E>
 struct EnumCodec {
-  const std::vector<std::string_view>* names;
+  std::span<const std::string_view> names;
   Read<E> read(JsonReader& r) const {
-    CORVALITH_TRY(index, read_enumeration(r, *names));
+    CORVALITH_TRY(index, read_enumeration(r, names));
     return static_cast<E>(index);
   }
-  void write(PrettyWriter& w, E value) const { w.string((*names)[static_cast<std::size_t>(value)]); }
+  void write(PrettyWriter& w, E value) const { w.string(names[static_cast<std::size_t>(value)]); }
   bool written(E) const { return true; }
 };
+
+/// The codec of a model enumeration, by the names of its one table.
+template <class E, std::size_t N>
+EnumCodec<E> enum_codec(const core::EnumNames<E, N>& table) {
+  return EnumCodec<E>{table.all()};
+}
 
 /// Null or absent for none; left out when none.
 template <class C>

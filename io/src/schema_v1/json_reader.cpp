@@ -150,7 +150,7 @@ ReadFailure invalid_length(std::size_t length, std::string_view expected) {
   return content_error(fmt::format("invalid length {}, expected {}", length, expected));
 }
 
-std::string expected_names(const std::vector<std::string_view>& names) {
+std::string expected_names(std::span<const std::string_view> names) {
   if (names.size() == 1) return fmt::format("`{}`", names[0]);
   if (names.size() == 2) return fmt::format("`{}` or `{}`", names[0], names[1]);
   std::string out = "one of ";

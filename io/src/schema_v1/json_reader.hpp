@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,7 +62,7 @@ ReadFailure invalid_type(const BufferedValue& met, std::string_view expected);
 /// "invalid length {}, expected {}".
 ReadFailure invalid_length(std::size_t length, std::string_view expected);
 /// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
-std::string expected_names(const std::vector<std::string_view>& names);
+std::string expected_names(std::span<const std::string_view> names);
 
 class JsonReader {
  public:

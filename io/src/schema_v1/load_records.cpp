@@ -9,14 +9,12 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-const std::vector<std::string_view> kLoadCategories{"dead", "live", "snow", "wind", "custom"};
-const std::vector<std::string_view> kCoordinateSystems{"local", "global", "global_projected"};
 // In the order of MemberLoadKindV1's alternatives.
 const std::vector<std::string_view> kLoadKindTags{
     "uniform", "partial_uniform", "linearly_varying", "concentrated_force", "concentrated_moment", "thermal"};
 
-const EnumCodec<core::LoadCategory> kLoadCategory{&kLoadCategories};
-const EnumCodec<core::CoordinateSystem> kCoordinateSystem{&kCoordinateSystems};
+const auto kLoadCategory = enum_codec(core::kLoadCategoryNames);
+const auto kCoordinateSystem = enum_codec(core::kCoordinateSystemNames);
 
 /// A member load's kind, tagged by its "type".
 struct MemberLoadKindCodec {

@@ -11,11 +11,10 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-const std::vector<std::string_view> kAnalysisOrders{"first_order", "second_order"};
 const std::vector<std::string_view> kPinnedResults{"deflection", "moment", "shear", "axial", "reaction"};
 
-const EnumCodec<core::AnalysisOrder> kAnalysisOrder{&kAnalysisOrders};
-const EnumCodec<PinnedResult> kPinnedResult{&kPinnedResults};
+const auto kAnalysisOrder = enum_codec(core::kAnalysisOrderFileNames);
+const EnumCodec<PinnedResult> kPinnedResult{kPinnedResults};
 
 const RecordTable<ProjectV1>& project_table() {
   static const RecordTable<ProjectV1> table{

@@ -284,7 +284,7 @@ Read<std::vector<double>> read_number_array(JsonReader& reader, std::size_t coun
   return out;
 }
 
-Read<std::size_t> read_enumeration(JsonReader& reader, const std::vector<std::string_view>& names) {
+Read<std::size_t> read_enumeration(JsonReader& reader, std::span<const std::string_view> names) {
   auto match = [&](const std::string& text) -> core::Expected<std::size_t, ReadFailure> {
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (names[i] == text) return i;

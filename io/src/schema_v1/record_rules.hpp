@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,7 @@ Read<std::map<std::string, std::string>> read_text_map(JsonReader& reader);
 /// A JSON array of exactly `count` numbers.
 Read<std::vector<double>> read_number_array(JsonReader& reader, std::size_t count);
 /// An enumeration in text or one-key object form: the index of the name.
-Read<std::size_t> read_enumeration(JsonReader& reader, const std::vector<std::string_view>& names);
+Read<std::size_t> read_enumeration(JsonReader& reader, std::span<const std::string_view> names);
 
 /// True (and the null consumed) when the next value is null.
 Read<bool> read_null(JsonReader& reader);

@@ -10,13 +10,11 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-const std::vector<std::string_view> kMemberKinds{"frame2d", "truss2d"};
-const std::vector<std::string_view> kBeamTheories{"euler_bernoulli", "timoshenko"};
 const std::vector<std::string_view> kReleaseKinds{"axial", "shear", "moment"};
 
-const EnumCodec<core::MemberKind> kMemberKind{&kMemberKinds};
-const EnumCodec<core::BeamTheory> kBeamTheory{&kBeamTheories};
-const ListCodec<EnumCodec<ReleaseKind>> kReleaseList{{&kReleaseKinds}};
+const auto kMemberKind = enum_codec(core::kMemberKindNames);
+const auto kBeamTheory = enum_codec(core::kBeamTheoryNames);
+const ListCodec<EnumCodec<ReleaseKind>> kReleaseList{{kReleaseKinds}};
 
 const RecordTable<NodeV1>& node_table() {
   static const RecordTable<NodeV1> table{

@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "corvalith/core/enum_names.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/unicode_text.hpp"
 #include "corvalith/drawing/drawing_options.hpp"
@@ -19,7 +20,8 @@ using drawing::Theme;
 
 inline constexpr std::array<std::string_view, 6> kDiagramNames{"none", "deformed", "n", "v", "m", "buckling"};
 inline constexpr std::array<std::string_view, 2> kThemeNames{"color", "print"};
-inline constexpr std::array<std::string_view, 2> kTheoryNames{"first-order", "second-order"};
+/// The theory is the analysis order, by the names of its one table.
+inline constexpr const std::array<std::string_view, 2>& kTheoryNames = core::kAnalysisOrderNames.names;
 
 /// The position of the text among the names; `ignore_case` folds ASCII letters only.
 template <std::size_t N>
