@@ -12,27 +12,8 @@
 namespace corvalith::drawing {
 namespace {
 
-constexpr double kAscent = 0.8;
-constexpr double kDescent = 0.25;
 // How far a moved text keeps from a text it makes way for.
 constexpr double kClearance = 1.0;
-
-double anchor_offset(TextAnchor anchor, double width) {
-  switch (anchor) {
-    case TextAnchor::Start:
-      return 0.0;
-    case TextAnchor::Middle:
-      return width / 2.0;
-    case TextAnchor::End:
-      return width;
-  }
-  return 0.0;
-}
-
-TextBox box_of_width(Point at, TextAnchor anchor, double width, double font_size) {
-  const double left = at.x - anchor_offset(anchor, width);
-  return {left, left + width, at.y - kAscent * font_size, at.y + kDescent * font_size};
-}
 
 TextBox shifted(const TextBox& box, double dx, double dy) {
   return {box.left + dx, box.right + dx, box.top + dy, box.bottom + dy};
@@ -71,15 +52,6 @@ std::optional<double> nearest_free_shift(std::vector<std::pair<double, double>> 
 
 }  // namespace
 
-bool TextBox::overlaps(const TextBox& o) const {
-  return std::min(right, o.right) - std::max(left, o.left) > 0.0 &&
-         std::min(bottom, o.bottom) - std::max(top, o.top) > 0.0;
-}
-
-TextBox text_box(Point at, TextAnchor anchor, std::string_view text, double font_size) {
-  return box_of_width(at, anchor, text_width(text, font_size), font_size);
-}
-
 PageTexts::PageTexts(const DrawingTransform& transform, bool title_block)
     : width_(transform.width), height_(transform.height), moved_bottom_(transform.height) {
   if (!title_block) return;
@@ -115,7 +87,7 @@ const TextBox& PageTexts::box_of(Entry& entry) {
 const TextBox& PageTexts::outline_of(Entry& entry) {
   if (!entry.outline) {
     entry.outline =
-        box_of_width(entry.at, entry.anchor, text_width_bound(entry.text, entry.font_size), entry.font_size);
+        text_box_of_width(entry.at, entry.anchor, text_width_bound(entry.text, entry.font_size), entry.font_size);
   }
   return *entry.outline;
 }
@@ -191,7 +163,7 @@ void PageTexts::write_texts(SvgWriter& writer) {
     // axis keeps its other coordinate to the bit.
     const double before = anchor_offset(entry.anchor, text_width(entry.text, entry.font_size));
     entry.at = {place.left == own.left ? entry.at.x : place.left + before,
-                place.top == own.top ? entry.at.y : place.top + kAscent * entry.font_size};
+                place.top == own.top ? entry.at.y : place.top + kTextAscent * entry.font_size};
     entry.box = place;
     entry.outline = place;
     entry.settled = true;

@@ -10,22 +10,9 @@
 
 #include "drawing_frame.hpp"
 #include "svg_writer.hpp"
+#include "text_extent.hpp"
 
 namespace corvalith::drawing {
-
-/// The box a text covers on the page: its width as text_width measures it, and from 0.8 em above the
-/// baseline (capitals and digits rise about 0.75 em) to 0.25 em below it (descenders).
-struct TextBox {
-  double left = 0.0;
-  double right = 0.0;
-  double top = 0.0;
-  double bottom = 0.0;
-  /// True when the two boxes share an area of positive width and height.
-  bool overlaps(const TextBox& other) const;
-};
-
-/// The box of the text at the point, of the anchor and font size.
-TextBox text_box(Point at, TextAnchor anchor, std::string_view text, double font_size);
 
 /// The texts of one drawing. A layer adds each text at its own place; write_texts then writes every text
 /// into the content at the point where it was added, so the elements keep the order the layers gave them.

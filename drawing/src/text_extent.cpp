@@ -63,6 +63,32 @@ double text_width(std::string_view text, double font_size) {
   return kOtherFontAllowance * ems * font_size;
 }
 
+bool TextBox::overlaps(const TextBox& o) const {
+  return std::min(right, o.right) - std::max(left, o.left) > 0.0 &&
+         std::min(bottom, o.bottom) - std::max(top, o.top) > 0.0;
+}
+
+double anchor_offset(TextAnchor anchor, double width) {
+  switch (anchor) {
+    case TextAnchor::Start:
+      return 0.0;
+    case TextAnchor::Middle:
+      return width / 2.0;
+    case TextAnchor::End:
+      return width;
+  }
+  return 0.0;
+}
+
+TextBox text_box_of_width(Point at, TextAnchor anchor, double width, double font_size) {
+  const double left = at.x - anchor_offset(anchor, width);
+  return {left, left + width, at.y - kTextAscent * font_size, at.y + kTextDescent * font_size};
+}
+
+TextBox text_box(Point at, TextAnchor anchor, std::string_view text, double font_size) {
+  return text_box_of_width(at, anchor, text_width(text, font_size), font_size);
+}
+
 double text_width_bound(std::string_view text, double font_size) {
   const FontDatabase* fonts = measuring_font();
   const double widest = fonts ? font_max_advance(*fonts) / font_units_per_em(*fonts) : 0.6;

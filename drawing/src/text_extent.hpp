@@ -17,6 +17,31 @@ double text_width(std::string_view text, double font_size);
 /// A bound on text_width found without shaping: every character as wide as the font's widest.
 double text_width_bound(std::string_view text, double font_size);
 
+/// How far above its baseline a text's box reaches, in em: capitals and digits rise about 0.75 em.
+inline constexpr double kTextAscent = 0.8;
+/// How far below its baseline a text's box reaches, in em: the descenders.
+inline constexpr double kTextDescent = 0.25;
+
+/// How far right of a text's left end its anchor point lies, for a text of the width.
+double anchor_offset(TextAnchor anchor, double width);
+
+/// The box a text covers on the page: its width as text_width measures it, from kTextAscent above the
+/// baseline to kTextDescent below it.
+struct TextBox {
+  double left = 0.0;
+  double right = 0.0;
+  double top = 0.0;
+  double bottom = 0.0;
+  /// True when the two boxes share an area of positive width and height.
+  bool overlaps(const TextBox& other) const;
+};
+
+/// The box of the text at the point, of the anchor and font size.
+TextBox text_box(Point at, TextAnchor anchor, std::string_view text, double font_size);
+
+/// The box of a text of the width (px) at the point, of the anchor and font size.
+TextBox text_box_of_width(Point at, TextAnchor anchor, double width, double font_size);
+
 /// No text of a drawing is set smaller than this (px): below it a text cannot be read.
 inline constexpr double kSmallestFontSize = 6.0;
 
