@@ -6,6 +6,7 @@
 #include "corvalith/core/number_text.hpp"
 #include "drawing_frame.hpp"
 #include "layers.hpp"
+#include "page_texts.hpp"
 #include "unit_text.hpp"
 
 namespace corvalith::drawing {
@@ -21,7 +22,8 @@ std::string draw_buckling_mode_svg(const core::Model& model, const analysis::Buc
   SvgWriter writer;
   writer.content.reserve(expected_svg_size(model));
   write_document_start(writer, transform, palette);
-  write_structure_group(writer, model, transform, palette, options.labels);
+  PageTexts page_texts(transform, true);
+  write_structure_group(writer, page_texts, model, transform, palette, options.labels);
 
   const bool current = result.model_revision == model.revision;
   const std::size_t available = result.modes.size();
@@ -51,6 +53,7 @@ std::string draw_buckling_mode_svg(const core::Model& model, const analysis::Buc
     texts.analysis_line = "Elastic buckling mode " + std::to_string(mode_index + 1) +
                           ", α_cr = " + core::format_significant(4, mode.load_factor);
   }
+  page_texts.write_texts(writer);
   write_title_block(writer, transform, palette, texts);
   write_document_end(writer);
   return std::move(writer.content);

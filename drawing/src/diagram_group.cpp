@@ -75,9 +75,9 @@ struct MemberPlot {
 
 }  // namespace
 
-bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, InternalForce force,
+bool write_diagram_group(SvgWriter& writer, PageTexts& texts, const analysis::CaseResult& result, InternalForce force,
                          const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
-                         double height, const ReferenceMagnitudes& references, double moved_label_bottom) {
+                         double height, const ReferenceMagnitudes& references) {
   const double a = largest_diagram_ordinate(result, force);
   const double reference = force == InternalForce::M ? references.moment : references.force;
   if (!std::isfinite(a) || a <= 1e-9 * reference) return false;
@@ -153,9 +153,11 @@ bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, 
     }
   }
   const std::vector<std::optional<Point>> places =
-      place_diagram_labels(labels, transform.width, transform.height, moved_label_bottom);
+      place_diagram_labels(labels, transform.width, transform.height, texts.moved_bottom());
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (places[i]) svg_text(writer, *places[i], palette.text, TextAnchor::Middle, labels[i].text, 10.0);
+    if (!places[i]) continue;
+    svg_text(writer, *places[i], palette.text, TextAnchor::Middle, labels[i].text, 10.0);
+    texts.keep(*places[i], TextAnchor::Middle, labels[i].text, 10.0);
   }
   writer.content += "</g>\n";
   return true;

@@ -14,7 +14,7 @@ namespace {
 
 // The label's text, as wide as the renderer sets it, and its box lie on the page.
 bool on_page(Point at, std::string_view text, double width, double height) {
-  const LabelBox box = label_box(at, text);
+  const TextBox box = label_box(at, text);
   if (!(box.left >= 0.0 && box.right <= width && box.top >= 0.0 && box.bottom <= height)) return false;
   // Most labels lie far from the edges: shaping is needed only near one.
   const auto within = [&](double half) { return at.x - half >= 0.0 && at.x + half <= width; };
@@ -42,12 +42,7 @@ std::array<std::optional<Point>, 3> alternatives(const DiagramLabel& label) {
 
 }  // namespace
 
-bool LabelBox::overlaps(const LabelBox& o) const {
-  return std::min(right, o.right) - std::max(left, o.left) > 0.0 &&
-         std::min(bottom, o.bottom) - std::max(top, o.top) > 0.0;
-}
-
-LabelBox label_box(Point at, std::string_view text) {
+TextBox label_box(Point at, std::string_view text) {
   const double half = 3.0 * static_cast<double>(core::code_point_count(text));
   return {at.x - half, at.x + half, at.y - 10.0, at.y + 3.0};
 }
@@ -70,14 +65,14 @@ std::vector<std::optional<Point>> place_diagram_labels(const std::vector<Diagram
                    [&](std::size_t a, std::size_t b) { return labels[a].magnitude > labels[b].magnitude; });
 
   std::vector<std::optional<Point>> placed(labels.size());
-  std::vector<std::pair<LabelBox, std::size_t>> taken;
+  std::vector<std::pair<TextBox, std::size_t>> taken;
   std::vector<std::size_t> shown;  // labels placed, wherever they went
-  const auto free = [&](const LabelBox& box) {
+  const auto free = [&](const TextBox& box) {
     return std::none_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first.overlaps(box); });
   };
   for (const std::size_t i : order) {
     const DiagramLabel& label = labels[i];
-    const LabelBox box = label_box(label.at, label.text);
+    const TextBox box = label_box(label.at, label.text);
     std::optional<Point> at;
     if (free(box) && on_page(label.at, label.text, page_width, page_height)) {
       at = label.at;

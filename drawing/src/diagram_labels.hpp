@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "svg_writer.hpp"
+#include "text_extent.hpp"
 
 namespace corvalith::drawing {
 
@@ -21,12 +22,9 @@ struct DiagramLabel {
   std::string text;
 };
 
-/// The box a label of font size 10 covers: 6 px per character, 10 px above and 3 px below the baseline.
-struct LabelBox {
-  double left, right, top, bottom;
-  bool overlaps(const LabelBox& other) const;
-};
-LabelBox label_box(Point at, std::string_view text);
+/// The box that a label of font size 10 claims among the labels: 6 px per character, 10 px above and
+/// 3 px below the baseline.
+TextBox label_box(Point at, std::string_view text);
 
 /// The position of each label, in the order given, or none where it was dropped; a label moved from its
 /// own place ends above `moved_bottom`.

@@ -21,17 +21,29 @@ constexpr Palette kPrintPalette{"#ffffff", "#000000", "#333333", "#000000", "#00
 constexpr double kMargin = 40.0;
 constexpr double kTitleBand = 94.0;
 
-// The font sizes of a row's start text and end text: as given while both fit the room with 10 px
-// between them, else both reduced by one factor (to the 0.01 px written) until they do.
-std::pair<double, double> shared_row_sizes(std::string_view start, double start_size, std::string_view end,
-                                           double end_size, double room) {
-  const double start_width = text_width(start, start_size);
+// The two texts of a row, the start text at the left and the end text at the right, with 10 px between
+// them: as given while both fit the room. Else only a text that does not fit its own room is made to fit
+// it (fitted_text). The end text keeps its size while it takes at most half the row, and the start text
+// has the rest; a longer end text leaves the start text half the row, or, where the start text would be
+// cut there, what the end text leaves at the smallest size. The end text then has what the start text
+// leaves. So a long project name shrinks beside the revision, which keeps its size, and a long analysis
+// line shrinks beside a short title.
+std::pair<FittedText, FittedText> fitted_row(std::string_view start, double start_size, std::string_view end,
+                                             double end_size, double room) {
   const double end_width = text_width(end, end_size);
   const double gap = start.empty() || end.empty() ? 0.0 : 10.0;
-  if (!(start_width + end_width + gap > room)) return {start_size, end_size};
-  const double factor = std::max(room - gap, 0.0) / (start_width + end_width);
-  const auto reduced = [factor](double size) { return std::max(std::floor(size * factor * 100.0) / 100.0, 0.01); };
-  return {reduced(start_size), reduced(end_size)};
+  if (!(text_width(start, start_size) + end_width + gap > room)) {
+    return {{std::string(start), start_size}, {std::string(end), end_size}};
+  }
+  const double shared = room - gap;
+  const double half = shared / 2.0;
+  FittedText fitted_start = fitted_text(start, start_size, std::max(shared - end_width, half));
+  if (end_width > half && fitted_start.text != start) {
+    const double end_smallest = text_width(end, std::min(end_size, kSmallestFontSize));
+    fitted_start = fitted_text(start, start_size, std::max(shared - end_smallest, half));
+  }
+  FittedText fitted_end = fitted_text(end, end_size, shared - text_width(fitted_start.text, fitted_start.font_size));
+  return {std::move(fitted_start), std::move(fitted_end)};
 }
 
 }  // namespace
@@ -99,30 +111,33 @@ void write_document_end(SvgWriter& writer) {
   writer.content += "</svg>\n";
 }
 
-double title_block_top(const DrawingTransform& transform) {
-  return transform.height - 122.0;
+TitleBlockFrame title_block_frame(const DrawingTransform& transform) {
+  return {{kMargin, transform.height - 122.0}, std::max(transform.width - 2.0 * kMargin, 1.0), 82.0};
 }
 
 void write_title_block(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette,
                        const TitleBlockTexts& texts) {
-  const double y0 = title_block_top(transform);
-  const double w = std::max(transform.width - 2.0 * kMargin, 1.0);
+  const TitleBlockFrame frame = title_block_frame(transform);
+  const double y0 = frame.origin.y;
+  const double w = frame.width;
   // The texts stand 10 px inside the frame on either side; on a narrow page a line that would
-  // cross the frame, or meet the other text of its row, is set smaller instead.
+  // cross the frame, or meet the other text of its row, is set smaller or cut instead.
   const double room = w - 20.0;
-  const auto [project_size, revision_size] =
-      shared_row_sizes(texts.project_name, 15.0, texts.revision_line, 10.0, room);
-  const auto [title_size, analysis_size] = shared_row_sizes(texts.title, 12.0, texts.analysis_line, 10.0, room);
+  const auto [project, revision] = fitted_row(texts.project_name, 15.0, texts.revision_line, 10.0, room);
+  const auto [title, analysis] = fitted_row(texts.title, 12.0, texts.analysis_line, 10.0, room);
+  const FittedText units = fitted_text(texts.units_line, 10.0, room);
+  const FittedText notes = fitted_text(texts.notes_line, 10.0, room);
+  const auto line = [&](double x, double dy, TextAnchor anchor, const FittedText& text) {
+    svg_text(writer, {x, y0 + dy}, palette.text, anchor, text.text, text.font_size);
+  };
   writer.content += "<g id=\"title-block\">\n";
-  svg_rect(writer, {kMargin, y0}, w, 82.0, outline(palette.text, 1.0));
-  svg_text(writer, {50.0, y0 + 20.0}, palette.text, TextAnchor::Start, texts.project_name, project_size);
-  svg_text(writer, {50.0, y0 + 38.0}, palette.text, TextAnchor::Start, texts.title, title_size);
-  svg_text(writer, {50.0, y0 + 54.0}, palette.text, TextAnchor::Start, texts.units_line,
-           fitting_font_size(texts.units_line, 10.0, room));
-  svg_text(writer, {50.0, y0 + 70.0}, palette.text, TextAnchor::Start, texts.notes_line,
-           fitting_font_size(texts.notes_line, 10.0, room));
-  svg_text(writer, {w + 30.0, y0 + 20.0}, palette.text, TextAnchor::End, texts.revision_line, revision_size);
-  svg_text(writer, {w + 30.0, y0 + 38.0}, palette.text, TextAnchor::End, texts.analysis_line, analysis_size);
+  svg_rect(writer, frame.origin, w, frame.height, outline(palette.text, 1.0));
+  line(50.0, 20.0, TextAnchor::Start, project);
+  line(50.0, 38.0, TextAnchor::Start, title);
+  line(50.0, 54.0, TextAnchor::Start, units);
+  line(50.0, 70.0, TextAnchor::Start, notes);
+  line(w + 30.0, 20.0, TextAnchor::End, revision);
+  line(w + 30.0, 38.0, TextAnchor::End, analysis);
   writer.content += "</g>\n";
 }
 

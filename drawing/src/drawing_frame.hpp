@@ -77,8 +77,15 @@ struct TitleBlockTexts {
 void write_document_start(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette);
 /// The closing `svg` element.
 void write_document_end(SvgWriter& writer);
-/// The y of the title block frame's top edge: 122 px above the page's bottom edge.
-double title_block_top(const DrawingTransform& transform);
+/// The frame of the title block: 40 px in from either side of the page, 82 px high, its top edge 122 px
+/// above the page's bottom edge (12 px below the drawing area).
+struct TitleBlockFrame {
+  Point origin;  ///< the top left corner
+  double width = 0.0;
+  double height = 0.0;
+};
+/// The title block's frame on the transform's page.
+TitleBlockFrame title_block_frame(const DrawingTransform& transform);
 /// The "title-block" group: the frame and its six texts.
 void write_title_block(SvgWriter& writer, const DrawingTransform& transform, const Palette& palette,
                        const TitleBlockTexts& texts);

@@ -1,7 +1,6 @@
 // The groups a drawing is made of; each appends one SVG group to the writer.
 #pragma once
 
-#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,19 +12,20 @@
 #include "corvalith/core/units.hpp"
 #include "corvalith/drawing/drawing_options.hpp"
 #include "drawing_frame.hpp"
+#include "page_texts.hpp"
 #include "svg_writer.hpp"
 
 namespace corvalith::drawing {
 
-/// The "structure" group: members, releases, supports, springs, nodes and labels.
-void write_structure_group(SvgWriter& writer, const core::Model& model, const DrawingTransform& transform,
-                           const Palette& palette, bool labels);
+/// The "structure" group: members, releases, supports, springs, nodes and labels (the texts into `texts`).
+void write_structure_group(SvgWriter& writer, PageTexts& texts, const core::Model& model,
+                           const DrawingTransform& transform, const Palette& palette, bool labels);
 
 /// Five ground strokes from points along `from`–`to`, each 5 px back along `along` and 6 px out along `away`.
 void write_support_hatching(const StrokeStyle& style, SvgWriter& writer, Point from, Point to, Point along, Point away);
 
-/// The "loads" group of one load case; may add the note "Self-weight included".
-void write_loads_group(SvgWriter& writer, const core::Model& model, core::Id load_case,
+/// The "loads" group of one load case, its labels into `texts`; may add the note "Self-weight included".
+void write_loads_group(SvgWriter& writer, PageTexts& texts, const core::Model& model, core::Id load_case,
                        const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
                        std::vector<std::string>& notes);
 
@@ -56,15 +56,15 @@ void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
                               const DrawingTransform& transform, const Palette& palette, double scale);
 
 /// The "diagram" group of one internal force, its largest ordinate drawn `height` metres; false when it is zero.
-/// A value label moved from its own place stays above `moved_label_bottom` (the title block's top edge).
-bool write_diagram_group(SvgWriter& writer, const analysis::CaseResult& result, InternalForce force,
+/// Its value labels are placed by their own rule (diagram_labels.hpp), a moved one above `texts.moved_bottom()`,
+/// and kept in `texts`, so that no text moved later covers them.
+bool write_diagram_group(SvgWriter& writer, PageTexts& texts, const analysis::CaseResult& result, InternalForce force,
                          const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
-                         double height, const ReferenceMagnitudes& references,
-                         double moved_label_bottom = std::numeric_limits<double>::infinity());
+                         double height, const ReferenceMagnitudes& references);
 
-/// The "reactions" group: arrows and arcs of the reactions above the zero threshold.
-void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result, const core::Model& model,
-                           const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
-                           const ReferenceMagnitudes& references);
+/// The "reactions" group: arrows and arcs of the reactions above the zero threshold, their values into `texts`.
+void write_reactions_group(SvgWriter& writer, PageTexts& texts, const analysis::CaseResult& result,
+                           const core::Model& model, const DrawingTransform& transform, const core::UnitSettings& units,
+                           const Palette& palette, const ReferenceMagnitudes& references);
 
 }  // namespace corvalith::drawing

@@ -35,28 +35,31 @@ Point unit_or_zero(Point v) {
 
 struct LoadPainter {
   SvgWriter& writer;
+  PageTexts& texts;
   const core::UnitSettings& units;
   std::string_view colour;
   double page_width;
 
-  // An arrow along the force ending 4 px short of p, its label beyond the tail, or as near to it as the page allows.
-  void force_arrow(Point p, Point u, const std::string& label) const {
+  void label(Point at, TextAnchor anchor, std::string_view text, double font_size = kLabelSize) const {
+    texts.add(writer, at, colour, anchor, text, font_size);
+  }
+
+  // An arrow along the force ending 4 px short of p, its label beyond the tail.
+  void force_arrow(Point p, Point u, const std::string& text) const {
     svg_arrow(writer, p - 46.0 * u, p - 4.0 * u, colour);
     const Point a = p - 50.0 * u;
-    const auto text = [&](double y, TextAnchor anchor) {
-      svg_text(writer, {x_on_page(a.x, anchor, label, kLabelSize, page_width), y}, colour, anchor, label, kLabelSize);
-    };
+    const auto at = [&](double y, TextAnchor anchor) { label({a.x, y}, anchor, text); };
     if (std::fabs(u.x) > std::fabs(u.y)) {
-      text(a.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
+      at(a.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
     } else if (u.y > 0.0) {
-      text(a.y - 2.0, TextAnchor::Middle);
+      at(a.y - 2.0, TextAnchor::Middle);
     } else {
-      text(a.y + 11.0, TextAnchor::Middle);
+      at(a.y + 11.0, TextAnchor::Middle);
     }
   }
 
   void moment_arc(Point p, double mz) const {
-    svg_moment_arc(writer, p, mz > 0.0, colour, drawing_moment_text(units.moment, 2, std::fabs(mz)));
+    svg_moment_arc(writer, texts, p, mz > 0.0, colour, drawing_moment_text(units.moment, 2, std::fabs(mz)));
   }
 };
 
@@ -78,7 +81,7 @@ void write_nodal_loads(const LoadPainter& paint, const core::Model& model, core:
 // The label of a support displacement, 30 px below the node: beside it to the right near the
 // left edge of the page and to the left elsewhere, as long as the text fits that way; else on
 // the other side when that fits; else centred under the node as far as the page allows, made
-// smaller when even the page is too narrow for it. A node's position alone cannot tell: a long
+// smaller (or cut) when even the page is too narrow for it. A node's position alone cannot tell: a long
 // label ending 14 px left of a node 169 px from the edge starts off the page.
 void support_displacement_label(const LoadPainter& paint, Point p, const std::string& text) {
   const double page_width = paint.page_width;
@@ -90,14 +93,14 @@ void support_displacement_label(const LoadPainter& paint, Point p, const std::st
   const bool prefer_start = p.x < 160.0;
   const double y = p.y + 30.0;
   if (prefer_start ? start_fits : !end_fits && start_fits) {
-    svg_text(paint.writer, {start, y}, paint.colour, TextAnchor::Start, text, kLabelSize);
+    paint.label({start, y}, TextAnchor::Start, text);
   } else if (end_fits) {
-    svg_text(paint.writer, {end, y}, paint.colour, TextAnchor::End, text, kLabelSize);
+    paint.label({end, y}, TextAnchor::End, text);
   } else {
-    const double size = fitting_font_size(text, kLabelSize, page_width);
-    const double half = text_width(text, size) / 2.0;
+    const FittedText fitted = fitted_text(text, kLabelSize, page_width);
+    const double half = text_width(fitted.text, fitted.font_size) / 2.0;
     const double x = std::max(half, std::min(p.x, page_width - half));
-    svg_text(paint.writer, {x, y}, paint.colour, TextAnchor::Middle, text, size);
+    paint.label({x, y}, TextAnchor::Middle, fitted.text, fitted.font_size);
   }
 }
 
@@ -185,7 +188,7 @@ void write_distributed(const LoadPainter& paint, const MemberFrame& frame, const
       tails[i] = tail;
     }
     svg_points(paint.writer, "polyline", tails, outline(colour, 1.0));
-    svg_text(paint.writer, 0.5 * (a + b) - (33.2 + off) * ud, colour, TextAnchor::Middle, label, kLabelSize);
+    paint.label(0.5 * (a + b) - (33.2 + off) * ud, TextAnchor::Middle, label);
     return;
   }
   const double off = 14.0 + 16.0 * k;
@@ -203,7 +206,7 @@ void write_distributed(const LoadPainter& paint, const MemberFrame& frame, const
     const Point c = a2 + t * (b2 - a2);
     svg_arrow(paint.writer, c - (length / 2.0) * dir, c + (length / 2.0) * dir, colour);
   }
-  svg_text(paint.writer, 0.5 * (a2 + b2) + 10.0 * n, colour, TextAnchor::Middle, label, kLabelSize);
+  paint.label(0.5 * (a2 + b2) + 10.0 * n, TextAnchor::Middle, label);
 }
 
 void write_thermal(const LoadPainter& paint, const MemberFrame& frame, const core::GlobalMemberLoad::Thermal& th,
@@ -222,15 +225,15 @@ void write_thermal(const LoadPainter& paint, const MemberFrame& frame, const cor
     if (!text.empty()) text += ", ";
     text += "ΔT(+y − −y) = " + format_svg_number(th.delta_t_gradient) + " K";
   }
-  svg_text(paint.writer, at, paint.colour, anchor, text, kLabelSize);
+  paint.label(at, anchor, text);
 }
 
 }  // namespace
 
-void write_loads_group(SvgWriter& writer, const core::Model& model, core::Id load_case,
+void write_loads_group(SvgWriter& writer, PageTexts& texts, const core::Model& model, core::Id load_case,
                        const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
                        std::vector<std::string>& notes) {
-  const LoadPainter paint{writer, units, palette.load, transform.width};
+  const LoadPainter paint{writer, texts, units, palette.load, transform.width};
   writer.content += "<g id=\"loads\">\n";
   write_nodal_loads(paint, model, load_case, transform);
   const auto found_case = model.load_cases.find(load_case);

@@ -8,6 +8,7 @@
 #include "corvalith/core/number_text.hpp"
 #include "drawing_frame.hpp"
 #include "layers.hpp"
+#include "page_texts.hpp"
 #include "unit_text.hpp"
 
 namespace corvalith::drawing {
@@ -66,6 +67,7 @@ std::string draw_model_svg(const core::Model& model, const analysis::CaseResult*
   SvgWriter writer;
   writer.content.reserve(expected_svg_size(model));
   std::vector<std::string> notes;
+  PageTexts page_texts(transform, options.title_block);
   write_document_start(writer, transform, palette);
 
   ReferenceMagnitudes references;
@@ -74,9 +76,7 @@ std::string draw_model_svg(const core::Model& model, const analysis::CaseResult*
     const InternalForce force = *options.force_diagram;
     const double height = fraction * layout.model_size;
     const std::string_view letter = force_letter(force);
-    const double moved_label_bottom = options.title_block ? title_block_top(transform) : transform.height;
-    if (write_diagram_group(writer, *current, force, transform, units, palette, height, references,
-                            moved_label_bottom)) {
+    if (write_diagram_group(writer, page_texts, *current, force, transform, units, palette, height, references)) {
       const double largest = largest_diagram_ordinate(*current, force);
       const std::string value = force == InternalForce::M ? drawing_moment_text(units.moment, 2, largest)
                                                           : drawing_force_text(units.force, 2, largest);
@@ -87,7 +87,7 @@ std::string draw_model_svg(const core::Model& model, const analysis::CaseResult*
     }
   }
 
-  write_structure_group(writer, model, transform, palette, options.labels);
+  write_structure_group(writer, page_texts, model, transform, palette, options.labels);
 
   if (current && options.deformed) {
     std::optional<double> scale;
@@ -106,12 +106,15 @@ std::string draw_model_svg(const core::Model& model, const analysis::CaseResult*
     }
   }
 
-  if (options.load_case) write_loads_group(writer, model, *options.load_case, transform, units, palette, notes);
+  if (options.load_case) {
+    write_loads_group(writer, page_texts, model, *options.load_case, transform, units, palette, notes);
+  }
 
   if (current && options.reactions) {
-    write_reactions_group(writer, *current, model, transform, units, palette, references);
+    write_reactions_group(writer, page_texts, *current, model, transform, units, palette, references);
     if (!options.force_diagram && !options.deformed) notes.emplace_back("Support reactions");
   }
+  page_texts.write_texts(writer);
   if (result && !current) notes.emplace_back("Results are out of date for this model revision and are not drawn");
   if (writer.skipped > 0) {
     notes.push_back(std::to_string(writer.skipped) + " element(s) with non-finite coordinates not drawn");

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <unordered_map>
 
@@ -147,6 +148,16 @@ void paint_shape(cairo_t* cr, const SceneShape& shape, TextPainter& text) {
   }
 }
 
+struct SurfaceRelease {
+  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+using SurfaceHandle = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+
+struct ContextRelease {
+  void operator()(cairo_t* context) const { cairo_destroy(context); }
+};
+using ContextHandle = std::unique_ptr<cairo_t, ContextRelease>;
+
 cairo_status_t append_png_bytes(void* closure, const unsigned char* data, unsigned int length) {
   auto& bytes = *static_cast<std::vector<std::uint8_t>*>(closure);
   bytes.insert(bytes.end(), data, data + length);
@@ -180,27 +191,33 @@ core::Expected<PngImage, std::string> render_svg_to_png(const PngRenderOptions& 
     return core::unexpected("a " + std::to_string(width) + "×" + std::to_string(height) +
                             " px picture is empty or larger than " + std::to_string(kMaxSide) + " px");
   }
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  // cairo hands out an object in an error state rather than none, and the handles free either kind;
+  // they also free both when painting runs out of memory.
+  const SurfaceHandle surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     return core::unexpected(std::string("empty drawing"));
+  {
+    const ContextHandle context(cairo_create(surface.get()));
+    cairo_t* cr = context.get();
+    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return core::unexpected(std::string("empty drawing"));
+    cairo_scale(cr, scale, scale);
+    cairo_translate(cr, scene.view_dx, scene.view_dy);
+    cairo_scale(cr, scene.view_scale, scene.view_scale);
+    TextPainter text(*options.fonts);
+    for (const SceneShape& shape : scene.shapes) paint_shape(cr, shape, text);
+    // A context that failed while painting (out of memory) stops drawing: its picture would lack shapes.
+    if (const cairo_status_t painted = cairo_status(cr); painted != CAIRO_STATUS_SUCCESS) {
+      return core::unexpected(std::string(cairo_status_to_string(painted)));
+    }
   }
-  cairo_t* cr = cairo_create(surface);
-  cairo_scale(cr, scale, scale);
-  cairo_translate(cr, scene.view_dx, scene.view_dy);
-  cairo_scale(cr, scene.view_scale, scene.view_scale);
-  TextPainter text(*options.fonts);
-  for (const SceneShape& shape : scene.shapes) paint_shape(cr, shape, text);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
+  cairo_surface_flush(surface.get());
 
   PngImage image;
   image.size = {w, h};
   image.width = width;
   image.height = height;
-  const cairo_status_t written = cairo_surface_write_to_png_stream(surface, append_png_bytes, &image.bytes);
-  cairo_surface_destroy(surface);
+  const cairo_status_t written = cairo_surface_write_to_png_stream(surface.get(), append_png_bytes, &image.bytes);
   if (written != CAIRO_STATUS_SUCCESS) return core::unexpected(std::string(cairo_status_to_string(written)));
   return image;
 }

@@ -8,7 +8,6 @@
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "layers.hpp"
 #include "svg_symbols.hpp"
-#include "text_extent.hpp"
 #include "unit_text.hpp"
 
 namespace corvalith::drawing {
@@ -123,9 +122,9 @@ void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
   writer.content += "</g>\n";
 }
 
-void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result, const core::Model& model,
-                           const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
-                           const ReferenceMagnitudes& references) {
+void write_reactions_group(SvgWriter& writer, PageTexts& texts, const analysis::CaseResult& result,
+                           const core::Model& model, const DrawingTransform& transform, const core::UnitSettings& units,
+                           const Palette& palette, const ReferenceMagnitudes& references) {
   constexpr double kLabelSize = 11.0;
   const std::string_view colour = palette.reaction;
   const double force_threshold = 1e-9 * references.force;
@@ -141,22 +140,17 @@ void write_reactions_group(SvgWriter& writer, const analysis::CaseResult& result
       svg_arrow(writer, p - 60.0 * d, p - 18.0 * d, colour);
       const std::string text = drawing_force_text(units.force, 2, std::fabs(r));
       const Point g = p - 64.0 * d;
-      // Beyond the arrow's tail, or as near to it as the page allows.
+      // Beyond the arrow's tail.
       if (d.y == 0.0) {
-        const TextAnchor anchor = d.x > 0.0 ? TextAnchor::End : TextAnchor::Start;
-        svg_text(writer, {x_on_page(g.x, anchor, text, kLabelSize, transform.width), g.y + 3.85}, colour, anchor, text,
-                 kLabelSize);
+        texts.add(writer, {g.x, g.y + 3.85}, colour, d.x > 0.0 ? TextAnchor::End : TextAnchor::Start, text, kLabelSize);
       } else {
-        svg_text(
-            writer,
-            {x_on_page(g.x, TextAnchor::Middle, text, kLabelSize, transform.width), d.y > 0.0 ? g.y - 2.0 : g.y + 11.0},
-            colour, TextAnchor::Middle, text, kLabelSize);
+        texts.add(writer, {g.x, d.y > 0.0 ? g.y - 2.0 : g.y + 11.0}, colour, TextAnchor::Middle, text, kLabelSize);
       }
     };
     if (drawn(reaction.rx, force_threshold)) arrow(*reaction.rx, {*reaction.rx > 0.0 ? 1.0 : -1.0, 0.0});
     if (drawn(reaction.ry, force_threshold)) arrow(*reaction.ry, {0.0, *reaction.ry > 0.0 ? -1.0 : 1.0});
     if (drawn(reaction.mz, 1e-9 * references.moment)) {
-      svg_moment_arc(writer, p, *reaction.mz > 0.0, colour,
+      svg_moment_arc(writer, texts, p, *reaction.mz > 0.0, colour,
                      drawing_moment_text(units.moment, 2, std::fabs(*reaction.mz)));
     }
   }

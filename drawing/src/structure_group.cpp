@@ -18,8 +18,8 @@ double length_of(Point p) {
   return std::hypot(p.x, p.y);
 }
 
-void write_member(SvgWriter& writer, const core::Member& member, Point s, Point e, const Palette& palette,
-                  bool labels) {
+void write_member(SvgWriter& writer, PageTexts& texts, const core::Member& member, Point s, Point e,
+                  const Palette& palette, bool labels) {
   core::EndReleases releases = member.releases;
   if (member.member_type == core::MemberKind::Truss2d) releases = {false, false, true, false, false, true};
   const bool light = releases.start_moment && releases.end_moment;
@@ -52,7 +52,7 @@ void write_member(SvgWriter& writer, const core::Member& member, Point s, Point 
   const TextAnchor anchor = std::fabs(n.x) <= std::fabs(n.y) ? TextAnchor::Middle
                             : n.x > 0.0                      ? TextAnchor::Start
                                                              : TextAnchor::End;
-  svg_text(writer, 0.5 * (s + e) + 8.0 * n, palette.label, anchor, core::member_display_label(member), 11.0);
+  texts.add(writer, 0.5 * (s + e) + 8.0 * n, palette.label, anchor, core::member_display_label(member), 11.0);
 }
 
 // A zigzag spring from 6 px to 34 px off the node along d, ending in a ground line.
@@ -90,7 +90,7 @@ void write_triangle(SvgWriter& writer, Point p, Point b1, Point b2, const Stroke
   svg_points(writer, "polygon", triangle, style);
 }
 
-void write_restraint(SvgWriter& writer, const core::Support& support, Point p, Point ex, Point ey,
+void write_restraint(SvgWriter& writer, PageTexts& texts, const core::Support& support, Point p, Point ex, Point ey,
                      const Palette& palette, const StrokeStyle& style) {
   if (support.ux && support.uy && support.rz) {
     const Point a = p - 12.0 * ex;
@@ -126,11 +126,11 @@ void write_restraint(SvgWriter& writer, const core::Support& support, Point p, P
       if (!text.empty()) text += ' ';
       text += name;
     }
-    svg_text(writer, {p.x, p.y + 23.6}, palette.support, TextAnchor::Middle, text, 8.8);
+    texts.add(writer, {p.x, p.y + 23.6}, palette.support, TextAnchor::Middle, text, 8.8);
   }
 }
 
-void write_support(SvgWriter& writer, const core::Support& support, Point p, const Palette& palette) {
+void write_support(SvgWriter& writer, PageTexts& texts, const core::Support& support, Point p, const Palette& palette) {
   const double angle = std::isfinite(support.angle) ? support.angle : 0.0;
   const double c = std::cos(angle);
   const double s = std::sin(angle);
@@ -141,7 +141,7 @@ void write_support(SvgWriter& writer, const core::Support& support, Point p, con
   if (positive(support.springs.kx)) write_translational_spring(writer, p, -1.0 * ex, style);
   if (positive(support.springs.ky)) write_translational_spring(writer, p, ey, style);
   if (positive(support.springs.krz)) write_rotational_spring(writer, p, style);
-  if (core::support_restraint_count(support) > 0) write_restraint(writer, support, p, ex, ey, palette, style);
+  if (core::support_restraint_count(support) > 0) write_restraint(writer, texts, support, p, ex, ey, palette, style);
 }
 
 }  // namespace
@@ -154,25 +154,25 @@ void write_support_hatching(const StrokeStyle& style, SvgWriter& writer, Point f
   }
 }
 
-void write_structure_group(SvgWriter& writer, const core::Model& model, const DrawingTransform& transform,
-                           const Palette& palette, bool labels) {
+void write_structure_group(SvgWriter& writer, PageTexts& texts, const core::Model& model,
+                           const DrawingTransform& transform, const Palette& palette, bool labels) {
   writer.content += "<g id=\"structure\">\n";
   for (const auto& [id, member] : model.members) {
     const auto ends = core::member_end_points(model, id);
     if (!ends) continue;
-    write_member(writer, member, transform.apply(ends->first.x, ends->first.y),
+    write_member(writer, texts, member, transform.apply(ends->first.x, ends->first.y),
                  transform.apply(ends->second.x, ends->second.y), palette, labels);
   }
   for (const auto& [node_id, support] : model.supports) {
     const auto node = model.nodes.find(node_id);
     if (node == model.nodes.end()) continue;
-    write_support(writer, support, transform.apply(node->second.x, node->second.y), palette);
+    write_support(writer, texts, support, transform.apply(node->second.x, node->second.y), palette);
   }
   for (const auto& [id, node] : model.nodes) {
     const Point p = transform.apply(node.x, node.y);
     svg_circle(writer, p, filled(palette.node), 2.5);
     if (labels) {
-      svg_text(writer, p + Point{6.0, -6.0}, palette.label, TextAnchor::Start, core::node_display_label(node), 11.0);
+      texts.add(writer, p + Point{6.0, -6.0}, palette.label, TextAnchor::Start, core::node_display_label(node), 11.0);
     }
   }
   writer.content += "</g>\n";

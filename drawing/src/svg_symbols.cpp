@@ -29,7 +29,7 @@ void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour)
   arrow_head(writer, to, to - from, colour);
 }
 
-void svg_moment_arc(SvgWriter& writer, Point centre, bool counterclockwise, std::string_view colour,
+void svg_moment_arc(SvgWriter& writer, PageTexts& texts, Point centre, bool counterclockwise, std::string_view colour,
                     std::string_view label) {
   constexpr double kRadius = 16.0;
   constexpr int kSteps = 18;
@@ -41,7 +41,7 @@ void svg_moment_arc(SvgWriter& writer, Point centre, bool counterclockwise, std:
   }
   svg_points(writer, "polyline", arc, outline(colour, 1.5));
   arrow_head(writer, arc[kSteps], arc[kSteps] - arc[kSteps - 1], colour);
-  svg_text(writer, {centre.x + 20.0, centre.y - 16.0}, colour, TextAnchor::Start, label, 11.0);
+  texts.add(writer, {centre.x + 20.0, centre.y - 16.0}, colour, TextAnchor::Start, label, 11.0);
 }
 
 }  // namespace corvalith::drawing

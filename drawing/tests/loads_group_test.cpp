@@ -37,7 +37,9 @@ core::Model members_model() {
 std::string loads(const core::Model& model, std::vector<std::string>* notes_out = nullptr) {
   SvgWriter w;
   std::vector<std::string> notes;
-  write_loads_group(w, model, 1, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color), notes);
+  PageTexts texts(offset_transform(), false);
+  write_loads_group(w, texts, model, 1, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color), notes);
+  texts.write_texts(w);
   if (notes_out) *notes_out = notes;
   return w.content;
 }
@@ -224,14 +226,17 @@ TEST(LoadsGroup, SupportDisplacementsAndSelfWeight) {
   DrawingTransform left = offset_transform();
   left.origin = {0, 500};
   SvgWriter w;
-  write_loads_group(w, model, 1, left, core::UnitSettings{}, palette_for(Theme::Print), notes);
+  PageTexts texts(left, false);
+  write_loads_group(w, texts, model, 1, left, core::UnitSettings{}, palette_for(Theme::Print), notes);
+  texts.write_texts(w);
   EXPECT_NE(w.content.find(R"(<text x="114.00" y="530.00" font-size="11.00" fill="#000000" text-anchor="start">)"),
             std::string::npos)
       << w.content;
   // A load case that does not exist still writes its group, and no note.
   SvgWriter missing;
   std::vector<std::string> none;
-  write_loads_group(missing, model, 5, left, core::UnitSettings{}, palette_for(Theme::Color), none);
+  write_loads_group(missing, texts, model, 5, left, core::UnitSettings{}, palette_for(Theme::Color), none);
+  texts.write_texts(missing);
   EXPECT_EQ(missing.content, "<g id=\"loads\">\n</g>\n");
   EXPECT_TRUE(none.empty());
 }

@@ -1,11 +1,14 @@
 // Every text of a drawing stays on its page, however small the page and wherever the node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "corvalith/core/utf8.hpp"
 #include "drawing_fixtures.hpp"
 #include "text_extent.hpp"
 
@@ -14,24 +17,30 @@ namespace {
 
 struct PlacedText {
   double left, right, top, bottom;
+  double size;
+  std::string fill;
   std::string text;
+  bool overlaps(const PlacedText& o) const {
+    return std::min(right, o.right) - std::max(left, o.left) > 0.0 &&
+           std::min(bottom, o.bottom) - std::max(top, o.top) > 0.0;
+  }
 };
 
 // The extent of every text element, from its position, anchor, size and width as the renderer sets it.
 std::vector<PlacedText> placed_texts(const std::string& svg) {
   std::vector<PlacedText> out;
   const std::regex element(
-      R"re(<text x="([^"]*)" y="([^"]*)" font-size="([^"]*)" fill="[^"]*" text-anchor="([^"]*)">([^<]*)</text>)re");
+      R"re(<text x="([^"]*)" y="([^"]*)" font-size="([^"]*)" fill="([^"]*)" text-anchor="([^"]*)">([^<]*)</text>)re");
   for (auto m = std::sregex_iterator(svg.begin(), svg.end(), element); m != std::sregex_iterator(); ++m) {
     const double x = std::stod((*m)[1]);
     const double y = std::stod((*m)[2]);
     const double size = std::stod((*m)[3]);
-    const std::string anchor = (*m)[4];
-    const std::string text = (*m)[5];
+    const std::string anchor = (*m)[5];
+    const std::string text = (*m)[6];
     const double width = text_width(text, size);
     const double left = anchor == "start" ? x : anchor == "middle" ? x - width / 2.0 : x - width;
     // Capitals and digits rise about 0.75 em above the baseline; descenders reach 0.25 em below it.
-    out.push_back({left, left + width, y - 0.8 * size, y + 0.25 * size, text});
+    out.push_back({left, left + width, y - 0.8 * size, y + 0.25 * size, size, (*m)[4], text});
   }
   return out;
 }
@@ -119,6 +128,215 @@ TEST(PageBounds, ASettlementLabelNearTheLeftEdgeRunsToTheRight) {
   EXPECT_NE(middle.find(R"(<text x="586.00" y="408.00" font-size="11.00" fill="#b91e46" text-anchor="end">)"),
             std::string::npos)
       << middle;
+}
+
+// A beam on a pin at x = 0 and a roller at 2 m, 10 kN down at its tip at 6 m: the pin is pulled
+// down, so its reaction's label stands above the beam, as the load's does.
+core::Model overhang_beam() {
+  core::Model model = corvalith::testing::steel_model();
+  corvalith::testing::add_node(model, 1, 0.0, 0.0);
+  corvalith::testing::add_node(model, 2, 2.0, 0.0);
+  corvalith::testing::add_node(model, 3, 6.0, 0.0);
+  corvalith::testing::add_member(model, 1, 1, 2);
+  corvalith::testing::add_member(model, 2, 2, 3);
+  corvalith::testing::add_support(model, 1, true, true, false);
+  corvalith::testing::add_support(model, 2, false, true, false);
+  corvalith::testing::add_load_case(model, 1, "Tip load");
+  corvalith::testing::add_nodal_load(model, 1, 1, 3, 0.0, -10e3);
+  return model;
+}
+
+// A 12 m pitched portal frame on fixed bases with named members and nodes, pushed by wind from
+// the left: its right base has a moment reaction beside the page's right edge on a narrow page.
+core::Model pitched_portal(std::string right_column = "Right column") {
+  core::Model model = corvalith::testing::steel_model(1.1e-2, 1.8e-4);
+  const std::vector<std::tuple<core::Id, double, double, const char*>> nodes = {
+      {1, 0.0, 0.0, "A"}, {2, 0.0, 5.0, "B"}, {3, 6.0, 5.6, "Ridge"}, {4, 12.0, 5.0, "C"}, {5, 12.0, 0.0, "D"}};
+  for (const auto& [id, x, y, label] : nodes) {
+    corvalith::testing::add_node(model, id, x, y);
+    model.nodes[id].label = label;
+  }
+  const std::vector<std::string> members = {"Left column", "Left rafter", "Right rafter", std::move(right_column)};
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const auto id = static_cast<core::Id>(i + 1);
+    corvalith::testing::add_member(model, id, id, id + 1).label = members[i];
+  }
+  corvalith::testing::add_support(model, 1, true, true, true);
+  corvalith::testing::add_support(model, 5, true, true, true);
+  corvalith::testing::add_load_case(model, 1, "Wind");
+  corvalith::testing::add_nodal_load(model, 1, 1, 2, 12e3, 0.0);
+  for (const core::Id rafter : {2, 3}) {
+    corvalith::testing::add_member_load(model, rafter, 1, rafter, core::UniformLoad{0.0, -6e3},
+                                        core::CoordinateSystem::Global);
+  }
+  corvalith::testing::add_member_load(model, 4, 1, 1, core::UniformLoad{4.5e3, 0.0}, core::CoordinateSystem::Global);
+  return model;
+}
+
+::testing::AssertionResult texts_on_page_and_readable(const std::string& svg, double width, double height,
+                                                      const std::vector<std::string>& clear) {
+  const std::vector<PlacedText> texts = placed_texts(svg);
+  const std::vector<PlacedText> title = placed_texts(testing::group_text(svg, "title-block"));
+  // The title block's frame, 40 px in from the sides, from 122 px to 40 px above the bottom edge.
+  const PlacedText frame{40.0, width - 40.0, height - 122.0, height - 40.0, 0.0, "", "title block"};
+  for (const PlacedText& t : texts) {
+    const bool in_title = std::any_of(title.begin(), title.end(), [&](const PlacedText& u) {
+      return u.text == t.text && u.left == t.left && u.top == t.top;
+    });
+    if (t.left < -0.005 || t.right > width + 0.005 || t.top < -0.005 || t.bottom > height + 0.005) {
+      return ::testing::AssertionFailure()
+             << t.text << " spans x " << t.left << " to " << t.right << ", y " << t.top << " to " << t.bottom;
+    }
+    if (in_title && t.size < 6.0) return ::testing::AssertionFailure() << t.text << " is set in " << t.size << " px";
+    if (!in_title && frame.overlaps(t)) return ::testing::AssertionFailure() << t.text << " lies in the title block";
+  }
+  // The last text of each name: a reaction's value comes after the same number in the diagram.
+  for (const std::string& name : clear) {
+    const auto found = std::find_if(texts.rbegin(), texts.rend(), [&](const PlacedText& t) { return t.text == name; });
+    if (found == texts.rend()) return ::testing::AssertionFailure() << "no text " << name;
+    for (const PlacedText& other : texts) {
+      if (&other != &*found && found->overlaps(other)) {
+        return ::testing::AssertionFailure() << name << " overlaps " << other.text;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Each value that a drawing shows lies on the page, outside the title block, and the texts that had to
+// move to get there cover no other text (texts left in their own places may touch, as they always did).
+TEST(PageBounds, MovedTextsLieOnThePageAndOnNoOtherText) {
+  struct Case {
+    const char* what;
+    core::Model model;
+    std::optional<InternalForce> force;
+    std::vector<std::pair<double, double>> pages;
+    std::vector<std::string> clear;
+  };
+  std::string long_label = "Eaves beam between grid lines C and D, level +5";
+  long_label.resize(46);
+  const std::vector<Case> cases = {
+      {"reactions above a low page",
+       overhang_beam(),
+       std::nullopt,
+       {{1200, 200}, {10000, 200}},
+       {"20.00 kN", "10.00 kN", "30.00 kN"}},
+      {"a moment reaction and a member label beside the right edge",
+       pitched_portal(),
+       InternalForce::M,
+       {{240, 10000}},
+       {"Right column"}},
+      {"a long member label", pitched_portal(long_label), InternalForce::M, {{1200, 850}}, {long_label}},
+      {"every small page", pitched_portal(), InternalForce::M, {{240, 200}, {10000, 200}, {1200, 200}}, {}},
+  };
+  for (const Case& c : cases) {
+    const analysis::CaseResult result = testing::static_result(c.model);
+    for (const auto& [width, height] : c.pages) {
+      DrawingOptions options;
+      options.project_name = "Page bounds";
+      options.title = "Load case 1";
+      options.load_case = 1;
+      options.reactions = true;
+      options.force_diagram = c.force;
+      options.width = width;
+      options.height = height;
+      const std::string svg = draw_model_svg(c.model, &result, {}, options);
+      EXPECT_TRUE(texts_on_page_and_readable(svg, width, height, c.clear))
+          << c.what << ", " << width << " x " << height;
+    }
+  }
+}
+
+// The moment reaction of the right base, written after the label of its column, finds a place of its own.
+TEST(PageBounds, AMomentReactionBesideTheEdgeStaysReadable) {
+  const core::Model model = pitched_portal();
+  const analysis::CaseResult result = testing::static_result(model);
+  DrawingOptions options;
+  options.force_diagram = InternalForce::M;
+  options.reactions = true;
+  options.width = 240;
+  options.height = 10000;
+  const std::string svg = draw_model_svg(model, &result, {}, options);
+  const std::vector<PlacedText> texts = placed_texts(testing::group_text(svg, "reactions"));
+  const auto moment =
+      std::find_if(texts.rbegin(), texts.rend(), [](const PlacedText& t) { return t.text.ends_with(" kN·m"); });
+  ASSERT_NE(moment, texts.rend()) << svg;
+  EXPECT_TRUE(texts_on_page_and_readable(svg, 240, 10000, {moment->text})) << svg;
+}
+
+// A project name of `count` characters: words of a few letters, or the one character given.
+std::string project_name(std::size_t count, std::string_view character = "") {
+  std::string name;
+  for (std::size_t i = 0; i < count; ++i) name += character.empty() ? (i % 6 == 5 ? " " : "x") : std::string(character);
+  return name;
+}
+
+TEST(PageBounds, TitleBlockTextsAreNeverBelowSixPixels) {
+  const core::Model model = testing::portal_frame();
+  const analysis::CaseResult result = testing::static_result(model);
+  const std::vector<std::string> names = {"Portal frame", project_name(140), project_name(400), project_name(200, "Ü"),
+                                          project_name(100, "€")};
+  for (const std::string& name : names) {
+    for (const auto& [width, height] : kPages) {
+      DrawingOptions options;
+      options.project_name = name;
+      options.title = "Load case 1 Dead, first-order analysis with every load of the case";
+      options.force_diagram = InternalForce::M;
+      options.width = width;
+      options.height = height;
+      const std::string svg = draw_model_svg(model, &result, {}, options);
+      const std::vector<PlacedText> title = placed_texts(testing::group_text(svg, "title-block"));
+      ASSERT_EQ(title.size(), 6u) << svg;
+      const std::string where =
+          std::to_string(name.size()) + " bytes, " + std::to_string(width) + " x " + std::to_string(height);
+      for (const PlacedText& t : title) {
+        EXPECT_GE(t.size, 6.0) << t.text << ", " << where;
+        EXPECT_GE(t.left, 50.0 - 0.005) << t.text << ", " << where;
+        EXPECT_LE(t.right, width - 50.0 + 0.005) << t.text << ", " << where;
+        EXPECT_TRUE(core::is_valid_utf8(t.text)) << where;
+      }
+      // A cut name or title is the start of the text, cut after a whole character.
+      for (const auto& [placed, given] : {std::pair{title[0], name}, {title[1], options.title}}) {
+        if (placed.text == given) continue;
+        ASSERT_TRUE(placed.text.ends_with("…")) << placed.text << ", " << where;
+        EXPECT_TRUE(given.starts_with(placed.text.substr(0, placed.text.size() - std::string_view("…").size())))
+            << placed.text << ", " << where;
+      }
+      // Each row's start text ends at least 10 px before its end text begins.
+      EXPECT_LE(title[0].right + 10.0, title[4].left + 0.01) << where;
+      EXPECT_LE(title[1].right + 10.0, title[5].left + 0.01) << where;
+    }
+  }
+}
+
+TEST(PageBounds, ALongProjectNameShrinksAloneThenIsCut) {
+  const core::Model model = testing::portal_frame();
+  struct Case {
+    std::size_t characters;
+    bool cut;
+  };
+  for (const Case& c : {Case{140, false}, Case{400, true}}) {
+    DrawingOptions options;
+    options.project_name = project_name(c.characters);
+    const std::vector<PlacedText> title =
+        placed_texts(testing::group_text(draw_model_svg(model, nullptr, {}, options), "title-block"));
+    ASSERT_EQ(title.size(), 6u);
+    const PlacedText& name = title[0];
+    const PlacedText& revision = title[4];
+    // The revision beside the name keeps its size.
+    EXPECT_EQ(revision.size, 10.0) << c.characters;
+    EXPECT_EQ(revision.text, "Model revision " + std::to_string(model.revision));
+    EXPECT_LT(name.size, 15.0) << c.characters;
+    EXPECT_LE(name.right + 10.0, revision.left + 0.01) << c.characters;
+    if (c.cut) {
+      EXPECT_EQ(name.size, 6.0);
+      EXPECT_TRUE(name.text.ends_with("…")) << name.text;
+      EXPECT_GT(name.text.size(), 200u) << name.text;
+    } else {
+      EXPECT_EQ(name.text, options.project_name);
+      EXPECT_GT(name.size, 6.0);
+    }
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,13 @@
 #include "drawing_fixtures.hpp"
 
 extern char** environ;
+
+// g++ says __SANITIZE_ADDRESS__; clang only answers __has_feature.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CORVALITH_CLANG_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace corvalith::drawing {
 namespace {
@@ -59,6 +68,30 @@ TEST(PngRendering, ScaleAndSizeErrors) {
   ASSERT_TRUE(tiny.has_value()) << tiny.error();
   EXPECT_EQ(tiny->width, 1u);
   EXPECT_EQ(tiny->height, 1u);
+}
+
+// Renders at scale 2 with 256 MiB of address space beyond what the process holds now (from
+// /proc/self/statm, in pages), prints what the rendering returned and exits with 0 for an error.
+[[noreturn]] void render_within_little_memory(const PngRenderOptions& options, const std::string& svg) {
+  std::ifstream statm("/proc/self/statm");
+  rlim_t pages = 0;
+  statm >> pages;
+  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+  const rlimit space{limit, limit};
+  setrlimit(RLIMIT_AS, &space);
+  auto image = render_svg_to_png(options, svg, 2.0F);
+  std::fprintf(stderr, "%s\n", image ? "rendered" : image.error().c_str());
+  std::exit(image ? 1 : 0);
+}
+
+TEST(PngRendering, APictureThatCannotBeMadeIsAnError) {
+#if defined(__SANITIZE_ADDRESS__) || defined(CORVALITH_CLANG_ADDRESS_SANITIZER)
+  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+#endif
+  // 16384 × 16384 px, the largest picture allowed, takes 1 GiB of pixels that the child cannot get.
+  const std::string svg = example_drawing(8192, 8192);
+  const PngRenderOptions options = png_render_options();
+  EXPECT_EXIT(render_within_little_memory(options, svg), ::testing::ExitedWithCode(0), "^empty drawing\n$");
 }
 
 TEST(PngRendering, AnythingOutsideTheSubsetIsAnError) {

@@ -34,8 +34,10 @@ fem::PiecewisePolynomial constant(double c) {
 
 std::string diagram(const analysis::CaseResult& result, InternalForce force, bool* drawn = nullptr) {
   SvgWriter w;
-  const bool wrote = write_diagram_group(w, result, force, offset_transform(), core::UnitSettings{},
+  PageTexts texts(offset_transform(), false);
+  const bool wrote = write_diagram_group(w, texts, result, force, offset_transform(), core::UnitSettings{},
                                          palette_for(Theme::Color), 1.0, result_reference_magnitudes(result));
+  texts.write_texts(w);
   if (drawn) *drawn = wrote;
   return w.content;
 }
@@ -155,22 +157,28 @@ TEST(DiagramGroup, TheLargerValueKeepsAContestedPlace) {
   DrawingTransform narrow = offset_transform();
   narrow.width = 580.0;
   SvgWriter w;
-  write_diagram_group(w, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
-                      result_reference_magnitudes(two));
+  PageTexts narrow_texts(narrow, false);
+  write_diagram_group(w, narrow_texts, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color),
+                      1.0, result_reference_magnitudes(two));
   EXPECT_EQ(texts_of(w.content), (std::vector<Text>{{"508.00", "482.50", "3.00 kN"}, {"550.00", "475.00", "4.00 kN"}}));
 
   // A moved label keeps clear of the title block below the drawing; a label in its own place is not moved for it.
+  // (A page 600 px high puts the title block's top edge at y = 478.)
   SvgWriter floor;
-  write_diagram_group(floor, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
-                      result_reference_magnitudes(two), 477.0);
+  DrawingTransform low = narrow;
+  low.height = 600.0;
+  PageTexts low_texts(low, true);
+  write_diagram_group(floor, low_texts, two, InternalForce::N, low, core::UnitSettings{}, palette_for(Theme::Color),
+                      1.0, result_reference_magnitudes(two));
   EXPECT_EQ(texts_of(floor.content), (std::vector<Text>{{"550.00", "475.00", "4.00 kN"}}));
 
   // On a page 560 px wide both mid-span places cross the edge: 4 kN moves back onto the page, and
   // 3 kN, with every place taken or off the page, is left out rather than cut.
   narrow.width = 560.0;
   SvgWriter cut;
-  write_diagram_group(cut, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color), 1.0,
-                      result_reference_magnitudes(two));
+  PageTexts cut_texts(narrow, false);
+  write_diagram_group(cut, cut_texts, two, InternalForce::N, narrow, core::UnitSettings{}, palette_for(Theme::Color),
+                      1.0, result_reference_magnitudes(two));
   EXPECT_EQ(texts_of(cut.content), (std::vector<Text>{{"508.00", "475.00", "4.00 kN"}}));
 }
 
@@ -215,7 +223,9 @@ TEST(Reactions, ArrowsTowardTheNodeAboveTheThreshold) {
   r.reactions[2] = analysis::NodalReaction{1e3, 1e3, 1e3};  // its node does not exist
   SvgWriter w;
   const ReferenceMagnitudes ref{10e3, 10e3};
-  write_reactions_group(w, r, model, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color), ref);
+  PageTexts texts(offset_transform(), false);
+  write_reactions_group(w, texts, r, model, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color), ref);
+  texts.write_texts(w);
   const std::string& s = w.content;
   EXPECT_EQ(s.rfind("<g id=\"reactions\">\n", 0), 0u);
   for (const std::string& p : {
@@ -233,7 +243,9 @@ TEST(Reactions, ArrowsTowardTheNodeAboveTheThreshold) {
   }
   SvgWriter tiny;
   r.reactions[1] = analysis::NodalReaction{1e-6, -1e-6, 1e-6};
-  write_reactions_group(tiny, r, model, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color), ref);
+  write_reactions_group(tiny, texts, r, model, offset_transform(), core::UnitSettings{}, palette_for(Theme::Color),
+                        ref);
+  texts.write_texts(tiny);
   EXPECT_EQ(tiny.content, "<g id=\"reactions\">\n</g>\n");
 }
 

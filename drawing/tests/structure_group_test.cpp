@@ -30,9 +30,12 @@ core::Model two_nodes(double x2, double y2) {
   return model;
 }
 
-std::string structure(const core::Model& model, bool labels = false) {
+std::string structure(const core::Model& model, bool labels = false,
+                      const DrawingTransform& transform = unit_transform()) {
   SvgWriter w;
-  write_structure_group(w, model, unit_transform(), palette_for(Theme::Color), labels);
+  PageTexts texts(transform, false);
+  write_structure_group(w, texts, model, transform, palette_for(Theme::Color), labels);
+  texts.write_texts(w);
   return w.content;
 }
 
@@ -102,23 +105,25 @@ TEST(StructureGroup, MemberLabelsSitAboveOrRightOfTheMember) {
     double x2, y2;
     std::string text;
   };
+  // The texts' own places, drawn about the page point (500, 500) so that they lie on the page.
   const std::vector<Case> cases = {
-      {100, 0, R"(<text x="50.00" y="-8.00" font-size="11.00" fill="#464e5a" text-anchor="middle">M1</text>)"},
-      {-100, 0, R"(<text x="-50.00" y="-8.00" font-size="11.00" fill="#464e5a" text-anchor="middle">M1</text>)"},
-      {0, 100, R"(<text x="8.00" y="-50.00" font-size="11.00" fill="#464e5a" text-anchor="start">M1</text>)"},
-      {0, -100, R"(<text x="8.00" y="50.00" font-size="11.00" fill="#464e5a" text-anchor="start">M1</text>)"},
-      {0, 0, R"(<text x="0.00" y="-8.00" font-size="11.00" fill="#464e5a" text-anchor="middle">M1</text>)"},
+      {100, 0, R"(<text x="550.00" y="492.00" font-size="11.00" fill="#464e5a" text-anchor="middle">M1</text>)"},
+      {-100, 0, R"(<text x="450.00" y="492.00" font-size="11.00" fill="#464e5a" text-anchor="middle">M1</text>)"},
+      {0, 100, R"(<text x="508.00" y="450.00" font-size="11.00" fill="#464e5a" text-anchor="start">M1</text>)"},
+      {0, -100, R"(<text x="508.00" y="550.00" font-size="11.00" fill="#464e5a" text-anchor="start">M1</text>)"},
+      {0, 0, R"(<text x="500.00" y="492.00" font-size="11.00" fill="#464e5a" text-anchor="middle">M1</text>)"},
   };
+  const DrawingTransform about = testing::offset_transform(1.0);
   for (const Case& c : cases) {
-    const std::string s = structure(two_nodes(c.x2, c.y2), true);
+    const std::string s = structure(two_nodes(c.x2, c.y2), true, about);
     EXPECT_NE(s.find(c.text), std::string::npos) << c.x2 << "," << c.y2 << "\n" << s;
   }
   core::Model labelled = two_nodes(100, 0);
   labelled.members[1].label = "  Beam ";
   labelled.nodes[2].label = "B";
-  const std::string s = structure(labelled, true);
+  const std::string s = structure(labelled, true, about);
   EXPECT_NE(s.find(">Beam</text>"), std::string::npos);
-  EXPECT_NE(s.find(R"(<text x="106.00" y="-6.00" font-size="11.00" fill="#464e5a" text-anchor="start">B</text>)"),
+  EXPECT_NE(s.find(R"(<text x="606.00" y="494.00" font-size="11.00" fill="#464e5a" text-anchor="start">B</text>)"),
             std::string::npos);
   EXPECT_NE(s.find(">N1</text>"), std::string::npos);
   const std::string unlabelled = structure(labelled, false);
@@ -151,8 +156,7 @@ TEST(StructureGroup, RestraintSymbolsBySet) {
         R"(<line x1="-16.00" y1="-7.20" x2="-16.00" y2="7.20")"}},
       {"rotation alone",
        {false, false, true, {}, 0.0},
-       {R"(<rect x="-4.80" y="3.00" width="9.60" height="9.60" fill="none" stroke="#3c4652")",
-        R"(<text x="0.00" y="23.60" font-size="8.80" fill="#3c4652" text-anchor="middle">rz</text>)"}},
+       {R"(<rect x="-4.80" y="3.00" width="9.60" height="9.60" fill="none" stroke="#3c4652")", ">rz</text>"}},
       {"ux with rz", {true, false, true, {}, 0.0}, {">ux rz</text>"}},
       {"uy with rz", {false, true, true, {}, 0.0}, {">uy rz</text>"}},
       // Inclined by 90°: the pinned triangle hangs to the right of the node.
@@ -172,6 +176,13 @@ TEST(StructureGroup, RestraintSymbolsBySet) {
     const std::string s = structure(model);
     for (const std::string& p : c.present) EXPECT_NE(s.find(p), std::string::npos) << c.what << ": " << p << "\n" << s;
   }
+  // The text is centred 23.6 px below the node (here drawn at the page point (500, 500)).
+  core::Model model = two_nodes(100, 0);
+  model.supports[1] = core::Support{false, false, true, {}, 0.0};
+  const std::string s = structure(model, false, testing::offset_transform(1.0));
+  EXPECT_NE(s.find(R"(<text x="500.00" y="523.60" font-size="8.80" fill="#3c4652" text-anchor="middle">rz</text>)"),
+            std::string::npos)
+      << s;
 }
 
 TEST(StructureGroup, SpringsWithoutRestraint) {

@@ -183,7 +183,12 @@ TEST(SvgSymbols, ArrowHasAHeadOfSevenPixels) {
 TEST(SvgSymbols, MomentArcTurnsThreeQuartersWithItsLabelBeside) {
   for (const bool ccw : {true, false}) {
     SvgWriter w;
-    svg_moment_arc(w, {100, 100}, ccw, "#000000", "3.00 kN·m");
+    DrawingTransform page;
+    page.width = 1200.0;
+    page.height = 850.0;
+    PageTexts texts(page, false);
+    svg_moment_arc(w, texts, {100, 100}, ccw, "#000000", "3.00 kN·m");
+    texts.write_texts(w);
     const std::string& s = w.content;
     // The arc starts at −45° (lower right on the page) whichever way it turns.
     ASSERT_EQ(s.rfind("<polyline points=\"111.31,111.31 ", 0), 0u) << s;

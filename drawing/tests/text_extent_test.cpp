@@ -1,0 +1,61 @@
+// Fitting a text into its room: the size it keeps, the smallest size, and the cut with "…".
+#include "text_extent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "corvalith/core/utf8.hpp"
+
+namespace corvalith::drawing {
+namespace {
+
+TEST(FittedText, KeepsShrinksOrCutsAtTheSmallestSize) {
+  const std::string line = "Units: length m, force kN, moment kN·m, distributed load kN/m";
+  const double width = text_width(line, 10.0);
+  struct Case {
+    const char* what;
+    std::string text;
+    double room;
+    double size;  // the size expected, or 0 for any size between 6 px and 10 px
+    bool cut;
+  };
+  const std::vector<Case> cases = {
+      {"fits", line, width, 10.0, false},
+      {"shrinks", line, 0.75 * width, 0.0, false},
+      {"shrinks to the smallest size", line, 0.6 * width, 6.0, false},
+      {"cut below the smallest size", line, 0.3 * width, 6.0, true},
+      {"cut between characters of two bytes", std::string(60, 'x') + "ÜÜÜÜÜÜÜÜÜÜ€€€€€€€€", 0.3 * width, 6.0, true},
+      {"a room too small for any character", line, 1.0, 6.0, true},
+  };
+  for (const Case& c : cases) {
+    const FittedText fitted = fitted_text(c.text, 10.0, c.room);
+    if (c.size > 0.0) {
+      EXPECT_EQ(fitted.font_size, c.size) << c.what;
+    } else {
+      EXPECT_GT(fitted.font_size, 6.0) << c.what;
+      EXPECT_LT(fitted.font_size, 10.0) << c.what;
+    }
+    EXPECT_TRUE(core::is_valid_utf8(fitted.text)) << c.what;
+    if (!c.cut) {
+      EXPECT_EQ(fitted.text, c.text) << c.what;
+      EXPECT_LE(text_width(fitted.text, fitted.font_size), c.room) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(fitted.text.ends_with("…")) << c.what << ": " << fitted.text;
+    const std::string start = fitted.text.substr(0, fitted.text.size() - std::string("…").size());
+    EXPECT_TRUE(c.text.starts_with(start)) << c.what << ": " << fitted.text;
+    EXPECT_FALSE(start.ends_with(' ')) << c.what << ": " << fitted.text;
+    if (start.empty()) continue;  // "…" alone, however small the room
+    EXPECT_LE(text_width(fitted.text, 6.0), c.room) << c.what;
+    // One more character (beyond the blanks dropped before the cut) would not fit.
+    std::size_t next = start.size();
+    while (c.text[next] == ' ') ++next;
+    next += core::utf8_step(c.text, next).length;
+    EXPECT_GT(text_width(c.text.substr(0, next) + "…", 6.0), c.room) << c.what << ": " << fitted.text;
+  }
+}
+
+}  // namespace
+}  // namespace corvalith::drawing
