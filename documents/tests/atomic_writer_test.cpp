@@ -85,7 +85,11 @@ class FaultyFiles : public io::FileSystem {
   core::Expected<void, io::IoError> sync_directory(const std::string& path) override {
     return real_->sync_directory(path);
   }
+  core::Expected<std::vector<std::string>, io::IoError> list_directory(const std::string& path) override {
+    return real_->list_directory(path);
+  }
   std::uint64_t process_id() override { return 4242; }
+  bool process_runs(std::uint64_t pid) override { return real_->process_runs(pid); }
   int creates = 0;                   ///< files made, with a name or without
   std::vector<std::string> created;  ///< the temporary names tried
 

@@ -35,6 +35,8 @@ class FaultyFileSystem final : public FileSystem {
   int fail_sync = 0;
   int fail_rename = 0;
   int fail_sync_directory = 0;
+  int fail_list = 0;    ///< errno for listing a directory
+  int fail_remove = 0;  ///< errno for every remove
   bool unnamed_files = true;  ///< false: the file system cannot make a file without a name
 
   int creates = 0;          ///< temporary names tried
@@ -92,13 +94,21 @@ class FaultyFileSystem final : public FileSystem {
     if (fail_rename != 0) return core::unexpected(io_error_from_errno(fail_rename));
     return os_->rename(from, to);
   }
-  core::Expected<void, IoError> remove(const std::string& path) override { return os_->remove(path); }
+  core::Expected<void, IoError> remove(const std::string& path) override {
+    if (fail_remove != 0) return core::unexpected(io_error_from_errno(fail_remove));
+    return os_->remove(path);
+  }
   core::Expected<void, IoError> sync_directory(const std::string& path) override {
     synced_directories.push_back(path);
     if (fail_sync_directory != 0) return core::unexpected(io_error_from_errno(fail_sync_directory));
     return os_->sync_directory(path);
   }
+  core::Expected<std::vector<std::string>, IoError> list_directory(const std::string& path) override {
+    if (fail_list != 0) return core::unexpected(io_error_from_errno(fail_list));
+    return os_->list_directory(path);
+  }
   std::uint64_t process_id() override { return 4242; }
+  bool process_runs(std::uint64_t pid) override { return os_->process_runs(pid); }
 
  private:
   std::unique_ptr<FileSystem> os_ = make_os_file_system();
