@@ -112,7 +112,7 @@ void remove_stale_temporaries(const std::string& target, const std::string& dire
   const TemporaryNameParser parse = options.temporary_names(target);
   for (const std::string& entry : *entries) {
     const std::optional<std::uint64_t> owner = parse(entry);
-    if (!owner || *owner == pid || files.process_runs(*owner)) continue;
+    if (!owner || *owner == pid || !files.process_ended(*owner)) continue;
     const std::string path = directory + entry;
     auto status = files.status(path, false);
     if (status && status->kind == FileKind::Regular) (void)files.remove(path);

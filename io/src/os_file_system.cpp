@@ -160,12 +160,11 @@ class OsFileSystem final : public FileSystem {
 
   std::uint64_t process_id() override { return static_cast<std::uint64_t>(::getpid()); }
 
-  bool process_runs(std::uint64_t pid) override {
-    // 0 would ask about the own process group, and an id beyond pid_t about another one after
-    // the cast: neither answers for this id, so it is kept as running.
-    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return true;
-    // EPERM: it runs under another user.
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+  bool process_ended(std::uint64_t pid) override {
+    // No process has id 0 or one beyond pid_t; asked, kill would answer for a whole group instead.
+    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+    // EPERM says that it runs under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
   }
 };
 

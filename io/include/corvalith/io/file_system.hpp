@@ -65,8 +65,9 @@ class FileSystem {
   /// The names of the directory's entries but "." and "..", in no particular order.
   virtual core::Expected<std::vector<std::string>, IoError> list_directory(const std::string& path) = 0;
   virtual std::uint64_t process_id() = 0;
-  /// Whether a process of this id may run on this machine: false only when it certainly does not.
-  virtual bool process_runs(std::uint64_t pid) = 0;
+  /// Whether the process of this id has certainly ended on this machine: true only for an id that a
+  /// process can have when no process has it now; any doubt answers false.
+  virtual bool process_ended(std::uint64_t pid) = 0;
 };
 
 /// The operating system's files.
