@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -26,7 +27,10 @@ std::filesystem::path make_test_directory(std::string_view prefix) {
   std::string name(prefix);
   name += std::to_string(::getpid());
   name += "-";
-  name += test != nullptr ? test->name() : "outside-a-test";
+  // A parameterised test is named "Case/0": one folder, not a folder left behind around it.
+  std::string test_name = test != nullptr ? test->name() : "outside-a-test";
+  std::replace(test_name.begin(), test_name.end(), '/', '-');
+  name += test_name;
   std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
