@@ -266,49 +266,33 @@ TEST_F(HostileFiles, AWriteRemovesOnlyTheTemporariesOfItsTargetThatEndedRunsLeft
   write("real/linked.json", "old");
   fs::create_symlink("real/linked.json", dir_ / "link.json");
   write("victim", "victim");
-  enum class Kind { File, Link, Directory };
-  struct Case {
-    std::string name;
-    Kind kind;
-    bool removed;
-  };
-  const std::vector<Case> cases = {
-      {".out.json.tmp." + ended + ".0", Kind::File, true},
-      {".out.json.tmp." + ended + ".31", Kind::File, true},
-      {".out.json.tmp." + running + ".0", Kind::File, false},
-      {".out.json.tmp." + ended + ".1", Kind::Link, false},
-      {".out.json.tmp." + ended + ".2", Kind::Directory, false},
-      {".out.json.tmp." + ended + ".32", Kind::File, false},  // names the writer never makes
-      {".out.json.tmp." + ended + ".03", Kind::File, false},
-      {".out.json.tmp.0" + ended + ".4", Kind::File, false},
-      {".out.json.tmp." + ended + ".5.bak", Kind::File, false},
-      {".out.json." + ended + "-0.tmp", Kind::File, false},   // the project saver's name
-      {".old.json.tmp." + ended + ".0", Kind::File, false},   // another target's
-      {".link.json.tmp." + ended + ".0", Kind::File, false},  // the writer replaces what the link names
-      {"real/.linked.json.tmp." + ended + ".0", Kind::File, true},
-      {".corvalith.tmp." + ended + ".0", Kind::File, true},  // a target whose name is not UTF-8
-  };
-  std::vector<std::string> kept{"frame.json", "link.json", "old.json", "real", "real/linked.json", "victim"};
-  for (const Case& c : cases) {
-    const fs::path path = dir_ / c.name;
-    if (c.kind == Kind::File) write(c.name, "left");
-    if (c.kind == Kind::Link) fs::create_symlink("victim", path);
-    if (c.kind == Kind::Directory) fs::create_directory(path);
-    if (!c.removed) kept.push_back(c.name);
-  }
-  kept.insert(kept.end(), {"bad\xff.json", "out.json"});
-  std::sort(kept.begin(), kept.end());
+  using Kind = corvalith::testing::PlantedEntry::Kind;
+  const std::vector<std::string> kept = corvalith::testing::plant_entries(
+      dir_,
+      {
+          {".out.json.tmp." + ended + ".0", Kind::File, true},
+          {".out.json.tmp." + ended + ".31", Kind::File, true},
+          {".out.json.tmp." + running + ".0", Kind::File, false},
+          {".out.json.tmp." + ended + ".1", Kind::Link, false},
+          {".out.json.tmp." + ended + ".2", Kind::Directory, false},
+          {".out.json.tmp." + ended + ".32", Kind::File, false},  // names the writer never makes
+          {".out.json.tmp." + ended + ".03", Kind::File, false},
+          {".out.json.tmp.0" + ended + ".4", Kind::File, false},
+          {".out.json.tmp." + ended + ".5.bak", Kind::File, false},
+          {".out.json." + ended + "-0.tmp", Kind::File, false},   // the project saver's name
+          {".old.json.tmp." + ended + ".0", Kind::File, false},   // another target's
+          {".link.json.tmp." + ended + ".0", Kind::File, false},  // the writer replaces what the link names
+          {"real/.linked.json.tmp." + ended + ".0", Kind::File, true},
+          {".corvalith.tmp." + ended + ".0", Kind::File, true},  // a target whose name is not UTF-8
+      },
+      "victim",
+      {"bad\xff.json", "frame.json", "link.json", "old.json", "out.json", "real", "real/linked.json", "victim"});
 
   for (const std::string target : {"out.json", "link.json", "bad\xff.json"}) {
     const auto r = run({"analyze", "frame.json", "--output", target});
     ASSERT_EQ(r.status, 0) << target << ": " << r.err;
   }
-  std::vector<std::string> left;
-  for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
-    left.push_back(entry.path().lexically_relative(dir_).string());
-  }
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, kept);
+  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
   EXPECT_TRUE(fs::is_directory(dir_ / (".out.json.tmp." + ended + ".2")));
   EXPECT_EQ(read_file(dir_ / "victim"), "victim");
   EXPECT_EQ(read_file(dir_ / "real/linked.json"), read_file(dir_ / "out.json"));

@@ -294,58 +294,35 @@ class RunningChild {
   pid_t pid_;
 };
 
-enum class Planted { File, Link, Directory };
-
-void plant(const fs::path& path, Planted kind) {
-  switch (kind) {
-    case Planted::File:
-      corvalith::testing::write_file(path, "left");
-      break;
-    case Planted::Link:
-      fs::create_symlink("victim", path);
-      break;
-    case Planted::Directory:
-      fs::create_directory(path);
-      break;
-  }
-}
-
 TEST_F(SaverTest, RemovesOnlyTheTemporariesOfItsTargetWhoseProcessEnded) {
   const RunningChild child;
   ASSERT_GT(child.pid(), 0);
   const std::string dead = std::to_string(corvalith::testing::kNoProcessId);
   const std::string running = std::to_string(child.pid());
   const std::string own = std::to_string(::getpid());
-  struct Case {
-    std::string name;
-    Planted kind;
-    bool removed;
-  };
-  const std::vector<Case> cases = {
-      {".project.json." + dead + "-0.tmp", Planted::File, true},
-      {".project.json." + dead + "-18446744073709551615.tmp", Planted::File, true},
-      {".project.json." + running + "-3.tmp", Planted::File, false},  // its process runs
-      {".project.json." + own + "-4.tmp", Planted::File, false},      // this process's own
-      {".project.json." + dead + "-1.tmp", Planted::Link, false},
-      {".project.json." + dead + "-2.tmp", Planted::Directory, false},
-      {".project.json." + dead + "-05.tmp", Planted::File, false},  // names the saver never makes
-      {".project.json.0" + dead + "-5.tmp", Planted::File, false},
-      {".project.json." + dead + "-6.tmp~", Planted::File, false},
-      {".project.json.tmp." + dead + ".0", Planted::File, false},  // the output writer's name
-      {".other.json." + dead + "-0.tmp", Planted::File, false},    // another target's
-      {"project.json." + dead + "-0.tmp", Planted::File, false},
-  };
+  using Kind = corvalith::testing::PlantedEntry::Kind;
   corvalith::testing::write_file(dir_ / "victim", "victim");
-  std::vector<std::string> kept{"project.json", "victim"};
-  for (const Case& c : cases) {
-    plant(dir_ / c.name, c.kind);
-    if (!c.removed) kept.push_back(c.name);
-  }
-  std::sort(kept.begin(), kept.end());
+  const std::vector<std::string> kept = corvalith::testing::plant_entries(
+      dir_,
+      {
+          {".project.json." + dead + "-0.tmp", Kind::File, true},
+          {".project.json." + dead + "-18446744073709551615.tmp", Kind::File, true},
+          {".project.json." + running + "-3.tmp", Kind::File, false},  // its process runs
+          {".project.json." + own + "-4.tmp", Kind::File, false},      // this process's own
+          {".project.json." + dead + "-1.tmp", Kind::Link, false},
+          {".project.json." + dead + "-2.tmp", Kind::Directory, false},
+          {".project.json." + dead + "-05.tmp", Kind::File, false},  // names the saver never makes
+          {".project.json.0" + dead + "-5.tmp", Kind::File, false},
+          {".project.json." + dead + "-6.tmp~", Kind::File, false},
+          {".project.json.tmp." + dead + ".0", Kind::File, false},  // the output writer's name
+          {".other.json." + dead + "-0.tmp", Kind::File, false},    // another target's
+          {"project.json." + dead + "-0.tmp", Kind::File, false},
+      },
+      "victim", {"project.json", "victim"});
 
   ASSERT_TRUE(save_project(target_, small_project()));
   EXPECT_EQ(read_file(target_), serialize_project(small_project()).value());
-  EXPECT_EQ(directory_entries(), kept);
+  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
   EXPECT_EQ(read_file(dir_ / "victim"), "victim");
 }
 
@@ -356,18 +333,19 @@ TEST_F(SaverTest, TheTemporariesRemovedAreThoseOfThePathSavedTo) {
   fs::create_directories(dir_ / "real");
   corvalith::testing::write_file(dir_ / "real/project.json", "real");
   fs::create_symlink("real/project.json", dir_ / "link.json");
-  for (const std::string& name : {".link.json." + dead + "-0.tmp", "real/.project.json." + dead + "-0.tmp",
-                                  ".bad\xEF\xBF\xBD.json." + dead + "-0.tmp", ".bad\xFF.json." + dead + "-0.tmp"}) {
-    corvalith::testing::write_file(dir_ / name, "left");
-  }
+  using Kind = corvalith::testing::PlantedEntry::Kind;
+  const std::vector<std::string> kept =
+      corvalith::testing::plant_entries(dir_,
+                                        {
+                                            {".link.json." + dead + "-0.tmp", Kind::File, true},
+                                            {"real/.project.json." + dead + "-0.tmp", Kind::File, false},
+                                            {".bad\xEF\xBF\xBD.json." + dead + "-0.tmp", Kind::File, true},
+                                            {".bad\xFF.json." + dead + "-0.tmp", Kind::File, false},
+                                        },
+                                        "", {"bad\xFF.json", "link.json", "project.json", "real", "real/project.json"});
   ASSERT_TRUE(save_project(dir_ / "link.json", small_project()));
   ASSERT_TRUE(save_project(dir_ / "bad\xFF.json", small_project()));
-  EXPECT_EQ(directory_entries(), (std::vector<std::string>{".bad\xFF.json." + dead + "-0.tmp", "bad\xFF.json",
-                                                           "link.json", "project.json", "real"}));
-  std::vector<std::string> real;
-  for (const auto& entry : fs::directory_iterator(dir_ / "real")) real.push_back(entry.path().filename().string());
-  std::sort(real.begin(), real.end());
-  EXPECT_EQ(real, (std::vector<std::string>{".project.json." + dead + "-0.tmp", "project.json"}));
+  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
 }
 
 TEST(SaverPaths, PathWithoutFileNameCreatesNothing) {

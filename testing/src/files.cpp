@@ -1,4 +1,4 @@
-// Whole-file reading and writing, and the per-test scratch folders.
+// Whole-file reading and writing, the per-test scratch folders and what tests plant in them.
 
 #include "corvalith/testing/files.hpp"
 
@@ -35,6 +35,36 @@ std::filesystem::path make_test_directory(std::string_view prefix) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+std::vector<std::string> plant_entries(const std::filesystem::path& dir, const std::vector<PlantedEntry>& entries,
+                                       const std::filesystem::path& link_target, std::vector<std::string> present) {
+  for (const PlantedEntry& entry : entries) {
+    const std::filesystem::path path = dir / entry.name;
+    switch (entry.kind) {
+      case PlantedEntry::Kind::File:
+        write_file(path, "left");
+        break;
+      case PlantedEntry::Kind::Link:
+        std::filesystem::create_symlink(link_target, path);
+        break;
+      case PlantedEntry::Kind::Directory:
+        std::filesystem::create_directory(path);
+        break;
+    }
+    if (!entry.removed) present.push_back(entry.name);
+  }
+  std::sort(present.begin(), present.end());
+  return present;
+}
+
+std::vector<std::string> entries_below(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    names.push_back(entry.path().lexically_relative(dir).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace corvalith::testing
