@@ -242,16 +242,21 @@ TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndAtMostCompl
   }
 
   // The next complete run removes every temporary whose process has ended. A killed run's id
-  // that another process has taken since is still running, and its temporary rightly stays.
+  // that another process has taken since keeps its temporary; one that is free before the run
+  // stays free while it runs, for the kernel hands ids out in turn and comes back to one only
+  // after a whole round of them.
+  std::set<std::string> ended;
+  for (const std::string& name : temporaries_left) {
+    const std::optional<pid_t> owner = temporary_of_out_json(name, killed);
+    if (fs::exists(fs::symlink_status(dir_ / name)) && ::kill(*owner, 0) != 0 && errno == ESRCH) ended.insert(name);
+  }
   const auto finished = run(args);
   ASSERT_EQ(finished.status, 0) << finished.err << replay;
   EXPECT_EQ(read_file(dir_ / "out.json"), complete) << replay;
   for (const std::string& name : sorted_entries(dir_)) {
     if (own_files.contains(name)) continue;
-    const std::optional<pid_t> owner = temporary_of_out_json(name, killed);
-    ASSERT_TRUE(owner) << name << " after a complete run, " << replay;
-    EXPECT_TRUE(::kill(*owner, 0) == 0 || errno == EPERM)
-        << name << " of an ended process after a complete run, " << replay;
+    EXPECT_TRUE(temporary_of_out_json(name, killed)) << name << " after a complete run, " << replay;
+    EXPECT_FALSE(ended.contains(name)) << name << " of an ended process after a complete run, " << replay;
   }
   std::printf("%d runs killed within %lld us, %s: %d left the old file, %d the new one; %zu complete temporaries\n",
               runs, static_cast<long long>(longest), replay.c_str(), kept_old, runs - kept_old,
