@@ -258,7 +258,7 @@ TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndAtMostCompl
     EXPECT_TRUE(temporary_of_out_json(name, killed)) << name << " after a complete run, " << replay;
     EXPECT_FALSE(ended.contains(name)) << name << " of an ended process after a complete run, " << replay;
   }
-  std::printf("%d runs killed within %lld us, %s: %d left the old file, %d the new one; %zu complete temporaries\n",
+  std::printf("%d runs killed within %lld us, %s: %d left the old file, %d the new one; %zu temporaries were left\n",
               runs, static_cast<long long>(longest), replay.c_str(), kept_old, runs - kept_old,
               temporaries_left.size());
 }
