@@ -1,7 +1,8 @@
 // The built program against hostile paths: endless and huge inputs, output
-// targets that are links or devices, every temporary name taken, and runs
-// killed while they write.
+// targets that are links or devices, every temporary name taken, runs killed
+// while they write, and what killed runs left behind.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,18 +11,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <set>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "corvalith/io/project_saver.hpp"
 #include "corvalith/testing/files.hpp"
 #include "corvalith/testing/model_builder.hpp"
 #include "corvalith/testing/process_runner.hpp"
+#include "corvalith/testing/seed.hpp"
 
 namespace corvalith::cli {
 namespace {
@@ -161,42 +168,139 @@ TEST_F(HostileFiles, EveryTemporaryNameTakenIsTheWritersOwnError) {
   EXPECT_FALSE(fs::exists(dir_ / "out.json"));
 }
 
-TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndNoTemporary) {
+// The process id in the name of a temporary that the output writer made for out.json in one of
+// the processes, or none.
+std::optional<pid_t> temporary_of_out_json(const std::string& name, const std::set<pid_t>& processes) {
+  for (const pid_t pid : processes) {
+    for (int attempt = 0; attempt < 32; ++attempt) {
+      if (name == ".out.json.tmp." + std::to_string(pid) + "." + std::to_string(attempt)) return pid;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether the file system of the directory makes files without a name, as the writer asks it to.
+bool makes_unnamed_files(const fs::path& dir) {
+  const int fd = ::open(dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndAtMostCompleteTemporaries) {
+  // What the README promises: the target holds the old bytes or the whole new ones; a run killed
+  // between naming its complete temporary and the rename leaves that temporary, and the next
+  // run that writes the target removes it. Where files without a name cannot be made, a killed
+  // run may leave the beginning of the document under a temporary name instead.
   ASSERT_TRUE(io::save_project(dir_ / "big.json", sway_frame(40, 40)));
   const std::vector<std::string> args{"analyze", "big.json", "--output", "out.json"};
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(run(args).status, 0);
   const auto whole_run = std::chrono::steady_clock::now() - started;
-  // As many runs as fit in a few seconds (10 to 50, fewer for a slow sanitized build);
-  // CORVALITH_KILLED_RUNS asks for a given number, such as 200.
+  const std::string complete = read_file(dir_ / "out.json");
+  ASSERT_GT(complete.size(), std::size_t{1} << 20);
+  const bool unnamed_files = makes_unnamed_files(dir_);
+  if (!unnamed_files) std::printf("%s makes no files without a name: partial temporaries are allowed\n", dir_.c_str());
+
+  // The time of that run chooses only how many runs there are and when each is killed, never
+  // what they must leave: as many as fit in a few seconds (10 to 50), or CORVALITH_KILLED_RUNS.
   const char* asked = std::getenv("CORVALITH_KILLED_RUNS");
   const long long run_ms = std::chrono::duration_cast<std::chrono::milliseconds>(whole_run).count();
   const int runs = asked != nullptr ? std::atoi(asked) : static_cast<int>(std::clamp(8000 / (run_ms + 1), 10LL, 50LL));
-  const std::string complete = read_file(dir_ / "out.json");
-  ASSERT_GT(complete.size(), std::size_t{1} << 20);
-
-  const unsigned seed = std::random_device{}();
+  const std::uint32_t seed = corvalith::testing::test_seed();
+  const std::string replay = corvalith::testing::seed_note(seed);
   std::mt19937 random(seed);
   const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(whole_run * 11 / 10).count();
   std::uniform_int_distribution<long long> moment(0, longest);
+
+  const std::set<std::string> own_files{"big.json", "frame.json", "old.json", "out.json"};
+  std::set<pid_t> killed;
+  std::set<std::string> temporaries_left;
   int kept_old = 0;
   for (int i = 0; i < runs; ++i) {
+    const std::string run_of = "run " + std::to_string(i) + " of " + replay;
     write("out.json", "old");
     const pid_t pid = corvalith::testing::start_cli(args, dir_.string());
-    ASSERT_GT(pid, 0);
+    ASSERT_GT(pid, 0) << run_of;
+    killed.insert(pid);
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     ::kill(pid, SIGKILL);
     int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid) << run_of;
     const std::string left = read_file(dir_ / "out.json");
-    ASSERT_TRUE(left == "old" || left == complete)
-        << "run " << i << " of seed " << seed << " left " << left.size() << " bytes";
+    ASSERT_TRUE(left == "old" || left == complete) << run_of << " left " << left.size() << " bytes in out.json";
     kept_old += left == "old" ? 1 : 0;
-    ASSERT_EQ(sorted_entries(dir_), (std::vector<std::string>{"big.json", "frame.json", "old.json", "out.json"}))
-        << "run " << i << " of seed " << seed;
+    for (const std::string& name : sorted_entries(dir_)) {
+      if (own_files.contains(name)) continue;
+      ASSERT_TRUE(temporary_of_out_json(name, killed)) << run_of << " left " << name;
+      ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / name))) << run_of << " left " << name;
+      const std::string bytes = read_file(dir_ / name);
+      ASSERT_TRUE(bytes == complete || (!unnamed_files && complete.starts_with(bytes)))
+          << run_of << " left " << name << " with " << bytes.size() << " of " << complete.size() << " bytes";
+      temporaries_left.insert(name);
+    }
   }
-  std::printf("%d runs killed within %lld us: %d left the old file, %d the new one\n", runs,
-              static_cast<long long>(longest), kept_old, runs - kept_old);
+
+  // The next complete run removes every temporary whose process has ended. A killed run's id
+  // that another process has taken since keeps its temporary; one that is free before the run
+  // stays free while it runs, for the kernel hands ids out in turn and comes back to one only
+  // after a whole round of them.
+  std::set<std::string> ended;
+  for (const std::string& name : temporaries_left) {
+    const std::optional<pid_t> owner = temporary_of_out_json(name, killed);
+    if (fs::exists(fs::symlink_status(dir_ / name)) && ::kill(*owner, 0) != 0 && errno == ESRCH) ended.insert(name);
+  }
+  const auto finished = run(args);
+  ASSERT_EQ(finished.status, 0) << finished.err << replay;
+  EXPECT_EQ(read_file(dir_ / "out.json"), complete) << replay;
+  for (const std::string& name : sorted_entries(dir_)) {
+    if (own_files.contains(name)) continue;
+    EXPECT_TRUE(temporary_of_out_json(name, killed)) << name << " after a complete run, " << replay;
+    EXPECT_FALSE(ended.contains(name)) << name << " of an ended process after a complete run, " << replay;
+  }
+  std::printf("%d runs killed within %lld us, %s: %d left the old file, %d the new one; %zu temporaries were left\n",
+              runs, static_cast<long long>(longest), replay.c_str(), kept_old, runs - kept_old,
+              temporaries_left.size());
+}
+
+TEST_F(HostileFiles, AWriteRemovesOnlyTheTemporariesOfItsTargetThatEndedRunsLeft) {
+  // The test itself runs while the program writes: its id stands for a run still writing.
+  const std::string ended = std::to_string(corvalith::testing::kNoProcessId);
+  const std::string running = std::to_string(::getpid());
+  fs::create_directories(dir_ / "real");
+  write("real/linked.json", "old");
+  fs::create_symlink("real/linked.json", dir_ / "link.json");
+  write("victim", "victim");
+  using Kind = corvalith::testing::PlantedEntry::Kind;
+  const std::vector<std::string> kept = corvalith::testing::plant_entries(
+      dir_,
+      {
+          {".out.json.tmp." + ended + ".0", Kind::File, true},
+          {".out.json.tmp." + ended + ".31", Kind::File, true},
+          {".out.json.tmp." + running + ".0", Kind::File, false},
+          {".out.json.tmp." + ended + ".1", Kind::Link, false},
+          {".out.json.tmp." + ended + ".2", Kind::Directory, false},
+          {".out.json.tmp." + ended + ".32", Kind::File, false},  // names the writer never makes
+          {".out.json.tmp." + ended + ".03", Kind::File, false},
+          {".out.json.tmp.0" + ended + ".4", Kind::File, false},
+          {".out.json.tmp." + ended + ".5.bak", Kind::File, false},
+          {".out.json." + ended + "-0.tmp", Kind::File, false},   // the project saver's name
+          {".old.json.tmp." + ended + ".0", Kind::File, false},   // another target's
+          {".link.json.tmp." + ended + ".0", Kind::File, false},  // the writer replaces what the link names
+          {"real/.linked.json.tmp." + ended + ".0", Kind::File, true},
+          {".corvalith.tmp." + ended + ".0", Kind::File, true},  // a target whose name is not UTF-8
+      },
+      "victim",
+      {"bad\xff.json", "frame.json", "link.json", "old.json", "out.json", "real", "real/linked.json", "victim"});
+
+  for (const std::string target : {"out.json", "link.json", "bad\xff.json"}) {
+    const auto r = run({"analyze", "frame.json", "--output", target});
+    ASSERT_EQ(r.status, 0) << target << ": " << r.err;
+  }
+  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
+  EXPECT_TRUE(fs::is_directory(dir_ / (".out.json.tmp." + ended + ".2")));
+  EXPECT_EQ(read_file(dir_ / "victim"), "victim");
+  EXPECT_EQ(read_file(dir_ / "real/linked.json"), read_file(dir_ / "out.json"));
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <sstream>
 
 #include "corvalith/io/project_saver.hpp"
@@ -85,7 +87,11 @@ class FaultyFiles : public io::FileSystem {
   core::Expected<void, io::IoError> sync_directory(const std::string& path) override {
     return real_->sync_directory(path);
   }
+  core::Expected<std::vector<std::string>, io::IoError> list_directory(const std::string& path) override {
+    return real_->list_directory(path);
+  }
   std::uint64_t process_id() override { return 4242; }
+  bool process_ended(std::uint64_t pid) override { return real_->process_ended(pid); }
   int creates = 0;                   ///< files made, with a name or without
   std::vector<std::string> created;  ///< the temporary names tried
 
@@ -100,6 +106,26 @@ TEST(TemporaryOutputPath, NamesTheTargetProcessAndAttempt) {
   EXPECT_EQ(temporary_output_path("report.docx", 7, 3), "./.report.docx.tmp.7.3");
   EXPECT_EQ(temporary_output_path("out/..", 7, 0), "out/.corvalith.tmp.7.0");
   EXPECT_EQ(temporary_output_path("bad\xff", 7, 0), "./.corvalith.tmp.7.0");
+}
+
+TEST(TemporaryOutputPath, OnlyTheNamesMadeForATargetAreRecognisedAsItsOwn) {
+  for (const std::string target : {"out/frame.svg", "report.docx", "out/..", "bad\xff", "dir/corvalith"}) {
+    const io::TemporaryNameParser own = temporary_output_names(target);
+    for (const std::uint64_t pid : {std::uint64_t{1}, std::uint64_t{4242}, UINT64_MAX}) {
+      for (const int attempt : {0, 31}) {
+        const std::string name = fs::path(temporary_output_path(target, pid, attempt)).filename().string();
+        EXPECT_EQ(own(name), std::optional<std::uint64_t>(pid)) << name;
+      }
+      // No attempt beyond the 32 the writer makes.
+      EXPECT_EQ(own(fs::path(temporary_output_path(target, pid, 32)).filename().string()), std::nullopt) << target;
+    }
+  }
+  const io::TemporaryNameParser frame = temporary_output_names("out/frame.svg");
+  for (const std::string other : {"out/frame.svg.bak", "out/frame", "out/..", "out/Frame.svg"}) {
+    EXPECT_EQ(frame(fs::path(temporary_output_path(other, 7, 0)).filename().string()), std::nullopt) << other;
+  }
+  // A target without a UTF-8 file name shares the fallback word with every other such target.
+  EXPECT_EQ(temporary_output_names("bad\xfe")(".corvalith.tmp.7.0"), std::optional<std::uint64_t>(7));
 }
 
 TEST_F(AtomicWriterTest, ReplacesTheTargetWithTheWholeText) {

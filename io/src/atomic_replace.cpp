@@ -100,6 +100,25 @@ core::Expected<std::string, IoError> take_temporary_name(const std::string& targ
   return core::unexpected(options.names_taken_error.value_or(last_error));
 }
 
+// Removes what earlier runs, killed between naming a complete temporary and renaming it, left
+// beside this target. Only a regular file under one of this target's temporary names whose
+// process certainly ended goes: never a link, a directory or the file of a process that runs.
+// Best effort: nothing here can fail the replace.
+void remove_stale_temporaries(const std::string& target, const std::string& directory, std::uint64_t pid,
+                              FileSystem& files, const ReplaceOptions& options) {
+  if (!options.temporary_names) return;
+  auto entries = files.list_directory(directory.empty() ? "." : directory);
+  if (!entries) return;
+  const TemporaryNameParser parse = options.temporary_names(target);
+  for (const std::string& entry : *entries) {
+    const std::optional<std::uint64_t> owner = parse(entry);
+    if (!owner || *owner == pid || !files.process_ended(*owner)) continue;
+    const std::string path = directory + entry;
+    auto status = files.status(path, false);
+    if (status && status->kind == FileKind::Regular) (void)files.remove(path);
+  }
+}
+
 core::Expected<void, IoError> write_in_place(const std::string& path, const ByteProducer& produce, FileSystem& files) {
   CORVALITH_TRY(handle, files.open_existing(path));
   auto written = produce_into(files, handle, produce);
@@ -141,6 +160,7 @@ core::Expected<void, IoError> replace_file(const std::string& target, const Byte
 
   const std::uint64_t pid = files.process_id();
   const std::string directory = directory_part(resolved.path);
+  remove_stale_temporaries(resolved.path, directory, pid, files, options);
   Temporary temporary;
   auto unnamed = files.create_unnamed(directory.empty() ? "." : directory, 0666);
   const bool named_when_complete = unnamed.has_value();

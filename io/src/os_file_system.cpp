@@ -1,11 +1,16 @@
 // The FileSystem seam on the operating system's calls.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 
+#include <limits>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvalith/io/file_system.hpp"
@@ -137,7 +142,30 @@ class OsFileSystem final : public FileSystem {
     return {};
   }
 
+  core::Expected<std::vector<std::string>, IoError> list_directory(const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
+    const std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(path.c_str()), &::closedir);
+    if (!directory) return core::unexpected(io_error_from_errno(errno));
+    std::vector<std::string> names;
+    while (true) {
+      errno = 0;
+      const dirent* entry = ::readdir(directory.get());
+      if (entry == nullptr) break;
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+    }
+    if (errno != 0) return core::unexpected(io_error_from_errno(errno));
+    return names;
+  }
+
   std::uint64_t process_id() override { return static_cast<std::uint64_t>(::getpid()); }
+
+  bool process_ended(std::uint64_t pid) override {
+    // No process has id 0 or one beyond pid_t; asked, kill would answer for a whole group instead.
+    if (pid == 0 || pid > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+    // EPERM says that it runs under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  }
 };
 
 }  // namespace

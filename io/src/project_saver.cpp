@@ -4,10 +4,9 @@
 
 #include <atomic>
 
-#include <fmt/format.h>
-
 #include "corvalith/core/utf8.hpp"
 #include "corvalith/io/atomic_replace.hpp"
+#include "corvalith/io/temporary_name.hpp"
 #include "schema_v1/json_writer.hpp"
 #include "schema_v1/project_conversion.hpp"
 #include "schema_v1/project_file_v1.hpp"
@@ -42,6 +41,11 @@ std::optional<TargetParts> split_target(const std::string& path) {
   return parts;
 }
 
+// ".{name}.{pid}-{counter}.tmp", the one grammar by which the names are made and recognised.
+TemporaryName saver_temporary_name(const std::optional<TargetParts>& parts) {
+  return TemporaryName{"." + core::lossy_utf8(parts ? parts->file_name : std::string("corvalith")) + ".", "-", ".tmp"};
+}
+
 }  // namespace
 
 core::Expected<std::string, ProjectFileError> serialize_project(const Project& project) {
@@ -60,9 +64,14 @@ core::Expected<void, IoError> replace_file_durably(const std::filesystem::path& 
   options.temporary_path = [](const std::string& target, std::uint64_t pid, int) {
     const auto parts = split_target(target);
     const std::uint64_t counter = temporary_name_counter.fetch_add(1);
-    const std::string name = parts ? parts->file_name : std::string("corvalith");
-    return (parts ? parts->directory : std::string()) +
-           fmt::format(".{}.{}-{}.tmp", core::lossy_utf8(name), pid, counter);
+    return (parts ? parts->directory : std::string()) + saver_temporary_name(parts).format(pid, counter);
+  };
+  options.temporary_names = [](const std::string& target) -> TemporaryNameParser {
+    return [name = saver_temporary_name(split_target(target))](std::string_view entry) -> std::optional<std::uint64_t> {
+      const auto numbers = name.parse(entry);
+      if (!numbers) return std::nullopt;
+      return numbers->pid;
+    };
   };
   options.attempts = kTemporaryNameAttempts;
   options.sync_directory = true;

@@ -1,9 +1,12 @@
-// The operating system's file seam refuses a path that holds a NUL character in every call.
+// The operating system's file seam: it refuses a path that holds a NUL character in every
+// call, lists directories and tells which processes have ended.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/testing/files.hpp"
+#include "corvalith/testing/process_runner.hpp"
 
 namespace corvalith::io {
 namespace {
@@ -57,6 +61,7 @@ TEST(OsFileSystem, EveryCallRefusesAPathHoldingANul) {
       {"rename onto", [&] { return files->rename((dir / "other").string(), victim); }},
       {"remove", [&] { return files->remove(victim); }},
       {"sync_directory", [&] { return files->sync_directory(directory); }},
+      {"list_directory", [&] { return outcome_of(*files, files->list_directory(directory)); }},
   };
   for (const Case& c : cases) {
     const auto result = c.run();
@@ -72,6 +77,41 @@ TEST(OsFileSystem, EveryCallRefusesAPathHoldingANul) {
   EXPECT_EQ(corvalith::testing::read_file(dir / "victim"), "kept");
   EXPECT_EQ(corvalith::testing::read_file(dir / "other"), "other");
   fs::remove_all(dir);
+}
+
+TEST(OsFileSystem, ListsEveryEntryOnce) {
+  const fs::path dir = corvalith::testing::make_test_directory("corvalith-io-files-");
+  const auto files = make_os_file_system();
+  auto empty = files->list_directory(dir.string());
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  // More entries than one read of the directory returns.
+  std::vector<std::string> made;
+  made.reserve(3001);
+  for (int i = 0; i < 3000; ++i) made.push_back(".entry-" + std::to_string(i));
+  for (const std::string& name : made) corvalith::testing::write_file(dir / name, "");
+  fs::create_directory(dir / "sub");
+  made.push_back("sub");
+  auto listed = files->list_directory(dir.string());
+  ASSERT_TRUE(listed);
+  std::sort(listed->begin(), listed->end());
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(*listed, made);
+  auto missing = files->list_directory((dir / "missing").string());
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().os_error, ENOENT);
+  fs::remove_all(dir);
+}
+
+TEST(OsFileSystem, OnlyAProcessIdThatNoProcessHasNowHasEnded) {
+  const auto files = make_os_file_system();
+  EXPECT_TRUE(files->process_ended(corvalith::testing::kNoProcessId));
+  EXPECT_FALSE(files->process_ended(static_cast<std::uint64_t>(::getpid())));
+  EXPECT_FALSE(files->process_ended(1));  // init runs, under another user where the test is not root
+  // Ids that no process can have: kill would answer for a process group, or for a truncated id.
+  EXPECT_FALSE(files->process_ended(0));
+  EXPECT_FALSE(files->process_ended((std::uint64_t{1} << 32) + corvalith::testing::kNoProcessId));
+  EXPECT_FALSE(files->process_ended(UINT64_MAX));
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ class ScriptedFiles final : public FileSystem {
   core::Expected<void, IoError> rename(const std::string&, const std::string&) override { return {}; }
   core::Expected<void, IoError> remove(const std::string&) override { return {}; }
   core::Expected<void, IoError> sync_directory(const std::string&) override { return {}; }
+  core::Expected<std::vector<std::string>, IoError> list_directory(const std::string&) override { return refused(); }
   std::uint64_t process_id() override { return 1; }
+  bool process_ended(std::uint64_t) override { return false; }
 
  private:
   static core::Unexpected<IoError> refused() { return core::unexpected(IoError{0, "not here"}); }

@@ -2,21 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
 #include "corvalith/testing/files.hpp"
+#include "corvalith/testing/process_runner.hpp"
 
 namespace corvalith::io {
 namespace {
@@ -35,6 +41,8 @@ class FaultyFileSystem final : public FileSystem {
   int fail_sync = 0;
   int fail_rename = 0;
   int fail_sync_directory = 0;
+  int fail_list = 0;          ///< errno for listing a directory
+  int fail_remove = 0;        ///< errno for every remove
   bool unnamed_files = true;  ///< false: the file system cannot make a file without a name
 
   int creates = 0;          ///< temporary names tried
@@ -92,13 +100,23 @@ class FaultyFileSystem final : public FileSystem {
     if (fail_rename != 0) return core::unexpected(io_error_from_errno(fail_rename));
     return os_->rename(from, to);
   }
-  core::Expected<void, IoError> remove(const std::string& path) override { return os_->remove(path); }
+  core::Expected<void, IoError> remove(const std::string& path) override {
+    if (fail_remove != 0) return core::unexpected(io_error_from_errno(fail_remove));
+    return os_->remove(path);
+  }
   core::Expected<void, IoError> sync_directory(const std::string& path) override {
     synced_directories.push_back(path);
     if (fail_sync_directory != 0) return core::unexpected(io_error_from_errno(fail_sync_directory));
     return os_->sync_directory(path);
   }
+  core::Expected<std::vector<std::string>, IoError> list_directory(const std::string& path) override {
+    if (fail_list != 0) return core::unexpected(io_error_from_errno(fail_list));
+    return os_->list_directory(path);
+  }
   std::uint64_t process_id() override { return 4242; }
+  /// Its own made-up id has no process behind it, so that only the rule about the saver's own id
+  /// keeps the temporaries that carry it.
+  bool process_ended(std::uint64_t pid) override { return pid == process_id() || os_->process_ended(pid); }
 
  private:
   std::unique_ptr<FileSystem> os_ = make_os_file_system();
@@ -193,19 +211,30 @@ struct Fault {
   std::string error;  ///< the I/O error's text
 };
 
-// Each fault, on a file system that makes files without a name and on one that cannot.
-class SaverFault : public SaverTest, public ::testing::WithParamInterface<std::tuple<Fault, bool>> {};
+// The name of a temporary that a killed save of project.json left, its process long gone.
+std::string stale_temporary() {
+  return ".project.json." + std::to_string(corvalith::testing::kNoProcessId) + "-0.tmp";
+}
+
+// Each fault, on a file system that makes files without a name and on one that cannot, with a
+// stale temporary beside the target and a directory that can be listed or not.
+class SaverFault : public SaverTest, public ::testing::WithParamInterface<std::tuple<Fault, bool, bool>> {};
 
 TEST_P(SaverFault, KeepsTheOldFileAndRemovesTheTemporary) {
-  const auto& [fault, unnamed_files] = GetParam();
+  const auto& [fault, unnamed_files, listable] = GetParam();
+  corvalith::testing::write_file(dir_ / stale_temporary(), "killed");
   FaultyFileSystem files;
   files.unnamed_files = unnamed_files;
+  files.fail_list = listable ? 0 : EACCES;
   fault.inject(files);
   auto saved = save_project(target_, small_project(), files);
   ASSERT_FALSE(saved);
+  // The clean-up of what others left never changes the error.
   EXPECT_EQ(project_file_error_display(saved.error()), "cannot write " + target_.string() + ": " + fault.error);
   EXPECT_EQ(read_file(target_), "old content\n");
-  EXPECT_EQ(directory_entries(), std::vector<std::string>{"project.json"});
+  const std::vector<std::string> left =
+      listable ? std::vector<std::string>{"project.json"} : std::vector<std::string>{stale_temporary(), "project.json"};
+  EXPECT_EQ(directory_entries(), left);
 }
 
 const Fault kFaults[] = {
@@ -218,7 +247,106 @@ const Fault kFaults[] = {
           "Invalid cross-device link (os error 18)"},
     Fault{"every name taken", [](FaultyFileSystem& f) { f.taken_names = 64; }, "File exists (os error 17)"}};
 
-INSTANTIATE_TEST_SUITE_P(Steps, SaverFault, ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Steps, SaverFault,
+                         ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool(), ::testing::Bool()));
+
+TEST_F(SaverTest, ACleanUpThatFailsNeverFailsTheSave) {
+  for (const auto& [what, inject] : std::vector<std::pair<std::string, void (*)(FaultyFileSystem&)>>{
+           {"listing", [](FaultyFileSystem& f) { f.fail_list = EIO; }},
+           {"removal", [](FaultyFileSystem& f) { f.fail_remove = EPERM; }}}) {
+    corvalith::testing::write_file(dir_ / stale_temporary(), "killed");
+    FaultyFileSystem files;
+    inject(files);
+    ASSERT_TRUE(save_project(target_, small_project(), files)) << what;
+    EXPECT_EQ(read_file(target_), serialize_project(small_project()).value()) << what;
+    EXPECT_EQ(directory_entries(), (std::vector<std::string>{stale_temporary(), "project.json"})) << what;
+  }
+}
+
+TEST_F(SaverTest, NeverRemovesATemporaryWithItsOwnProcessId) {
+  // Another save of this process may be writing it, whatever the system says of the id.
+  corvalith::testing::write_file(dir_ / ".project.json.4242-9.tmp", "mine");
+  corvalith::testing::write_file(dir_ / stale_temporary(), "killed");
+  FaultyFileSystem files;
+  ASSERT_TRUE(save_project(target_, small_project(), files));
+  EXPECT_EQ(directory_entries(), (std::vector<std::string>{".project.json.4242-9.tmp", "project.json"}));
+}
+
+// A child that waits until it is killed: a process that certainly runs while the test looks.
+class RunningChild {
+ public:
+  RunningChild() : pid_(::fork()) {
+    if (pid_ == 0) {
+      ::pause();
+      ::_exit(0);
+    }
+  }
+  ~RunningChild() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  RunningChild(const RunningChild&) = delete;
+  RunningChild& operator=(const RunningChild&) = delete;
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_;
+};
+
+TEST_F(SaverTest, RemovesOnlyTheTemporariesOfItsTargetWhoseProcessEnded) {
+  const RunningChild child;
+  ASSERT_GT(child.pid(), 0);
+  const std::string dead = std::to_string(corvalith::testing::kNoProcessId);
+  const std::string running = std::to_string(child.pid());
+  const std::string own = std::to_string(::getpid());
+  using Kind = corvalith::testing::PlantedEntry::Kind;
+  corvalith::testing::write_file(dir_ / "victim", "victim");
+  const std::vector<std::string> kept = corvalith::testing::plant_entries(
+      dir_,
+      {
+          {".project.json." + dead + "-0.tmp", Kind::File, true},
+          {".project.json." + dead + "-18446744073709551615.tmp", Kind::File, true},
+          {".project.json." + running + "-3.tmp", Kind::File, false},  // its process runs
+          {".project.json." + own + "-4.tmp", Kind::File, false},      // this process's own
+          {".project.json." + dead + "-1.tmp", Kind::Link, false},
+          {".project.json." + dead + "-2.tmp", Kind::Directory, false},
+          {".project.json." + dead + "-05.tmp", Kind::File, false},  // names the saver never makes
+          {".project.json.0" + dead + "-5.tmp", Kind::File, false},
+          {".project.json." + dead + "-6.tmp~", Kind::File, false},
+          {".project.json.tmp." + dead + ".0", Kind::File, false},  // the output writer's name
+          {".other.json." + dead + "-0.tmp", Kind::File, false},    // another target's
+          {"project.json." + dead + "-0.tmp", Kind::File, false},
+      },
+      "victim", {"project.json", "victim"});
+
+  ASSERT_TRUE(save_project(target_, small_project()));
+  EXPECT_EQ(read_file(target_), serialize_project(small_project()).value());
+  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
+  EXPECT_EQ(read_file(dir_ / "victim"), "victim");
+}
+
+TEST_F(SaverTest, TheTemporariesRemovedAreThoseOfThePathSavedTo) {
+  // The saver replaces a link itself, so its temporaries lie beside the link and carry its name;
+  // a name that is not UTF-8 is carried with U+FFFD in place of its bad bytes.
+  const std::string dead = std::to_string(corvalith::testing::kNoProcessId);
+  fs::create_directories(dir_ / "real");
+  corvalith::testing::write_file(dir_ / "real/project.json", "real");
+  fs::create_symlink("real/project.json", dir_ / "link.json");
+  using Kind = corvalith::testing::PlantedEntry::Kind;
+  const std::vector<std::string> kept =
+      corvalith::testing::plant_entries(dir_,
+                                        {
+                                            {".link.json." + dead + "-0.tmp", Kind::File, true},
+                                            {"real/.project.json." + dead + "-0.tmp", Kind::File, false},
+                                            {".bad\xEF\xBF\xBD.json." + dead + "-0.tmp", Kind::File, true},
+                                            {".bad\xFF.json." + dead + "-0.tmp", Kind::File, false},
+                                        },
+                                        "", {"bad\xFF.json", "link.json", "project.json", "real", "real/project.json"});
+  ASSERT_TRUE(save_project(dir_ / "link.json", small_project()));
+  ASSERT_TRUE(save_project(dir_ / "bad\xFF.json", small_project()));
+  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
+}
 
 TEST(SaverPaths, PathWithoutFileNameCreatesNothing) {
   for (const std::string path : {"", "/", "..", "dir/..", "."}) {

@@ -1,10 +1,11 @@
-// Whole-file reading and writing, and the per-test scratch folders.
+// Whole-file reading and writing, the per-test scratch folders and what tests plant in them.
 
 #include "corvalith/testing/files.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -26,11 +27,44 @@ std::filesystem::path make_test_directory(std::string_view prefix) {
   std::string name(prefix);
   name += std::to_string(::getpid());
   name += "-";
-  name += test != nullptr ? test->name() : "outside-a-test";
+  // A parameterised test is named "Case/0": one folder, not a folder left behind around it.
+  std::string test_name = test != nullptr ? test->name() : "outside-a-test";
+  std::replace(test_name.begin(), test_name.end(), '/', '-');
+  name += test_name;
   std::filesystem::path dir = std::filesystem::temp_directory_path() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
+}
+
+std::vector<std::string> plant_entries(const std::filesystem::path& dir, const std::vector<PlantedEntry>& entries,
+                                       const std::filesystem::path& link_target, std::vector<std::string> present) {
+  for (const PlantedEntry& entry : entries) {
+    const std::filesystem::path path = dir / entry.name;
+    switch (entry.kind) {
+      case PlantedEntry::Kind::File:
+        write_file(path, "left");
+        break;
+      case PlantedEntry::Kind::Link:
+        std::filesystem::create_symlink(link_target, path);
+        break;
+      case PlantedEntry::Kind::Directory:
+        std::filesystem::create_directory(path);
+        break;
+    }
+    if (!entry.removed) present.push_back(entry.name);
+  }
+  std::sort(present.begin(), present.end());
+  return present;
+}
+
+std::vector<std::string> entries_below(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    names.push_back(entry.path().lexically_relative(dir).string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace corvalith::testing

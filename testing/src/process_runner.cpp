@@ -1,5 +1,5 @@
-// Starts the program with its output going to capture files in its working
-// folder, waits for it and reads the files back; or starts it and leaves it running.
+// Starts the program with its output going to capture files that have no name,
+// waits for it and reads the files back; or starts it and leaves it running.
 
 #include "corvalith/testing/process_runner.hpp"
 
@@ -8,7 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "corvalith/testing/files.hpp"
+#include <cstdlib>
+#include <filesystem>
 
 extern char** environ;
 
@@ -16,15 +17,14 @@ namespace corvalith::testing {
 
 namespace {
 
-// Starts the command in `cwd` with standard input empty and its output going to the two files;
-// the child's process id, or -1 when it could not start.
-pid_t spawn(const std::vector<std::string>& command, const std::string& cwd, const std::string& out_path,
-            const std::string& err_path) {
+// Starts the command in `cwd` with standard input empty and its output going to the two open
+// files; the child's process id, or -1 when it could not start.
+pid_t spawn(const std::vector<std::string>& command, const std::string& cwd, int out, int err) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, out, 1);
+  posix_spawn_file_actions_adddup2(&actions, err, 2);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   std::vector<std::string> storage = command;
   std::vector<char*> argv;
@@ -37,6 +37,28 @@ pid_t spawn(const std::vector<std::string>& command, const std::string& cwd, con
   return pid;
 }
 
+// A file for one output of one run, in the system's temporary folder and removed at once: no
+// two runs, tests or test programs can meet in it, nothing is added to the run's folder, and
+// nothing stays behind when the test dies. -1 when none can be made.
+int open_capture() {
+  std::string path = (std::filesystem::temp_directory_path() / "corvalith-capture-XXXXXX").string();
+  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(path.c_str());
+  return fd;
+}
+
+// Everything the run wrote into the capture file, which is then closed.
+std::string take_capture(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  ssize_t n = 0;
+  while ((n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0) {
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
 std::vector<std::string> cli_command(const std::vector<std::string>& args) {
   std::vector<std::string> command{CORVALITH_CLI_PATH};
   command.insert(command.end(), args.begin(), args.end());
@@ -46,18 +68,18 @@ std::vector<std::string> cli_command(const std::vector<std::string>& args) {
 }  // namespace
 
 RunResult run_program(const std::vector<std::string>& command, const std::string& cwd) {
-  const std::string out_path = cwd + "/.stdout.capture";
-  const std::string err_path = cwd + "/.stderr.capture";
+  const int out = open_capture();
+  const int err = open_capture();
   RunResult result;
-  if (const pid_t pid = spawn(command, cwd, out_path, err_path); pid > 0) {
-    int wstatus = 0;
-    waitpid(pid, &wstatus, 0);
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  if (out >= 0 && err >= 0) {
+    if (const pid_t pid = spawn(command, cwd, out, err); pid > 0) {
+      int wstatus = 0;
+      waitpid(pid, &wstatus, 0);
+      result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    }
   }
-  result.out = read_file(out_path);
-  result.err = read_file(err_path);
-  unlink(out_path.c_str());
-  unlink(err_path.c_str());
+  if (out >= 0) result.out = take_capture(out);
+  if (err >= 0) result.err = take_capture(err);
   return result;
 }
 
@@ -66,7 +88,11 @@ RunResult run_cli(const std::vector<std::string>& args, const std::string& cwd) 
 }
 
 int start_cli(const std::vector<std::string>& args, const std::string& cwd) {
-  return spawn(cli_command(args), cwd, "/dev/null", "/dev/null");
+  const int discard = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (discard < 0) return -1;
+  const pid_t pid = spawn(cli_command(args), cwd, discard, discard);
+  ::close(discard);
+  return pid;
 }
 
 }  // namespace corvalith::testing

@@ -26,6 +26,18 @@ TEST(TestDirectory, IsNewAndEmptyEvenWhenAnEarlierRunLeftFilesBehind) {
   fs::remove_all(again);
 }
 
+// A parameterised test's name holds a "/": its folder must still be one folder of its own.
+class ParameterisedTestDirectory : public ::testing::TestWithParam<int> {};
+
+TEST_P(ParameterisedTestDirectory, IsOneFolderInTheTemporaryFolder) {
+  const fs::path dir = make_test_directory("corvalith-support-");
+  EXPECT_EQ(dir.parent_path(), fs::temp_directory_path());
+  EXPECT_NE(dir.filename().string().find("IsOneFolderInTheTemporaryFolder-0"), std::string::npos) << dir;
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, ParameterisedTestDirectory, ::testing::Values(0));
+
 TEST(Files, KeepEveryByteAndAMissingFileReadsEmpty) {
   const fs::path dir = make_test_directory("corvalith-support-");
   const std::string bytes("a\0b\r\n\xff", 6);
@@ -47,6 +59,7 @@ TEST(RunProgram, ReportsStatusAndBothOutputsAndLeavesNoCaptureBehind) {
       {{"/bin/sh", "-c", "printf out; printf err >&2; exit 3"}, {3, "out", "err"}},
       {{"/bin/sh", "-c", "pwd; cat"}, {0, dir.string() + "\n", ""}},  // in the folder, standard input empty
       {{"/bin/sh", "-c", "kill -9 $$"}, {-1, "", ""}},
+      {{"/bin/sh", "-c", "head -c 200000 /dev/zero | tr '\\0' x"}, {0, std::string(200000, 'x'), ""}},
       {{(dir / "no-such-program").string()}, {-1, "", ""}},
   };
   for (const Case& c : cases) {

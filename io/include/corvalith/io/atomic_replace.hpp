@@ -2,8 +2,9 @@
 // the target, are synced, and the temporary is renamed over the target, so that
 // a reader sees the old file or the whole new one. Where the file system allows,
 // the temporary has no name until it is complete, so that a process killed while
-// writing leaves nothing behind. The project saver and the output writer differ
-// only in the options.
+// writing leaves nothing behind; one killed between naming it and the rename
+// leaves it complete, and the next replace of that target removes it. The
+// project saver and the output writer differ only in the options.
 #pragma once
 
 #include <cstdint>
@@ -18,10 +19,18 @@
 
 namespace corvalith::io {
 
+/// The process id in a directory entry's name when the name is one of a writer's temporary names
+/// of one target.
+using TemporaryNameParser = std::function<std::optional<std::uint64_t>(std::string_view entry_name)>;
+
 struct ReplaceOptions {
   /// The temporary file's path for a target (a symbolic link already followed when links are), process id
   /// and attempt.
   std::function<std::string(const std::string& target, std::uint64_t pid, int attempt)> temporary_path;
+  /// For the target that temporary_path is given, what recognises exactly the names it makes there.
+  /// The temporaries of ended processes that it recognises are removed before a replace; without it
+  /// none are.
+  std::function<TemporaryNameParser(const std::string& target)> temporary_names;
   /// How many temporary names are tried while they are taken.
   int attempts = 32;
   /// The error when every name is taken; none reports the last EEXIST as it came.
@@ -38,7 +47,10 @@ struct ReplaceOptions {
 
 /// Replaces the file at `target` with the bytes. A device, FIFO or socket is
 /// written in place, never renamed over. On failure the target is untouched and
-/// the temporary file removed.
+/// the temporary file removed. Before it makes its temporary, it removes the
+/// regular files beside the file renamed over that carry one of its temporary
+/// names and the id of a process that no longer runs (not its own); a directory
+/// that cannot be listed or a file that cannot be removed changes nothing.
 core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,
                                            const ReplaceOptions& options);
 

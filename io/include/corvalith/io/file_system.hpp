@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "corvalith/core/expected.hpp"
 #include "corvalith/io/io_error.hpp"
@@ -61,7 +62,12 @@ class FileSystem {
   virtual core::Expected<void, IoError> remove(const std::string& path) = 0;
   /// Opens the directory read-only, flushes it to the device and closes it.
   virtual core::Expected<void, IoError> sync_directory(const std::string& path) = 0;
+  /// The names of the directory's entries but "." and "..", in no particular order.
+  virtual core::Expected<std::vector<std::string>, IoError> list_directory(const std::string& path) = 0;
   virtual std::uint64_t process_id() = 0;
+  /// Whether the process of this id has certainly ended on this machine: true only for an id that a
+  /// process can have when no process has it now; any doubt answers false.
+  virtual bool process_ended(std::uint64_t pid) = 0;
 };
 
 /// The operating system's files.

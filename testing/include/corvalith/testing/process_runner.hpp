@@ -2,10 +2,15 @@
 // what it prints.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace corvalith::testing {
+
+/// An id that no process has: Linux gives every process an id below 2^22 (its PID_MAX_LIMIT),
+/// whatever /proc/sys/kernel/pid_max says.
+inline constexpr std::uint64_t kNoProcessId = std::uint64_t{1} << 22;
 
 struct RunResult {
   int status = -1;  ///< the exit status; -1 when it could not start or did not exit
