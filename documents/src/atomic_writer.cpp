@@ -11,28 +11,19 @@ namespace {
 
 constexpr int kAttempts = 32;
 
-// ".{file}.tmp.{pid}.{attempt}", the one grammar by which the names are made and recognised.
-io::TemporaryName output_temporary_name(const std::filesystem::path& target) {
+}  // namespace
+
+io::TemporaryName temporary_output_name(const std::filesystem::path& target) {
   std::string name = target.filename().string();
   // A target that ends in ".." or "/" has no file name of its own.
   if (name.empty() || name == "." || name == ".." || core::lossy_utf8(name) != name) name = "corvalith";
-  return io::TemporaryName{"." + name + ".tmp.", ".", ""};
+  return io::TemporaryName{"." + name + ".tmp.", ".", "", static_cast<std::uint64_t>(kAttempts)};
 }
-
-}  // namespace
 
 std::string temporary_output_path(const std::filesystem::path& target, std::uint64_t pid, int attempt) {
   std::filesystem::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
-  return (dir / output_temporary_name(target).format(pid, static_cast<std::uint64_t>(attempt))).string();
-}
-
-io::TemporaryNameParser temporary_output_names(const std::filesystem::path& target) {
-  return [name = output_temporary_name(target)](std::string_view entry) -> std::optional<std::uint64_t> {
-    const auto numbers = name.parse(entry);
-    if (!numbers || numbers->number >= static_cast<std::uint64_t>(kAttempts)) return std::nullopt;
-    return numbers->pid;
-  };
+  return (dir / temporary_output_name(target).format(pid, static_cast<std::uint64_t>(attempt))).string();
 }
 
 core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes) {
@@ -57,7 +48,7 @@ core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& 
   options.temporary_path = [](const std::string& resolved, std::uint64_t pid, int attempt) {
     return temporary_output_path(resolved, pid, attempt);
   };
-  options.temporary_names = [](const std::string& resolved) { return temporary_output_names(resolved); };
+  options.temporary_name = [](const std::string& resolved) { return temporary_output_name(resolved); };
   options.attempts = kAttempts;
   // The program's own error: no operating-system number belongs to it.
   options.names_taken_error = io::IoError{0, "could not create a temporary output file"};

@@ -110,22 +110,27 @@ TEST(TemporaryOutputPath, NamesTheTargetProcessAndAttempt) {
 
 TEST(TemporaryOutputPath, OnlyTheNamesMadeForATargetAreRecognisedAsItsOwn) {
   for (const std::string target : {"out/frame.svg", "report.docx", "out/..", "bad\xff", "dir/corvalith"}) {
-    const io::TemporaryNameParser own = temporary_output_names(target);
+    const io::TemporaryName own = temporary_output_name(target);
     for (const std::uint64_t pid : {std::uint64_t{1}, std::uint64_t{4242}, UINT64_MAX}) {
       for (const int attempt : {0, 31}) {
         const std::string name = fs::path(temporary_output_path(target, pid, attempt)).filename().string();
-        EXPECT_EQ(own(name), std::optional<std::uint64_t>(pid)) << name;
+        const auto read = own.parse(name);
+        ASSERT_TRUE(read) << name;
+        EXPECT_EQ(read->pid, pid) << name;
+        EXPECT_EQ(read->number, static_cast<std::uint64_t>(attempt)) << name;
       }
       // No attempt beyond the 32 the writer makes.
-      EXPECT_EQ(own(fs::path(temporary_output_path(target, pid, 32)).filename().string()), std::nullopt) << target;
+      EXPECT_FALSE(own.parse(fs::path(temporary_output_path(target, pid, 32)).filename().string())) << target;
     }
   }
-  const io::TemporaryNameParser frame = temporary_output_names("out/frame.svg");
+  const io::TemporaryName frame = temporary_output_name("out/frame.svg");
   for (const std::string other : {"out/frame.svg.bak", "out/frame", "out/..", "out/Frame.svg"}) {
-    EXPECT_EQ(frame(fs::path(temporary_output_path(other, 7, 0)).filename().string()), std::nullopt) << other;
+    EXPECT_FALSE(frame.parse(fs::path(temporary_output_path(other, 7, 0)).filename().string())) << other;
   }
   // A target without a UTF-8 file name shares the fallback word with every other such target.
-  EXPECT_EQ(temporary_output_names("bad\xfe")(".corvalith.tmp.7.0"), std::optional<std::uint64_t>(7));
+  const auto fallback = temporary_output_name("bad\xfe").parse(".corvalith.tmp.7.0");
+  ASSERT_TRUE(fallback);
+  EXPECT_EQ(fallback->pid, 7u);
 }
 
 TEST_F(AtomicWriterTest, ReplacesTheTargetWithTheWholeText) {

@@ -106,13 +106,13 @@ core::Expected<std::string, IoError> take_temporary_name(const std::string& targ
 // Best effort: nothing here can fail the replace.
 void remove_stale_temporaries(const std::string& target, const std::string& directory, std::uint64_t pid,
                               FileSystem& files, const ReplaceOptions& options) {
-  if (!options.temporary_names) return;
+  if (!options.temporary_name) return;
   auto entries = files.list_directory(directory.empty() ? "." : directory);
   if (!entries) return;
-  const TemporaryNameParser parse = options.temporary_names(target);
+  const TemporaryName name = options.temporary_name(target);
   for (const std::string& entry : *entries) {
-    const std::optional<std::uint64_t> owner = parse(entry);
-    if (!owner || *owner == pid || !files.process_ended(*owner)) continue;
+    const std::optional<TemporaryNameNumbers> numbers = name.parse(entry);
+    if (!numbers || numbers->pid == pid || !files.process_ended(numbers->pid)) continue;
     const std::string path = directory + entry;
     auto status = files.status(path, false);
     if (status && status->kind == FileKind::Regular) (void)files.remove(path);

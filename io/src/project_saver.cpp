@@ -66,13 +66,7 @@ core::Expected<void, IoError> replace_file_durably(const std::filesystem::path& 
     const std::uint64_t counter = temporary_name_counter.fetch_add(1);
     return (parts ? parts->directory : std::string()) + saver_temporary_name(parts).format(pid, counter);
   };
-  options.temporary_names = [](const std::string& target) -> TemporaryNameParser {
-    return [name = saver_temporary_name(split_target(target))](std::string_view entry) -> std::optional<std::uint64_t> {
-      const auto numbers = name.parse(entry);
-      if (!numbers) return std::nullopt;
-      return numbers->pid;
-    };
-  };
+  options.temporary_name = [](const std::string& target) { return saver_temporary_name(split_target(target)); };
   options.attempts = kTemporaryNameAttempts;
   options.sync_directory = true;
   // A private project stays private after a save.

@@ -37,7 +37,7 @@ std::optional<TemporaryNameNumbers> TemporaryName::parse(std::string_view name) 
   const auto pid = take_decimal(name);
   if (!pid || !take_literal(name, separator)) return std::nullopt;
   const auto number = take_decimal(name);
-  if (!number || name != suffix) return std::nullopt;
+  if (!number || name != suffix || (numbers_below && *number >= *numbers_below)) return std::nullopt;
   return TemporaryNameNumbers{*pid, *number};
 }
 

@@ -31,6 +31,8 @@ TEST(TemporaryName, ReadsBackTheNumbersItWrote) {
 TEST(TemporaryName, RefusesWhatTheProgramNeverWrites) {
   const TemporaryName output{".out.json.tmp.", ".", ""};
   const TemporaryName saver{".project.json.", "-", ".tmp"};
+  const TemporaryName attempts{".out.json.tmp.", ".", "", 32};
+  ASSERT_TRUE(attempts.parse(".out.json.tmp.4242.31"));
   struct Case {
     const TemporaryName& name;
     std::string entry;
@@ -61,6 +63,8 @@ TEST(TemporaryName, RefusesWhatTheProgramNeverWrites) {
       {saver, ".project.json.4242-01.tmp"},
       {saver, ".project.json.tmp.4242.0"},
       {saver, ""},
+      {attempts, ".out.json.tmp.4242.32"},  // beyond the writer's attempts
+      {attempts, ".out.json.tmp.4242.100"},
   };
   for (const Case& c : cases) EXPECT_FALSE(c.name.parse(c.entry)) << c.entry;
 }

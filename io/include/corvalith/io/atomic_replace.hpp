@@ -16,21 +16,18 @@
 #include "corvalith/core/expected.hpp"
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/io/io_error.hpp"
+#include "corvalith/io/temporary_name.hpp"
 
 namespace corvalith::io {
-
-/// The process id in a directory entry's name when the name is one of a writer's temporary names
-/// of one target.
-using TemporaryNameParser = std::function<std::optional<std::uint64_t>(std::string_view entry_name)>;
 
 struct ReplaceOptions {
   /// The temporary file's path for a target (a symbolic link already followed when links are), process id
   /// and attempt.
   std::function<std::string(const std::string& target, std::uint64_t pid, int attempt)> temporary_path;
-  /// For the target that temporary_path is given, what recognises exactly the names it makes there.
-  /// The temporaries of ended processes that it recognises are removed before a replace; without it
+  /// For the target that temporary_path is given, the grammar of the names it makes there. The
+  /// temporaries of ended processes that it reads back are removed before a replace; without it
   /// none are.
-  std::function<TemporaryNameParser(const std::string& target)> temporary_names;
+  std::function<TemporaryName(const std::string& target)> temporary_name;
   /// How many temporary names are tried while they are taken.
   int attempts = 32;
   /// The error when every name is taken; none reports the last EEXIST as it came.

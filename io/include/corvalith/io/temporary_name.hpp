@@ -22,10 +22,12 @@ struct TemporaryName {
   std::string prefix;
   std::string separator;
   std::string suffix;
+  /// The writer's numbers stay below this one, when it has such a bound (its attempts).
+  std::optional<std::uint64_t> numbers_below = std::nullopt;
 
   std::string format(std::uint64_t pid, std::uint64_t number) const;
   /// The numbers of a name that `format` makes exactly: digits only, no sign, no leading zero,
-  /// each within 64 bits; none for any other name.
+  /// each within 64 bits, the number below `numbers_below`; none for any other name.
   std::optional<TemporaryNameNumbers> parse(std::string_view name) const;
 };
 
