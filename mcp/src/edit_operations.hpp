@@ -43,14 +43,15 @@ std::vector<std::string_view> names_listed(std::span<const std::string_view> nam
 std::string unknown_name_text(std::string_view member, std::string_view text, std::span<const std::string_view> names,
                               std::size_t first = 0);
 
-/// One of the enumeration's names, given exactly (letter case too); absent gives none.
+/// One of the enumeration's names, given exactly (letter case too); absent gives none. The
+/// message lists the name at `listed_first` first.
 template <class E, std::size_t N>
 ArgResult<std::optional<E>> optional_name_arg(const nlohmann::json& object, std::string_view member,
-                                              const core::EnumNames<E, N>& table) {
+                                              const core::EnumNames<E, N>& table, std::size_t listed_first = 0) {
   CORVALITH_TRY(text, optional_string_arg(object, member));
   if (!text) return std::optional<E>{};
   const std::optional<E> value = table.find(*text);
-  if (!value) return core::unexpected(unknown_name_text(member, *text, table.all()));
+  if (!value) return core::unexpected(unknown_name_text(member, *text, table.all(), listed_first));
   return value;
 }
 
@@ -58,11 +59,8 @@ ArgResult<std::optional<E>> optional_name_arg(const nlohmann::json& object, std:
 template <class E, std::size_t N>
 ArgResult<E> name_arg_or(const nlohmann::json& object, std::string_view member, const core::EnumNames<E, N>& table,
                          E absent) {
-  CORVALITH_TRY(text, optional_string_arg(object, member));
-  if (!text) return absent;
-  const std::optional<E> value = table.find(*text);
-  if (!value) return core::unexpected(unknown_name_text(member, *text, table.all(), static_cast<std::size_t>(absent)));
-  return *value;
+  CORVALITH_TRY(value, optional_name_arg(object, member, table, static_cast<std::size_t>(absent)));
+  return value.value_or(absent);
 }
 
 /// The model's refusal as an operation's message.
