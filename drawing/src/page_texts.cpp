@@ -19,11 +19,6 @@ TextBox shifted(const TextBox& box, double dx, double dy) {
   return {box.left + dx, box.right + dx, box.top + dy, box.bottom + dy};
 }
 
-// What svg_text would write: the others it counts as not drawable, and they are not placed.
-bool drawable(Point at, double font_size) {
-  return std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(font_size) && font_size > 0.0;
-}
-
 // Of the shifts in [least, most] (a range that holds 0) that lie in none of the open ranges `blocked`,
 // the one nearest to 0, the negative one when two are as near; none when every such shift is blocked.
 std::optional<double> nearest_free_shift(std::vector<std::pair<double, double>> blocked, double least, double most) {
@@ -75,7 +70,7 @@ void PageTexts::keep(Point at, TextAnchor anchor, std::string_view text, double 
                       .anchor = anchor,
                       .text = std::string(text),
                       .font_size = font_size,
-                      .settled = drawable(at, font_size)});
+                      .settled = text_drawable(at, font_size)});
 }
 
 const TextBox& PageTexts::box_of(Entry& entry) {
@@ -152,11 +147,11 @@ TextBox PageTexts::moved_box(std::size_t index) {
 
 void PageTexts::write_texts(SvgWriter& writer) {
   for (Entry& entry : entries_) {
-    if (entry.offset && drawable(entry.at, entry.font_size) && on_page(entry)) entry.settled = true;
+    if (entry.offset && text_drawable(entry.at, entry.font_size) && on_page(entry)) entry.settled = true;
   }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
-    if (!entry.offset || entry.settled || !drawable(entry.at, entry.font_size)) continue;
+    if (!entry.offset || entry.settled || !text_drawable(entry.at, entry.font_size)) continue;
     const TextBox own = box_of(entry);
     const TextBox place = moved_box(i);
     // From the box back to the anchor point, as the text's own width gives it: a text moved along one

@@ -144,9 +144,13 @@ void svg_circle(SvgWriter& writer, Point centre, const StrokeStyle& style, doubl
   out += "/>\n";
 }
 
+bool text_drawable(Point at, double font_size) {
+  return finite(at) && std::isfinite(font_size) && font_size > 0.0;
+}
+
 void svg_text(SvgWriter& writer, Point at, std::string_view fill, TextAnchor anchor, std::string_view text,
               double font_size) {
-  if (!finite(at) || !std::isfinite(font_size) || !(font_size > 0.0)) {
+  if (!text_drawable(at, font_size)) {
     ++writer.skipped;
     return;
   }

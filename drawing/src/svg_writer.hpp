@@ -68,7 +68,9 @@ void svg_line(SvgWriter& writer, Point from, Point to, const StrokeStyle& style)
 void svg_points(SvgWriter& writer, std::string_view element, std::span<const Point> points, const StrokeStyle& style);
 /// One `rect` element; a negative size counts as not drawable.
 void svg_rect(SvgWriter& writer, Point origin, double width, double height, const StrokeStyle& style);
-/// One `text` element with the escaped text.
+/// Whether svg_text writes a text at this place and size: a finite place and a finite size above 0.
+bool text_drawable(Point at, double font_size);
+/// One `text` element with the escaped text; a text that is not drawable counts as such.
 void svg_text(SvgWriter& writer, Point at, std::string_view fill, TextAnchor anchor, std::string_view text,
               double font_size);
 /// One `circle` element; a negative radius counts as not drawable.
