@@ -1,11 +1,17 @@
-// Lower-casing by ICU's root locale, and comparison of ASCII letters without case.
+// Lower-casing by ICU's root locale, grapheme clusters by ICU's break rules, and comparison of
+// ASCII letters without case.
 
 #include "corvalith/core/unicode_text.hpp"
 
 #include <unicode/locid.h>
+#include <unicode/ubrk.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 #include <cstdint>
+#include <memory>
+
+#include "corvalith/core/utf8.hpp"
 
 namespace corvalith::core {
 
@@ -16,6 +22,34 @@ std::string unicode_lower_case(std::string_view text) {
   std::string out;
   unicode.toUTF8String(out);
   return out;
+}
+
+std::vector<std::size_t> grapheme_ends(std::string_view text) {
+  std::vector<std::size_t> ends;
+  // ICU reads malformed UTF-8 as U+FFFD of its own lengths: only valid text goes to it, and other
+  // text is walked by the program's own steps, one cluster per step.
+  const auto by_steps = [&] {
+    ends.clear();
+    for (std::size_t at = 0; at < text.size();) {
+      at += utf8_step(text, at).length;
+      ends.push_back(at);
+    }
+    return ends;
+  };
+  if (!is_valid_utf8(text)) return by_steps();
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<UText, decltype(&utext_close)> utext(
+      utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
+  const std::unique_ptr<UBreakIterator, decltype(&ubrk_close)> breaks(
+      ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status), &ubrk_close);
+  if (U_FAILURE(status)) return by_steps();
+  ubrk_setUText(breaks.get(), utext.get(), &status);
+  if (U_FAILURE(status)) return by_steps();
+  ubrk_first(breaks.get());
+  for (int32_t end = ubrk_next(breaks.get()); end != UBRK_DONE; end = ubrk_next(breaks.get())) {
+    ends.push_back(static_cast<std::size_t>(end));
+  }
+  return ends;
 }
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
