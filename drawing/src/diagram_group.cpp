@@ -152,12 +152,16 @@ bool write_diagram_group(SvgWriter& writer, PageTexts& texts, const analysis::Ca
       labels.push_back({at, plot.axis(c.x), u, along, std::round(std::fabs(c.value) / unit * 100.0), std::move(text)});
     }
   }
-  const std::vector<std::optional<Point>> places =
-      place_diagram_labels(labels, transform.width, transform.height, texts.moved_bottom());
+  const std::vector<std::optional<DiagramLabelPlace>> places =
+      place_diagram_labels(labels, texts, transform.width, transform.height);
   for (std::size_t i = 0; i < labels.size(); ++i) {
     if (!places[i]) continue;
-    svg_text(writer, *places[i], palette.text, TextAnchor::Middle, labels[i].text, 10.0);
-    texts.keep(*places[i], TextAnchor::Middle, labels[i].text, 10.0);
+    if (places[i]->moved) {
+      texts.add(writer, places[i]->at, palette.text, TextAnchor::Middle, labels[i].text, 10.0);
+      continue;
+    }
+    svg_text(writer, places[i]->at, palette.text, TextAnchor::Middle, labels[i].text, 10.0);
+    texts.keep(places[i]->at, TextAnchor::Middle, labels[i].text, 10.0);
   }
   writer.content += "</g>\n";
   return true;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <unordered_map>
 
+#include "box_index.hpp"
 #include "corvalith/core/utf8.hpp"
 #include "text_extent.hpp"
 
@@ -13,12 +15,12 @@ namespace corvalith::drawing {
 namespace {
 
 // The label's text, as wide as the renderer sets it, and its box lie on the page.
-bool on_page(Point at, std::string_view text, double width, double height) {
+bool on_page(Point at, std::string_view text, double width, double height, TextWidths& widths) {
   const TextBox box = label_box(at, text);
   if (!(box.left >= 0.0 && box.right <= width && box.top >= 0.0 && box.bottom <= height)) return false;
   // Most labels lie far from the edges: shaping is needed only near one.
   const auto within = [&](double half) { return at.x - half >= 0.0 && at.x + half <= width; };
-  return within(text_width_bound(text, 10.0) / 2.0) || within(text_width(text, 10.0) / 2.0);
+  return within(text_width_bound(text, 10.0) / 2.0) || within(widths.text_width(text, 10.0) / 2.0);
 }
 
 // Where a label may go when its own place is taken, in the order tried: moved by
@@ -51,49 +53,64 @@ TextBox label_box(Point at, std::string_view text) {
 // governing value of a diagram must not lose its label to a smaller one drawn
 // earlier. Equal magnitudes keep the member order. A label whose place is free
 // keeps it exactly, so a drawing without contested places is what it always was;
-// a place off the page counts as taken, since a cut-off number reads as another.
+// a place off the page counts as taken, since a cut-off number reads as another,
+// and so does one in the title block, whose texts it would cross.
 // A beaten label whose text is already shown there (placed over its place, or
 // proposed for the same place, as both members at a joint propose its moment) is
 // dropped: that number is readable right there. Any other beaten label tries the
 // fixed alternatives, each of which must be free, on the page and clear of the
-// title block below the drawing.
-std::vector<std::optional<Point>> place_diagram_labels(const std::vector<DiagramLabel>& labels, double page_width,
-                                                       double page_height, double moved_bottom) {
+// title block below the drawing. A label whose free place lay only in the title
+// block, and that finds no free alternative, is moved out of the block as any text
+// is, so that a value once shown there stays shown.
+std::vector<std::optional<DiagramLabelPlace>> place_diagram_labels(const std::vector<DiagramLabel>& labels,
+                                                                   PageTexts& texts, double page_width,
+                                                                   double page_height) {
   std::vector<std::size_t> order(labels.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return labels[a].magnitude > labels[b].magnitude; });
 
-  std::vector<std::optional<Point>> placed(labels.size());
-  std::vector<std::pair<TextBox, std::size_t>> taken;
-  std::vector<std::size_t> shown;  // labels placed, wherever they went
-  const auto free = [&](const TextBox& box) {
-    return std::none_of(taken.begin(), taken.end(), [&](const auto& t) { return t.first.overlaps(box); });
+  std::vector<std::optional<DiagramLabelPlace>> placed(labels.size());
+  BoxIndex taken(page_width, page_height);
+  std::unordered_map<std::string_view, std::vector<std::size_t>> shown;  // labels placed, by text
+  // Only a label whose box reaches below the top of the title block can lie in it.
+  const auto clear_of_title_block = [&](Point at, std::string_view text) {
+    return label_box(at, text).bottom <= texts.moved_bottom() ||
+           texts.on_page(text_box_of_width(at, TextAnchor::Middle, texts.widths().set_width(text, 10.0), 10.0));
   };
   for (const std::size_t i : order) {
     const DiagramLabel& label = labels[i];
     const TextBox box = label_box(label.at, label.text);
-    std::optional<Point> at;
-    if (free(box) && on_page(label.at, label.text, page_width, page_height)) {
-      at = label.at;
+    std::optional<DiagramLabelPlace> place;
+    const bool free = !taken.overlaps(box);
+    if (free && on_page(label.at, label.text, page_width, page_height, texts.widths()) &&
+        clear_of_title_block(label.at, label.text)) {
+      place = DiagramLabelPlace{label.at};
     } else {
-      const bool repeated = std::any_of(shown.begin(), shown.end(), [&](std::size_t j) {
-        return labels[j].text == label.text &&
-               (label_box(*placed[j], label.text).overlaps(box) || label_box(labels[j].at, label.text).overlaps(box));
-      });
-      for (const std::optional<Point>& place : alternatives(label)) {
-        if (repeated || !place) continue;
-        if (on_page(*place, label.text, page_width, std::min(page_height, moved_bottom)) &&
-            free(label_box(*place, label.text))) {
-          at = place;
+      const auto same = shown.find(label.text);
+      const bool repeated =
+          same != shown.end() && std::any_of(same->second.begin(), same->second.end(), [&](std::size_t j) {
+            return label_box(placed[j]->at, label.text).overlaps(box) ||
+                   label_box(labels[j].at, label.text).overlaps(box);
+          });
+      // An alternative ends above the title block, and so clear of it.
+      for (const std::optional<Point>& alternative : alternatives(label)) {
+        if (repeated || !alternative) continue;
+        if (on_page(*alternative, label.text, page_width, std::min(page_height, texts.moved_bottom()),
+                    texts.widths()) &&
+            !taken.overlaps(label_box(*alternative, label.text))) {
+          place = DiagramLabelPlace{*alternative};
           break;
         }
       }
+      if (!place && !repeated && free && on_page(label.at, label.text, page_width, page_height, texts.widths())) {
+        place = DiagramLabelPlace{label.at, true};
+      }
     }
-    if (!at) continue;
-    taken.emplace_back(label_box(*at, label.text), i);
-    shown.push_back(i);
-    placed[i] = at;
+    if (!place) continue;
+    if (!place->moved) taken.insert(label_box(place->at, label.text));
+    shown[label.text].push_back(i);
+    placed[i] = place;
   }
   return placed;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "page_texts.hpp"
 #include "svg_writer.hpp"
 #include "text_extent.hpp"
 
@@ -26,9 +27,18 @@ struct DiagramLabel {
 /// 3 px below the baseline.
 TextBox label_box(Point at, std::string_view text);
 
-/// The position of each label, in the order given, or none where it was dropped; a label moved from its
-/// own place ends above `moved_bottom`.
-std::vector<std::optional<Point>> place_diagram_labels(const std::vector<DiagramLabel>& labels, double page_width,
-                                                       double page_height, double moved_bottom);
+/// Where a label goes.
+struct DiagramLabelPlace {
+  Point at;
+  /// Its own place lies on the page but in the title block, and no other place of its own is free: it
+  /// is placed as a moved text is, from its own place (PageTexts), so that its value stays shown.
+  bool moved = false;
+};
+
+/// The place of each label, in the order given, or none where it was dropped. A label moved from its own
+/// place to another of its own ends above the texts' moved_bottom().
+std::vector<std::optional<DiagramLabelPlace>> place_diagram_labels(const std::vector<DiagramLabel>& labels,
+                                                                   PageTexts& texts, double page_width,
+                                                                   double page_height);
 
 }  // namespace corvalith::drawing

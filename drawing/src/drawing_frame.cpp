@@ -21,28 +21,51 @@ constexpr Palette kPrintPalette{"#ffffff", "#000000", "#333333", "#000000", "#00
 constexpr double kMargin = 40.0;
 constexpr double kTitleBand = 94.0;
 
+// The size at which a text, measured as the title block has always measured it, fits the room: the
+// given size when it fits, else smaller and rounded down to the 0.01 px the drawing writes.
+double shrunk_size(double width, double font_size, double room) {
+  if (!(width > room)) return font_size;
+  return std::max(std::floor(font_size * std::max(room, 0.0) / width * 100.0) / 100.0, 0.01);
+}
+
+// An empty text is written too, and with its size: no element of the block is set below the smallest size.
+bool readable(double font_size) {
+  return font_size >= kSmallestFontSize;
+}
+
+// A line of the block alone in its row: at the size it has always had where that is readable, else
+// fitted into the room (never below 6 px, then cut).
+FittedText fitted_line(std::string_view text, double font_size, double room) {
+  const double size = shrunk_size(placeholder_text_width(text, font_size), font_size, room);
+  if (readable(size)) return {std::string(text), size};
+  return fitted_text(text, font_size, room);
+}
+
 // The two texts of a row, the start text at the left and the end text at the right, with 10 px between
-// them: as given while both fit the room. Else only a text that does not fit its own room is made to fit
-// it (fitted_text). The end text keeps its size while it takes at most half the row, and the start text
-// has the rest; a longer end text leaves the start text half the row, or, where the start text would be
-// cut there, what the end text leaves at the smallest size. The end text then has what the start text
-// leaves. So a long project name shrinks beside the revision, which keeps its size, and a long analysis
-// line shrinks beside a short title.
+// them: as given while both fit the room, else both set smaller by one factor, the sizes the block has
+// always had, while that leaves both readable. Below that, the end text, which holds the revision or the
+// analysis with its numbers, is set at the smallest size, and the start text has the rest of the row: set
+// smaller, never below 6 px, then cut. Only where the end text alone takes the row is it cut too, beside a
+// start text that has given all but its "…".
 std::pair<FittedText, FittedText> fitted_row(std::string_view start, double start_size, std::string_view end,
                                              double end_size, double room) {
-  const double end_width = text_width(end, end_size);
+  const double start_width = placeholder_text_width(start, start_size);
+  const double end_width = placeholder_text_width(end, end_size);
   const double gap = start.empty() || end.empty() ? 0.0 : 10.0;
-  if (!(text_width(start, start_size) + end_width + gap > room)) {
+  if (!(start_width + end_width + gap > room)) {
     return {{std::string(start), start_size}, {std::string(end), end_size}};
   }
-  const double shared = room - gap;
-  const double half = shared / 2.0;
-  FittedText fitted_start = fitted_text(start, start_size, std::max(shared - end_width, half));
-  if (end_width > half && fitted_start.text != start) {
-    const double end_smallest = text_width(end, std::min(end_size, kSmallestFontSize));
-    fitted_start = fitted_text(start, start_size, std::max(shared - end_smallest, half));
+  const double factor = std::max(room - gap, 0.0) / (start_width + end_width);
+  const auto reduced = [factor](double size) { return std::max(std::floor(size * factor * 100.0) / 100.0, 0.01); };
+  if (readable(reduced(start_size)) && readable(reduced(end_size))) {
+    return {{std::string(start), reduced(start_size)}, {std::string(end), reduced(end_size)}};
   }
-  FittedText fitted_end = fitted_text(end, end_size, shared - text_width(fitted_start.text, fitted_start.font_size));
+  if (end.empty()) return {fitted_text(start, start_size, room), {std::string(), end_size}};
+  if (start.empty()) return {{std::string(), start_size}, fitted_text(end, end_size, room)};
+  const double smallest_end = std::min(end_size, kSmallestFontSize);
+  FittedText fitted_start = fitted_text(start, start_size, room - gap - text_width(end, smallest_end));
+  FittedText fitted_end =
+      fitted_text(end, smallest_end, room - gap - text_width(fitted_start.text, fitted_start.font_size));
   return {std::move(fitted_start), std::move(fitted_end)};
 }
 
@@ -121,12 +144,13 @@ void write_title_block(SvgWriter& writer, const DrawingTransform& transform, con
   const double y0 = frame.origin.y;
   const double w = frame.width;
   // The texts stand 10 px inside the frame on either side; on a narrow page a line that would
-  // cross the frame, or meet the other text of its row, is set smaller or cut instead.
+  // cross the frame, or meet the other text of its row, is set smaller, or cut where even the
+  // smallest readable size is too large.
   const double room = w - 20.0;
   const auto [project, revision] = fitted_row(texts.project_name, 15.0, texts.revision_line, 10.0, room);
   const auto [title, analysis] = fitted_row(texts.title, 12.0, texts.analysis_line, 10.0, room);
-  const FittedText units = fitted_text(texts.units_line, 10.0, room);
-  const FittedText notes = fitted_text(texts.notes_line, 10.0, room);
+  const FittedText units = fitted_line(texts.units_line, 10.0, room);
+  const FittedText notes = fitted_line(texts.notes_line, 10.0, room);
   const auto line = [&](double x, double dy, TextAnchor anchor, const FittedText& text) {
     svg_text(writer, {x, y0 + dy}, palette.text, anchor, text.text, text.font_size);
   };

@@ -136,6 +136,10 @@ ShapedText shape_text(const FontDatabase& fonts, std::string_view text) {
   shaped.glyphs.reserve(count);
   for (unsigned int i = 0; i < count; ++i) {
     shaped.glyphs.push_back({info[i].codepoint, pen_x + position[i].x_offset, pen_y + position[i].y_offset});
+    if (info[i].codepoint == 0) {
+      ++shaped.missing;
+      shaped.missing_advance += position[i].x_advance;
+    }
     pen_x += position[i].x_advance;
     pen_y += position[i].y_advance;
   }

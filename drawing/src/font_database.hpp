@@ -2,6 +2,7 @@
 // shaping with HarfBuzz and glyph outlines from FreeType, no system font.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ struct PlacedGlyph {
 struct ShapedText {
   std::vector<PlacedGlyph> glyphs;
   double advance = 0.0;
+  std::size_t missing = 0;       ///< glyphs the font lacks, set as its placeholder
+  double missing_advance = 0.0;  ///< the advance of those placeholders
 };
 
 /// One step of a glyph outline in font units (y up).

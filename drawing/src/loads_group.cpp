@@ -40,15 +40,27 @@ struct LoadPainter {
   std::string_view colour;
   double page_width;
 
-  void label(Point at, TextAnchor anchor, std::string_view text, double font_size = kLabelSize) const {
-    texts.add(writer, at, colour, anchor, text, font_size);
+  void label(Point at, TextAnchor anchor, std::string_view text) const {
+    texts.add(writer, at, colour, anchor, text, kLabelSize);
   }
 
-  // An arrow along the force ending 4 px short of p, its label beyond the tail.
+  // An arrow along the force ending 4 px short of p, its label beyond the tail, or as near to it as the
+  // page's width allows.
   void force_arrow(Point p, Point u, const std::string& text) const {
-    svg_arrow(writer, p - 46.0 * u, p - 4.0 * u, colour);
+    const Point tail = p - 46.0 * u;
+    const Point tip = p - 4.0 * u;
+    svg_arrow(writer, tail, tip, colour);
     const Point a = p - 50.0 * u;
-    const auto at = [&](double y, TextAnchor anchor) { label({a.x, y}, anchor, text); };
+    const auto at = [&](double y, TextAnchor anchor) {
+      const double x = x_on_page(a.x, anchor, text, kLabelSize, page_width, texts.widths());
+      texts.add(writer, {.at = {x, y},
+                         .fill = colour,
+                         .anchor = anchor,
+                         .text = text,
+                         .font_size = kLabelSize,
+                         .adjusted = x != a.x,
+                         .clear_of = svg_arrow_box(tail, tip)});
+    };
     if (std::fabs(u.x) > std::fabs(u.y)) {
       at(a.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
     } else if (u.y > 0.0) {
@@ -92,15 +104,21 @@ void support_displacement_label(const LoadPainter& paint, Point p, const std::st
   const bool end_fits = end <= page_width && end - width >= 0.0;
   const bool prefer_start = p.x < 160.0;
   const double y = p.y + 30.0;
+  // Anywhere but on its own side the label is one its layer moved, which is placed as a moved text.
+  const auto label = [&](Point at, TextAnchor anchor, std::string_view shown, double size, bool adjusted) {
+    paint.texts.add(
+        paint.writer,
+        {.at = at, .fill = paint.colour, .anchor = anchor, .text = shown, .font_size = size, .adjusted = adjusted});
+  };
   if (prefer_start ? start_fits : !end_fits && start_fits) {
-    paint.label({start, y}, TextAnchor::Start, text);
+    label({start, y}, TextAnchor::Start, text, kLabelSize, !prefer_start);
   } else if (end_fits) {
-    paint.label({end, y}, TextAnchor::End, text);
+    label({end, y}, TextAnchor::End, text, kLabelSize, prefer_start);
   } else {
     const FittedText fitted = fitted_text(text, kLabelSize, page_width);
     const double half = text_width(fitted.text, fitted.font_size) / 2.0;
     const double x = std::max(half, std::min(p.x, page_width - half));
-    paint.label({x, y}, TextAnchor::Middle, fitted.text, fitted.font_size);
+    label({x, y}, TextAnchor::Middle, fitted.text, fitted.font_size, true);
   }
 }
 

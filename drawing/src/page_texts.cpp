@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "box_index.hpp"
 #include "text_extent.hpp"
 
 namespace corvalith::drawing {
@@ -14,35 +15,71 @@ namespace {
 
 // How far a moved text keeps from a text it makes way for.
 constexpr double kClearance = 1.0;
+// How much wider than the exact range a search region is, so that rounding never hides a box in it.
+constexpr double kSearchMargin = 0.5;
 
 TextBox shifted(const TextBox& box, double dx, double dy) {
   return {box.left + dx, box.right + dx, box.top + dy, box.bottom + dy};
 }
 
-// Of the shifts in [least, most] (a range that holds 0) that lie in none of the open ranges `blocked`,
-// the one nearest to 0, the negative one when two are as near; none when every such shift is blocked.
-std::optional<double> nearest_free_shift(std::vector<std::pair<double, double>> blocked, double least, double most) {
-  std::sort(blocked.begin(), blocked.end());
-  // The ranges joined where they overlap, up to the joined range that holds 0.
-  double from = 0.0;
-  double to = 0.0;
-  bool joining = false;
-  for (const auto& [begin, end] : blocked) {
-    if (joining && begin < to) {
-      to = std::max(to, end);
-      continue;
-    }
-    if (joining && from < 0.0 && to > 0.0) break;
-    from = begin;
-    to = end;
-    joining = true;
+// The shift that brings [low, high] within [least, most], or to `least` when it is longer than that.
+double reach(double low, double high, double least, double most) {
+  return std::max(std::min(low, most - (high - low)), least) - low;
+}
+
+// A moved text sliding along one axis from where it reached the page: the lane it slides in (its
+// column or its row across the page) and the open range of shifts at which a box in that lane lies
+// within kClearance of it.
+struct Slide {
+  TextBox from;
+  bool vertical;
+  TextBox lane;
+
+  std::pair<double, double> blocked(const TextBox& o) const {
+    if (vertical) return {o.top - kClearance - from.bottom, o.bottom + kClearance - from.top};
+    return {o.left - kClearance - from.right, o.right + kClearance - from.left};
   }
-  if (!(from < 0.0 && to > 0.0)) return 0.0;
-  const bool back = from >= least;
-  const bool on = to <= most;
-  if (back && (!on || -from <= to)) return from;
-  if (on) return to;
-  return std::nullopt;
+
+  // Where a box must lie to block the shift.
+  TextBox region(double shift) const {
+    const double reach = kClearance + kSearchMargin;
+    if (vertical) return {from.left, from.right, from.top + shift - reach, from.bottom + shift + reach};
+    return {from.left + shift - reach, from.right + shift + reach, from.top, from.bottom};
+  }
+};
+
+// From shift 0 toward lower shifts (`back`) or higher ones, past every range of shifts that a box in
+// the lane blocks, to the first shift that none blocks; none when that lies beyond `bound`. Each step
+// passes the boxes that block the shift reached, so the walk meets only the boxes in its way.
+std::optional<double> free_shift(const Slide& slide, const BoxIndex& placed, const std::optional<TextBox>& own,
+                                 bool back, double bound) {
+  double shift = 0.0;
+  while (true) {
+    bool blocked = false;
+    double next = shift;
+    const auto consider = [&](const TextBox& o) {
+      if (!o.overlaps(slide.lane)) return;
+      const auto [begin, end] = slide.blocked(o);
+      if (!(begin < shift && shift < end)) return;
+      blocked = true;
+      next = back ? std::min(next, begin) : std::max(next, end);
+    };
+    placed.visit_overlapping(slide.region(shift), consider);
+    if (own) consider(*own);
+    if (!blocked) return shift;
+    shift = next;
+    if (back ? shift < bound : shift > bound) return std::nullopt;
+  }
+}
+
+// Of the free shifts either way along the slide's axis, the nearer one, the one back when both are as
+// near; none when neither way is free within [least, most].
+std::optional<double> nearest_free_shift(const Slide& slide, const BoxIndex& placed, const std::optional<TextBox>& own,
+                                         double least, double most) {
+  const std::optional<double> back = free_shift(slide, placed, own, true, least);
+  const std::optional<double> on = free_shift(slide, placed, own, false, most);
+  if (back && (!on || -*back <= *on)) return back;
+  return on;
 }
 
 }  // namespace
@@ -57,12 +94,18 @@ PageTexts::PageTexts(const DrawingTransform& transform, bool title_block)
 
 void PageTexts::add(const SvgWriter& writer, Point at, std::string_view fill, TextAnchor anchor, std::string_view text,
                     double font_size) {
-  entries_.push_back({.at = at,
-                      .anchor = anchor,
-                      .text = std::string(text),
-                      .font_size = font_size,
+  add(writer, {.at = at, .fill = fill, .anchor = anchor, .text = text, .font_size = font_size});
+}
+
+void PageTexts::add(const SvgWriter& writer, const TextProposal& proposal) {
+  entries_.push_back({.at = proposal.at,
+                      .anchor = proposal.anchor,
+                      .text = std::string(proposal.text),
+                      .font_size = proposal.font_size,
                       .offset = writer.content.size(),
-                      .fill = std::string(fill)});
+                      .fill = std::string(proposal.fill),
+                      .adjusted = proposal.adjusted,
+                      .clear_of = proposal.clear_of});
 }
 
 void PageTexts::keep(Point at, TextAnchor anchor, std::string_view text, double font_size) {
@@ -74,94 +117,93 @@ void PageTexts::keep(Point at, TextAnchor anchor, std::string_view text, double 
 }
 
 const TextBox& PageTexts::box_of(Entry& entry) {
-  if (!entry.box) entry.box = text_box(entry.at, entry.anchor, entry.text, entry.font_size);
+  if (!entry.box) {
+    entry.box =
+        text_box_of_width(entry.at, entry.anchor, widths_.set_width(entry.text, entry.font_size), entry.font_size);
+  }
   return *entry.box;
 }
 
-// Most texts lie far from the page's edges and from each other: shaping is needed only near one.
-const TextBox& PageTexts::outline_of(Entry& entry) {
-  if (!entry.outline) {
-    entry.outline =
-        text_box_of_width(entry.at, entry.anchor, text_width_bound(entry.text, entry.font_size), entry.font_size);
-  }
-  return *entry.outline;
+bool PageTexts::on_page(const TextBox& b) const {
+  return b.left >= 0.0 && b.right <= width_ && b.top >= 0.0 && b.bottom <= height_ &&
+         !(title_block_ && b.overlaps(*title_block_));
 }
 
-bool PageTexts::on_page(Entry& entry) {
-  const auto inside = [this](const TextBox& b) {
-    return b.left >= 0.0 && b.right <= width_ && b.top >= 0.0 && b.bottom <= height_ &&
-           !(title_block_ && b.overlaps(*title_block_));
+// Most texts lie far from the page's edges and the title block: shaping is needed only near them.
+bool PageTexts::own_place_on_page(Entry& entry) {
+  const TextBox outline =
+      text_box_of_width(entry.at, entry.anchor, text_width_bound(entry.text, entry.font_size), entry.font_size);
+  return on_page(outline) || on_page(box_of(entry));
+}
+
+void PageTexts::move(Entry& entry, BoxIndex& placed) {
+  const auto settle = [&](const TextBox& box) {
+    entry.box = box;
+    entry.settled = true;
+    placed.insert(box);
   };
-  return inside(outline_of(entry)) || inside(box_of(entry));
-}
+  // A text its layer placed stays there while it covers no other text; only a text that moves on from
+  // there keeps clear of its own shapes too.
+  if (entry.adjusted && on_page(box_of(entry)) && !placed.overlaps(box_of(entry))) return settle(box_of(entry));
+  const auto free = [&](const TextBox& box) {
+    return !placed.overlaps(box) && !(entry.clear_of && entry.clear_of->overlaps(box));
+  };
 
-bool PageTexts::covers(Entry& entry, const TextBox& box) {
-  return outline_of(entry).overlaps(box) && box_of(entry).overlaps(box);
-}
-
-bool PageTexts::free(const TextBox& box, std::size_t self) {
-  for (std::size_t j = 0; j < entries_.size(); ++j) {
-    if (j != self && entries_[j].settled && covers(entries_[j], box)) return false;
+  if (widths_.set_width(entry.text, entry.font_size) > width_) {
+    FittedText fitted = fitted_text(entry.text, entry.font_size, width_, set_width);
+    entry.text = std::move(fitted.text);
+    entry.font_size = fitted.font_size;
+    entry.box.reset();
   }
-  return true;
-}
+  const TextBox own = box_of(entry);
+  const double width = own.right - own.left;
+  // Room for a viewer's wider font, on the side or sides its anchor lets the text grow, where the page
+  // has it; else the text as it is set lies wholly on the page.
+  const TextBox wide = text_box_of_width(entry.at, entry.anchor, viewer_width(width), entry.font_size);
+  const double dx = wide.right - wide.left <= width_ ? reach(wide.left, wide.right, 0.0, width_)
+                                                     : reach(own.left, own.right, 0.0, width_);
+  const TextBox reached = shifted(own, dx, reach(own.top, own.bottom, 0.0, moved_bottom_));
 
-// The box moved just far enough to lie on the page above the title block; a box wider or higher than
-// that room starts at its left or top edge.
-TextBox PageTexts::within_reach(TextBox box) const {
-  const double left = std::max(std::min(box.left, width_ - (box.right - box.left)), 0.0);
-  const double top = std::max(std::min(box.top, moved_bottom_ - (box.bottom - box.top)), 0.0);
-  return shifted(box, left - box.left, top - box.top);
-}
-
-// Slid from where it reached the page, up or down, or left or right, just past the texts in its way,
-// whichever is the shorter way; where neither way is free, it stays where it reached the page.
-TextBox PageTexts::moved_box(std::size_t index) {
-  const TextBox reached = within_reach(box_of(entries_[index]));
-  if (free(reached, index)) return reached;
-  std::vector<std::pair<double, double>> up_or_down;
-  std::vector<std::pair<double, double>> left_or_right;
-  const TextBox column{reached.left, reached.right, 0.0, height_};
-  const TextBox row{0.0, width_, reached.top, reached.bottom};
-  for (std::size_t j = 0; j < entries_.size(); ++j) {
-    if (j == index || !entries_[j].settled) continue;
-    if (covers(entries_[j], column)) {
-      const TextBox& o = box_of(entries_[j]);
-      up_or_down.emplace_back(o.top - kClearance - reached.bottom, o.bottom + kClearance - reached.top);
-    }
-    if (covers(entries_[j], row)) {
-      const TextBox& o = box_of(entries_[j]);
-      left_or_right.emplace_back(o.left - kClearance - reached.right, o.right + kClearance - reached.left);
+  TextBox place = reached;
+  if (!free(reached)) {
+    const Slide column{reached, true, {reached.left, reached.right, 0.0, height_}};
+    const Slide row{reached, false, {0.0, width_, reached.top, reached.bottom}};
+    const std::optional<double> dy =
+        nearest_free_shift(column, placed, entry.clear_of, -reached.top, moved_bottom_ - reached.bottom);
+    const std::optional<double> dx_free =
+        width <= width_ ? nearest_free_shift(row, placed, entry.clear_of, -reached.left, width_ - reached.right)
+                        : std::nullopt;
+    if (dy && (!dx_free || std::fabs(*dy) <= std::fabs(*dx_free))) {
+      place = shifted(reached, 0.0, *dy);
+    } else if (dx_free) {
+      place = shifted(reached, *dx_free, 0.0);
     }
   }
-  const std::optional<double> dy =
-      nearest_free_shift(std::move(up_or_down), -reached.top, moved_bottom_ - reached.bottom);
-  const std::optional<double> dx =
-      reached.right - reached.left <= width_
-          ? nearest_free_shift(std::move(left_or_right), -reached.left, width_ - reached.right)
-          : std::nullopt;
-  if (dy && (!dx || std::fabs(*dy) <= std::fabs(*dx))) return shifted(reached, 0.0, *dy);
-  if (dx) return shifted(reached, *dx, 0.0);
-  return reached;
+  // From the box back to the anchor point: a text moved along one axis keeps its other coordinate to the bit.
+  entry.at = {place.left == own.left ? entry.at.x : place.left + anchor_offset(entry.anchor, width),
+              place.top == own.top ? entry.at.y : place.top + kTextAscent * entry.font_size};
+  settle(place);
 }
 
 void PageTexts::write_texts(SvgWriter& writer) {
+  bool any_moved = false;
   for (Entry& entry : entries_) {
-    if (entry.offset && text_drawable(entry.at, entry.font_size) && on_page(entry)) entry.settled = true;
+    if (!entry.offset || !text_drawable(entry.at, entry.font_size)) continue;
+    if (!entry.adjusted && own_place_on_page(entry)) {
+      entry.settled = true;
+    } else {
+      any_moved = true;
+    }
   }
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    Entry& entry = entries_[i];
-    if (!entry.offset || entry.settled || !text_drawable(entry.at, entry.font_size)) continue;
-    const TextBox own = box_of(entry);
-    const TextBox place = moved_box(i);
-    // From the box back to the anchor point, as the text's own width gives it: a text moved along one
-    // axis keeps its other coordinate to the bit.
-    const double before = anchor_offset(entry.anchor, text_width(entry.text, entry.font_size));
-    entry.at = {place.left == own.left ? entry.at.x : place.left + before,
-                place.top == own.top ? entry.at.y : place.top + kTextAscent * entry.font_size};
-    entry.box = place;
-    entry.outline = place;
-    entry.settled = true;
+  // A drawing whose texts all keep their places needs no index, and no text measured exactly.
+  if (any_moved) {
+    BoxIndex placed(width_, height_);
+    for (Entry& entry : entries_) {
+      if (entry.settled) placed.insert(box_of(entry));
+    }
+    for (Entry& entry : entries_) {
+      if (entry.offset && !entry.settled && text_drawable(entry.at, entry.font_size)) move(entry, placed);
+    }
   }
 
   // The elements are set apart first, then the content is widened once and its pieces moved back to

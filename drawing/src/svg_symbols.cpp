@@ -1,4 +1,5 @@
 // The two composite symbols of loads and reactions: the arrow and the moment arc.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -29,6 +30,11 @@ void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour)
   arrow_head(writer, to, to - from, colour);
 }
 
+TextBox svg_arrow_box(Point from, Point to) {
+  return {std::min(from.x, to.x) - kHeadHalfWidth, std::max(from.x, to.x) + kHeadHalfWidth,
+          std::min(from.y, to.y) - kHeadHalfWidth, std::max(from.y, to.y) + kHeadHalfWidth};
+}
+
 void svg_moment_arc(SvgWriter& writer, PageTexts& texts, Point centre, bool counterclockwise, std::string_view colour,
                     std::string_view label) {
   constexpr double kRadius = 16.0;
@@ -41,7 +47,13 @@ void svg_moment_arc(SvgWriter& writer, PageTexts& texts, Point centre, bool coun
   }
   svg_points(writer, "polyline", arc, outline(colour, 1.5));
   arrow_head(writer, arc[kSteps], arc[kSteps] - arc[kSteps - 1], colour);
-  texts.add(writer, {centre.x + 20.0, centre.y - 16.0}, colour, TextAnchor::Start, label, 11.0);
+  constexpr double kReach = kRadius + kHeadHalfWidth;
+  texts.add(writer, {.at = {centre.x + 20.0, centre.y - 16.0},
+                     .fill = colour,
+                     .anchor = TextAnchor::Start,
+                     .text = label,
+                     .font_size = 11.0,
+                     .clear_of = TextBox{centre.x - kReach, centre.x + kReach, centre.y - kReach, centre.y + kReach}});
 }
 
 }  // namespace corvalith::drawing

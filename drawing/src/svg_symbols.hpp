@@ -5,12 +5,16 @@
 
 #include "page_texts.hpp"
 #include "svg_writer.hpp"
+#include "text_extent.hpp"
 
 namespace corvalith::drawing {
 
 /// A line of width 1.5 with a filled head of 7 px at `to`; a zero-length arrow has no head.
 void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour);
-/// A 270° arc of radius 16 px with its head at the end of the turn and the label beside it (into `texts`).
+/// The box that svg_arrow covers, its head included.
+TextBox svg_arrow_box(Point from, Point to);
+/// A 270° arc of radius 16 px with its head at the end of the turn and the label beside it (into `texts`,
+/// to keep clear of the arc where it moves).
 void svg_moment_arc(SvgWriter& writer, PageTexts& texts, Point centre, bool counterclockwise, std::string_view colour,
                     std::string_view label);
 

@@ -2,17 +2,51 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "svg_writer.hpp"
 
 namespace corvalith::drawing {
 
-/// The width (px) that a text at the font size may take: its advance in the embedded font that the
-/// program's own renderer sets it in, widened by a fifth for viewers that substitute their own
-/// sans-serif, which runs up to that much wider. Without a readable font, 0.6 em per character.
+/// The width (px) of the text's advance at the font size as it is set: in the embedded font that the
+/// program's own renderer uses, but a code point the font lacks (CJK, emoji) 1 em wide, as a viewer's
+/// fallback font sets it, not at the width of the font's placeholder. Without a readable font, 0.6 em
+/// per character.
+double set_width(std::string_view text, double font_size);
+
+/// The width (px) that a viewer's own sans-serif, which it may substitute, may give a text that the
+/// embedded font sets `set_width` px wide: up to a fifth more.
+inline constexpr double kViewerAllowance = 1.2;
+inline double viewer_width(double set_width) {
+  return kViewerAllowance * set_width;
+}
+
+/// The width (px) that a text at the font size may take in any viewer: viewer_width of its set_width.
 double text_width(std::string_view text, double font_size);
+
+/// text_width as the title block has always measured its texts: a code point the embedded font lacks at
+/// the width of the font's placeholder. The block keeps the sizes this measure gives wherever they are
+/// readable, so that its texts stay as they were there.
+double placeholder_text_width(std::string_view text, double font_size);
+
+/// set_width and text_width of the texts of one drawing, each text shaped once however often it is
+/// measured: a drawing measures the same labels ("15.00 kN") thousands of times.
+class TextWidths {
+ public:
+  double set_width(std::string_view text, double font_size);
+  double text_width(std::string_view text, double font_size);
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  double em(std::string_view text);
+  std::unordered_map<std::string, double, Hash, std::equal_to<>> ems_;
+};
 
 /// A bound on text_width found without shaping: every character as wide as the font's widest.
 double text_width_bound(std::string_view text, double font_size);
@@ -25,8 +59,14 @@ inline constexpr double kTextDescent = 0.25;
 /// How far right of a text's left end its anchor point lies, for a text of the width.
 double anchor_offset(TextAnchor anchor, double width);
 
-/// The box a text covers on the page: its width as text_width measures it, from kTextAscent above the
-/// baseline to kTextDescent below it.
+/// The x of a text of the anchor, moved just far enough that the text, with the room text_width gives it,
+/// lies on a page of the width; unchanged while it does. A text too wide for that lies on the page as
+/// it is set (set_width), or where even that is too wide, starts at the page's left edge.
+double x_on_page(double x, TextAnchor anchor, std::string_view text, double font_size, double page_width,
+                 TextWidths& widths);
+
+/// The box a text covers on the page: its width, from kTextAscent above the baseline to kTextDescent
+/// below it.
 struct TextBox {
   double left = 0.0;
   double right = 0.0;
@@ -36,7 +76,7 @@ struct TextBox {
   bool overlaps(const TextBox& other) const;
 };
 
-/// The box of the text at the point, of the anchor and font size.
+/// The box of the text at the point, of the anchor and font size, as wide as text_width measures it.
 TextBox text_box(Point at, TextAnchor anchor, std::string_view text, double font_size);
 
 /// The box of a text of the width (px) at the point, of the anchor and font size.
@@ -51,9 +91,18 @@ struct FittedText {
   double font_size = 0.0;
 };
 
+/// A measure of a text's width (px) at a font size: text_width or set_width.
+using TextMeasure = double (*)(std::string_view text, double font_size);
+
 /// The text at the font size when its width is at most `room`; else at the size that fits, rounded down
 /// to the 0.01 px the drawing writes, but never below kSmallestFontSize; and where it does not fit even
-/// at that size, cut after a whole character and ended with "…" so that it fits (or "…" alone).
-FittedText fitted_text(std::string_view text, double font_size, double room);
+/// at that size, cut (cut_text) so that it fits, or "…" alone.
+FittedText fitted_text(std::string_view text, double font_size, double room, TextMeasure measure = text_width);
+
+/// The longest start of the text that fits the room with "…" after it, or "…" alone. The cut ends after
+/// a whole character as a reader sees it (a grapheme cluster: an emoji of joined code points, a flag, a
+/// conjunct), and never inside a number or the unit after it: such a cut ends before the number, so
+/// that no value is shown with digits or its unit missing. Blanks and commas before the cut go.
+std::string cut_text(std::string_view text, double font_size, double room, TextMeasure measure = text_width);
 
 }  // namespace corvalith::drawing

@@ -37,7 +37,7 @@ std::vector<PlacedText> placed_texts(const std::string& svg) {
     const double size = std::stod((*m)[3]);
     const std::string anchor = (*m)[5];
     const std::string text = (*m)[6];
-    const double width = text_width(text, size);
+    const double width = set_width(text, size);
     const double left = anchor == "start" ? x : anchor == "middle" ? x - width / 2.0 : x - width;
     // Capitals and digits rise about 0.75 em above the baseline; descenders reach 0.25 em below it.
     out.push_back({left, left + width, y - 0.8 * size, y + 0.25 * size, size, (*m)[4], text});
@@ -309,7 +309,7 @@ TEST(PageBounds, TitleBlockTextsAreNeverBelowSixPixels) {
   }
 }
 
-TEST(PageBounds, ALongProjectNameShrinksAloneThenIsCut) {
+TEST(PageBounds, ALongProjectNameShrinksWithTheRevisionThenIsCutBesideIt) {
   const core::Model model = testing::portal_frame();
   struct Case {
     std::size_t characters;
@@ -323,18 +323,20 @@ TEST(PageBounds, ALongProjectNameShrinksAloneThenIsCut) {
     ASSERT_EQ(title.size(), 6u);
     const PlacedText& name = title[0];
     const PlacedText& revision = title[4];
-    // The revision beside the name keeps its size.
-    EXPECT_EQ(revision.size, 10.0) << c.characters;
     EXPECT_EQ(revision.text, "Model revision " + std::to_string(model.revision));
-    EXPECT_LT(name.size, 15.0) << c.characters;
     EXPECT_LE(name.right + 10.0, revision.left + 0.01) << c.characters;
     if (c.cut) {
+      // Both at the smallest size would still not fit: the revision stays whole beside the cut name.
+      EXPECT_EQ(revision.size, 6.0);
       EXPECT_EQ(name.size, 6.0);
       EXPECT_TRUE(name.text.ends_with("…")) << name.text;
       EXPECT_GT(name.text.size(), 200u) << name.text;
     } else {
+      // Where both stay readable they shrink together, as they always did: by one factor.
       EXPECT_EQ(name.text, options.project_name);
-      EXPECT_GT(name.size, 6.0);
+      EXPECT_LT(revision.size, 10.0);
+      EXPECT_NEAR(name.size / 15.0, revision.size / 10.0, 0.01 / 10.0) << c.characters;
+      EXPECT_GT(revision.size, 6.0);
     }
   }
 }

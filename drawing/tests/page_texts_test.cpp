@@ -117,7 +117,7 @@ TEST(PageTexts, AMovedTextTakesTheNearestFreePlaceBesideTheTextsInItsWay) {
   }
   const std::string left = placed(page(400, 300), false, crowded);
   const double beam_left = 330.0;
-  EXPECT_NE(left.find(element(format_svg_coordinate(beam_left - 1.0 - text_width(a, 11.0)), "100.00", "start", a)),
+  EXPECT_NE(left.find(element(format_svg_coordinate(beam_left - 1.0 - set_width(a, 11.0)), "100.00", "start", a)),
             std::string::npos)
       << left;
 }
