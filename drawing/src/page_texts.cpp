@@ -3,6 +3,7 @@
 #include "page_texts.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -82,6 +83,14 @@ std::optional<double> nearest_free_shift(const Slide& slide, const BoxIndex& pla
   return on;
 }
 
+// The coordinate as the drawing writes it, to 0.01 px.
+double written(double value) {
+  const std::string text = format_svg_coordinate(value);
+  double parsed = value;
+  std::from_chars(text.data(), text.data() + text.size(), parsed);
+  return parsed;
+}
+
 }  // namespace
 
 PageTexts::PageTexts(const DrawingTransform& transform, bool title_block)
@@ -138,6 +147,7 @@ bool PageTexts::own_place_on_page(Entry& entry) {
 
 void PageTexts::move(Entry& entry, BoxIndex& placed) {
   const auto settle = [&](const TextBox& box) {
+    keep_written_on_page(entry, box);
     entry.box = box;
     entry.settled = true;
     placed.insert(box);
@@ -183,6 +193,22 @@ void PageTexts::move(Entry& entry, BoxIndex& placed) {
   entry.at = {place.left == own.left ? entry.at.x : place.left + anchor_offset(entry.anchor, width),
               place.top == own.top ? entry.at.y : place.top + kTextAscent * entry.font_size};
   settle(place);
+}
+
+// A text brought to an edge of the page or the title block lies on it exactly; written to 0.01 px, it
+// could cross it by a rounding, so it is written the least step inward instead.
+void PageTexts::keep_written_on_page(Entry& entry, const TextBox& box) const {
+  if (!on_page(box)) return;
+  constexpr double kStep = 0.01;
+  const double size = written(entry.font_size);
+  const double width = (box.right - box.left) * size / entry.font_size;
+  const Point at{written(entry.at.x), written(entry.at.y)};
+  for (const auto& [sx, sy] : {std::pair{0, 0}, {0, -1}, {0, 1}, {-1, 0}, {1, 0}, {-1, -1}, {1, -1}, {-1, 1}, {1, 1}}) {
+    const Point step{written(at.x + sx * kStep), written(at.y + sy * kStep)};
+    if (!on_page(text_box_of_width(step, entry.anchor, width, size))) continue;
+    if (sx != 0 || sy != 0) entry.at = step;
+    return;
+  }
 }
 
 void PageTexts::write_texts(SvgWriter& writer) {

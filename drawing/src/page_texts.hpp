@@ -85,6 +85,7 @@ class PageTexts {
   bool own_place_on_page(Entry& entry);
   const TextBox& box_of(Entry& entry);
   void move(Entry& entry, BoxIndex& placed);
+  void keep_written_on_page(Entry& entry, const TextBox& box) const;
 
   double width_;
   double height_;
