@@ -173,6 +173,66 @@ core::Model pitched_portal(std::string right_column = "Right column") {
   return model;
 }
 
+// A 12-storey tower of two fixed legs 2 m apart and 3 m storeys, a rung at every floor and a truss
+// brace in every storey, pushed sideways at every floor and loaded at its top: a tall drawing that a
+// low wide page draws small, its moment labels just above the title block.
+core::Model tower() {
+  core::Model model = corvalith::testing::steel_model();
+  constexpr core::Id kStoreys = 12;
+  const auto left = [](core::Id floor) { return 2 * floor + 1; };
+  const auto right = [](core::Id floor) { return 2 * floor + 2; };
+  for (core::Id floor = 0; floor <= kStoreys; ++floor) {
+    corvalith::testing::add_node(model, left(floor), 0.0, 3.0 * static_cast<double>(floor));
+    corvalith::testing::add_node(model, right(floor), 2.0, 3.0 * static_cast<double>(floor));
+  }
+  core::Id id = 0;
+  for (core::Id floor = 1; floor <= kStoreys; ++floor) {
+    corvalith::testing::add_member(model, ++id, left(floor - 1), left(floor));
+    corvalith::testing::add_member(model, ++id, right(floor - 1), right(floor));
+    corvalith::testing::add_member(model, ++id, left(floor), right(floor));
+    corvalith::testing::add_member(model, ++id, left(floor - 1), right(floor), core::MemberKind::Truss2d);
+  }
+  corvalith::testing::add_support(model, left(0), true, true, true);
+  corvalith::testing::add_support(model, right(0), true, true, true);
+  corvalith::testing::add_load_case(model, 1, "Wind and top load");
+  for (core::Id floor = 1; floor <= kStoreys; ++floor) {
+    corvalith::testing::add_nodal_load(model, floor, 1, left(floor), (3.0 + 0.2 * static_cast<double>(floor)) * 1e3,
+                                       0.0);
+  }
+  corvalith::testing::add_nodal_load(model, kStoreys + 1, 1, right(kStoreys), 0.0, -50e3, 12e3);
+  return model;
+}
+
+// A beam of three spans, 5, 6 and 5 m, on two intermediate rollers between fixed ends that both move:
+// the load layer shrinks both ends' long labels and centres them on a small page.
+core::Model three_span_beam() {
+  core::Model model = corvalith::testing::steel_model();
+  const std::vector<double> xs = {0.0, 5.0, 11.0, 16.0};
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    corvalith::testing::add_node(model, static_cast<core::Id>(i + 1), xs[i], 0.0);
+  for (core::Id id = 1; id <= 3; ++id) corvalith::testing::add_member(model, id, id, id + 1);
+  corvalith::testing::add_support(model, 1, true, true, true);
+  corvalith::testing::add_support(model, 2, false, true, false);
+  corvalith::testing::add_support(model, 3, false, true, false);
+  corvalith::testing::add_support(model, 4, true, true, true);
+  core::LoadCase& settlement = corvalith::testing::add_load_case(model, 1, "Settlement");
+  settlement.support_displacements[1] = core::SupportDisplacement{-0.01235, -0.02346, 0.01235};
+  settlement.support_displacements[4] = core::SupportDisplacement{0.01111, -0.02222, -0.03333};
+  return model;
+}
+
+// A 6 m cantilever of two members whose second has a long label, under its own load at the tip.
+core::Model cantilever(std::string label) {
+  core::Model model = corvalith::testing::steel_model();
+  for (core::Id id = 1; id <= 3; ++id) corvalith::testing::add_node(model, id, 3.0 * static_cast<double>(id - 1), 0.0);
+  corvalith::testing::add_member(model, 1, 1, 2).label = "Root segment";
+  corvalith::testing::add_member(model, 2, 2, 3).label = std::move(label);
+  corvalith::testing::add_support(model, 1, true, true, true);
+  corvalith::testing::add_load_case(model, 1, "Platform load");
+  corvalith::testing::add_nodal_load(model, 1, 1, 3, 0.0, -8e3);
+  return model;
+}
+
 ::testing::AssertionResult texts_on_page_and_readable(const std::string& svg, double width, double height,
                                                       const std::vector<std::string>& clear) {
   const std::vector<PlacedText> texts = placed_texts(svg);
@@ -227,6 +287,19 @@ TEST(PageBounds, MovedTextsLieOnThePageAndOnNoOtherText) {
        {{240, 10000}},
        {"Right column"}},
       {"a long member label", pitched_portal(long_label), InternalForce::M, {{1200, 850}}, {long_label}},
+      {"a long member label on the smallest page", cantilever(long_label), InternalForce::M, {{240, 200}}, {}},
+      {"a label of 80 characters that fits the page",
+       cantilever("Cantilever tip segment of the loading platform, grid line C between axes 4 and 5"),
+       InternalForce::M,
+       {{400, 250}, {240, 200}},
+       {}},
+      {"diagram labels above the title block of a low wide page", tower(), InternalForce::M, {{2000, 200}}, {}},
+      {"two settlement labels, shrunk and centred on the page",
+       three_span_beam(),
+       std::nullopt,
+       {{300, 300}},
+       {"Δx = -12.35 mm, Δy = -23.46 mm, Δθ = 12.35 mrad", "Δx = 11.11 mm, Δy = -22.22 mm, Δθ = -33.33 mrad"}},
+      {"settlement labels on the smallest page", three_span_beam(), std::nullopt, {{240, 200}}, {}},
       {"every small page", pitched_portal(), InternalForce::M, {{240, 200}, {10000, 200}, {1200, 200}}, {}},
   };
   for (const Case& c : cases) {
@@ -262,6 +335,60 @@ TEST(PageBounds, AMomentReactionBesideTheEdgeStaysReadable) {
       std::find_if(texts.rbegin(), texts.rend(), [](const PlacedText& t) { return t.text.ends_with(" kN·m"); });
   ASSERT_NE(moment, texts.rend()) << svg;
   EXPECT_TRUE(texts_on_page_and_readable(svg, 240, 10000, {moment->text})) << svg;
+}
+
+// The extent of the arrows that precede texts in the group: each reaction's shaft and head, then its value.
+std::vector<std::pair<PlacedText, PlacedText>> arrows_and_labels(const std::string& group) {
+  std::vector<std::pair<PlacedText, PlacedText>> out;
+  const std::regex arrow(
+      R"re(<line x1="([^"]*)" y1="([^"]*)" x2="([^"]*)" y2="([^"]*)"[^>]*/>\n<polygon points="([^"]*)"[^>]*/>\n(<text[^\n]*</text>))re");
+  for (auto m = std::sregex_iterator(group.begin(), group.end(), arrow); m != std::sregex_iterator(); ++m) {
+    PlacedText extent{std::min(std::stod((*m)[1]), std::stod((*m)[3])),
+                      std::max(std::stod((*m)[1]), std::stod((*m)[3])),
+                      std::min(std::stod((*m)[2]), std::stod((*m)[4])),
+                      std::max(std::stod((*m)[2]), std::stod((*m)[4])),
+                      0.0,
+                      "",
+                      "arrow"};
+    const std::string points = (*m)[5];
+    const std::regex point(R"re(([-0-9.]+),([-0-9.]+))re");
+    for (auto q = std::sregex_iterator(points.begin(), points.end(), point); q != std::sregex_iterator(); ++q) {
+      extent.left = std::min(extent.left, std::stod((*q)[1]));
+      extent.right = std::max(extent.right, std::stod((*q)[1]));
+      extent.top = std::min(extent.top, std::stod((*q)[2]));
+      extent.bottom = std::max(extent.bottom, std::stod((*q)[2]));
+    }
+    out.emplace_back(extent, placed_texts((*m)[6]).at(0));
+  }
+  return out;
+}
+
+// A reaction below a low page has its arrow's tail and value in the title block; the value that moves
+// up out of it stops short of the arrow's head instead of lying on the arrow.
+TEST(PageBounds, AReactionValueMovedOutOfTheTitleBlockMissesItsArrow) {
+  struct Case {
+    const char* what;
+    core::Model model;
+  };
+  const std::vector<Case> cases = {{"portal frame", testing::portal_frame()}, {"overhanging beam", overhang_beam()}};
+  for (const Case& c : cases) {
+    const analysis::CaseResult result = testing::static_result(c.model);
+    for (const double width : {240.0, 300.0, 640.0, 1200.0, 10000.0}) {
+      DrawingOptions options;
+      options.load_case = 1;
+      options.reactions = true;
+      options.width = width;
+      options.height = 200;
+      const std::string svg = draw_model_svg(c.model, &result, {}, options);
+      const auto reactions = arrows_and_labels(testing::group_text(svg, "reactions"));
+      ASSERT_FALSE(reactions.empty()) << svg;
+      for (const auto& [arrow, label] : reactions) {
+        EXPECT_FALSE(arrow.overlaps(label))
+            << c.what << ", " << width << " px: " << label.text << " at x " << label.left << " to " << label.right
+            << ", y " << label.top << " to " << label.bottom << "; arrow y " << arrow.top << " to " << arrow.bottom;
+      }
+    }
+  }
 }
 
 // A project name of `count` characters: words of a few letters, or the one character given.

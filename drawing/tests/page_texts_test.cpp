@@ -122,6 +122,77 @@ TEST(PageTexts, AMovedTextTakesTheNearestFreePlaceBesideTheTextsInItsWay) {
       << left;
 }
 
+// The texts written for the proposals, in the order given.
+std::string placed(const DrawingTransform& transform, bool title_block, const std::vector<TextProposal>& proposals) {
+  SvgWriter writer;
+  PageTexts texts(transform, title_block);
+  for (const TextProposal& proposal : proposals) texts.add(writer, proposal);
+  texts.write_texts(writer);
+  return writer.content;
+}
+
+TEST(PageTexts, ATextItsLayerAdjustedStaysWhereFreeElseMakesWayLikeAMovedText) {
+  const std::string label = "Δx = 2.00 mm";
+  const double height = 11.0 * (0.8 + 0.25);
+  const TextProposal beam{
+      .at = {200, 100}, .fill = "#000000", .anchor = TextAnchor::Middle, .text = "Beam 12", .font_size = 11.0};
+  TextProposal adjusted{.at = {200, 100},
+                        .fill = "#000000",
+                        .anchor = TextAnchor::Middle,
+                        .text = label,
+                        .font_size = 11.0,
+                        .adjusted = true};
+  // On a free place it stays; on a text it slides off it, up, the nearer way, to 1 px beyond it.
+  EXPECT_EQ(placed(page(400, 300), false, {adjusted}), element("200.00", "100.00", "middle", label));
+  const std::string svg = placed(page(400, 300), false, {beam, adjusted});
+  EXPECT_NE(svg.find(element("200.00", format_svg_coordinate(100.0 - height - 1.0), "middle", label)),
+            std::string::npos)
+      << svg;
+  // Two labels its layer centred on one place lie one above the other, not on each other.
+  const std::string stacked = placed(page(400, 300), false, {adjusted, adjusted});
+  EXPECT_NE(stacked.find(element("200.00", "100.00", "middle", label)), std::string::npos) << stacked;
+  EXPECT_NE(stacked.find(element("200.00", format_svg_coordinate(100.0 - height - 1.0), "middle", label)),
+            std::string::npos)
+      << stacked;
+}
+
+TEST(PageTexts, AMovedTextKeepsClearOfItsOwnArrowWhileOneOnThePageMayTouchIt) {
+  // An arrow whose tail and value lie in the title block (frame from y 178 of this page): the value
+  // that moves up out of the block stops 1 px above the arrow's head (the shorter way) instead of
+  // lying on the arrow.
+  const TextBox arrow{196.5, 203.5, 170.0, 220.0};
+  const TextProposal value{.at = {200, 232},
+                           .fill = "#000000",
+                           .anchor = TextAnchor::Middle,
+                           .text = "23.33 kN",
+                           .font_size = 11.0,
+                           .clear_of = arrow};
+  const std::string svg = placed(page(400, 300), true, {value});
+  EXPECT_NE(svg.find(element("200.00", format_svg_coordinate(170.0 - 1.0 - 0.25 * 11.0), "middle", "23.33 kN")),
+            std::string::npos)
+      << svg;
+  // A text that keeps its own place is not moved off its arrow: it was drawn there before.
+  TextProposal own = value;
+  own.at = {200, 172};
+  EXPECT_EQ(placed(page(400, 300), true, {own}), element("200.00", "172.00", "middle", "23.33 kN"));
+}
+
+TEST(PageTexts, AMovedTextWrittenToTheHundredthStaysOffTheTitleBlock) {
+  // The block's frame starts at y 178; the box of a text moved up to it ends there exactly, and its
+  // baseline, written to 0.01 px, is rounded up not down for each of these sizes.
+  for (const double size : {9.09, 9.1234, 10.555, 11.0, 13.7}) {
+    const TextProposal value{
+        .at = {200, 240}, .fill = "#000000", .anchor = TextAnchor::Middle, .text = "20.00 kN", .font_size = size};
+    const std::string svg = placed(page(400, 300), true, {value});
+    const auto y = svg.find("y=\"");
+    ASSERT_NE(y, std::string::npos) << svg;
+    const double baseline = std::stod(svg.substr(y + 3));
+    const double written_size = std::stod(svg.substr(svg.find("font-size=\"") + 11));
+    EXPECT_LE(baseline + 0.25 * written_size, 178.0) << size << ": " << svg;
+    EXPECT_GT(baseline + 0.25 * written_size, 178.0 - 0.02) << size << ": " << svg;
+  }
+}
+
 TEST(PageTexts, WhereNoPlaceIsFreeTheTextStaysWhereItReachedThePage) {
   // A page full of texts: the moved value is still written, on the page.
   std::vector<Proposal> full = {{{-50, 100}, TextAnchor::Start, "92.21 kN·m"}};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "corvalith/core/utf8.hpp"
@@ -54,6 +55,38 @@ TEST(FittedText, KeepsShrinksOrCutsAtTheSmallestSize) {
     while (c.text[next] == ' ') ++next;
     next += core::utf8_step(c.text, next).length;
     EXPECT_GT(text_width(c.text.substr(0, next) + "…", 6.0), c.room) << c.what << ": " << fitted.text;
+  }
+}
+
+// One pixel per code point at size 1, so that a room counts the code points a cut may keep, "…" one.
+double code_points(std::string_view text, double font_size) {
+  return static_cast<double>(core::code_point_count(text)) * font_size;
+}
+
+TEST(CutText, EndsBeforeANumberOrItsUnitAndAfterAWholeCharacter) {
+  struct Case {
+    const char* what;
+    std::string text;
+    double room;
+    std::string cut;
+  };
+  const std::vector<Case> cases = {
+      {"inside a word", "Load combination 1 ULS wind", 8.0, "Load co…"},
+      {"blanks and commas before the cut go", "Mode 1, α_cr = 415.7", 8.0, "Mode 1…"},
+      {"inside a number: before it", "Mode 1, α_cr = 415.7", 18.0, "Mode 1, α_cr =…"},
+      {"inside a decimal number: before it", "Largest |V| = 17.99 kN", 18.0, "Largest |V| =…"},
+      {"inside the unit after a number: before the number", "Largest |V| = 17.99 kN", 21.0, "Largest |V| =…"},
+      {"inside a compound unit: before the number", "q = 2.50 kN/m on beam 3", 12.0, "q =…"},
+      {"a unit word with no number before it may be cut", "Units: kN/m", 10.0, "Units: kN…"},
+      {"a number that lies wholly before the cut stays", "Second-order, 4 iterations", 19.0, "Second-order, 4 it…"},
+      {"an emoji of joined code points stays whole", "👩‍🔧👩‍🔧👩‍🔧 Tower", 5.0, "👩‍🔧…"},
+      {"a flag stays whole", "🇩🇪🇩🇪🇩🇪", 4.0, "🇩🇪…"},
+      {"a conjunct stays whole", "क्षक्षक्ष", 5.0, "क्ष…"},
+      {"a letter keeps its accent", "e\u0301e\u0301e\u0301", 4.0, "e\u0301…"},
+      {"no room for any character", "Beam 12", 1.5, "…"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cut_text(c.text, 1.0, c.room, code_points), c.cut) << c.what;
   }
 }
 
