@@ -58,6 +58,14 @@ TEST(FittedText, KeepsShrinksOrCutsAtTheSmallestSize) {
   }
 }
 
+TEST(SetWidth, ACodePointTheFontLacksIsOneEmWide) {
+  // Kanji and an emoji, which the embedded font has no glyph for, as a viewer's fallback font sets them.
+  EXPECT_DOUBLE_EQ(set_width("東京", 10.0), 20.0);
+  EXPECT_DOUBLE_EQ(set_width("Beam 東京", 10.0), set_width("Beam ", 10.0) + 20.0);
+  EXPECT_DOUBLE_EQ(set_width("🏗", 12.0), 12.0);
+  EXPECT_DOUBLE_EQ(text_width("東京", 10.0), kViewerAllowance * 20.0);
+}
+
 // One pixel per code point at size 1, so that a room counts the code points a cut may keep, "…" one.
 double code_points(std::string_view text, double font_size) {
   return static_cast<double>(core::code_point_count(text)) * font_size;
