@@ -1,10 +1,14 @@
 // Drawing and rendering a 20-storey, 5-bay frame with its M diagram and loads:
-// the SVG text alone, and the PNG at scale 2 (as the report's figures are made).
+// the SVG text alone, and the PNG at scale 2 (as the report's figures are made);
+// and drawing large frames on small pages, where most labels must move.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
@@ -21,17 +25,20 @@ struct LoadedFrame {
   corvalith::analysis::CaseResult result;
 };
 
-LoadedFrame loaded_frame() {
-  corvalith::bench::GeneratedFrame frame = corvalith::bench::generated_frame(5, 20, {0.02, 4e-4, 0.015, 3e-4});
-  corvalith::bench::add_floor_and_sway_case(frame, 20e3, 15e3);
-  core::Model& model = frame.model;
-  model.load_cases[1].name = "Dead and wind";
+LoadedFrame analysed(core::Model model) {
   auto results = corvalith::analysis::analyze_static(model, {1}, {}, core::AnalysisOrder::FirstOrder);
   if (!results) {
     std::cerr << corvalith::analysis::fmt_analysis_error(results.error()) << '\n';
     std::abort();
   }
   return {std::move(model), results->results.at(1)};
+}
+
+LoadedFrame loaded_frame() {
+  corvalith::bench::GeneratedFrame frame = corvalith::bench::generated_frame(5, 20, {0.02, 4e-4, 0.015, 3e-4});
+  corvalith::bench::add_floor_and_sway_case(frame, 20e3, 15e3);
+  frame.model.load_cases[1].name = "Dead and wind";
+  return analysed(std::move(frame.model));
 }
 
 drawing::DrawingOptions m_diagram() {
@@ -74,6 +81,32 @@ void BM_RenderSvgToPngScale2(benchmark::State& state) {
   state.counters["png_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderSvgToPngScale2)->Unit(benchmark::kMillisecond);
+
+// A frame of 6 m bays and 3.5 m storeys, 2.5 kN/m on every beam and 8 kN sideways at every storey,
+// with its M diagram and reactions on a small page: the page draws it so small that nearly every
+// label moves, and each moved label looks for room among the thousands placed before it.
+void BM_DrawOnSmallPage(benchmark::State& state, std::size_t bays, std::size_t storeys, double width, double height) {
+  corvalith::bench::GeneratedFrame generated =
+      corvalith::bench::generated_frame(bays, storeys, {5.38e-3, 3.692e-5, 5.38e-3, 3.692e-5});
+  corvalith::bench::add_floor_and_sway_case(generated, 2.5e3, 8e3);
+  const LoadedFrame frame = analysed(std::move(generated.model));
+  drawing::DrawingOptions options = m_diagram();
+  options.reactions = true;
+  options.width = width;
+  options.height = height;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string svg = drawing::draw_model_svg(frame.model, &frame.result, {}, options);
+    bytes = svg.size();
+    benchmark::DoNotOptimize(svg.data());
+  }
+  state.counters["members"] = static_cast<double>(frame.model.members.size());
+  state.counters["svg_bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK_CAPTURE(BM_DrawOnSmallPage, bays8000_240x200, 8000, 1, 240.0, 200.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawOnSmallPage, bays4000_240x200, 4000, 1, 240.0, 200.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawOnSmallPage, bays8000_default_page, 8000, 1, 1200.0, 850.0)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DrawOnSmallPage, grid40x40_600x400, 40, 40, 600.0, 400.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
