@@ -50,9 +50,7 @@ drawing::DrawingOptions m_diagram() {
   return options;
 }
 
-void BM_DrawModelSvg(benchmark::State& state) {
-  const LoadedFrame frame = loaded_frame();
-  const drawing::DrawingOptions options = m_diagram();
+void draw_repeatedly(benchmark::State& state, const LoadedFrame& frame, const drawing::DrawingOptions& options) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     const std::string svg = drawing::draw_model_svg(frame.model, &frame.result, {}, options);
@@ -61,6 +59,12 @@ void BM_DrawModelSvg(benchmark::State& state) {
   }
   state.counters["members"] = static_cast<double>(frame.model.members.size());
   state.counters["svg_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_DrawModelSvg(benchmark::State& state) {
+  const LoadedFrame frame = loaded_frame();
+  const drawing::DrawingOptions options = m_diagram();
+  draw_repeatedly(state, frame, options);
 }
 BENCHMARK(BM_DrawModelSvg)->Unit(benchmark::kMillisecond);
 
@@ -94,14 +98,7 @@ void BM_DrawOnSmallPage(benchmark::State& state, std::size_t bays, std::size_t s
   options.reactions = true;
   options.width = width;
   options.height = height;
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string svg = drawing::draw_model_svg(frame.model, &frame.result, {}, options);
-    bytes = svg.size();
-    benchmark::DoNotOptimize(svg.data());
-  }
-  state.counters["members"] = static_cast<double>(frame.model.members.size());
-  state.counters["svg_bytes"] = static_cast<double>(bytes);
+  draw_repeatedly(state, frame, options);
 }
 BENCHMARK_CAPTURE(BM_DrawOnSmallPage, bays8000_240x200, 8000, 1, 240.0, 200.0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_DrawOnSmallPage, bays4000_240x200, 4000, 1, 240.0, 200.0)->Unit(benchmark::kMillisecond);
