@@ -2,6 +2,8 @@
 
 #include "corvalith/io/atomic_replace.hpp"
 
+#include "atomic_replace_internal.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <optional>

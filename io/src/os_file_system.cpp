@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corvalith/io/file_system.hpp"
+#include "os_file_system.hpp"
 
 namespace corvalith::io {
 namespace {

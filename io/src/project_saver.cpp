@@ -2,6 +2,8 @@
 
 #include "corvalith/io/project_saver.hpp"
 
+#include "project_saver_internal.hpp"
+
 #include <atomic>
 
 #include "corvalith/core/utf8.hpp"

@@ -15,6 +15,7 @@
 
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/testing/files.hpp"
+#include "os_file_system.hpp"
 #include "corvalith/testing/process_runner.hpp"
 
 namespace corvalith::io {

@@ -62,10 +62,4 @@ using ByteProducer = std::function<core::Expected<void, IoError>(const ByteWrite
 core::Expected<void, IoError> replace_file(const std::string& target, const ByteProducer& produce, FileSystem& files,
                                            const ReplaceOptions& options);
 
-/// Writes all the bytes to an open handle, looping over short writes.
-core::Expected<void, IoError> write_all(FileSystem& files, int handle, std::string_view bytes);
-
-/// The path's directory with its final slash ("dir/"), empty for a bare file name.
-std::string directory_part(const std::string& path);
-
 }  // namespace corvalith::io

@@ -73,7 +73,4 @@ class FileSystem {
 /// The operating system's files.
 std::unique_ptr<FileSystem> make_os_file_system();
 
-/// The error of a path that holds a NUL character.
-IoError nul_in_path_error();
-
 }  // namespace corvalith::io

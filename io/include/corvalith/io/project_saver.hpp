@@ -21,11 +21,4 @@ core::Expected<void, ProjectFileError> save_project(const std::filesystem::path&
 /// The file's bytes: the pretty-printed records and one line feed.
 core::Expected<std::string, ProjectFileError> serialize_project(const Project& project);
 
-/// Writes a temporary file beside the target, syncs it, renames it over the
-/// target path itself (a symbolic link there is replaced, not followed) and
-/// syncs the directory; on failure the target is untouched and the temporary
-/// file removed.
-core::Expected<void, IoError> replace_file_durably(const std::filesystem::path& path, std::string_view bytes,
-                                                   FileSystem& files);
-
 }  // namespace corvalith::io
