@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,34 @@ TEST(RunProgram, ReportsStatusAndBothOutputsAndLeavesNoCaptureBehind) {
     EXPECT_EQ(r.err, c.expected.err) << c.command.back();
     EXPECT_TRUE(fs::is_empty(dir)) << c.command.back();
   }
+  fs::remove_all(dir);
+}
+
+TEST(PipedProgram, TalksLineByLineAndEndsWithTheProgramsStatus) {
+  const fs::path dir = make_test_directory("corvalith-support-");
+  // Each line sent comes back once the program has read it; its standard error comes too.
+  PipedProgram echo({"/bin/sh", "-c", "while read -r line; do echo \"got $line\"; done; echo done >&2; exit 4"},
+                    dir.string());
+  ASSERT_TRUE(echo.started());
+  for (const std::string line : {"one", "two"}) {
+    ASSERT_TRUE(echo.write_line(line));
+    EXPECT_EQ(echo.read_line(), "got " + line);
+  }
+  std::string rest;
+  EXPECT_EQ(echo.finish(&rest), 4);
+  EXPECT_EQ(rest, "done\n");
+
+  // A program that has ended reads as the end of its output and takes no more lines, without a
+  // signal that would end the test.
+  PipedProgram gone({"/bin/sh", "-c", "echo last"}, dir.string());
+  ASSERT_TRUE(gone.started());
+  EXPECT_EQ(gone.read_line(), "last");
+  EXPECT_EQ(gone.read_line(), std::nullopt);
+  bool refused = false;
+  for (int i = 0; i < 100 && !refused; ++i) refused = !gone.write_line(std::string(65536, 'x'));
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(gone.finish(), 0);
+  EXPECT_FALSE(PipedProgram({(dir / "no-such-program").string()}, dir.string()).started());
   fs::remove_all(dir);
 }
 
