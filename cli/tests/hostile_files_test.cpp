@@ -1,6 +1,7 @@
 // The built program against hostile paths: endless and huge inputs, output
-// targets that are links or devices, every temporary name taken, runs killed
-// while they write, and what killed runs left behind.
+// targets that are links, devices or directories, every temporary name taken,
+// runs killed while they write, what killed runs left behind, and writers of the
+// same target in another pid namespace.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "corvalith/io/project_saver.hpp"
+#include "corvalith/io_testing/unused_process_id.hpp"
 #include "corvalith/testing/files.hpp"
 #include "corvalith/testing/model_builder.hpp"
 #include "corvalith/testing/process_runner.hpp"
@@ -83,6 +85,15 @@ class HostileFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ = corvalith::testing::make_test_directory("corvalith-hostile-");
+    fill_directory();
+  }
+  // The folder as SetUp left it, for a test that runs its scenario again.
+  void reset_directory() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fill_directory();
+  }
+  void fill_directory() {
     fs::copy_file(std::string(CORVALITH_SOURCE_DIR) + "/examples/portal-frame.json", dir_ / "frame.json");
     write("old.json", "old");
   }
@@ -265,42 +276,158 @@ TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndAtMostCompl
 
 TEST_F(HostileFiles, AWriteRemovesOnlyTheTemporariesOfItsTargetThatEndedRunsLeft) {
   // The test itself runs while the program writes: its id stands for a run still writing.
-  const std::string ended = std::to_string(corvalith::testing::kNoProcessId);
   const std::string running = std::to_string(::getpid());
-  fs::create_directories(dir_ / "real");
-  write("real/linked.json", "old");
-  fs::create_symlink("real/linked.json", dir_ / "link.json");
-  write("victim", "victim");
+  const std::string beyond = std::to_string(corvalith::testing::kNoProcessId);
   using Kind = corvalith::testing::PlantedEntry::Kind;
-  const std::vector<std::string> kept = corvalith::testing::plant_entries(
-      dir_,
-      {
-          {".out.json.tmp." + ended + ".0", Kind::File, true},
-          {".out.json.tmp." + ended + ".31", Kind::File, true},
-          {".out.json.tmp." + running + ".0", Kind::File, false},
-          {".out.json.tmp." + ended + ".1", Kind::Link, false},
-          {".out.json.tmp." + ended + ".2", Kind::Directory, false},
-          {".out.json.tmp." + ended + ".32", Kind::File, false},  // names the writer never makes
-          {".out.json.tmp." + ended + ".03", Kind::File, false},
-          {".out.json.tmp.0" + ended + ".4", Kind::File, false},
-          {".out.json.tmp." + ended + ".5.bak", Kind::File, false},
-          {".out.json." + ended + "-0.tmp", Kind::File, false},   // the project saver's name
-          {".old.json.tmp." + ended + ".0", Kind::File, false},   // another target's
-          {".link.json.tmp." + ended + ".0", Kind::File, false},  // the writer replaces what the link names
-          {"real/.linked.json.tmp." + ended + ".0", Kind::File, true},
-          {".corvalith.tmp." + ended + ".0", Kind::File, true},  // a target whose name is not UTF-8
-      },
-      "victim",
-      {"bad\xff.json", "frame.json", "link.json", "old.json", "out.json", "real", "real/linked.json", "victim"});
-
-  for (const std::string target : {"out.json", "link.json", "bad\xff.json"}) {
-    const auto r = run({"analyze", "frame.json", "--output", target});
-    ASSERT_EQ(r.status, 0) << target << ": " << r.err;
-  }
-  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
-  EXPECT_TRUE(fs::is_directory(dir_ / (".out.json.tmp." + ended + ".2")));
+  std::vector<std::string> kept;
+  std::vector<std::string> left;
+  ASSERT_TRUE(corvalith::io_testing::run_with_unused_process_id([&](std::uint64_t id) {
+    reset_directory();
+    const std::string ended = std::to_string(id);
+    fs::create_directories(dir_ / "real");
+    write("real/linked.json", "old");
+    fs::create_symlink("real/linked.json", dir_ / "link.json");
+    write("victim", "victim");
+    kept = corvalith::testing::plant_entries(
+        dir_,
+        {
+            {".out.json.tmp." + ended + ".0", Kind::File, true},
+            {".out.json.tmp." + ended + ".31", Kind::File, true},
+            {".out.json.tmp." + running + ".0", Kind::File, false},
+            {".out.json.tmp." + beyond + ".0", Kind::File, false},  // an id no process can have
+            {".out.json.tmp.0.0", Kind::File, false},
+            {".out.json.tmp." + ended + ".1", Kind::Link, false},
+            {".out.json.tmp." + ended + ".2", Kind::Directory, false},
+            {".out.json.tmp." + ended + ".32", Kind::File, false},  // names the writer never makes
+            {".out.json.tmp." + ended + ".03", Kind::File, false},
+            {".out.json.tmp.0" + ended + ".4", Kind::File, false},
+            {".out.json.tmp." + ended + ".5.bak", Kind::File, false},
+            {".out.json." + ended + "-0.tmp", Kind::File, false},   // the project saver's name
+            {".old.json.tmp." + ended + ".0", Kind::File, false},   // another target's
+            {".link.json.tmp." + ended + ".0", Kind::File, false},  // the writer replaces what the link names
+            {"real/.linked.json.tmp." + ended + ".0", Kind::File, true},
+            {".corvalith.tmp." + ended + ".0", Kind::File, true},  // a target whose name is not UTF-8
+        },
+        "victim",
+        {"bad\xff.json", "frame.json", "link.json", "old.json", "out.json", "real", "real/linked.json", "victim"});
+    for (const std::string target : {"out.json", "link.json", "bad\xff.json"}) {
+      const auto r = run({"analyze", "frame.json", "--output", target});
+      ASSERT_EQ(r.status, 0) << target << ": " << r.err;
+    }
+    left = corvalith::testing::entries_below(dir_);
+  })) << "every process id tried was taken while the test ran";
+  EXPECT_EQ(left, kept);
   EXPECT_EQ(read_file(dir_ / "victim"), "victim");
   EXPECT_EQ(read_file(dir_ / "real/linked.json"), read_file(dir_ / "out.json"));
+}
+
+TEST_F(HostileFiles, ARefusedTargetRemovesNoTemporary) {
+  // A target that is a directory, or names no file, cannot be replaced; the temporaries that
+  // ended runs left beside whatever it names stay, and the refusal is as it always was.
+  struct Case {
+    std::string target;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"sub", "error: cannot write sub: Is a directory (os error 21)\n"},
+      {"sub/", "error: cannot write sub/: Not a directory (os error 20)\n"},
+      {"sub/.", "error: cannot write sub/.: Device or resource busy (os error 16)\n"},
+      {"deep/x/..", "error: cannot write deep/x/..: Device or resource busy (os error 16)\n"},
+  };
+  std::vector<std::string> planted;
+  std::vector<std::string> left;
+  std::vector<corvalith::testing::RunResult> results;
+  ASSERT_TRUE(corvalith::io_testing::run_with_unused_process_id([&](std::uint64_t id) {
+    reset_directory();
+    fs::create_directories(dir_ / "sub");
+    fs::create_directories(dir_ / "deep/x");
+    const std::string ended = std::to_string(id);
+    using Kind = corvalith::testing::PlantedEntry::Kind;
+    std::vector<corvalith::testing::PlantedEntry> entries;
+    for (const std::string folder : {"", "sub/", "deep/", "deep/x/"}) {
+      for (const std::string name : {".corvalith.tmp.", ".sub.tmp.", ".x.tmp.", ".deep.tmp."}) {
+        entries.push_back({std::string(folder).append(name).append(ended).append(".0"), Kind::File, false});
+      }
+    }
+    planted = corvalith::testing::plant_entries(dir_, entries, "", {"deep", "deep/x", "frame.json", "old.json", "sub"});
+    results.clear();
+    for (const Case& c : cases) results.push_back(run({"analyze", "frame.json", "--output", c.target}));
+    left = corvalith::testing::entries_below(dir_);
+  })) << "every process id tried was taken while the test ran";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(results[i].status, 2) << cases[i].target;
+    EXPECT_EQ(results[i].err, cases[i].error);
+    EXPECT_EQ(results[i].out, "") << cases[i].target;
+  }
+  EXPECT_EQ(left, planted);
+}
+
+// The unshare program, which makes the namespaces.
+constexpr const char* kUnshare = "/usr/bin/unshare";
+
+// The command that runs `command` in a new user and pid namespace (root in it, with a /proc of its
+// own) as the process of id `id` there: the shell before it sets the id the kernel handed out last,
+// and forks the command, since a command that is not its last is not run in its place.
+std::vector<std::string> in_new_pid_namespace(std::uint64_t id, const std::vector<std::string>& command) {
+  std::vector<std::string> line{kUnshare,
+                                "--user",
+                                "--map-root-user",
+                                "--pid",
+                                "--fork",
+                                "--mount-proc",
+                                "--kill-child",
+                                "/bin/sh",
+                                "-c",
+                                "echo \"$1\" > /proc/sys/kernel/ns_last_pid && shift && \"$@\"; exit $?",
+                                "sh",
+                                std::to_string(id - 1)};
+  line.insert(line.end(), command.begin(), command.end());
+  return line;
+}
+
+TEST_F(HostileFiles, AWriterInAnotherPidNamespaceKeepsItsTemporaryWhileAnotherWriteCleansUp) {
+  // A writer in a container or another pid namespace may run under an id that no process has
+  // here. Held in the instant before its rename, its temporary named and complete, it must keep
+  // that temporary while a run of the program writes the same target, and then finish its write;
+  // the lock it holds shows that it runs. Its id is one that is free here all along, so that only
+  // the lock can keep the temporary.
+  if (!fs::exists(kUnshare)) GTEST_SKIP() << kUnshare << " is not installed";
+  const auto probe = corvalith::testing::run_program(in_new_pid_namespace(1000, {"/bin/true"}), dir_.string());
+  if (probe.status != 0) {
+    GTEST_SKIP() << "no user and pid namespace whose ids can be chosen can be made here: " << probe.err;
+  }
+  for (const bool named_from_the_start : {false, true}) {
+    std::string holding;
+    std::string temporary;
+    bool kept = false;
+    corvalith::testing::RunResult cli;
+    int writer_status = -1;
+    std::string writer_said;
+    ASSERT_TRUE(corvalith::io_testing::run_with_unused_process_id([&](std::uint64_t id) {
+      write("out.json", "old");
+      std::vector<std::string> writer{CORVALITH_HELD_WRITER_PATH, "out.json"};
+      if (named_from_the_start) writer.emplace_back("--named");
+      corvalith::testing::PipedProgram held(in_new_pid_namespace(id, writer), dir_.string());
+      ASSERT_TRUE(held.started());
+      temporary = ".out.json.tmp." + std::to_string(id) + ".0";
+      holding = held.read_line().value_or("(nothing)");
+      ASSERT_EQ(holding, "holding " + temporary);
+      cli = run({"analyze", "frame.json", "--output", "out.json"});
+      kept = fs::exists(dir_ / temporary);
+      ASSERT_TRUE(held.write_line("go on"));
+      writer_said.clear();
+      writer_status = held.finish(&writer_said);
+    })) << "every process id tried was taken while the test ran";
+    const std::string mode = named_from_the_start ? "named from the start" : "named when complete";
+    EXPECT_EQ(cli.status, 0) << mode << ": " << cli.err;
+    EXPECT_TRUE(kept) << mode << ": " << temporary << " was removed while its writer ran";
+    EXPECT_EQ(writer_said, "wrote out.json\n") << mode;
+    EXPECT_EQ(writer_status, 0) << mode;
+    // The writer's rename came last.
+    const std::string written = read_file(dir_ / "out.json");
+    EXPECT_TRUE(written == "held\n") << mode << ": out.json holds " << written.size() << " bytes";
+    EXPECT_EQ(sorted_entries(dir_), (std::vector<std::string>{"frame.json", "old.json", "out.json"})) << mode;
+  }
 }
 
 }  // namespace

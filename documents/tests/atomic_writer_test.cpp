@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "corvalith/io/project_saver.hpp"
+#include "corvalith/io_testing/forwarding_file_system.hpp"
 #include "corvalith/testing/files.hpp"
 
 namespace corvalith::documents {
@@ -34,69 +35,42 @@ class AtomicWriterTest : public ::testing::Test {
 };
 
 // Delegates to the real file system, failing the one operation a test names.
-class FaultyFiles : public io::FileSystem {
+class FaultyFiles : public corvalith::io_testing::ForwardingFileSystem {
  public:
   enum class Fault { None, Write, ShortWrite, Sync, Rename };
-  explicit FaultyFiles(Fault fault, bool unnamed_files = true)
-      : real_(io::make_os_file_system()), fault_(fault), unnamed_files_(unnamed_files) {}
+  explicit FaultyFiles(Fault fault, bool unnamed_files = true) : fault_(fault), unnamed_files_(unnamed_files) {}
   core::Expected<int, io::IoError> create_exclusive(const std::string& path, unsigned mode) override {
     ++creates;
     created.push_back(path);
-    return real_->create_exclusive(path, mode);
+    return os().create_exclusive(path, mode);
   }
   core::Expected<int, io::IoError> create_unnamed(const std::string& directory, unsigned mode) override {
     ++creates;
     if (!unnamed_files_) return core::unexpected(io::io_error_from_errno(EOPNOTSUPP));
-    return real_->create_unnamed(directory, mode);
+    return os().create_unnamed(directory, mode);
   }
   core::Expected<void, io::IoError> name_unnamed(int handle, const std::string& path) override {
     created.push_back(path);
-    return real_->name_unnamed(handle, path);
-  }
-  core::Expected<int, io::IoError> open_existing(const std::string& path) override {
-    return real_->open_existing(path);
-  }
-  core::Expected<int, io::IoError> open_read(const std::string& path) override { return real_->open_read(path); }
-  core::Expected<std::size_t, io::IoError> read(int handle, std::span<char> buffer) override {
-    return real_->read(handle, buffer);
-  }
-  core::Expected<void, io::IoError> set_mode(int handle, unsigned mode) override {
-    return real_->set_mode(handle, mode);
-  }
-  core::Expected<io::FileStatus, io::IoError> status(const std::string& path, bool follow_links) override {
-    return real_->status(path, follow_links);
-  }
-  core::Expected<std::string, io::IoError> read_link(const std::string& path) override {
-    return real_->read_link(path);
+    return os().name_unnamed(handle, path);
   }
   core::Expected<std::size_t, io::IoError> write(int handle, std::string_view bytes) override {
     if (fault_ == Fault::Write) return core::unexpected(io::io_error_from_errno(ENOSPC));
     if (fault_ == Fault::ShortWrite) return std::size_t{0};
-    return real_->write(handle, bytes);
+    return os().write(handle, bytes);
   }
   core::Expected<void, io::IoError> sync(int handle) override {
     if (fault_ == Fault::Sync) return core::unexpected(io::io_error_from_errno(EIO));
-    return real_->sync(handle);
+    return os().sync(handle);
   }
-  void close(int handle) override { real_->close(handle); }
   core::Expected<void, io::IoError> rename(const std::string& from, const std::string& to) override {
     if (fault_ == Fault::Rename) return core::unexpected(io::io_error_from_errno(EXDEV));
-    return real_->rename(from, to);
-  }
-  core::Expected<void, io::IoError> remove(const std::string& path) override { return real_->remove(path); }
-  core::Expected<void, io::IoError> sync_directory(const std::string& path) override {
-    return real_->sync_directory(path);
-  }
-  core::Expected<std::vector<std::string>, io::IoError> list_directory(const std::string& path) override {
-    return real_->list_directory(path);
+    return os().rename(from, to);
   }
   std::uint64_t process_id() override { return 4242; }
-  bool process_ended(std::uint64_t pid) override { return real_->process_ended(pid); }
   int creates = 0;                   ///< files made, with a name or without
   std::vector<std::string> created;  ///< the temporary names tried
 
  private:
-  std::unique_ptr<io::FileSystem> real_;
   Fault fault_;
   bool unnamed_files_;
 };

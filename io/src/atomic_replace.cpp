@@ -3,6 +3,7 @@
 #include "corvalith/io/atomic_replace.hpp"
 
 #include "atomic_replace_internal.hpp"
+#include "stale_temporaries.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -102,23 +103,12 @@ core::Expected<std::string, IoError> take_temporary_name(const std::string& targ
   return core::unexpected(options.names_taken_error.value_or(last_error));
 }
 
-// Removes what earlier runs, killed between naming a complete temporary and renaming it, left
-// beside this target. Only a regular file under one of this target's temporary names whose
-// process certainly ended goes: never a link, a directory or the file of a process that runs.
-// Best effort: nothing here can fail the replace.
-void remove_stale_temporaries(const std::string& target, const std::string& directory, std::uint64_t pid,
-                              FileSystem& files, const ReplaceOptions& options) {
-  if (!options.temporary_name) return;
-  auto entries = files.list_directory(directory.empty() ? "." : directory);
-  if (!entries) return;
-  const TemporaryName name = options.temporary_name(target);
-  for (const std::string& entry : *entries) {
-    const std::optional<TemporaryNameNumbers> numbers = name.parse(entry);
-    if (!numbers || numbers->pid == pid || !files.process_ended(numbers->pid)) continue;
-    const std::string path = directory + entry;
-    auto status = files.status(path, false);
-    if (status && status->kind == FileKind::Regular) (void)files.remove(path);
-  }
+// Locks a temporary as soon as it exists, named or not, and until it is renamed, so that the
+// clean-up of another replace can tell that its writer still runs, whatever pid namespace either
+// is in. A file system that keeps no locks writes it unlocked: there no clean-up can take a lock
+// either, and each keeps the file.
+void hold_lock(FileSystem& files, int handle) {
+  (void)files.try_lock(handle, FileLock::Write);
 }
 
 core::Expected<void, IoError> write_in_place(const std::string& path, const ByteProducer& produce, FileSystem& files) {
@@ -162,18 +152,21 @@ core::Expected<void, IoError> replace_file(const std::string& target, const Byte
 
   const std::uint64_t pid = files.process_id();
   const std::string directory = directory_part(resolved.path);
-  remove_stale_temporaries(resolved.path, directory, pid, files, options);
   Temporary temporary;
   auto unnamed = files.create_unnamed(directory.empty() ? "." : directory, 0666);
   const bool named_when_complete = unnamed.has_value();
   if (unnamed) {
     temporary.handle = *unnamed;
+    hold_lock(files, temporary.handle);
   } else if (!unnamed_files_unsupported(unnamed.error())) {
     return core::unexpected(unnamed.error());
   } else {
     auto name = take_temporary_name(resolved.path, pid, options, [&](const std::string& path) {
       auto created = files.create_exclusive(path, 0666);
-      if (created) temporary.handle = *created;
+      if (created) {
+        temporary.handle = *created;
+        hold_lock(files, temporary.handle);
+      }
       return created;
     });
     if (!name) return core::unexpected(name.error());
@@ -206,13 +199,15 @@ core::Expected<void, IoError> replace_file(const std::string& target, const Byte
     });
     if (!name) return fail(name.error(), true);
     temporary.path = std::move(*name);
-    auto renamed = files.rename(temporary.path, resolved.path);
-    files.close(temporary.handle);
-    if (!renamed) return fail(renamed.error(), false);
-  } else {
-    files.close(temporary.handle);
-    if (auto renamed = files.rename(temporary.path, resolved.path); !renamed) return fail(renamed.error(), false);
   }
+  // Closed only after the rename: closing drops the lock that shows this writer runs.
+  auto renamed = files.rename(temporary.path, resolved.path);
+  files.close(temporary.handle);
+  if (!renamed) return fail(renamed.error(), false);
+  // Only once the rename is done is the target known to be a file, and its directory and name those
+  // its temporaries carry: a path that names a directory, or no file, would have the temporaries of
+  // some other name removed in its stead.
+  if (options.temporary_name) remove_stale_temporaries(directory, options.temporary_name(resolved.path), pid, files);
   if (options.sync_directory) {
     // The replace has succeeded with the rename; a directory that cannot be synced changes nothing.
     (void)files.sync_directory(directory.empty() ? "." : directory);

@@ -7,10 +7,14 @@
 #include <unistd.h>
 #include <cerrno>
 
+#include <charconv>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "corvalith/io/file_system.hpp"
@@ -21,6 +25,10 @@ namespace {
 
 // Where the process's open files can be reached by name.
 constexpr const char* kOpenFiles = "/proc/self/fd";
+// Where the kernel tells the bound of its process ids.
+constexpr const char* kProcessIdMaximum = "/proc/sys/kernel/pid_max";
+// The kernel's PID_MAX_LIMIT: pid_max can be set no higher.
+constexpr std::uint64_t kLargestProcessIdLimit = std::uint64_t{1} << 22;
 
 bool holds_nul(const std::string& path) {
   return path.find('\0') != std::string::npos;
@@ -41,6 +49,12 @@ FileKind kind_of(mode_t mode) {
   if (S_ISDIR(mode)) return FileKind::Directory;
   if (S_ISLNK(mode)) return FileKind::Symlink;
   return FileKind::Special;
+}
+
+FileStatus status_from(const struct stat& info) {
+  return FileStatus{kind_of(info.st_mode), static_cast<unsigned>(info.st_mode & 07777),
+                    static_cast<std::uint64_t>(info.st_size), static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
 }
 
 class OsFileSystem final : public FileSystem {
@@ -74,6 +88,11 @@ class OsFileSystem final : public FileSystem {
     return handle_of(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   }
 
+  core::Expected<int, IoError> open_to_probe(const std::string& path) override {
+    if (holds_nul(path)) return core::unexpected(nul_in_path_error());
+    return handle_of(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  }
+
   core::Expected<std::size_t, IoError> read(int handle, std::span<char> buffer) override {
     while (true) {
       const ssize_t n = ::read(handle, buffer.data(), buffer.size());
@@ -96,6 +115,15 @@ class OsFileSystem final : public FileSystem {
 
   core::Expected<void, IoError> sync(int handle) override { return status_of(::fsync(handle)); }
 
+  core::Expected<void, IoError> try_lock(int handle, FileLock lock) override {
+    // A lock of the open file description, unlike a process's own record lock, is neither dropped
+    // when the process closes another handle of the file nor shared with the process's other opens.
+    struct flock whole {};
+    whole.l_type = lock == FileLock::Write ? F_WRLCK : F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    return status_of(::fcntl(handle, F_OFD_SETLK, &whole));
+  }
+
   void close(int handle) override { ::close(handle); }
 
   core::Expected<FileStatus, IoError> status(const std::string& path, bool follow_links) override {
@@ -107,8 +135,13 @@ class OsFileSystem final : public FileSystem {
       if (errno == ENOENT) return FileStatus{};
       return core::unexpected(io_error_from_errno(errno));
     }
-    return FileStatus{kind_of(info.st_mode), static_cast<unsigned>(info.st_mode & 07777),
-                      static_cast<std::uint64_t>(info.st_size)};
+    return status_from(info);
+  }
+
+  core::Expected<FileStatus, IoError> handle_status(int handle) override {
+    struct stat info {};
+    if (::fstat(handle, &info) != 0) return core::unexpected(io_error_from_errno(errno));
+    return status_from(info);
   }
 
   core::Expected<std::string, IoError> read_link(const std::string& path) override {
@@ -160,6 +193,15 @@ class OsFileSystem final : public FileSystem {
   }
 
   std::uint64_t process_id() override { return static_cast<std::uint64_t>(::getpid()); }
+
+  std::uint64_t process_id_limit() override {
+    std::ifstream in(kProcessIdMaximum);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::uint64_t limit = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), limit);
+    if (error != std::errc() || limit == 0 || limit > kLargestProcessIdLimit) return kLargestProcessIdLimit;
+    return limit;
+  }
 
   bool process_ended(std::uint64_t pid) override {
     // No process has id 0 or one beyond pid_t; asked, kill would answer for a whole group instead.

@@ -1,7 +1,10 @@
 // The operating system's file seam: it refuses a path that holds a NUL character in every
-// call, lists directories and tells which processes have ended.
+// call, lists directories, locks open files against every other open and tells which processes
+// have ended.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,8 +18,8 @@
 
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/testing/files.hpp"
-#include "os_file_system.hpp"
 #include "corvalith/testing/process_runner.hpp"
+#include "os_file_system.hpp"
 
 namespace corvalith::io {
 namespace {
@@ -55,6 +58,7 @@ TEST(OsFileSystem, EveryCallRefusesAPathHoldingANul) {
       {"name_unnamed", [&] { return files->name_unnamed(*unnamed, fresh); }},
       {"open_existing", [&] { return outcome_of(*files, files->open_existing(victim)); }},
       {"open_read", [&] { return outcome_of(*files, files->open_read(victim)); }},
+      {"open_to_probe", [&] { return outcome_of(*files, files->open_to_probe(victim)); }},
       {"status", [&] { return outcome_of(*files, files->status(victim, true)); }},
       {"status of a missing name", [&] { return outcome_of(*files, files->status(fresh, false)); }},
       {"read_link", [&] { return outcome_of(*files, files->read_link((dir / "link").string() + nul)); }},
@@ -113,6 +117,72 @@ TEST(OsFileSystem, OnlyAProcessIdThatNoProcessHasNowHasEnded) {
   EXPECT_FALSE(files->process_ended(0));
   EXPECT_FALSE(files->process_ended((std::uint64_t{1} << 32) + corvalith::testing::kNoProcessId));
   EXPECT_FALSE(files->process_ended(UINT64_MAX));
+}
+
+TEST(OsFileSystem, TheProcessIdLimitIsTheKernelsPidMax) {
+  const std::string text = corvalith::testing::read_file("/proc/sys/kernel/pid_max");
+  ASSERT_FALSE(text.empty()) << "/proc/sys/kernel/pid_max cannot be read here";
+  EXPECT_EQ(make_os_file_system()->process_id_limit(), std::stoull(text));
+}
+
+TEST(OsFileSystem, ALockOnOneOpenOfAFileExcludesEveryOtherUntilItIsClosed) {
+  const fs::path dir = corvalith::testing::make_test_directory("corvalith-io-files-");
+  const std::string path = (dir / "held").string();
+  const auto files = make_os_file_system();
+  auto writer = files->create_exclusive(path, 0644);
+  ASSERT_TRUE(writer);
+  ASSERT_TRUE(files->try_lock(*writer, FileLock::Write));
+  // Two probes of the same process are two opens: the writer's lock excludes both, theirs share.
+  auto probe = files->open_to_probe(path);
+  auto other_probe = files->open_to_probe(path);
+  ASSERT_TRUE(probe && other_probe);
+  const auto refused = files->try_lock(*probe, FileLock::Read);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().os_error == EAGAIN || refused.error().os_error == EACCES) << refused.error().message;
+  files->close(*writer);
+  EXPECT_TRUE(files->try_lock(*probe, FileLock::Read));
+  EXPECT_TRUE(files->try_lock(*other_probe, FileLock::Read));
+  // A file without a name is locked before it gets one, and the name shows the same lock.
+  auto unnamed = files->create_unnamed(dir.string(), 0644);
+  ASSERT_TRUE(unnamed);
+  ASSERT_TRUE(files->try_lock(*unnamed, FileLock::Write));
+  ASSERT_TRUE(files->name_unnamed(*unnamed, (dir / "named").string()));
+  auto named_probe = files->open_to_probe((dir / "named").string());
+  ASSERT_TRUE(named_probe);
+  EXPECT_FALSE(files->try_lock(*named_probe, FileLock::Read));
+  for (const int handle : {*probe, *other_probe, *unnamed, *named_probe}) files->close(handle);
+  fs::remove_all(dir);
+}
+
+TEST(OsFileSystem, AProbeOpensWhatTheNameItselfIsAndTellsWhichFileItHas) {
+  const fs::path dir = corvalith::testing::make_test_directory("corvalith-io-files-");
+  corvalith::testing::write_file(dir / "file", "bytes");
+  fs::create_symlink("file", dir / "link");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const auto files = make_os_file_system();
+
+  auto named = files->status((dir / "file").string(), false);
+  auto probe = files->open_to_probe((dir / "file").string());
+  ASSERT_TRUE(named && probe);
+  auto opened = files->handle_status(*probe);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->kind, FileKind::Regular);
+  EXPECT_EQ(opened->size, 5u);
+  EXPECT_EQ(opened->device, named->device);
+  EXPECT_EQ(opened->inode, named->inode);
+  files->close(*probe);
+
+  // A link is not followed, and a FIFO without a writer does not keep the probe waiting.
+  const auto through_link = files->open_to_probe((dir / "link").string());
+  ASSERT_FALSE(through_link);
+  EXPECT_EQ(through_link.error().os_error, ELOOP);
+  auto fifo = files->open_to_probe((dir / "fifo").string());
+  ASSERT_TRUE(fifo);
+  auto fifo_status = files->handle_status(*fifo);
+  ASSERT_TRUE(fifo_status);
+  EXPECT_EQ(fifo_status->kind, FileKind::Special);
+  files->close(*fifo);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ class ScriptedFiles final : public FileSystem {
     if (fail_open != 0) return core::unexpected(io_error_from_errno(fail_open));
     return 3;
   }
+  core::Expected<int, IoError> open_to_probe(const std::string&) override { return refused(); }
   core::Expected<std::size_t, IoError> read(int, std::span<char> buffer) override {
     if (reads++ == fail_read_after) return core::unexpected(io_error_from_errno(EIO));
     if (endless != 0) {
@@ -49,10 +50,12 @@ class ScriptedFiles final : public FileSystem {
   core::Expected<std::size_t, IoError> write(int, std::string_view) override { return refused(); }
   core::Expected<void, IoError> set_mode(int, unsigned) override { return core::unexpected(IoError{0, "no"}); }
   core::Expected<void, IoError> sync(int) override { return {}; }
+  core::Expected<void, IoError> try_lock(int, FileLock) override { return refused(); }
   void close(int) override { closed = true; }
   core::Expected<FileStatus, IoError> status(const std::string&, bool) override {
     return FileStatus{endless != 0 ? FileKind::Special : FileKind::Regular, 0644, reported_size};
   }
+  core::Expected<FileStatus, IoError> handle_status(int) override { return refused(); }
   core::Expected<std::string, IoError> read_link(const std::string&) override {
     return core::unexpected(io_error_from_errno(EINVAL));
   }
@@ -61,6 +64,7 @@ class ScriptedFiles final : public FileSystem {
   core::Expected<void, IoError> sync_directory(const std::string&) override { return {}; }
   core::Expected<std::vector<std::string>, IoError> list_directory(const std::string&) override { return refused(); }
   std::uint64_t process_id() override { return 1; }
+  std::uint64_t process_id_limit() override { return 2; }
   bool process_ended(std::uint64_t) override { return false; }
 
  private:

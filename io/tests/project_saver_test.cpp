@@ -21,6 +21,8 @@
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/io/project_saver.hpp"
+#include "corvalith/io_testing/forwarding_file_system.hpp"
+#include "corvalith/io_testing/unused_process_id.hpp"
 #include "corvalith/testing/files.hpp"
 #include "corvalith/testing/process_runner.hpp"
 
@@ -32,7 +34,7 @@ namespace fs = std::filesystem;
 using corvalith::testing::read_file;
 
 // The operating system's files, with one step made to fail on demand.
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public corvalith::io_testing::ForwardingFileSystem {
  public:
   int fail_create = 0;  ///< errno for every create
   int taken_names = 0;  ///< this many creates report EEXIST first
@@ -58,13 +60,13 @@ class FaultyFileSystem final : public FileSystem {
       return core::unexpected(io_error_from_errno(EEXIST));
     }
     created.push_back(path);
-    return os_->create_exclusive(path, mode);
+    return os().create_exclusive(path, mode);
   }
   core::Expected<int, IoError> create_unnamed(const std::string& directory, unsigned mode) override {
     ++unnamed_creates;
     if (!unnamed_files) return core::unexpected(io_error_from_errno(EOPNOTSUPP));
     if (fail_create != 0) return core::unexpected(io_error_from_errno(fail_create));
-    return os_->create_unnamed(directory, mode);
+    return os().create_unnamed(directory, mode);
   }
   core::Expected<void, IoError> name_unnamed(int handle, const std::string& path) override {
     ++creates;
@@ -73,53 +75,42 @@ class FaultyFileSystem final : public FileSystem {
       return core::unexpected(io_error_from_errno(EEXIST));
     }
     created.push_back(path);
-    return os_->name_unnamed(handle, path);
+    return os().name_unnamed(handle, path);
   }
-  core::Expected<int, IoError> open_existing(const std::string& path) override { return os_->open_existing(path); }
-  core::Expected<int, IoError> open_read(const std::string& path) override { return os_->open_read(path); }
-  core::Expected<std::size_t, IoError> read(int handle, std::span<char> buffer) override {
-    return os_->read(handle, buffer);
-  }
-  core::Expected<void, IoError> set_mode(int handle, unsigned mode) override { return os_->set_mode(handle, mode); }
-  core::Expected<FileStatus, IoError> status(const std::string& path, bool follow_links) override {
-    return os_->status(path, follow_links);
-  }
-  core::Expected<std::string, IoError> read_link(const std::string& path) override { return os_->read_link(path); }
   core::Expected<std::size_t, IoError> write(int handle, std::string_view bytes) override {
     if (fail_write != 0) return core::unexpected(io_error_from_errno(fail_write));
     if (write_nothing) return std::size_t{0};
     // Short writes: the saver must loop.
-    return os_->write(handle, bytes.substr(0, std::min<std::size_t>(bytes.size(), 100)));
+    return os().write(handle, bytes.substr(0, std::min<std::size_t>(bytes.size(), 100)));
   }
   core::Expected<void, IoError> sync(int handle) override {
     if (fail_sync != 0) return core::unexpected(io_error_from_errno(fail_sync));
-    return os_->sync(handle);
+    return os().sync(handle);
   }
-  void close(int handle) override { os_->close(handle); }
   core::Expected<void, IoError> rename(const std::string& from, const std::string& to) override {
     if (fail_rename != 0) return core::unexpected(io_error_from_errno(fail_rename));
-    return os_->rename(from, to);
+    return os().rename(from, to);
   }
   core::Expected<void, IoError> remove(const std::string& path) override {
     if (fail_remove != 0) return core::unexpected(io_error_from_errno(fail_remove));
-    return os_->remove(path);
+    return os().remove(path);
   }
   core::Expected<void, IoError> sync_directory(const std::string& path) override {
     synced_directories.push_back(path);
     if (fail_sync_directory != 0) return core::unexpected(io_error_from_errno(fail_sync_directory));
-    return os_->sync_directory(path);
+    return os().sync_directory(path);
   }
   core::Expected<std::vector<std::string>, IoError> list_directory(const std::string& path) override {
     if (fail_list != 0) return core::unexpected(io_error_from_errno(fail_list));
-    return os_->list_directory(path);
+    return os().list_directory(path);
   }
   std::uint64_t process_id() override { return 4242; }
-  /// Its own made-up id has no process behind it, so that only the rule about the saver's own id
-  /// keeps the temporaries that carry it.
-  bool process_ended(std::uint64_t pid) override { return pid == process_id() || os_->process_ended(pid); }
-
- private:
-  std::unique_ptr<FileSystem> os_ = make_os_file_system();
+  /// Its own made-up id, and kEndedProcessId, have no process behind them, so that only the rule
+  /// about the saver's own id keeps the temporaries that carry the first.
+  bool process_ended(std::uint64_t pid) override {
+    return pid == process_id() || pid == kEndedProcessId || os().process_ended(pid);
+  }
+  static constexpr std::uint64_t kEndedProcessId = 4243;
 };
 
 Project small_project() {
@@ -135,6 +126,12 @@ class SaverTest : public ::testing::Test {
   void SetUp() override {
     dir_ = corvalith::testing::make_test_directory("corvalith-io-saver-");
     target_ = dir_ / "project.json";
+    std::ofstream(target_) << "old content\n";
+  }
+  // The folder as SetUp left it, for a test that runs its scenario again.
+  void reset_directory() {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
     std::ofstream(target_) << "old content\n";
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -211,30 +208,27 @@ struct Fault {
   std::string error;  ///< the I/O error's text
 };
 
-// The name of a temporary that a killed save of project.json left, its process long gone.
+// The name of a temporary that a killed save of project.json left, its process gone.
 std::string stale_temporary() {
-  return ".project.json." + std::to_string(corvalith::testing::kNoProcessId) + "-0.tmp";
+  return ".project.json." + std::to_string(FaultyFileSystem::kEndedProcessId) + "-0.tmp";
 }
 
 // Each fault, on a file system that makes files without a name and on one that cannot, with a
-// stale temporary beside the target and a directory that can be listed or not.
-class SaverFault : public SaverTest, public ::testing::WithParamInterface<std::tuple<Fault, bool, bool>> {};
+// stale temporary beside the target: a save that fails has replaced nothing, so it removes
+// nothing but its own temporary.
+class SaverFault : public SaverTest, public ::testing::WithParamInterface<std::tuple<Fault, bool>> {};
 
-TEST_P(SaverFault, KeepsTheOldFileAndRemovesTheTemporary) {
-  const auto& [fault, unnamed_files, listable] = GetParam();
+TEST_P(SaverFault, KeepsTheOldFileAndRemovesOnlyItsOwnTemporary) {
+  const auto& [fault, unnamed_files] = GetParam();
   corvalith::testing::write_file(dir_ / stale_temporary(), "killed");
   FaultyFileSystem files;
   files.unnamed_files = unnamed_files;
-  files.fail_list = listable ? 0 : EACCES;
   fault.inject(files);
   auto saved = save_project(target_, small_project(), files);
   ASSERT_FALSE(saved);
-  // The clean-up of what others left never changes the error.
   EXPECT_EQ(project_file_error_display(saved.error()), "cannot write " + target_.string() + ": " + fault.error);
   EXPECT_EQ(read_file(target_), "old content\n");
-  const std::vector<std::string> left =
-      listable ? std::vector<std::string>{"project.json"} : std::vector<std::string>{stale_temporary(), "project.json"};
-  EXPECT_EQ(directory_entries(), left);
+  EXPECT_EQ(directory_entries(), (std::vector<std::string>{stale_temporary(), "project.json"}));
 }
 
 const Fault kFaults[] = {
@@ -247,8 +241,7 @@ const Fault kFaults[] = {
           "Invalid cross-device link (os error 18)"},
     Fault{"every name taken", [](FaultyFileSystem& f) { f.taken_names = 64; }, "File exists (os error 17)"}};
 
-INSTANTIATE_TEST_SUITE_P(Steps, SaverFault,
-                         ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool(), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(Steps, SaverFault, ::testing::Combine(::testing::ValuesIn(kFaults), ::testing::Bool()));
 
 TEST_F(SaverTest, ACleanUpThatFailsNeverFailsTheSave) {
   for (const auto& [what, inject] : std::vector<std::pair<std::string, void (*)(FaultyFileSystem&)>>{
@@ -297,55 +290,69 @@ class RunningChild {
 TEST_F(SaverTest, RemovesOnlyTheTemporariesOfItsTargetWhoseProcessEnded) {
   const RunningChild child;
   ASSERT_GT(child.pid(), 0);
-  const std::string dead = std::to_string(corvalith::testing::kNoProcessId);
   const std::string running = std::to_string(child.pid());
   const std::string own = std::to_string(::getpid());
+  const std::string beyond = std::to_string(corvalith::testing::kNoProcessId);
   using Kind = corvalith::testing::PlantedEntry::Kind;
-  corvalith::testing::write_file(dir_ / "victim", "victim");
-  const std::vector<std::string> kept = corvalith::testing::plant_entries(
-      dir_,
-      {
-          {".project.json." + dead + "-0.tmp", Kind::File, true},
-          {".project.json." + dead + "-18446744073709551615.tmp", Kind::File, true},
-          {".project.json." + running + "-3.tmp", Kind::File, false},  // its process runs
-          {".project.json." + own + "-4.tmp", Kind::File, false},      // this process's own
-          {".project.json." + dead + "-1.tmp", Kind::Link, false},
-          {".project.json." + dead + "-2.tmp", Kind::Directory, false},
-          {".project.json." + dead + "-05.tmp", Kind::File, false},  // names the saver never makes
-          {".project.json.0" + dead + "-5.tmp", Kind::File, false},
-          {".project.json." + dead + "-6.tmp~", Kind::File, false},
-          {".project.json.tmp." + dead + ".0", Kind::File, false},  // the output writer's name
-          {".other.json." + dead + "-0.tmp", Kind::File, false},    // another target's
-          {"project.json." + dead + "-0.tmp", Kind::File, false},
-      },
-      "victim", {"project.json", "victim"});
-
-  ASSERT_TRUE(save_project(target_, small_project()));
+  std::vector<std::string> kept;
+  std::vector<std::string> left;
+  ASSERT_TRUE(corvalith::io_testing::run_with_unused_process_id([&](std::uint64_t ended) {
+    reset_directory();
+    const std::string dead = std::to_string(ended);
+    corvalith::testing::write_file(dir_ / "victim", "victim");
+    kept = corvalith::testing::plant_entries(
+        dir_,
+        {
+            {".project.json." + dead + "-0.tmp", Kind::File, true},
+            {".project.json." + dead + "-18446744073709551615.tmp", Kind::File, true},
+            {".project.json." + running + "-3.tmp", Kind::File, false},  // its process runs
+            {".project.json." + own + "-4.tmp", Kind::File, false},      // this process's own
+            {".project.json." + beyond + "-0.tmp", Kind::File, false},   // no process can have it
+            {".project.json.0-0.tmp", Kind::File, false},
+            {".project.json." + dead + "-1.tmp", Kind::Link, false},
+            {".project.json." + dead + "-2.tmp", Kind::Directory, false},
+            {".project.json." + dead + "-05.tmp", Kind::File, false},  // names the saver never makes
+            {".project.json.0" + dead + "-5.tmp", Kind::File, false},
+            {".project.json." + dead + "-6.tmp~", Kind::File, false},
+            {".project.json.tmp." + dead + ".0", Kind::File, false},  // the output writer's name
+            {".other.json." + dead + "-0.tmp", Kind::File, false},    // another target's
+            {"project.json." + dead + "-0.tmp", Kind::File, false},
+        },
+        "victim", {"project.json", "victim"});
+    ASSERT_TRUE(save_project(target_, small_project()));
+    left = corvalith::testing::entries_below(dir_);
+  })) << "every process id tried was taken while the test ran";
   EXPECT_EQ(read_file(target_), serialize_project(small_project()).value());
-  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
+  EXPECT_EQ(left, kept);
   EXPECT_EQ(read_file(dir_ / "victim"), "victim");
 }
 
 TEST_F(SaverTest, TheTemporariesRemovedAreThoseOfThePathSavedTo) {
   // The saver replaces a link itself, so its temporaries lie beside the link and carry its name;
   // a name that is not UTF-8 is carried with U+FFFD in place of its bad bytes.
-  const std::string dead = std::to_string(corvalith::testing::kNoProcessId);
-  fs::create_directories(dir_ / "real");
-  corvalith::testing::write_file(dir_ / "real/project.json", "real");
-  fs::create_symlink("real/project.json", dir_ / "link.json");
   using Kind = corvalith::testing::PlantedEntry::Kind;
-  const std::vector<std::string> kept =
-      corvalith::testing::plant_entries(dir_,
-                                        {
-                                            {".link.json." + dead + "-0.tmp", Kind::File, true},
-                                            {"real/.project.json." + dead + "-0.tmp", Kind::File, false},
-                                            {".bad\xEF\xBF\xBD.json." + dead + "-0.tmp", Kind::File, true},
-                                            {".bad\xFF.json." + dead + "-0.tmp", Kind::File, false},
-                                        },
-                                        "", {"bad\xFF.json", "link.json", "project.json", "real", "real/project.json"});
-  ASSERT_TRUE(save_project(dir_ / "link.json", small_project()));
-  ASSERT_TRUE(save_project(dir_ / "bad\xFF.json", small_project()));
-  EXPECT_EQ(corvalith::testing::entries_below(dir_), kept);
+  std::vector<std::string> kept;
+  std::vector<std::string> left;
+  ASSERT_TRUE(corvalith::io_testing::run_with_unused_process_id([&](std::uint64_t ended) {
+    reset_directory();
+    const std::string dead = std::to_string(ended);
+    fs::create_directories(dir_ / "real");
+    corvalith::testing::write_file(dir_ / "real/project.json", "real");
+    fs::create_symlink("real/project.json", dir_ / "link.json");
+    kept = corvalith::testing::plant_entries(
+        dir_,
+        {
+            {".link.json." + dead + "-0.tmp", Kind::File, true},
+            {"real/.project.json." + dead + "-0.tmp", Kind::File, false},
+            {".bad\xEF\xBF\xBD.json." + dead + "-0.tmp", Kind::File, true},
+            {".bad\xFF.json." + dead + "-0.tmp", Kind::File, false},
+        },
+        "", {"bad\xFF.json", "link.json", "project.json", "real", "real/project.json"});
+    ASSERT_TRUE(save_project(dir_ / "link.json", small_project()));
+    ASSERT_TRUE(save_project(dir_ / "bad\xFF.json", small_project()));
+    left = corvalith::testing::entries_below(dir_);
+  })) << "every process id tried was taken while the test ran";
+  EXPECT_EQ(left, kept);
 }
 
 TEST(SaverPaths, PathWithoutFileNameCreatesNothing) {

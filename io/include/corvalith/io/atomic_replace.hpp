@@ -3,8 +3,8 @@
 // a reader sees the old file or the whole new one. Where the file system allows,
 // the temporary has no name until it is complete, so that a process killed while
 // writing leaves nothing behind; one killed between naming it and the rename
-// leaves it complete, and the next replace of that target removes it. The
-// project saver and the output writer differ only in the options.
+// leaves it complete, and the next replace of that target that succeeds removes
+// it. The project saver and the output writer differ only in the options.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,8 @@ struct ReplaceOptions {
   /// and attempt.
   std::function<std::string(const std::string& target, std::uint64_t pid, int attempt)> temporary_path;
   /// For the target that temporary_path is given, the grammar of the names it makes there. The
-  /// temporaries of ended processes that it reads back are removed before a replace; without it
-  /// none are.
+  /// temporaries of ended writers that it reads back are removed after a replace; without it none
+  /// are.
   std::function<TemporaryName(const std::string& target)> temporary_name;
   /// How many temporary names are tried while they are taken.
   int attempts = 32;
@@ -44,10 +44,12 @@ struct ReplaceOptions {
 
 /// Replaces the file at `target` with the bytes. A device, FIFO or socket is
 /// written in place, never renamed over. On failure the target is untouched and
-/// the temporary file removed. Before it makes its temporary, it removes the
-/// regular files beside the file renamed over that carry one of its temporary
-/// names and the id of a process that no longer runs (not its own); a directory
-/// that cannot be listed or a file that cannot be removed changes nothing.
+/// the temporary file removed. The temporary is locked from its creation to the
+/// rename. Once the rename is done, it removes the regular files beside the file
+/// renamed over that carry one of its temporary names and whose writer has
+/// certainly ended: an id that no process of this pid namespace has (not its own,
+/// not 0, below pid_max) and no lock held on the file. A directory that cannot be
+/// listed or a file that cannot be locked or removed changes nothing.
 core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,
                                            const ReplaceOptions& options);
 
