@@ -203,26 +203,32 @@ TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndAtMostCompl
   // between naming its complete temporary and the rename leaves that temporary, and the next
   // run that writes the target removes it. Where files without a name cannot be made, a killed
   // run may leave the beginning of the document under a temporary name instead.
+  // The seed chooses how many runs there are and when each is killed, as a fraction of one
+  // measured run, so that it replays the whole test; what they must leave depends on neither.
+  const std::uint32_t seed = corvalith::testing::test_seed();
+  const std::string replay = corvalith::testing::seed_note(seed);
+  SCOPED_TRACE(replay);
+  std::mt19937 random(seed);
+  const int runs = std::uniform_int_distribution<int>(10, 40)(random);
+  std::uniform_real_distribution<double> fraction_of_a_run(0.0, 1.1);
+  std::vector<double> moments(static_cast<std::size_t>(runs));
+  std::string listed;
+  for (double& moment : moments) {
+    moment = fraction_of_a_run(random);
+    listed += " " + std::to_string(moment);
+  }
+  std::printf("%s: %d runs, killed at these fractions of one run:%s\n", replay.c_str(), runs, listed.c_str());
+
   ASSERT_TRUE(io::save_project(dir_ / "big.json", sway_frame(40, 40)));
   const std::vector<std::string> args{"analyze", "big.json", "--output", "out.json"};
   const auto started = std::chrono::steady_clock::now();
   ASSERT_EQ(run(args).status, 0);
-  const auto whole_run = std::chrono::steady_clock::now() - started;
+  const auto whole_run =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   const std::string complete = read_file(dir_ / "out.json");
   ASSERT_GT(complete.size(), std::size_t{1} << 20);
   const bool unnamed_files = makes_unnamed_files(dir_);
   if (!unnamed_files) std::printf("%s makes no files without a name: partial temporaries are allowed\n", dir_.c_str());
-
-  // The time of that run chooses only how many runs there are and when each is killed, never
-  // what they must leave: as many as fit in a few seconds (10 to 50), or CORVALITH_KILLED_RUNS.
-  const char* asked = std::getenv("CORVALITH_KILLED_RUNS");
-  const long long run_ms = std::chrono::duration_cast<std::chrono::milliseconds>(whole_run).count();
-  const int runs = asked != nullptr ? std::atoi(asked) : static_cast<int>(std::clamp(8000 / (run_ms + 1), 10LL, 50LL));
-  const std::uint32_t seed = corvalith::testing::test_seed();
-  const std::string replay = corvalith::testing::seed_note(seed);
-  std::mt19937 random(seed);
-  const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(whole_run * 11 / 10).count();
-  std::uniform_int_distribution<long long> moment(0, longest);
 
   const std::set<std::string> own_files{"big.json", "frame.json", "old.json", "out.json"};
   std::set<pid_t> killed;
@@ -234,7 +240,7 @@ TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndAtMostCompl
     const pid_t pid = corvalith::testing::start_cli(args, dir_.string());
     ASSERT_GT(pid, 0) << run_of;
     killed.insert(pid);
-    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    std::this_thread::sleep_for(whole_run * moments[static_cast<std::size_t>(i)]);
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid) << run_of;
@@ -269,9 +275,11 @@ TEST_F(HostileFiles, ARunKilledAtAnyMomentLeavesTheOldOrTheNewFileAndAtMostCompl
     EXPECT_TRUE(temporary_of_out_json(name, killed)) << name << " after a complete run, " << replay;
     EXPECT_FALSE(ended.contains(name)) << name << " of an ended process after a complete run, " << replay;
   }
-  std::printf("%d runs killed within %lld us, %s: %d left the old file, %d the new one; %zu temporaries were left\n",
-              runs, static_cast<long long>(longest), replay.c_str(), kept_old, runs - kept_old,
-              temporaries_left.size());
+  std::printf(
+      "%d runs killed, one run taking %lld us, %s: %d left the old file, %d the new one; %zu temporaries "
+      "were left\n",
+      runs, static_cast<long long>(whole_run.count()), replay.c_str(), kept_old, runs - kept_old,
+      temporaries_left.size());
 }
 
 TEST_F(HostileFiles, AWriteRemovesOnlyTheTemporariesOfItsTargetThatEndedRunsLeft) {
