@@ -11,10 +11,29 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-const std::vector<std::string_view> kPinnedResults{"deflection", "moment", "shear", "axial", "reaction"};
+// The switch names every pinned result: one without its name fails the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr auto kPinnedResults =
+    core::enum_names<PinnedResult>([](PinnedResult kind) -> std::optional<std::string_view> {
+      switch (kind) {
+        case PinnedResult::Deflection:
+          return "deflection";
+        case PinnedResult::Moment:
+          return "moment";
+        case PinnedResult::Shear:
+          return "shear";
+        case PinnedResult::Axial:
+          return "axial";
+        case PinnedResult::Reaction:
+          return "reaction";
+      }
+      return std::nullopt;
+    });
+#pragma GCC diagnostic pop
 
 const auto kAnalysisOrder = enum_codec(core::kAnalysisOrderFileNames);
-const EnumCodec<PinnedResult> kPinnedResult{kPinnedResults};
+const auto kPinnedResult = enum_codec(kPinnedResults);
 
 const RecordTable<ProjectV1>& project_table() {
   static const RecordTable<ProjectV1> table{

@@ -10,11 +10,25 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-const std::vector<std::string_view> kReleaseKinds{"axial", "shear", "moment"};
+// The switch names every release kind: one without its name fails the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+constexpr auto kReleaseKinds = core::enum_names<ReleaseKind>([](ReleaseKind kind) -> std::optional<std::string_view> {
+  switch (kind) {
+    case ReleaseKind::Axial:
+      return "axial";
+    case ReleaseKind::Shear:
+      return "shear";
+    case ReleaseKind::Moment:
+      return "moment";
+  }
+  return std::nullopt;
+});
+#pragma GCC diagnostic pop
 
 const auto kMemberKind = enum_codec(core::kMemberKindNames);
 const auto kBeamTheory = enum_codec(core::kBeamTheoryNames);
-const ListCodec<EnumCodec<ReleaseKind>> kReleaseList{{kReleaseKinds}};
+const auto kReleaseList = list_of(enum_codec(kReleaseKinds));
 
 const RecordTable<NodeV1>& node_table() {
   static const RecordTable<NodeV1> table{

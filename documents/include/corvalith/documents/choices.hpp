@@ -18,10 +18,42 @@ namespace corvalith::documents {
 using drawing::DiagramKind;
 using drawing::Theme;
 
-inline constexpr std::array<std::string_view, 6> kDiagramNames{"none", "deformed", "n", "v", "m", "buckling"};
-inline constexpr std::array<std::string_view, 2> kThemeNames{"color", "print"};
+// Each switch names every enumerator: one without its name fails the build.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+
+inline constexpr auto kDiagramNames =
+    core::enum_name_list<DiagramKind>([](DiagramKind diagram) -> std::optional<std::string_view> {
+      switch (diagram) {
+        case DiagramKind::None:
+          return "none";
+        case DiagramKind::Deformed:
+          return "deformed";
+        case DiagramKind::N:
+          return "n";
+        case DiagramKind::V:
+          return "v";
+        case DiagramKind::M:
+          return "m";
+        case DiagramKind::Buckling:
+          return "buckling";
+      }
+      return std::nullopt;
+    });
+inline constexpr auto kThemeNames = core::enum_name_list<Theme>([](Theme theme) -> std::optional<std::string_view> {
+  switch (theme) {
+    case Theme::Color:
+      return "color";
+    case Theme::Print:
+      return "print";
+  }
+  return std::nullopt;
+});
+
+#pragma GCC diagnostic pop
+
 /// The theory is the analysis order, by the names of its one table.
-inline constexpr const std::array<std::string_view, 2>& kTheoryNames = core::kAnalysisOrderNames.names;
+inline constexpr const auto& kTheoryNames = core::kAnalysisOrderNames.names;
 
 /// The position of the text among the names; `ignore_case` folds ASCII letters only.
 template <std::size_t N>
