@@ -158,6 +158,13 @@ struct ContextRelease {
 };
 using ContextHandle = std::unique_ptr<cairo_t, ContextRelease>;
 
+// Why cairo could not make the surface or its context: memory that ran out says so, in cairo's own words for
+// a failure of painting or encoding; any other cause means that this picture cannot be had.
+std::string creation_error(cairo_status_t status) {
+  if (status == CAIRO_STATUS_NO_MEMORY) return "out of memory";
+  return "empty drawing";
+}
+
 cairo_status_t append_png_bytes(void* closure, const unsigned char* data, unsigned int length) {
   auto& bytes = *static_cast<std::vector<std::uint8_t>*>(closure);
   bytes.insert(bytes.end(), data, data + length);
@@ -195,12 +202,15 @@ core::Expected<PngImage, std::string> render_svg_to_png(const PngRenderOptions& 
   // they also free both when painting runs out of memory.
   const SurfaceHandle surface(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    return core::unexpected(std::string("empty drawing"));
+  if (const cairo_status_t made = cairo_surface_status(surface.get()); made != CAIRO_STATUS_SUCCESS) {
+    return core::unexpected(creation_error(made));
+  }
   {
     const ContextHandle context(cairo_create(surface.get()));
     cairo_t* cr = context.get();
-    if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) return core::unexpected(std::string("empty drawing"));
+    if (const cairo_status_t made = cairo_status(cr); made != CAIRO_STATUS_SUCCESS) {
+      return core::unexpected(creation_error(made));
+    }
     cairo_scale(cr, scale, scale);
     cairo_translate(cr, scene.view_dx, scene.view_dy);
     cairo_scale(cr, scene.view_scale, scene.view_scale);

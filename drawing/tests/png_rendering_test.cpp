@@ -88,10 +88,11 @@ TEST(PngRendering, APictureThatCannotBeMadeIsAnError) {
 #if defined(__SANITIZE_ADDRESS__) || defined(CORVALITH_CLANG_ADDRESS_SANITIZER)
   GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
 #endif
-  // 16384 × 16384 px, the largest picture allowed, takes 1 GiB of pixels that the child cannot get.
+  // 16384 × 16384 px, the largest picture allowed, takes 1 GiB of pixels that the child cannot get:
+  // the memory ran out, not the picture, which the limit on its sides (ScaleAndSizeErrors) refuses.
   const std::string svg = example_drawing(8192, 8192);
   const PngRenderOptions options = png_render_options();
-  EXPECT_EXIT(render_within_little_memory(options, svg), ::testing::ExitedWithCode(0), "^empty drawing\n$");
+  EXPECT_EXIT(render_within_little_memory(options, svg), ::testing::ExitedWithCode(0), "^out of memory\n$");
 }
 
 TEST(PngRendering, AnythingOutsideTheSubsetIsAnError) {
