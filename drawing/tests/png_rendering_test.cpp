@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,16 +13,10 @@
 #include <limits>
 
 #include "corvalith/drawing/model_drawing.hpp"
+#include "corvalith/testing/address_space.hpp"
 #include "drawing_fixtures.hpp"
 
 extern char** environ;
-
-// g++ says __SANITIZE_ADDRESS__; clang only answers __has_feature.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define CORVALITH_CLANG_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace corvalith::drawing {
 namespace {
@@ -70,24 +63,18 @@ TEST(PngRendering, ScaleAndSizeErrors) {
   EXPECT_EQ(tiny->height, 1u);
 }
 
-// Renders at scale 2 with 256 MiB of address space beyond what the process holds now (from
-// /proc/self/statm, in pages), prints what the rendering returned and exits with 0 for an error.
+// Renders at scale 2 with 256 MiB of address space beyond what the process holds now, prints what
+// the rendering returned and exits with 0 for an error.
 [[noreturn]] void render_within_little_memory(const PngRenderOptions& options, const std::string& svg) {
-  std::ifstream statm("/proc/self/statm");
-  rlim_t pages = 0;
-  statm >> pages;
-  const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
-  const rlimit space{limit, limit};
-  setrlimit(RLIMIT_AS, &space);
+  corvalith::testing::limit_address_space(std::size_t{256} << 20);
   auto image = render_svg_to_png(options, svg, 2.0F);
   std::fprintf(stderr, "%s\n", image ? "rendered" : image.error().c_str());
   std::exit(image ? 1 : 0);
 }
 
 TEST(PngRendering, APictureThatCannotBeMadeIsAnError) {
-#if defined(__SANITIZE_ADDRESS__) || defined(CORVALITH_CLANG_ADDRESS_SANITIZER)
-  GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
-#endif
+  if (!corvalith::testing::address_space_can_be_limited())
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
   // 16384 × 16384 px, the largest picture allowed, takes 1 GiB of pixels that the child cannot get:
   // the memory ran out, not the picture, which the limit on its sides (ScaleAndSizeErrors) refuses.
   const std::string svg = example_drawing(8192, 8192);
