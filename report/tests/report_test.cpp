@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "corvalith/core/version.hpp"
+#include "corvalith/drawing/png_rendering.hpp"
+#include "corvalith/testing/address_space.hpp"
+#include "figures.hpp"
 #include "report_fixtures.hpp"
 #include "report_internal.hpp"
 
@@ -185,6 +190,28 @@ TEST(Report, FiguresAreNumberedAndStoredInPairs) {
   EXPECT_THAT(document, HasSubstr("<a:blip r:embed=\"rIdPng2\">"));
   EXPECT_THAT(parts.at("word/_rels/document.xml.rels"), HasSubstr("Id=\"rIdSvg7\""));
   EXPECT_THAT(document, HasSubstr("<wp:extent cx=\"6120130\" cy=\""));
+}
+
+// Embeds the drawing with 256 MiB of address space beyond what the process holds now, prints the
+// report's error and exits with 0 for one.
+[[noreturn]] void embed_within_little_memory(const std::string& svg) {
+  ReportMedia media;
+  media.render_options = drawing::png_render_options();
+  DocumentBody body;
+  corvalith::testing::limit_address_space(std::size_t{256} << 20);
+  auto embedded = embed_figure(media, body, svg, std::nullopt);
+  std::fprintf(stderr, "%s\n", embedded ? "embedded" : report_error_display(embedded.error()).c_str());
+  std::exit(embedded ? 1 : 0);
+}
+
+TEST(ReportFigures, AFigureWhosePixelsMemoryCannotHoldSaysOutOfMemory) {
+  if (!corvalith::testing::address_space_can_be_limited())
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under an address-space limit";
+  // At twice its size the drawing takes 16384 × 16384 px, 1 GiB that the child cannot get: the
+  // memory ran out, which the report says, not an empty drawing.
+  const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="8192" height="8192"></svg>)";
+  EXPECT_EXIT(embed_within_little_memory(svg), ::testing::ExitedWithCode(0),
+              "^cannot render a drawing of the report: drawing 1: out of memory\n$");
 }
 
 TEST(Report, AModelWithoutMembersHasNoCoverFigure) {
