@@ -119,7 +119,7 @@ std::vector<std::size_t> cut_points(std::string_view text) {
 
 std::string with_ellipsis(std::string_view text, std::size_t length) {
   std::string_view start = text.substr(0, length);
-  while (!start.empty() && (blank(start.back()) || start.back() == ',')) start.remove_suffix(1);
+  while (!start.empty() && blank(start.back())) start.remove_suffix(1);
   return std::string(start) + std::string(kEllipsis);
 }
 

@@ -80,7 +80,7 @@ TEST(CutText, EndsBeforeANumberOrItsUnitAndAfterAWholeCharacter) {
   };
   const std::vector<Case> cases = {
       {"inside a word", "Load combination 1 ULS wind", 8.0, "Load co…"},
-      {"blanks and commas before the cut go", "Mode 1, α_cr = 415.7", 8.0, "Mode 1…"},
+      {"blanks before the cut go", "Mode 1, α_cr = 415.7", 9.0, "Mode 1,…"},
       {"inside a number: before it", "Mode 1, α_cr = 415.7", 18.0, "Mode 1, α_cr =…"},
       {"inside a decimal number: before it", "Largest |V| = 17.99 kN", 18.0, "Largest |V| =…"},
       {"inside the unit after a number: before the number", "Largest |V| = 17.99 kN", 21.0, "Largest |V| =…"},
