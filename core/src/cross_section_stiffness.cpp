@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "corvalith/core/section_properties.hpp"
+#include "cross_section_stiffness_internal.hpp"
+#include "sections/built_up.hpp"
 
 namespace corvalith::core {
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "corvalith/core/model_edit.hpp"
+#include "model_geometry_internal.hpp"
 
 namespace corvalith::core {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <system_error>
 
+#include "number_text_internal.hpp"
+
 namespace corvalith::core {
 namespace {
 

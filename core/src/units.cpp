@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "corvalith/core/number_text.hpp"
+#include "number_text_internal.hpp"
 
 namespace corvalith::core {
 namespace {

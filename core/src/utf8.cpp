@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "utf8_internal.hpp"
+
 namespace corvalith::core {
 
 Utf8Step detail::utf8_sequence_step(std::string_view text, std::size_t at) {

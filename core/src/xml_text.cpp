@@ -3,6 +3,7 @@
 #include "corvalith/core/xml_text.hpp"
 
 #include "corvalith/core/utf8.hpp"
+#include "utf8_internal.hpp"
 
 namespace corvalith::core {
 namespace {

@@ -13,7 +13,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "catalog/catalog_entries.hpp"
+#include "catalog/catalog_text.hpp"
 #include "corvalith/core/section_properties.hpp"
+#include "sections/section_properties_internal.hpp"
 
 namespace corvalith::core {
 namespace {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "corvalith/core/section_properties.hpp"
+#include "cross_section_stiffness_internal.hpp"
 
 namespace corvalith::core {
 namespace {

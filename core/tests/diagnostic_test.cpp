@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "validation/diagnostic_internal.hpp"
+
 namespace corvalith::core {
 namespace {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "corvalith/testing/model_builder.hpp"
+#include "model_geometry_internal.hpp"
 
 namespace corvalith::core {
 namespace {

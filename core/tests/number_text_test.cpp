@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "number_text_internal.hpp"
+
 namespace corvalith::core {
 namespace {
 

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "sections/built_up.hpp"
+#include "sections/section_properties_internal.hpp"
+#include "sections/shape_families.hpp"
+
 namespace corvalith::core {
 namespace {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "corvalith/core/utf8.hpp"
+#include "utf8_internal.hpp"
 
 namespace corvalith::core {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "corvalith/core/utf8.hpp"
 #include "corvalith/core/xml_text.hpp"
+#include "utf8_internal.hpp"
 
 namespace corvalith::core {
 namespace {

@@ -5,7 +5,6 @@
 #include <array>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "corvalith/core/catalog.hpp"
 
@@ -33,8 +32,5 @@ struct StoredProfile {
 std::span<const StoredGrade> stored_grades();
 /// The rows of one profile family in table order.
 std::span<const StoredProfile> stored_profiles(ProfileFamily family);
-
-/// All 23 grades converted to SI, in table order.
-std::vector<CatalogGrade> all_grades();
 
 }  // namespace corvalith::core::catalog_data

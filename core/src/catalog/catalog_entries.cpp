@@ -1,6 +1,8 @@
 // Building catalogue entries from the stored tables: SI conversion and the
 // mapping of each family's columns onto its section shape.
 
+#include "catalog/catalog_entries.hpp"
+
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -120,9 +122,9 @@ std::string_view profile_family_name(ProfileFamily family) {
   return {};
 }
 
-std::vector<CatalogGrade> catalog_data::all_grades() {
+std::vector<CatalogGrade> all_catalog_grades() {
   std::vector<CatalogGrade> grades;
-  for (const StoredGrade& row : stored_grades()) {
+  for (const catalog_data::StoredGrade& row : catalog_data::stored_grades()) {
     // Multiplied, not written as decimals: 10 × 1e-6 is one ulp below 1e-5.
     grades.push_back(CatalogGrade{row.name, row.note, row.young_modulus_gpa * 1e9, row.poisson_ratio, row.density,
                                   row.thermal_expansion_micro * 1e-6, row.family});

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "catalog/catalog_data.hpp"
+#include "catalog/catalog_entries.hpp"
+#include "catalog/catalog_text.hpp"
 #include "corvalith/core/catalog.hpp"
 #include "corvalith/core/unicode_text.hpp"
 #include "corvalith/core/white_space.hpp"
@@ -29,7 +30,7 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily> family, std::string_view query) {
   const std::vector<std::string> terms = material_query_terms(query);
-  std::vector<CatalogGrade> grades = catalog_data::all_grades();
+  std::vector<CatalogGrade> grades = all_catalog_grades();
   std::erase_if(grades, [&](const CatalogGrade& grade) {
     if (family && grade.family != *family) return true;
     return !contains_every(unicode_lower_case(grade.name), terms);
@@ -39,7 +40,7 @@ std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily>
 
 std::optional<CatalogGrade> find_catalog_material(std::string_view name) {
   const std::string wanted = trim_white_space(name);
-  for (const CatalogGrade& grade : catalog_data::all_grades()) {
+  for (const CatalogGrade& grade : all_catalog_grades()) {
     if (equal_ignoring_ascii_case(grade.name, wanted)) return grade;
   }
   return std::nullopt;

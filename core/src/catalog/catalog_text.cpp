@@ -1,6 +1,8 @@
 // Query terms and profile-name keys: Unicode white space and full lower-case
 // mappings come from ICU so that every script is treated alike.
 
+#include "catalog/catalog_text.hpp"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 

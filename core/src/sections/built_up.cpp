@@ -1,6 +1,8 @@
 // Built-up shapes: parts turned, mirrored and placed by their own settings,
 // then summed with the parallel-axis rule. Parts do not interact.
 
+#include "sections/built_up.hpp"
+
 #include <cmath>
 #include <limits>
 #include <utility>

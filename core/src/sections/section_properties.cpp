@@ -1,7 +1,11 @@
 // Dispatch over the shape kinds and the orientation-aware getters of a section.
 
+#include "corvalith/core/section_properties.hpp"
+
 #include <type_traits>
 
+#include "sections/built_up.hpp"
+#include "sections/section_properties_internal.hpp"
 #include "sections/shape_families.hpp"
 
 namespace corvalith::core {

@@ -1,11 +1,29 @@
-// Properties of each family of shape kinds; section_properties dispatches here.
+// Properties of each family of shape kinds and the pieces of the open ones; section_properties dispatches here.
 #pragma once
 
 #include <array>
+#include <optional>
 #include <variant>
+#include <vector>
 
 #include "corvalith/core/model.hpp"
-#include "corvalith/core/section_properties.hpp"
+#include "sections/section_properties_internal.hpp"
+
+namespace corvalith::core {
+
+/// A rectangle or root-fillet spandrel of an open shape, with its own centroidal inertias.
+struct ElementaryPart {
+  double area = 0.0;
+  double centroid_x = 0.0;
+  double centroid_y = 0.0;
+  double inertia_horizontal = 0.0;
+  double inertia_vertical = 0.0;
+};
+
+/// The pieces of an I, channel, T, angle or asymmetric I; none for every other kind.
+std::optional<std::vector<ElementaryPart>> shape_elementary_parts(const SectionShape& shape);
+
+}  // namespace corvalith::core
 
 namespace corvalith::core::sections {
 

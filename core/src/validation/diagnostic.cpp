@@ -6,8 +6,12 @@
 
 #include <fmt/format.h>
 
-namespace corvalith::core {
+#include "validation/diagnostic_internal.hpp"
 
+namespace corvalith::core {
+namespace {
+
+// "ERROR" or "WARNING".
 std::string_view severity_word(Severity severity) {
   switch (severity) {
     case Severity::Error:
@@ -17,6 +21,8 @@ std::string_view severity_word(Severity severity) {
   }
   return "ERROR";
 }
+
+}  // namespace
 
 std::string_view diagnostic_code_text(DiagnosticCode code) {
   switch (code) {

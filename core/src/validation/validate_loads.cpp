@@ -14,6 +14,7 @@
 #include "corvalith/core/model.hpp"
 #include "corvalith/core/number_text.hpp"
 #include "corvalith/core/section_properties.hpp"
+#include "sections/section_properties_internal.hpp"
 #include "validation/checks.hpp"
 #include "validation/node_lookup.hpp"
 

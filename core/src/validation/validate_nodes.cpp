@@ -12,6 +12,7 @@
 #include <fmt/format.h>
 
 #include "corvalith/core/number_text.hpp"
+#include "number_text_internal.hpp"
 #include "validation/checks.hpp"
 #include "validation/node_lookup.hpp"
 

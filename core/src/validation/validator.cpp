@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "validation/checks.hpp"
+#include "validation/diagnostic_internal.hpp"
 
 namespace corvalith::core {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -43,21 +42,10 @@ std::vector<CatalogGrade> search_catalog_materials(std::optional<MaterialFamily>
 /// The first grade whose name equals the trimmed text, ASCII letters folded.
 std::optional<CatalogGrade> find_catalog_material(std::string_view name);
 
-/// The family's profiles in table order.
-std::vector<CatalogProfile> catalog_profiles_of_family(ProfileFamily family);
-/// All 167 profiles, family after family in family order.
-std::vector<CatalogProfile> all_catalog_profiles();
 /// The profiles of the family (all when none) whose normalised name contains every term.
 std::vector<CatalogProfile> search_catalog_profiles(std::optional<ProfileFamily> family, std::string_view query);
 /// The first profile whose normalised name equals the normalised text.
 std::optional<CatalogProfile> find_catalog_profile(std::string_view name);
-
-/// The query split at Unicode white space, each term fully lower-cased.
-std::vector<std::string> material_query_terms(std::string_view query);
-/// Comparison key of profile names: white space dropped, x/X as "×", each character lower-cased.
-std::string normalize_profile_name(std::string_view text);
-/// The query split at Unicode white space, each term normalised as a profile name.
-std::vector<std::string> profile_query_terms(std::string_view query);
 
 /// A material with the grade's name, note as description and SI values.
 Material material_from_catalog(const CatalogGrade& grade, Id id);

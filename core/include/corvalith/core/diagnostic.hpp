@@ -46,17 +46,11 @@ struct Diagnostic {
   friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
 };
 
-/// "ERROR" or "WARNING".
-std::string_view severity_word(Severity severity);
-
 /// The six-letter text of a code, "FEM001" to "FEM107".
 std::string_view diagnostic_code_text(DiagnosticCode code);
 
 /// "{severity word} {code}: {message}", the line the command line prints.
 std::string diagnostic_display(const Diagnostic& diagnostic);
-
-/// Stable sort by code, then subject (none first, then entity kind, then id).
-void sort_diagnostics(std::vector<Diagnostic>& diagnostics);
 
 /// True when at least one diagnostic has the stored severity Error.
 bool has_errors(const std::vector<Diagnostic>& diagnostics);

@@ -1,7 +1,6 @@
 // Where a model's members and nodes lie: member end points, lengths and directions, bounding boxes.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -38,6 +37,5 @@ struct BoundingBox {
 
 /// None when there is no node or any node has a non-finite coordinate.
 std::optional<BoundingBox> model_bounding_box(const Model& model);
-std::optional<BoundingBox> node_bounding_box(const std::map<Id, Node>& nodes);
 
 }  // namespace corvalith::core

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,9 +20,6 @@ std::string whole_number(double x);
 /// sign.
 std::string fixed_number(double x, std::uint16_t decimals);
 
-/// fixed_number without the sign of a value that rounds to zero: (-0.0001, 3) -> "0.000"; "NaN", "inf", "-inf".
-std::string display_number(double x, std::uint16_t decimals);
-
 /// Appends the text of fixed_number(x, decimals) to `out`, without a temporary string for short texts.
 void append_fixed_number(std::string& out, double x, std::uint16_t decimals);
 
@@ -36,13 +32,6 @@ std::string exponent_number(double x);
 /// Mantissa with exactly `decimals` decimals, "e", the exponent as in exponent_number: "1.230e-3", "1e-8", "3.20e-13".
 std::string scientific_number(double x, std::uint16_t decimals);
 
-/// One value of a number list: shortest with at least one decimal ("0.0", "1.5"), in exponent form when |x| >= 1e16 or
-/// 0 < |x| < 1e-4.
-std::string list_item_number(double x);
-
-/// "[NaN, 0.0, 1e-5]": the values in list_item_number form between brackets, separated by ", ".
-std::string number_list(std::span<const double> values);
-
 /// JSON text: positional with at least one decimal when 1e-5 <= |x| < 1e16 or x is zero ("0.00001", "-0.0"), else
 /// "2.5e-7", "1e+16"; "null" when not finite.
 std::string json_number(double x);
@@ -50,9 +39,6 @@ std::string json_number(double x);
 /// `digits` significant digits (at most 15 decimals), trailing fraction zeros removed, any zero as "0": (2, 123.4) ->
 /// "123".
 std::string format_significant(std::uint32_t digits, double x);
-
-/// The text without its leading "-" when all other characters are "0" or ".": "-0.00" -> "0.00"; "-0.001" stays.
-std::string fix_negative_zero(std::string_view text);
 
 /// For a text with a decimal point: trailing "0" characters removed, then a trailing ".": "12.500" -> "12.5", "3.000"
 /// -> "3".

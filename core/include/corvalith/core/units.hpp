@@ -64,7 +64,7 @@ struct UnitSettings {
   friend bool operator==(const UnitSettings&, const UnitSettings&) = default;
 };
 
-/// The SI value in the unit as display_number writes it, without the label ("12.3").
+/// The SI value in the unit with `decimals` fixed decimals, no sign on a zero, without the label ("12.3").
 std::string unit_number(LengthUnit unit, std::uint16_t decimals, double value);
 std::string unit_number(ForceUnit unit, std::uint16_t decimals, double value);
 std::string unit_number(MomentUnit unit, std::uint16_t decimals, double value);

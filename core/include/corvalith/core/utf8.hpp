@@ -7,9 +7,6 @@
 
 namespace corvalith::core {
 
-/// U+FFFD REPLACEMENT CHARACTER, which stands for bytes that are not UTF-8.
-inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
-
 /// One character of UTF-8 text, or one piece of it that is no character.
 struct Utf8Step {
   char32_t code_point = 0;  ///< the character; 0 when `valid` is false
