@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "case_selection_internal.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/documents/results_json.hpp"

@@ -2,6 +2,7 @@
 
 #include "corvalith/documents/atomic_writer.hpp"
 
+#include "atomic_writer_internal.hpp"
 #include "corvalith/core/utf8.hpp"
 #include "corvalith/io/atomic_replace.hpp"
 #include "corvalith/io/temporary_name.hpp"

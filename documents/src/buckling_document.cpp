@@ -6,11 +6,11 @@
 #include <string>
 
 #include "buckling_document_internal.hpp"
+#include "case_selection_internal.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/core/model_edit.hpp"
 #include "corvalith/core/number_text.hpp"
-#include "corvalith/documents/case_selection.hpp"
 #include "corvalith/documents/exit_status.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "corvalith/io/project_loader.hpp"

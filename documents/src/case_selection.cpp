@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "case_selection_internal.hpp"
 #include "corvalith/core/unicode_text.hpp"
 
 namespace corvalith::documents {

@@ -1,6 +1,7 @@
 // The failure records of the export builders.
 #include "corvalith/documents/command_failure.hpp"
 
+#include "command_failure_internal.hpp"
 #include "corvalith/core/diagnostic.hpp"
 
 namespace corvalith::documents {

@@ -5,10 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "case_selection_internal.hpp"
+#include "command_failure_internal.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
-#include "corvalith/documents/case_selection.hpp"
 #include "corvalith/io/project_file_error.hpp"
 #include "corvalith/io/project_loader.hpp"
 #include "corvalith/report/report.hpp"

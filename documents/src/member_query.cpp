@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "case_selection_internal.hpp"
 #include "corvalith/analysis/analysis_error.hpp"
 #include "corvalith/analysis/member_stations.hpp"
 #include "corvalith/analysis/static_analysis.hpp"

@@ -8,11 +8,12 @@
 #include <limits>
 #include <vector>
 
+#include "case_selection_internal.hpp"
+#include "command_failure_internal.hpp"
 #include "corvalith/analysis/buckling_analysis.hpp"
 #include "corvalith/analysis/static_analysis.hpp"
 #include "corvalith/core/entity_ref.hpp"
 #include "corvalith/core/number_text.hpp"
-#include "corvalith/documents/case_selection.hpp"
 #include "corvalith/drawing/buckling_drawing.hpp"
 #include "corvalith/drawing/model_drawing.hpp"
 #include "corvalith/drawing/page_size.hpp"

@@ -13,6 +13,7 @@
 #include <optional>
 #include <sstream>
 
+#include "atomic_writer_internal.hpp"
 #include "corvalith/io/project_saver.hpp"
 #include "corvalith/io_testing/forwarding_file_system.hpp"
 #include "corvalith/testing/files.hpp"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "case_selection_internal.hpp"
+
 namespace corvalith::documents {
 namespace {
 

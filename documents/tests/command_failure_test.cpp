@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "command_failure_internal.hpp"
+
 namespace corvalith::documents {
 namespace {
 

@@ -2,25 +2,15 @@
 // reader sees the old file or the whole new one, never a part.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "corvalith/core/expected.hpp"
 #include "corvalith/io/atomic_replace.hpp"
 #include "corvalith/io/file_system.hpp"
 #include "corvalith/io/io_error.hpp"
-#include "corvalith/io/temporary_name.hpp"
 
 namespace corvalith::documents {
-
-/// The temporary name ".{file}.tmp.{pid}.{attempt}" beside the target.
-std::string temporary_output_path(const std::filesystem::path& target, std::uint64_t pid, int attempt);
-
-/// The grammar of the names temporary_output_path makes for the target, attempts 0 to 31: the
-/// names it reads back are exactly those.
-io::TemporaryName temporary_output_name(const std::filesystem::path& target);
 
 /// Writes the bytes to a temporary file beside the target, syncs it and renames it over the target.
 core::Expected<void, io::IoError> write_atomically(const std::filesystem::path& target, std::string_view bytes);

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "corvalith/analysis/analysis_error.hpp"
-
 namespace corvalith::documents {
 
 /// Message lines for standard error (without line feeds) and the exit status, 1 or 2.
@@ -18,8 +16,5 @@ struct CommandFailure {
 
 /// The single line "error: {message}" with the status.
 CommandFailure command_failure(std::string_view message, std::uint8_t status);
-
-/// One line per diagnostic of the error, or "error: analysis failed: {}"; status 1.
-CommandFailure drawing_analysis_failure(const analysis::AnalysisError& error);
 
 }  // namespace corvalith::documents
