@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "assembly/case_loads_internal.hpp"
 #include "assembly/global_loads.hpp"
 #include "constraints/blocks.hpp"
 #include "constraints/partition.hpp"

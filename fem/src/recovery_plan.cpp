@@ -8,10 +8,10 @@
 #include <variant>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/fem/huge_pages.hpp"
 #include "dof_map_internal.hpp"
 #include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
+#include "huge_pages_internal.hpp"
 #include "member_loads/member_load_functions_internal.hpp"
 #include "recovery_internal.hpp"
 #include "recovery_plan_internal.hpp"

@@ -1,4 +1,4 @@
-// The error of a solver failure inside the second-order iteration.
+// What the rest of fem shares with the second-order iteration: its solver errors and the axial forces of a solution.
 #pragma once
 
 #include <array>
@@ -22,5 +22,9 @@ namespace corvalith::fem {
 /// The error of a solver failure in iteration k: a lost tangent from k = 1 on, else as for a first-order solve.
 FemError second_order_solver_error(std::uint32_t iteration, const DofMap& map, const DofPartition& partition,
                                    const SolverError& error);
+
+/// The mean axial force (tension positive) of every record in a solution, in record order.
+core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<const ElementRecord> records,
+                                                                  const CaseSolution& solution);
 
 }  // namespace corvalith::fem

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "assembly/case_loads_internal.hpp"
 #include "assembly/element_loads_internal.hpp"
 #include "dof_map_internal.hpp"
 #include "element_test_models.hpp"

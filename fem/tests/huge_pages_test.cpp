@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "huge_pages_internal.hpp"
+
 namespace corvalith::fem {
 namespace {
 

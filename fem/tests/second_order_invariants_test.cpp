@@ -20,6 +20,7 @@
 #include "elements/frame_element_internal.hpp"
 #include "prepared_problem_internal.hpp"
 #include "recovery_internal.hpp"
+#include "second_order_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

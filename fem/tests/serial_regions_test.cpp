@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "corvalith/fem/sparse_cholesky.hpp"
+#include "solvers/sparse_factor.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -3,6 +3,8 @@
 
 #include "corvalith/fem/case_loads.hpp"
 
+#include "assembly/case_loads_internal.hpp"
+
 namespace corvalith::fem {
 
 std::map<core::Id, CaseLoads> loads_by_case(const core::Model& model) {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/fem/huge_pages.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
+#include "huge_pages_internal.hpp"
 
 namespace corvalith::fem {
 

@@ -19,14 +19,15 @@
 #include "constraints/block_sink.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
-#include "corvalith/fem/huge_pages.hpp"
 #include "corvalith/fem/linearised_buckling.hpp"
 #include "corvalith/fem/second_order.hpp"
 #include "corvalith/fem/sparse_cholesky.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
 #include "dof_map_internal.hpp"
 #include "elements/frame_element_internal.hpp"
+#include "huge_pages_internal.hpp"
 #include "prepared_problem_internal.hpp"
+#include "second_order_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/fem/huge_pages.hpp"
+#include "huge_pages_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

@@ -11,8 +11,8 @@
 #include "assembly/sparse.hpp"
 #include "corvalith/core/expected.hpp"
 #include "corvalith/fem/constraints.hpp"
-#include "corvalith/fem/huge_pages.hpp"
 #include "dof_map_internal.hpp"
+#include "huge_pages_internal.hpp"
 
 namespace corvalith::fem {
 

@@ -10,9 +10,9 @@
 #include "constraints/block_sink.hpp"
 #include "constraints/blocks.hpp"
 #include "corvalith/fem/constraints.hpp"
-#include "corvalith/fem/huge_pages.hpp"
 #include "dof_map_internal.hpp"
 #include "elements/frame_element_internal.hpp"
+#include "huge_pages_internal.hpp"
 #include "vector_norm.hpp"
 
 namespace corvalith::fem {

@@ -11,8 +11,8 @@
 #include "constraints/congruence.hpp"
 #include "constraints/partition.hpp"
 #include "constraints/unreleased.hpp"
-#include "corvalith/fem/huge_pages.hpp"
 #include "elements/frame_element_internal.hpp"
+#include "huge_pages_internal.hpp"
 
 namespace corvalith::fem {
 namespace {

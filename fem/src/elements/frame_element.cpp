@@ -12,9 +12,9 @@
 
 #include "corvalith/core/member_stiffness.hpp"
 #include "corvalith/core/model_edit.hpp"
-#include "corvalith/fem/huge_pages.hpp"
 #include "elements/frame_element_internal.hpp"
 #include "elements/releases.hpp"
+#include "huge_pages_internal.hpp"
 #include "polynomial/piecewise_polynomial_internal.hpp"
 
 namespace corvalith::fem {

@@ -101,4 +101,8 @@ core::Expected<std::unique_ptr<CholmodFactor>, std::variant<NotPositivePivot, So
 core::Expected<std::size_t, SolverError> negative_pivot_count(const SparseMatrix& k,
                                                               std::span<const std::size_t> ordering = {});
 
+/// Keeps the sparse kernels on the calling thread; called by every factorisation, and safe
+/// to call more than once.
+void init_single_threaded();
+
 }  // namespace corvalith::fem

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "assembly/sparse.hpp"
-#include "corvalith/fem/huge_pages.hpp"
+#include "huge_pages_internal.hpp"
 #include "solvers/blas_workspace.hpp"
 #include "solvers/ldlt_block.hpp"
 

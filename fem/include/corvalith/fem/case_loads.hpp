@@ -18,9 +18,6 @@ struct CaseLoads {
   std::vector<std::reference_wrapper<const core::MemberLoad>> member;
 };
 
-/// The loads of every load case that has any, by load case id, from one pass over the model's loads.
-std::map<core::Id, CaseLoads> loads_by_case(const core::Model& model);
-
 /// The loads of one load case; empty lists when it has none.
 CaseLoads loads_of_case(const core::Model& model, core::Id load_case_id);
 

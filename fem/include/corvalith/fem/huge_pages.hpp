@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 namespace corvalith::fem {
 
@@ -45,13 +44,5 @@ class PageBlock {
   void* data_ = nullptr;
   std::size_t size_ = 0;
 };
-
-/// Room for at least count elements in v, huge pages preferred for what is not yet written.
-template <typename T, typename Allocator>
-void reserve_huge(std::vector<T, Allocator>& v, std::size_t count) {
-  if (count <= v.capacity()) return;
-  v.reserve(count);
-  prefer_huge_pages(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(T));
-}
 
 }  // namespace corvalith::fem

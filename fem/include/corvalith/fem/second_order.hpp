@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdint>
 #include <map>
-#include <span>
 #include <vector>
 
 #include "corvalith/core/expected.hpp"
@@ -38,9 +37,5 @@ core::Expected<SecondOrderSolution, FemError> solve_with_axial_forces(const core
                                                                       const core::SecondOrderSettings& settings,
                                                                       const Imperfections& imperfections,
                                                                       const LinearSolver& solver);
-
-/// The mean axial force (tension positive) of every record in a solution, in record order.
-core::Expected<std::vector<double>, FemError> member_axial_forces(std::span<const ElementRecord> records,
-                                                                  const CaseSolution& solution);
 
 }  // namespace corvalith::fem

@@ -63,8 +63,4 @@ struct SparseFactorShape {
 /// Orders and factorises K with the kernel to measure its factor; none when the factorisation fails.
 std::optional<SparseFactorShape> sparse_cholesky_factor_shape(const SparseMatrix& k, SparseCholeskyKernel kernel);
 
-/// Keeps the sparse kernels on the calling thread; called by every factorisation, and safe
-/// to call early (e.g. at program start) and more than once.
-void init_single_threaded();
-
 }  // namespace corvalith::fem
