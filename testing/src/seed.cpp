@@ -11,6 +11,12 @@
 #include <system_error>
 
 namespace corvalith::testing {
+namespace {
+
+// The one environment variable that sets the seed of every randomised test.
+constexpr const char* kSeedVariable = "CORVALITH_TEST_SEED";
+
+}  // namespace
 
 std::uint32_t test_seed() {
   if (const char* given = std::getenv(kSeedVariable); given != nullptr) {

@@ -7,9 +7,6 @@
 
 namespace corvalith::testing {
 
-/// The one environment variable that sets the seed of every randomised test.
-inline constexpr const char* kSeedVariable = "CORVALITH_TEST_SEED";
-
 /// The seed in CORVALITH_TEST_SEED (a decimal number below 2^32), else a fresh one. A variable
 /// that holds anything else fails the running test and a fresh seed is used.
 std::uint32_t test_seed();
