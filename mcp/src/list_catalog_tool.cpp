@@ -1,6 +1,8 @@
 // `list_catalog`: the built-in material grades and steel profiles filtered by
 // kind, family and search terms, with their exact SI values.
 
+#include "list_catalog_tool.hpp"
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "corvalith/core/white_space.hpp"
 #include "corvalith/documents/json_text.hpp"
 #include "section_json.hpp"
-#include "tool_argument_tables.hpp"
 #include "tool_arguments.hpp"
 #include "tool_handlers.hpp"
 

@@ -10,13 +10,10 @@
 #include "corvalith/documents/choices.hpp"
 #include "corvalith/drawing/page_size.hpp"
 #include "edit_tool.hpp"
+#include "list_catalog_tool.hpp"
 #include "tool_argument.hpp"
 
 namespace corvalith::mcp {
-
-/// The choices the catalogue search names that no other table holds.
-std::span<const std::string_view> catalog_kind_choices();
-std::span<const std::string_view> catalog_family_choices();
 
 /// The item schemas of the array arguments.
 nlohmann::json number_items();
