@@ -276,8 +276,9 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
 
   CLI::App* mcp = add_subcommand(
       app, "mcp",
-      "Serve `validate`, `analyze`, `buckling`, `export-svg` and `export-docx` as tools to AI agents (Claude Code, "
-      "Codex, ...) over the Model Context Protocol",
+      "Serve the tools `validate_project`, `inspect_model`, `list_catalog`, `analyze`, `buckling`, `query_member`, "
+      "`export_svg`, `export_docx`, `render_preview` and `edit_model` to AI agents (Claude Code, Codex, ...) over the "
+      "Model Context Protocol",
       "Reads JSON-RPC messages from stdin and writes replies to stdout, one per line, until stdin closes. Setup is "
       "in `docs/mcp.md`. Exit status: 0 = stdin closed, 2 = stdin or stdout failed.");
 

@@ -82,6 +82,24 @@ TEST_F(EndToEnd, HelpAndVersionGoToStandardOutput) {
   EXPECT_EQ(run({"buckling", "frame.json", "--modes", "010"}).status, 0);
 }
 
+// The help of `mcp` names the tools an agent gets, each by its exact name, in the order of the catalogue that
+// "tools/list" answers with (the reply stored byte for byte beside the server's tests).
+TEST_F(EndToEnd, McpHelpNamesEveryToolInCatalogueOrder) {
+  const auto r = run({"mcp", "--help"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto catalogue =
+      nlohmann::json::parse(read_file(std::string(CORVALITH_SOURCE_DIR) + "/mcp/tests/data/tools_list.golden.json"));
+  const auto& tools = catalogue.at("result").at("tools");
+  EXPECT_EQ(tools.size(), 10u);
+  std::size_t after = 0;
+  for (const auto& tool : tools) {
+    const std::string name = "`" + tool.at("name").get<std::string>() + "`";
+    const std::size_t at = r.out.find(name, after);
+    ASSERT_NE(at, std::string::npos) << name << " missing, or before the tool ahead of it, in:\n" << r.out;
+    after = at + name.size();
+  }
+}
+
 TEST_F(EndToEnd, ValidateCleanAndBrokenProjects) {
   auto clean = run({"validate", "frame.json"});
   EXPECT_EQ(clean.status, 0);
