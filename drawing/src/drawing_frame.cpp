@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "corvalith/core/model_geometry.hpp"
-#include "corvalith/drawing/page_size.hpp"
+#include "page_size_internal.hpp"
 #include "text_extent.hpp"
 
 namespace corvalith::drawing {

@@ -1,5 +1,5 @@
-// The page sizes of a drawing: the default, what a request may ask for, and the wider clamp of the
-// drawing itself, each written once for the option defaults, the checks, the help and the tool schemas.
+// The page sizes of a drawing: the default and what a request may ask for, each written once for the
+// option defaults, the checks, the help and the tool schemas.
 #pragma once
 
 namespace corvalith::drawing {
@@ -24,9 +24,5 @@ inline constexpr double kDefaultPageHeight = 850.0;
 inline constexpr PageBounds kRequestedPage{240.0, 200.0, 10000.0};
 /// The largest side of a preview, which travels inline as a PNG image in one reply.
 inline constexpr double kPreviewMaxSide = 3000.0;
-
-/// The drawing's own clamp, for callers of the library that check no request; wider than what a
-/// request may ask, so that it never changes a requested page.
-inline constexpr PageBounds kDrawnPage{240.0, 200.0, 100000.0};
 
 }  // namespace corvalith::drawing
