@@ -53,15 +53,15 @@ TextBox label_box(Point at, std::string_view text) {
 // governing value of a diagram must not lose its label to a smaller one drawn
 // earlier. Equal magnitudes keep the member order. A label whose place is free
 // keeps it exactly, so a drawing without contested places is what it always was;
-// a place off the page counts as taken, since a cut-off number reads as another,
-// and so does one in the title block, whose texts it would cross.
+// a place off the page counts as taken, since a cut-off number reads as another.
 // A beaten label whose text is already shown there (placed over its place, or
 // proposed for the same place, as both members at a joint propose its moment) is
 // dropped: that number is readable right there. Any other beaten label tries the
 // fixed alternatives, each of which must be free, on the page and clear of the
-// title block below the drawing. A label whose free place lay only in the title
-// block, and that finds no free alternative, is moved out of the block as any text
-// is, so that a value once shown there stays shown.
+// title block below the drawing. A label whose own place is free but in the title
+// block keeps that place in the contest and is then moved out of the block as any
+// text is, so that a value once shown there stays shown and no other label loses
+// the place it had.
 std::vector<std::optional<DiagramLabelPlace>> place_diagram_labels(const std::vector<DiagramLabel>& labels,
                                                                    PageTexts& texts, double page_width,
                                                                    double page_height) {
@@ -82,10 +82,10 @@ std::vector<std::optional<DiagramLabelPlace>> place_diagram_labels(const std::ve
     const DiagramLabel& label = labels[i];
     const TextBox box = label_box(label.at, label.text);
     std::optional<DiagramLabelPlace> place;
-    const bool free = !taken.overlaps(box);
-    if (free && on_page(label.at, label.text, page_width, page_height, texts.widths()) &&
-        clear_of_title_block(label.at, label.text)) {
-      place = DiagramLabelPlace{label.at};
+    if (!taken.overlaps(box) && on_page(label.at, label.text, page_width, page_height, texts.widths())) {
+      // A free place in the title block is held as it always was, so that every other label keeps the
+      // place it had; the label itself then moves out of the block as any text does.
+      place = DiagramLabelPlace{label.at, !clear_of_title_block(label.at, label.text)};
     } else {
       const auto same = shown.find(label.text);
       const bool repeated =
@@ -103,12 +103,9 @@ std::vector<std::optional<DiagramLabelPlace>> place_diagram_labels(const std::ve
           break;
         }
       }
-      if (!place && !repeated && free && on_page(label.at, label.text, page_width, page_height, texts.widths())) {
-        place = DiagramLabelPlace{label.at, true};
-      }
     }
     if (!place) continue;
-    if (!place->moved) taken.insert(label_box(place->at, label.text));
+    taken.insert(label_box(place->at, label.text));
     shown[label.text].push_back(i);
     placed[i] = place;
   }

@@ -30,8 +30,8 @@ TextBox label_box(Point at, std::string_view text);
 /// Where a label goes.
 struct DiagramLabelPlace {
   Point at;
-  /// Its own place lies on the page but in the title block, and no other place of its own is free: it
-  /// is placed as a moved text is, from its own place (PageTexts), so that its value stays shown.
+  /// Its own place is free and on the page but in the title block: it is placed as a moved text is, from
+  /// its own place (PageTexts), so that its value stays shown.
   bool moved = false;
 };
 
