@@ -86,9 +86,8 @@ bool unit_word(std::string_view word) {
   return std::find(kUnits.begin(), kUnits.end(), word) != kUnits.end();
 }
 
-// The lengths of the starts of the text that a cut may keep, ascending, from 0: before every word but
-// the unit of a number, and inside a word that is neither a number nor such a unit after each of its
-// characters.
+// The lengths of the starts of the text that a cut may keep, ascending, from 0: before every word, and
+// inside a word that is neither a number nor the unit after a number after each of its characters.
 std::vector<std::size_t> cut_points(std::string_view text) {
   const std::vector<std::size_t> characters = core::grapheme_ends(text);
   std::vector<std::size_t> points{0};
@@ -104,7 +103,7 @@ std::vector<std::size_t> cut_points(std::string_view text) {
     const std::string_view word = text.substr(begin, end - begin);
     const bool number = holds_digit(word);
     const bool unit = after_number && unit_word(word);
-    if (!unit && begin > 0 && std::binary_search(characters.begin(), characters.end(), begin)) {
+    if (begin > 0 && std::binary_search(characters.begin(), characters.end(), begin)) {
       points.push_back(begin);
     }
     while (character < characters.size() && characters[character] <= begin) ++character;

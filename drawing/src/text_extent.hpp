@@ -101,8 +101,8 @@ FittedText fitted_text(std::string_view text, double font_size, double room, Tex
 
 /// The longest start of the text that fits the room with "…" after it, or "…" alone. The cut ends after
 /// a whole character as a reader sees it (a grapheme cluster: an emoji of joined code points, a flag, a
-/// conjunct), and never inside a number or the unit after it: such a cut ends before the number, so
-/// that no value is shown with digits or its unit missing. Blanks before the cut go.
+/// conjunct), and never inside a number or the unit after it: such a cut ends before that word, so that
+/// no value is shown with digits missing or a unit cut short. Blanks before the cut go.
 std::string cut_text(std::string_view text, double font_size, double room, TextMeasure measure = text_width);
 
 }  // namespace corvalith::drawing
