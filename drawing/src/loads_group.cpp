@@ -44,30 +44,9 @@ struct LoadPainter {
     texts.add(writer, at, colour, anchor, text, kLabelSize);
   }
 
-  // An arrow along the force ending 4 px short of p, its label beyond the tail, or as near to it as the
-  // page's width allows.
+  // An arrow along the force ending 4 px short of p, its label beyond the tail.
   void force_arrow(Point p, Point u, const std::string& text) const {
-    const Point tail = p - 46.0 * u;
-    const Point tip = p - 4.0 * u;
-    svg_arrow(writer, tail, tip, colour);
-    const Point a = p - 50.0 * u;
-    const auto at = [&](double y, TextAnchor anchor) {
-      const double x = x_on_page(a.x, anchor, text, kLabelSize, page_width, texts.widths());
-      texts.add(writer, {.at = {x, y},
-                         .fill = colour,
-                         .anchor = anchor,
-                         .text = text,
-                         .font_size = kLabelSize,
-                         .adjusted = x != a.x,
-                         .clear_of = svg_arrow_box(tail, tip)});
-    };
-    if (std::fabs(u.x) > std::fabs(u.y)) {
-      at(a.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
-    } else if (u.y > 0.0) {
-      at(a.y - 2.0, TextAnchor::Middle);
-    } else {
-      at(a.y + 11.0, TextAnchor::Middle);
-    }
+    svg_labelled_arrow(writer, texts, p - 46.0 * u, p - 4.0 * u, u, p - 50.0 * u, colour, text);
   }
 
   void moment_arc(Point p, double mz) const {

@@ -47,6 +47,8 @@ class PageTexts {
   /// The texts of the transform's page, with or without the title block.
   PageTexts(const DrawingTransform& transform, bool title_block);
 
+  /// The width of the page (px).
+  double page_width() const { return width_; }
   /// The lowest y that a moved text may reach: the title block's top edge, or the page's bottom edge.
   double moved_bottom() const { return moved_bottom_; }
 

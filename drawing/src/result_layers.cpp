@@ -8,7 +8,6 @@
 #include "corvalith/fem/piecewise_polynomial.hpp"
 #include "layers.hpp"
 #include "svg_symbols.hpp"
-#include "text_extent.hpp"
 #include "unit_text.hpp"
 
 namespace corvalith::drawing {
@@ -126,7 +125,6 @@ void write_result_layer_group(SvgWriter& writer, std::string_view group_id,
 void write_reactions_group(SvgWriter& writer, PageTexts& texts, const analysis::CaseResult& result,
                            const core::Model& model, const DrawingTransform& transform, const core::UnitSettings& units,
                            const Palette& palette, const ReferenceMagnitudes& references) {
-  constexpr double kLabelSize = 11.0;
   const std::string_view colour = palette.reaction;
   const double force_threshold = 1e-9 * references.force;
   const auto drawn = [](std::optional<double> v, double threshold) {
@@ -137,23 +135,10 @@ void write_reactions_group(SvgWriter& writer, PageTexts& texts, const analysis::
     const auto node = model.nodes.find(node_id);
     if (node == model.nodes.end()) continue;
     const Point p = transform.apply(node->second.x, node->second.y);
+    // The value beyond the arrow's tail.
     const auto arrow = [&](double r, Point d) {
-      const Point tail = p - 60.0 * d;
-      const Point tip = p - 18.0 * d;
-      svg_arrow(writer, tail, tip, colour);
-      const std::string text = drawing_force_text(units.force, 2, std::fabs(r));
-      const Point g = p - 64.0 * d;
-      // Beyond the arrow's tail, or as near to it as the page's width allows.
-      const TextAnchor anchor = d.y != 0.0 ? TextAnchor::Middle : d.x > 0.0 ? TextAnchor::End : TextAnchor::Start;
-      const Point at{g.x, d.y == 0.0 ? g.y + 3.85 : d.y > 0.0 ? g.y - 2.0 : g.y + 11.0};
-      const double x = x_on_page(at.x, anchor, text, kLabelSize, transform.width, texts.widths());
-      texts.add(writer, {.at = {x, at.y},
-                         .fill = colour,
-                         .anchor = anchor,
-                         .text = text,
-                         .font_size = kLabelSize,
-                         .adjusted = x != at.x,
-                         .clear_of = svg_arrow_box(tail, tip)});
+      svg_labelled_arrow(writer, texts, p - 60.0 * d, p - 18.0 * d, d, p - 64.0 * d, colour,
+                         drawing_force_text(units.force, 2, std::fabs(r)));
     };
     if (drawn(reaction.rx, force_threshold)) arrow(*reaction.rx, {*reaction.rx > 0.0 ? 1.0 : -1.0, 0.0});
     if (drawn(reaction.ry, force_threshold)) arrow(*reaction.ry, {0.0, *reaction.ry > 0.0 ? -1.0 : 1.0});

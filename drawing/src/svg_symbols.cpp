@@ -23,6 +23,12 @@ void arrow_head(SvgWriter& writer, Point tip, Point d, std::string_view colour) 
   svg_points(writer, "polygon", head, filled(colour));
 }
 
+// The box that svg_arrow covers, its head included.
+TextBox svg_arrow_box(Point from, Point to) {
+  return {std::min(from.x, to.x) - kHeadHalfWidth, std::max(from.x, to.x) + kHeadHalfWidth,
+          std::min(from.y, to.y) - kHeadHalfWidth, std::max(from.y, to.y) + kHeadHalfWidth};
+}
+
 }  // namespace
 
 void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour) {
@@ -30,9 +36,27 @@ void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour)
   arrow_head(writer, to, to - from, colour);
 }
 
-TextBox svg_arrow_box(Point from, Point to) {
-  return {std::min(from.x, to.x) - kHeadHalfWidth, std::max(from.x, to.x) + kHeadHalfWidth,
-          std::min(from.y, to.y) - kHeadHalfWidth, std::max(from.y, to.y) + kHeadHalfWidth};
+void svg_labelled_arrow(SvgWriter& writer, PageTexts& texts, Point tail, Point tip, Point u, Point beyond,
+                        std::string_view colour, std::string_view text) {
+  constexpr double kSize = 11.0;
+  svg_arrow(writer, tail, tip, colour);
+  const auto at = [&](double y, TextAnchor anchor) {
+    const double x = x_on_page(beyond.x, anchor, text, kSize, texts.page_width(), texts.widths());
+    texts.add(writer, {.at = {x, y},
+                       .fill = colour,
+                       .anchor = anchor,
+                       .text = text,
+                       .font_size = kSize,
+                       .adjusted = x != beyond.x,
+                       .clear_of = svg_arrow_box(tail, tip)});
+  };
+  if (std::fabs(u.x) > std::fabs(u.y)) {
+    at(beyond.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
+  } else if (u.y > 0.0) {
+    at(beyond.y - 2.0, TextAnchor::Middle);
+  } else {
+    at(beyond.y + 11.0, TextAnchor::Middle);
+  }
 }
 
 void svg_moment_arc(SvgWriter& writer, PageTexts& texts, Point centre, bool counterclockwise, std::string_view colour,
