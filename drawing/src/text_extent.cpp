@@ -3,7 +3,6 @@
 #include "text_extent.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -49,41 +48,16 @@ bool holds_digit(std::string_view word) {
   return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A unit label as the drawings write it after a number, with the punctuation that may follow it.
+// A unit label as the drawings write it after a number (a display unit's, a temperature change's "K",
+// the drawing scale's "px"), with the punctuation that may follow it.
 bool unit_word(std::string_view word) {
   while (!word.empty() && (word.back() == ',' || word.back() == '.' || word.back() == ';' || word.back() == ')')) {
     word.remove_suffix(1);
   }
-  using core::unit_label;
-  static const std::array<std::string_view, 26> kUnits = {
-      unit_label(core::LengthUnit::Meter),
-      unit_label(core::LengthUnit::Centimeter),
-      unit_label(core::LengthUnit::Millimeter),
-      unit_label(core::ForceUnit::Newton),
-      unit_label(core::ForceUnit::Kilonewton),
-      unit_label(core::ForceUnit::Meganewton),
-      unit_label(core::MomentUnit::NewtonMeter),
-      unit_label(core::MomentUnit::KilonewtonMeter),
-      unit_label(core::MomentUnit::MeganewtonMeter),
-      unit_label(core::DistributedLoadUnit::NewtonPerMeter),
-      unit_label(core::DistributedLoadUnit::KilonewtonPerMeter),
-      unit_label(core::DistributedLoadUnit::MeganewtonPerMeter),
-      unit_label(core::StressUnit::Pascal),
-      unit_label(core::StressUnit::Megapascal),
-      unit_label(core::StressUnit::Gigapascal),
-      unit_label(core::RotationUnit::Radian),
-      unit_label(core::RotationUnit::Milliradian),
-      unit_label(core::RotationUnit::Degree),
-      unit_label(core::AreaUnit::SquareMeter),
-      unit_label(core::AreaUnit::SquareCentimeter),
-      unit_label(core::AreaUnit::SquareMillimeter),
-      unit_label(core::InertiaUnit::MeterToFourth),
-      unit_label(core::InertiaUnit::CentimeterToFourth),
-      unit_label(core::InertiaUnit::MillimeterToFourth),
-      "K",   // a temperature change
-      "px",  // the drawing scale
-  };
-  return std::find(kUnits.begin(), kUnits.end(), word) != kUnits.end();
+  return word == "K" || word == "px" || core::length_unit_from_label(word) || core::force_unit_from_label(word) ||
+         core::moment_unit_from_label(word) || core::distributed_load_unit_from_label(word) ||
+         core::stress_unit_from_label(word) || core::rotation_unit_from_label(word) ||
+         core::area_unit_from_label(word) || core::inertia_unit_from_label(word);
 }
 
 // The lengths of the starts of the text that a cut may keep, ascending, from 0: before every word, and
