@@ -156,10 +156,6 @@ TextBox text_box_of_width(Point at, TextAnchor anchor, double width, double font
   return {left, left + width, at.y - kTextAscent * font_size, at.y + kTextDescent * font_size};
 }
 
-TextBox text_box(Point at, TextAnchor anchor, std::string_view text, double font_size) {
-  return text_box_of_width(at, anchor, text_width(text, font_size), font_size);
-}
-
 double text_width_bound(std::string_view text, double font_size) {
   const FontDatabase* fonts = measuring_font();
   // A code point the font lacks is measured 1 em wide, which no glyph's advance may undercut.

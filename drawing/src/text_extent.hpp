@@ -76,9 +76,6 @@ struct TextBox {
   bool overlaps(const TextBox& other) const;
 };
 
-/// The box of the text at the point, of the anchor and font size, as wide as text_width measures it.
-TextBox text_box(Point at, TextAnchor anchor, std::string_view text, double font_size);
-
 /// The box of a text of the width (px) at the point, of the anchor and font size.
 TextBox text_box_of_width(Point at, TextAnchor anchor, double width, double font_size);
 
