@@ -25,7 +25,7 @@ constexpr double kTitleBand = 94.0;
 // given size when it fits, else smaller and rounded down to the 0.01 px the drawing writes.
 double shrunk_size(double width, double font_size, double room) {
   if (!(width > room)) return font_size;
-  return std::max(std::floor(font_size * std::max(room, 0.0) / width * 100.0) / 100.0, 0.01);
+  return std::max(size_to_fit(width, font_size, room), 0.01);
 }
 
 // An empty text is written too, and with its size: no element of the block is set below the smallest size.

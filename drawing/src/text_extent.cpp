@@ -180,11 +180,15 @@ std::string cut_text(std::string_view text, double font_size, double room, TextM
   return with_ellipsis(text, points[fits]);
 }
 
+double size_to_fit(double width, double font_size, double room) {
+  return std::floor(font_size * std::max(room, 0.0) / width * 100.0) / 100.0;
+}
+
 FittedText fitted_text(std::string_view text, double font_size, double room, TextMeasure measure) {
   const double width = measure(text, font_size);
   if (!(width > room)) return {std::string(text), font_size};
   const double smallest = std::min(font_size, kSmallestFontSize);
-  const double fitted = std::floor(font_size * std::max(room, 0.0) / width * 100.0) / 100.0;
+  const double fitted = size_to_fit(width, font_size, room);
   if (fitted >= smallest) return {std::string(text), fitted};
   return {cut_text(text, smallest, room, measure), smallest};
 }
