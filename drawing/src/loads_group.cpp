@@ -38,7 +38,6 @@ struct LoadPainter {
   PageTexts& texts;
   const core::UnitSettings& units;
   std::string_view colour;
-  double page_width;
 
   void label(Point at, TextAnchor anchor, std::string_view text) const {
     texts.add(writer, at, colour, anchor, text, kLabelSize);
@@ -69,35 +68,13 @@ void write_nodal_loads(const LoadPainter& paint, const core::Model& model, core:
   }
 }
 
-// The label of a support displacement, 30 px below the node: beside it to the right near the
-// left edge of the page and to the left elsewhere, as long as the text fits that way; else on
-// the other side when that fits; else centred under the node as far as the page allows, made
-// smaller (or cut) when even the page is too narrow for it. A node's position alone cannot tell: a long
-// label ending 14 px left of a node 169 px from the edge starts off the page.
+// The label of a support displacement, 30 px below the node: beside it to the right near the left edge
+// of the page, where a label to the left would soon leave it, and to the left elsewhere.
 void support_displacement_label(const LoadPainter& paint, Point p, const std::string& text) {
-  const double page_width = paint.page_width;
-  const double width = text_width(text, kLabelSize);
-  const double start = p.x + 14.0;
-  const double end = p.x - 14.0;
-  const bool start_fits = start >= 0.0 && start + width <= page_width;
-  const bool end_fits = end <= page_width && end - width >= 0.0;
-  const bool prefer_start = p.x < 160.0;
-  const double y = p.y + 30.0;
-  // Anywhere but on its own side the label is one its layer moved, which is placed as a moved text.
-  const auto label = [&](Point at, TextAnchor anchor, std::string_view shown, double size, bool adjusted) {
-    paint.texts.add(
-        paint.writer,
-        {.at = at, .fill = paint.colour, .anchor = anchor, .text = shown, .font_size = size, .adjusted = adjusted});
-  };
-  if (prefer_start ? start_fits : !end_fits && start_fits) {
-    label({start, y}, TextAnchor::Start, text, kLabelSize, !prefer_start);
-  } else if (end_fits) {
-    label({end, y}, TextAnchor::End, text, kLabelSize, prefer_start);
+  if (p.x < 160.0) {
+    paint.label({p.x + 14.0, p.y + 30.0}, TextAnchor::Start, text);
   } else {
-    const FittedText fitted = fitted_text(text, kLabelSize, page_width);
-    const double half = text_width(fitted.text, fitted.font_size) / 2.0;
-    const double x = std::max(half, std::min(p.x, page_width - half));
-    label({x, y}, TextAnchor::Middle, fitted.text, fitted.font_size, true);
+    paint.label({p.x - 14.0, p.y + 30.0}, TextAnchor::End, text);
   }
 }
 
@@ -230,7 +207,7 @@ void write_thermal(const LoadPainter& paint, const MemberFrame& frame, const cor
 void write_loads_group(SvgWriter& writer, PageTexts& texts, const core::Model& model, core::Id load_case,
                        const DrawingTransform& transform, const core::UnitSettings& units, const Palette& palette,
                        std::vector<std::string>& notes) {
-  const LoadPainter paint{writer, texts, units, palette.load, transform.width};
+  const LoadPainter paint{writer, texts, units, palette.load};
   writer.content += "<g id=\"loads\">\n";
   write_nodal_loads(paint, model, load_case, transform);
   const auto found_case = model.load_cases.find(load_case);

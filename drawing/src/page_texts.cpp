@@ -1,10 +1,11 @@
 // Placing the texts of a drawing: each at its own place while that lies on the page, else moved
-// inward, and beside the texts in its way where it would cover one.
+// inward, and to the free place nearest its own where it would cover a text or a symbol.
 #include "page_texts.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -28,59 +29,122 @@ double reach(double low, double high, double least, double most) {
   return std::max(std::min(low, most - (high - low)), least) - low;
 }
 
-// A moved text sliding along one axis from where it reached the page: the lane it slides in (its
-// column or its row across the page) and the open range of shifts at which a box in that lane lies
-// within kClearance of it.
-struct Slide {
+// What a moved text must keep clear of: the texts placed so far, its own symbol and, where given, the
+// symbols of every label.
+struct Obstacles {
+  const BoxIndex& texts;
+  const BoxIndex* symbols;
+  std::span<const TextBox> own;
+
+  template <class Visit>
+  void visit_overlapping(const TextBox& region, Visit&& visit) const {
+    texts.visit_overlapping(region, visit);
+    if (symbols) symbols->visit_overlapping(region, visit);
+    for (const TextBox& box : own) {
+      if (box.overlaps(region)) visit(box);
+    }
+  }
+
+  bool overlaps(const TextBox& box) const {
+    return texts.overlaps(box) || (symbols && symbols->overlaps(box)) ||
+           std::any_of(own.begin(), own.end(), [&](const TextBox& o) { return o.overlaps(box); });
+  }
+};
+
+// A moved text sliding along its row of the page from `from`: a box blocks it where it comes within
+// kClearance of the text, above, below or at either end. The open range of shifts that a box blocks
+// leaves the text exactly kClearance from it at either end of the range.
+struct Row {
   TextBox from;
-  bool vertical;
-  TextBox lane;
 
   std::pair<double, double> blocked(const TextBox& o) const {
-    if (vertical) return {o.top - kClearance - from.bottom, o.bottom + kClearance - from.top};
     return {o.left - kClearance - from.right, o.right + kClearance - from.left};
+  }
+
+  // A box that a row was made to clear by kClearance lies at that distance but for a rounding.
+  bool in_lane(const TextBox& o) const {
+    constexpr double kRounding = 1e-9;
+    return o.top < from.bottom + kClearance - kRounding && o.bottom > from.top - kClearance + kRounding;
   }
 
   // Where a box must lie to block the shift.
   TextBox region(double shift) const {
     const double reach = kClearance + kSearchMargin;
-    if (vertical) return {from.left, from.right, from.top + shift - reach, from.bottom + shift + reach};
-    return {from.left + shift - reach, from.right + shift + reach, from.top, from.bottom};
+    return {from.left + shift - reach, from.right + shift + reach, from.top - reach, from.bottom + reach};
   }
 };
 
 // From shift 0 toward lower shifts (`back`) or higher ones, past every range of shifts that a box in
 // the lane blocks, to the first shift that none blocks; none when that lies beyond `bound`. Each step
 // passes the boxes that block the shift reached, so the walk meets only the boxes in its way.
-std::optional<double> free_shift(const Slide& slide, const BoxIndex& placed, const std::optional<TextBox>& own,
-                                 bool back, double bound) {
+std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool back, double bound) {
   double shift = 0.0;
   while (true) {
     bool blocked = false;
     double next = shift;
-    const auto consider = [&](const TextBox& o) {
-      if (!o.overlaps(slide.lane)) return;
-      const auto [begin, end] = slide.blocked(o);
+    placed.visit_overlapping(row.region(shift), [&](const TextBox& o) {
+      if (!row.in_lane(o)) return;
+      const auto [begin, end] = row.blocked(o);
       if (!(begin < shift && shift < end)) return;
       blocked = true;
       next = back ? std::min(next, begin) : std::max(next, end);
-    };
-    placed.visit_overlapping(slide.region(shift), consider);
-    if (own) consider(*own);
+    });
     if (!blocked) return shift;
     shift = next;
     if (back ? shift < bound : shift > bound) return std::nullopt;
   }
 }
 
-// Of the free shifts either way along the slide's axis, the nearer one, the one back when both are as
-// near; none when neither way is free within [least, most].
-std::optional<double> nearest_free_shift(const Slide& slide, const BoxIndex& placed, const std::optional<TextBox>& own,
-                                         double least, double most) {
-  const std::optional<double> back = free_shift(slide, placed, own, true, least);
-  const std::optional<double> on = free_shift(slide, placed, own, false, most);
-  if (back && (!on || -*back <= *on)) return back;
-  return on;
+// The free place for the box `reached` nearest the text's own place `own`, within kMoveReach of
+// `reached` and within the page's [0, width] × [0, bottom]; none when no such place is free.
+//
+// The nearest free place lies in the row of `reached` or in a row where the box just clears the top or
+// bottom edge of a box in reach; in each such row the two one-axis slides from `reached` find the free
+// places nearest it either way. Rows are tried by how near to `own` they could at best bring the text,
+// so the search ends as soon as no row left can beat the place found. Of places as near, the first
+// found wins: a row above one below, a place back before one on, a place straight above or below
+// before one aside.
+std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& reached, const Obstacles& placed,
+                                          double width, double bottom) {
+  const double ox = reached.left - own.left;
+  const double oy = reached.top - own.top;
+  std::vector<double> rows{0.0};
+  const double reach = kMoveReach + kClearance + kSearchMargin;
+  placed.visit_overlapping({reached.left - reach, reached.right + reach, reached.top - reach, reached.bottom + reach},
+                           [&](const TextBox& o) {
+                             rows.push_back(o.top - kClearance - reached.bottom);
+                             rows.push_back(o.bottom + kClearance - reached.top);
+                           });
+  const double least = -reached.top;
+  const double most = bottom - reached.bottom;
+  std::erase_if(rows, [&](double dy) { return dy < least || dy > most || std::fabs(dy) > kMoveReach; });
+  const auto by_nearness = [oy](double a, double b) {
+    return std::fabs(oy + a) != std::fabs(oy + b) ? std::fabs(oy + a) < std::fabs(oy + b) : a < b;
+  };
+  std::sort(rows.begin(), rows.end(), by_nearness);
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+
+  std::optional<TextBox> best;
+  double best_distance = 0.0;
+  bool best_aside = false;
+  for (const double dy : rows) {
+    if (best && std::fabs(oy + dy) > best_distance) break;
+    const double room = std::sqrt(kMoveReach * kMoveReach - dy * dy);
+    const Row row{shifted(reached, 0.0, dy)};
+    for (const bool back : {true, false}) {
+      const double bound = back ? std::max(-reached.left, -room) : std::min(width - reached.right, room);
+      const std::optional<double> dx = free_shift(row, placed, back, bound);
+      if (!dx) continue;
+      const double distance = std::hypot(ox + *dx, oy + dy);
+      const bool aside = *dx != 0.0;
+      if (!best || distance < best_distance || (distance == best_distance && best_aside && !aside)) {
+        best = shifted(reached, *dx, dy);
+        best_distance = distance;
+        best_aside = aside;
+      }
+    }
+  }
+  return best;
 }
 
 // The coordinate as the drawing writes it, to 0.01 px.
@@ -112,9 +176,12 @@ void PageTexts::add(const SvgWriter& writer, const TextProposal& proposal) {
                       .text = std::string(proposal.text),
                       .font_size = proposal.font_size,
                       .offset = writer.content.size(),
-                      .fill = std::string(proposal.fill),
-                      .adjusted = proposal.adjusted,
-                      .clear_of = proposal.clear_of});
+                      .fill = std::string(proposal.fill)});
+  for (const TextBox& box : proposal.symbol) {
+    if (std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) && std::isfinite(box.bottom)) {
+      entries_.back().symbol.push_back(box);
+    }
+  }
 }
 
 void PageTexts::keep(Point at, TextAnchor anchor, std::string_view text, double font_size) {
@@ -145,20 +212,7 @@ bool PageTexts::own_place_on_page(Entry& entry) {
   return on_page(outline) || on_page(box_of(entry));
 }
 
-void PageTexts::move(Entry& entry, BoxIndex& placed) {
-  const auto settle = [&](const TextBox& box) {
-    keep_written_on_page(entry, box);
-    entry.box = box;
-    entry.settled = true;
-    placed.insert(box);
-  };
-  // A text its layer placed stays there while it covers no other text; only a text that moves on from
-  // there keeps clear of its own shapes too.
-  if (entry.adjusted && on_page(box_of(entry)) && !placed.overlaps(box_of(entry))) return settle(box_of(entry));
-  const auto free = [&](const TextBox& box) {
-    return !placed.overlaps(box) && !(entry.clear_of && entry.clear_of->overlaps(box));
-  };
-
+void PageTexts::move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols) {
   if (widths_.set_width(entry.text, entry.font_size) > width_) {
     FittedText fitted = fitted_text(entry.text, entry.font_size, width_, set_width);
     entry.text = std::move(fitted.text);
@@ -174,25 +228,23 @@ void PageTexts::move(Entry& entry, BoxIndex& placed) {
                                                      : reach(own.left, own.right, 0.0, width_);
   const TextBox reached = shifted(own, dx, reach(own.top, own.bottom, 0.0, moved_bottom_));
 
+  // Clear of every label's symbol where a place within reach is, else clear of the texts and its own
+  // symbol at least: a text on a neighbour's arrow can still be read, one on another text cannot.
   TextBox place = reached;
-  if (!free(reached)) {
-    const Slide column{reached, true, {reached.left, reached.right, 0.0, height_}};
-    const Slide row{reached, false, {0.0, width_, reached.top, reached.bottom}};
-    const std::optional<double> dy =
-        nearest_free_shift(column, placed, entry.clear_of, -reached.top, moved_bottom_ - reached.bottom);
-    const std::optional<double> dx_free =
-        width <= width_ ? nearest_free_shift(row, placed, entry.clear_of, -reached.left, width_ - reached.right)
-                        : std::nullopt;
-    if (dy && (!dx_free || std::fabs(*dy) <= std::fabs(*dx_free))) {
-      place = shifted(reached, 0.0, *dy);
-    } else if (dx_free) {
-      place = shifted(reached, *dx_free, 0.0);
+  for (const Obstacles& obstacles : {Obstacles{placed, &symbols, entry.symbol}, Obstacles{placed, nullptr, entry.symbol}}) {
+    if (!obstacles.overlaps(reached)) break;
+    if (const std::optional<TextBox> free = nearest_free_place(own, reached, obstacles, width_, moved_bottom_)) {
+      place = *free;
+      break;
     }
   }
   // From the box back to the anchor point: a text moved along one axis keeps its other coordinate to the bit.
   entry.at = {place.left == own.left ? entry.at.x : place.left + anchor_offset(entry.anchor, width),
               place.top == own.top ? entry.at.y : place.top + kTextAscent * entry.font_size};
-  settle(place);
+  keep_written_on_page(entry, place);
+  entry.box = place;
+  entry.settled = true;
+  placed.insert(place);
 }
 
 // A text brought to an edge of the page or the title block lies on it exactly; written to 0.01 px, it
@@ -215,7 +267,7 @@ void PageTexts::write_texts(SvgWriter& writer) {
   bool any_moved = false;
   for (Entry& entry : entries_) {
     if (!entry.offset || !text_drawable(entry.at, entry.font_size)) continue;
-    if (!entry.adjusted && own_place_on_page(entry)) {
+    if (own_place_on_page(entry)) {
       entry.settled = true;
     } else {
       any_moved = true;
@@ -224,11 +276,13 @@ void PageTexts::write_texts(SvgWriter& writer) {
   // A drawing whose texts all keep their places needs no index, and no text measured exactly.
   if (any_moved) {
     BoxIndex placed(width_, height_);
+    BoxIndex symbols(width_, height_);
     for (Entry& entry : entries_) {
       if (entry.settled) placed.insert(box_of(entry));
+      for (const TextBox& box : entry.symbol) symbols.insert(box);
     }
     for (Entry& entry : entries_) {
-      if (entry.offset && !entry.settled && text_drawable(entry.at, entry.font_size)) move(entry, placed);
+      if (entry.offset && !entry.settled && text_drawable(entry.at, entry.font_size)) move(entry, placed, symbols);
     }
   }
 

@@ -1,9 +1,10 @@
 // Where the texts of a drawing go: each keeps its own place while that lies on the page, else it moves
-// inward just far enough to lie on the page, onto no other text.
+// onto the page, to the free place nearest its own.
 #pragma once
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,10 @@ namespace corvalith::drawing {
 
 class BoxIndex;
 
+/// How far from where it reached the page a moved text looks for a free place (px): a few lines of text
+/// either way, so that it stays beside what it names.
+inline constexpr double kMoveReach = 60.0;
+
 /// A text as a layer proposes it.
 struct TextProposal {
   Point at{};
@@ -23,32 +28,32 @@ struct TextProposal {
   TextAnchor anchor = TextAnchor::Start;
   std::string_view text{};
   double font_size = 0.0;
-  /// Its layer already moved, centred or shrank it to make it fit: it is placed as a moved text is.
-  bool adjusted = false;
-  /// A shape of the text's own (its arrow) that it must not cover once it moves.
-  std::optional<TextBox> clear_of{};
+  /// The boxes its own symbol covers (an arrow's shaft and head, a moment's arc), which no text that moves
+  /// may cover; the text itself, at its own place, lies beside them.
+  std::span<const TextBox> symbol{};
 };
 
-/// The texts of one drawing. A layer adds each text at its own place; write_texts then writes every text
-/// into the content at the point where it was added, so the elements keep the order the layers gave them.
+/// The texts of one drawing. A layer adds each text at its own place, with its symbol; write_texts then
+/// writes every text into the content at the point where it was added, so the elements keep the order the
+/// layers gave them. This is the one place where a text is moved, shrunk or cut to fit the page.
 ///
 /// Boxes are measured as the texts are set (set_width, from the baseline kTextAscent up and kTextDescent
 /// down). A text whose box lies wholly on the page, clear of the title block, keeps its own place exactly,
-/// even on another such text, so a drawing whose texts fit is what it always was. Any other text (and one
-/// its layer adjusted, unless its place is free) is a moved text, placed in the order added:
+/// even on another such text, so a drawing whose texts fit is drawn as its layers proposed it. Any other
+/// text is a moved text, placed in the order added:
 /// - one wider than the page is set smaller to fit it, never below 6 px, then cut (fitted_text);
 /// - it moves along its anchor (in x and in y) just far enough to lie on the page above the title block,
 ///   with room for a viewer's wider font (text_width) where the page has it;
-/// - where that place covers another text placed so far (or its own arrow), it slides on, up or down or
-///   left or right, whichever is the shorter way, to 1 px past the texts in its way; where no way is free,
-///   it stays where it reached the page: a value the drawing shows never vanishes.
+/// - where that place covers a text placed so far or a symbol of the drawing's labels (its own arrow, a
+///   neighbour's arc), it takes the free place nearest its own place, diagonals included, 1 px clear of
+///   what is in its way and within kMoveReach of where it reached the page; where no place there is clear
+///   of every symbol, the nearest clear of the texts and its own symbol; where none is free, it stays
+///   where it reached the page: a value the drawing shows never vanishes.
 class PageTexts {
  public:
   /// The texts of the transform's page, with or without the title block.
   PageTexts(const DrawingTransform& transform, bool title_block);
 
-  /// The width of the page (px).
-  double page_width() const { return width_; }
   /// The lowest y that a moved text may reach: the title block's top edge, or the page's bottom edge.
   double moved_bottom() const { return moved_bottom_; }
 
@@ -78,15 +83,14 @@ class PageTexts {
     double font_size = 0.0;
     std::optional<std::size_t> offset{};  ///< where in the content it goes; none for a text kept
     std::string fill{};
-    bool adjusted = false;
-    std::optional<TextBox> clear_of{};
+    std::vector<TextBox> symbol{};  ///< what its own symbol covers
     bool settled = false;  ///< its place is final, so later moved texts avoid it
     std::optional<TextBox> box{};
   };
 
   bool own_place_on_page(Entry& entry);
   const TextBox& box_of(Entry& entry);
-  void move(Entry& entry, BoxIndex& placed);
+  void move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols);
   void keep_written_on_page(Entry& entry, const TextBox& box) const;
 
   double width_;

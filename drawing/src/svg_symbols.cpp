@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "svg_symbols.hpp"
 
@@ -23,10 +24,28 @@ void arrow_head(SvgWriter& writer, Point tip, Point d, std::string_view colour) 
   svg_points(writer, "polygon", head, filled(colour));
 }
 
-// The box that svg_arrow covers, its head included.
-TextBox svg_arrow_box(Point from, Point to) {
-  return {std::min(from.x, to.x) - kHeadHalfWidth, std::max(from.x, to.x) + kHeadHalfWidth,
-          std::min(from.y, to.y) - kHeadHalfWidth, std::max(from.y, to.y) + kHeadHalfWidth};
+// At most this many boxes stand for a slanted arrow.
+constexpr std::size_t kMostArrowPieces = 8;
+
+// The boxes that svg_arrow covers, its head included: one for an arrow along an axis; for a slanted one,
+// one per piece of the shaft about a head long, so that the arrow claims the band it is drawn in rather
+// than the whole box around it.
+std::vector<TextBox> svg_arrow_boxes(Point from, Point to) {
+  const Point d = to - from;
+  const double length = std::hypot(d.x, d.y);
+  std::size_t pieces = 1;
+  if (d.x != 0.0 && d.y != 0.0 && std::isfinite(length)) {
+    pieces = std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(length / kHeadLength)), 1, kMostArrowPieces);
+  }
+  std::vector<TextBox> boxes;
+  boxes.reserve(pieces);
+  for (std::size_t i = 0; i < pieces; ++i) {
+    const Point a = from + (static_cast<double>(i) / static_cast<double>(pieces)) * d;
+    const Point b = i + 1 == pieces ? to : from + (static_cast<double>(i + 1) / static_cast<double>(pieces)) * d;
+    boxes.push_back({std::min(a.x, b.x) - kHeadHalfWidth, std::max(a.x, b.x) + kHeadHalfWidth,
+                     std::min(a.y, b.y) - kHeadHalfWidth, std::max(a.y, b.y) + kHeadHalfWidth});
+  }
+  return boxes;
 }
 
 }  // namespace
@@ -40,15 +59,14 @@ void svg_labelled_arrow(SvgWriter& writer, PageTexts& texts, Point tail, Point t
                         std::string_view colour, std::string_view text) {
   constexpr double kSize = 11.0;
   svg_arrow(writer, tail, tip, colour);
+  const std::vector<TextBox> arrow = svg_arrow_boxes(tail, tip);
   const auto at = [&](double y, TextAnchor anchor) {
-    const double x = x_on_page(beyond.x, anchor, text, kSize, texts.page_width(), texts.widths());
-    texts.add(writer, {.at = {x, y},
+    texts.add(writer, {.at = {beyond.x, y},
                        .fill = colour,
                        .anchor = anchor,
                        .text = text,
                        .font_size = kSize,
-                       .adjusted = x != beyond.x,
-                       .clear_of = svg_arrow_box(tail, tip)});
+                       .symbol = arrow});
   };
   if (std::fabs(u.x) > std::fabs(u.y)) {
     at(beyond.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);
@@ -72,12 +90,13 @@ void svg_moment_arc(SvgWriter& writer, PageTexts& texts, Point centre, bool coun
   svg_points(writer, "polyline", arc, outline(colour, 1.5));
   arrow_head(writer, arc[kSteps], arc[kSteps] - arc[kSteps - 1], colour);
   constexpr double kReach = kRadius + kHeadHalfWidth;
+  const TextBox turn_box{centre.x - kReach, centre.x + kReach, centre.y - kReach, centre.y + kReach};
   texts.add(writer, {.at = {centre.x + 20.0, centre.y - 16.0},
                      .fill = colour,
                      .anchor = TextAnchor::Start,
                      .text = label,
                      .font_size = 11.0,
-                     .clear_of = TextBox{centre.x - kReach, centre.x + kReach, centre.y - kReach, centre.y + kReach}});
+                     .symbol = {&turn_box, 1}});
 }
 
 }  // namespace corvalith::drawing

@@ -12,13 +12,12 @@ namespace corvalith::drawing {
 /// A line of width 1.5 with a filled head of 7 px at `to`; a zero-length arrow has no head.
 void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour);
 /// svg_arrow from `tail` to `tip`, along the unit direction `u`, with its value in 11 px at `beyond`, a
-/// point past the tail (into `texts`): anchored on the side away from the arrow, moved in x just far
-/// enough to lie on the page (then placed as a text its layer moved), and kept clear of the arrow where
-/// it moves on.
+/// point past the tail (into `texts`), anchored on the side away from the arrow; should it move, it keeps
+/// clear of the arrow.
 void svg_labelled_arrow(SvgWriter& writer, PageTexts& texts, Point tail, Point tip, Point u, Point beyond,
                         std::string_view colour, std::string_view text);
 /// A 270° arc of radius 16 px with its head at the end of the turn and the label beside it (into `texts`,
-/// to keep clear of the arc where it moves).
+/// to keep clear of the arc should it move).
 void svg_moment_arc(SvgWriter& writer, PageTexts& texts, Point centre, bool counterclockwise, std::string_view colour,
                     std::string_view label);
 

@@ -142,15 +142,6 @@ double TextWidths::text_width(std::string_view text, double font_size) {
   return kViewerAllowance * em(text) * font_size;
 }
 
-double x_on_page(double x, TextAnchor anchor, std::string_view text, double font_size, double page_width,
-                 TextWidths& widths) {
-  double width = widths.text_width(text, font_size);
-  if (width > page_width) width = widths.set_width(text, font_size);
-  const double before = anchor_offset(anchor, width);
-  const double left = std::max(std::min(x - before, page_width - width), 0.0);
-  return left == x - before ? x : left + before;
-}
-
 TextBox text_box_of_width(Point at, TextAnchor anchor, double width, double font_size) {
   const double left = at.x - anchor_offset(anchor, width);
   return {left, left + width, at.y - kTextAscent * font_size, at.y + kTextDescent * font_size};

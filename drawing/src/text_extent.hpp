@@ -59,12 +59,6 @@ inline constexpr double kTextDescent = 0.25;
 /// How far right of a text's left end its anchor point lies, for a text of the width.
 double anchor_offset(TextAnchor anchor, double width);
 
-/// The x of a text of the anchor, moved just far enough that the text, with the room text_width gives it,
-/// lies on a page of the width; unchanged while it does. A text too wide for that lies on the page as
-/// it is set (set_width), or where even that is too wide, starts at the page's left edge.
-double x_on_page(double x, TextAnchor anchor, std::string_view text, double font_size, double page_width,
-                 TextWidths& widths);
-
 /// The box a text covers on the page: its width, from kTextAscent above the baseline to kTextDescent
 /// below it.
 struct TextBox {

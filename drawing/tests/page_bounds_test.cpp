@@ -114,16 +114,19 @@ TEST(PageBounds, LoadAndReactionLabelsStayOnSmallPages) {
   }
 }
 
-TEST(PageBounds, ASettlementLabelNearTheLeftEdgeRunsToTheRight) {
-  // The settling node drawn at x = 169.23 px: ending the label 14 px left of it would cut it off.
+TEST(PageBounds, ASettlementLabelThatWouldLeaveThePageMovesOntoItBelowItsNode) {
+  // The settling node drawn at x = 169.23 px: the label ending 14 px left of it would start off the page,
+  // so it moves right just far enough to lie on it, with the room of a viewer's wider font, 30 px below
+  // the node as before.
   DrawingOptions options;
   options.load_case = 1;
+  const std::string label = "Δx = 2.00 mm, Δy = -10.00 mm, Δθ = 1.00 mrad";
   const std::string svg = draw_model_svg(settling_beam(0.0), nullptr, {}, options);
-  EXPECT_NE(svg.find(R"(<text x="183.23" y="408.00" font-size="11.00" fill="#b91e46" text-anchor="start">)"
-                     "Δx = 2.00 mm, Δy = -10.00 mm, Δθ = 1.00 mrad</text>"),
+  EXPECT_NE(svg.find("<text x=\"" + format_svg_coordinate(text_width(label, 11.0)) +
+                     R"(" y="408.00" font-size="11.00" fill="#b91e46" text-anchor="end">)" + label + "</text>"),
             std::string::npos)
       << svg;
-  // Beyond x = 160 px a label that fits still ends left of its node, as it always did.
+  // Beyond x = 160 px a label that fits ends left of its node.
   const std::string middle = draw_model_svg(settling_beam(0.5), nullptr, {}, options);
   EXPECT_NE(middle.find(R"(<text x="586.00" y="408.00" font-size="11.00" fill="#b91e46" text-anchor="end">)"),
             std::string::npos)

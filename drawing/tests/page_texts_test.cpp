@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -131,44 +133,80 @@ std::string placed(const DrawingTransform& transform, bool title_block, const st
   return writer.content;
 }
 
-TEST(PageTexts, ATextItsLayerAdjustedStaysWhereFreeElseMakesWayLikeAMovedText) {
-  const std::string label = "Δx = 2.00 mm";
-  const double height = 11.0 * (0.8 + 0.25);
-  const TextProposal beam{
-      .at = {200, 100}, .fill = "#000000", .anchor = TextAnchor::Middle, .text = "Beam 12", .font_size = 11.0};
-  TextProposal adjusted{.at = {200, 100},
-                        .fill = "#000000",
-                        .anchor = TextAnchor::Middle,
-                        .text = label,
-                        .font_size = 11.0,
-                        .adjusted = true};
-  // On a free place it stays; on a text it slides off it, up, the nearer way, to 1 px beyond it.
-  EXPECT_EQ(placed(page(400, 300), false, {adjusted}), element("200.00", "100.00", "middle", label));
-  const std::string svg = placed(page(400, 300), false, {beam, adjusted});
-  EXPECT_NE(svg.find(element("200.00", format_svg_coordinate(100.0 - height - 1.0), "middle", label)),
-            std::string::npos)
-      << svg;
-  // Two labels its layer centred on one place lie one above the other, not on each other.
-  const std::string stacked = placed(page(400, 300), false, {adjusted, adjusted});
-  EXPECT_NE(stacked.find(element("200.00", "100.00", "middle", label)), std::string::npos) << stacked;
-  EXPECT_NE(stacked.find(element("200.00", format_svg_coordinate(100.0 - height - 1.0), "middle", label)),
-            std::string::npos)
-      << stacked;
+// The boxes of the texts written, as they are set.
+std::vector<TextBox> written_boxes(const std::string& svg) {
+  std::vector<TextBox> boxes;
+  for (std::size_t at = svg.find("<text "); at != std::string::npos; at = svg.find("<text ", at + 1)) {
+    const auto number = [&](const char* name) { return std::stod(svg.substr(svg.find(name, at) + std::strlen(name))); };
+    const std::size_t anchor_at = svg.find("text-anchor=\"", at) + 13;
+    const std::string anchor = svg.substr(anchor_at, svg.find('"', anchor_at) - anchor_at);
+    const std::size_t text_at = svg.find('>', at) + 1;
+    const std::string text = svg.substr(text_at, svg.find("</text>", at) - text_at);
+    const double size = number("font-size=\"");
+    boxes.push_back(text_box_of_width({number(" x=\""), number(" y=\"")},
+                                      anchor == "start"    ? TextAnchor::Start
+                                      : anchor == "middle" ? TextAnchor::Middle
+                                                           : TextAnchor::End,
+                                      set_width(text, size), size));
+  }
+  return boxes;
+}
+
+TEST(PageTexts, ValuesProposedAtOnePlaceOffThePageNeverStack) {
+  // The values of five loads that meet at a node near the page's left edge, all proposed at one place
+  // past it: each takes its own free place, beside the others and near the node.
+  const TextProposal value{
+      .at = {-20, 100}, .fill = "#000000", .anchor = TextAnchor::End, .text = "15.00 kN", .font_size = 11.0};
+  const std::string svg = placed(page(240, 200), false, {value, value, value, value, value});
+  const std::vector<TextBox> boxes = written_boxes(svg);
+  ASSERT_EQ(boxes.size(), 5u) << svg;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_GE(boxes[i].left, 0.0) << svg;
+    EXPECT_LE(std::fabs(boxes[i].top - boxes[0].top), 2.0 * kMoveReach) << svg;
+    for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(boxes[i].overlaps(boxes[j])) << i << " on " << j << "\n" << svg;
+  }
+}
+
+TEST(PageTexts, AMovedTextTakesAFreeDiagonalPlaceWhereNoStraightWayIsNear) {
+  // The text reaches the page at its left edge, onto "A". A long label beside "A", a column of "A"s
+  // above and of long labels below close every straight way within reach; up and to the right of the
+  // first "A" above, the place is free.
+  const std::string text = "20.00 kN";
+  const std::string wide = "Long label of a member in the way";
+  const auto at = [](double x, double y, std::string_view t) {
+    return TextProposal{.at = {x, y}, .fill = "#000000", .anchor = TextAnchor::Start, .text = t, .font_size = 11.0};
+  };
+  std::vector<TextProposal> proposals{at(0, 100, "A"), at(12, 100, wide)};
+  for (int row = 1; row <= 6; ++row) {
+    proposals.push_back(at(0, 100 - 12.6 * row, "A"));
+    proposals.push_back(at(0, 100 + 12.6 * row, wide));
+  }
+  proposals.push_back(at(-30, 100, text));
+  const std::string svg = placed(page(400, 300), false, proposals);
+  const std::vector<TextBox> boxes = written_boxes(svg);
+  ASSERT_EQ(boxes.size(), proposals.size()) << svg;
+  const TextBox& result = boxes.back();
+  for (std::size_t i = 0; i + 1 < boxes.size(); ++i) EXPECT_FALSE(result.overlaps(boxes[i])) << i << "\n" << svg;
+  const double reached_top = 100.0 - 0.8 * 11.0;
+  EXPECT_GT(result.left, 0.0) << svg;
+  EXPECT_LT(result.top, reached_top) << svg;
+  EXPECT_LE(std::hypot(result.left, result.top - reached_top), kMoveReach) << svg;
 }
 
 TEST(PageTexts, AMovedTextKeepsClearOfItsOwnArrowWhileOneOnThePageMayTouchIt) {
   // An arrow whose tail and value lie in the title block (frame from y 178 of this page): the value
-  // that moves up out of the block stops 1 px above the arrow's head (the shorter way) instead of
-  // lying on the arrow.
+  // that moves up out of the block does not lie on the arrow but beside it, 1 px clear, the place nearest
+  // its own (above the arrow's head would be farther), on the left where both sides are as near.
   const TextBox arrow{196.5, 203.5, 170.0, 220.0};
   const TextProposal value{.at = {200, 232},
                            .fill = "#000000",
                            .anchor = TextAnchor::Middle,
                            .text = "23.33 kN",
                            .font_size = 11.0,
-                           .clear_of = arrow};
+                           .symbol = {&arrow, 1}};
   const std::string svg = placed(page(400, 300), true, {value});
-  EXPECT_NE(svg.find(element("200.00", format_svg_coordinate(170.0 - 1.0 - 0.25 * 11.0), "middle", "23.33 kN")),
+  const double half = set_width("23.33 kN", 11.0) / 2.0;
+  EXPECT_NE(svg.find(element(format_svg_coordinate(196.5 - 1.0 - half), "175.25", "middle", "23.33 kN")),
             std::string::npos)
       << svg;
   // A text that keeps its own place is not moved off its arrow: it was drawn there before.
