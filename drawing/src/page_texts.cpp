@@ -108,16 +108,20 @@ std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& rea
                                           double width, double bottom) {
   const double ox = reached.left - own.left;
   const double oy = reached.top - own.top;
-  std::vector<double> rows{0.0};
+  const double least = -reached.top;
+  const double most = bottom - reached.bottom;
+  const auto in_reach = [&](double dy) { return dy >= least && dy <= most && std::fabs(dy) <= kMoveReach; };
+  // Kept from one search to the next: a crowded drawing searches for thousands of texts.
+  thread_local std::vector<double> rows;
+  rows.assign(1, 0.0);
   const double reach = kMoveReach + kClearance + kSearchMargin;
   placed.visit_overlapping({reached.left - reach, reached.right + reach, reached.top - reach, reached.bottom + reach},
                            [&](const TextBox& o) {
-                             rows.push_back(o.top - kClearance - reached.bottom);
-                             rows.push_back(o.bottom + kClearance - reached.top);
+                             const double up = o.top - kClearance - reached.bottom;
+                             const double down = o.bottom + kClearance - reached.top;
+                             if (in_reach(up)) rows.push_back(up);
+                             if (in_reach(down)) rows.push_back(down);
                            });
-  const double least = -reached.top;
-  const double most = bottom - reached.bottom;
-  std::erase_if(rows, [&](double dy) { return dy < least || dy > most || std::fabs(dy) > kMoveReach; });
   const auto by_nearness = [oy](double a, double b) {
     return std::fabs(oy + a) != std::fabs(oy + b) ? std::fabs(oy + a) < std::fabs(oy + b) : a < b;
   };
@@ -176,12 +180,14 @@ void PageTexts::add(const SvgWriter& writer, const TextProposal& proposal) {
                       .text = std::string(proposal.text),
                       .font_size = proposal.font_size,
                       .offset = writer.content.size(),
-                      .fill = std::string(proposal.fill)});
+                      .fill = std::string(proposal.fill),
+                      .symbol_begin = symbol_boxes_.size()});
   for (const TextBox& box : proposal.symbol) {
     if (std::isfinite(box.left) && std::isfinite(box.right) && std::isfinite(box.top) && std::isfinite(box.bottom)) {
-      entries_.back().symbol.push_back(box);
+      symbol_boxes_.push_back(box);
     }
   }
+  entries_.back().symbol_end = symbol_boxes_.size();
 }
 
 void PageTexts::keep(Point at, TextAnchor anchor, std::string_view text, double font_size) {
@@ -229,13 +235,19 @@ void PageTexts::move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols) {
   const TextBox reached = shifted(own, dx, reach(own.top, own.bottom, 0.0, moved_bottom_));
 
   // Clear of every label's symbol where a place within reach is, else clear of the texts and its own
-  // symbol at least: a text on a neighbour's arrow can still be read, one on another text cannot.
+  // symbol at least: a text on a neighbour's arrow can still be read, one on another text cannot. Where
+  // no place is clear of the texts, none is clear of the symbols too, so that is asked first.
   TextBox place = reached;
-  for (const Obstacles& obstacles : {Obstacles{placed, &symbols, entry.symbol}, Obstacles{placed, nullptr, entry.symbol}}) {
-    if (!obstacles.overlaps(reached)) break;
-    if (const std::optional<TextBox> free = nearest_free_place(own, reached, obstacles, width_, moved_bottom_)) {
+  const std::span<const TextBox> own_symbol(symbol_boxes_.data() + entry.symbol_begin,
+                                            symbol_boxes_.data() + entry.symbol_end);
+  const Obstacles clear_of_texts{placed, nullptr, own_symbol};
+  const Obstacles clear_of_symbols{placed, &symbols, own_symbol};
+  if (clear_of_symbols.overlaps(reached)) {
+    std::optional<TextBox> free = reached;
+    if (clear_of_texts.overlaps(reached)) free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_);
+    if (free) {
       place = *free;
-      break;
+      if (const auto clear = nearest_free_place(own, reached, clear_of_symbols, width_, moved_bottom_)) place = *clear;
     }
   }
   // From the box back to the anchor point: a text moved along one axis keeps its other coordinate to the bit.
@@ -279,8 +291,8 @@ void PageTexts::write_texts(SvgWriter& writer) {
     BoxIndex symbols(width_, height_);
     for (Entry& entry : entries_) {
       if (entry.settled) placed.insert(box_of(entry));
-      for (const TextBox& box : entry.symbol) symbols.insert(box);
     }
+    for (const TextBox& box : symbol_boxes_) symbols.insert(box);
     for (Entry& entry : entries_) {
       if (entry.offset && !entry.settled && text_drawable(entry.at, entry.font_size)) move(entry, placed, symbols);
     }
@@ -314,6 +326,7 @@ void PageTexts::write_texts(SvgWriter& writer) {
   }
   writer.skipped = elements.skipped;
   entries_.clear();
+  symbol_boxes_.clear();
 }
 
 }  // namespace corvalith::drawing

@@ -83,7 +83,8 @@ class PageTexts {
     double font_size = 0.0;
     std::optional<std::size_t> offset{};  ///< where in the content it goes; none for a text kept
     std::string fill{};
-    std::vector<TextBox> symbol{};  ///< what its own symbol covers
+    std::size_t symbol_begin = 0;  ///< what its own symbol covers: symbol_boxes_[begin, end)
+    std::size_t symbol_end = 0;
     bool settled = false;  ///< its place is final, so later moved texts avoid it
     std::optional<TextBox> box{};
   };
@@ -98,6 +99,7 @@ class PageTexts {
   double moved_bottom_;
   std::optional<TextBox> title_block_;
   std::vector<Entry> entries_;
+  std::vector<TextBox> symbol_boxes_;
   TextWidths widths_;
 };
 
