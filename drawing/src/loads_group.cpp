@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <span>
+#include <vector>
 
 #include "corvalith/core/member_load_components.hpp"
 #include "corvalith/core/model_geometry.hpp"
@@ -39,8 +41,9 @@ struct LoadPainter {
   const core::UnitSettings& units;
   std::string_view colour;
 
-  void label(Point at, TextAnchor anchor, std::string_view text) const {
-    texts.add(writer, at, colour, anchor, text, kLabelSize);
+  void label(Point at, TextAnchor anchor, std::string_view text, std::span<const TextBox> symbol = {}) const {
+    texts.add(writer,
+              {.at = at, .fill = colour, .anchor = anchor, .text = text, .font_size = kLabelSize, .symbol = symbol});
   }
 
   // An arrow along the force ending 4 px short of p, its label beyond the tail.
@@ -144,7 +147,10 @@ void write_distributed(const LoadPainter& paint, const MemberFrame& frame, const
   const bool axial = std::fabs(frame.cos * g_unit.x + frame.sin * g_unit.y) > 0.95 &&
                      std::fabs(q1.x * q2.y - q1.y * q2.x) <= 1e-6 * qmax * qmax;
   const std::string_view colour = paint.colour;
+  // The arrows and the line that the label names, which it must not cover should it move.
+  std::vector<TextBox> symbol;
   if (!axial) {
+    std::array<Point, 7> tips;
     const double off = 35.2 * k;
     std::array<Point, 7> tails;
     for (std::size_t i = 0; i < tails.size(); ++i) {
@@ -160,9 +166,14 @@ void write_distributed(const LoadPainter& paint, const MemberFrame& frame, const
       }
       if (length >= 4.0) svg_arrow(paint.writer, tail, tip, colour);
       tails[i] = tail;
+      tips[i] = tip;
     }
     svg_points(paint.writer, "polyline", tails, outline(colour, 1.0));
-    paint.label(0.5 * (a + b) - (33.2 + off) * ud, TextAnchor::Middle, label);
+    // A box per part between two arrows: a level member's load is one box, since boxes that meet join.
+    for (std::size_t i = 0; i + 1 < tails.size(); ++i) {
+      append_arrows_box(symbol, std::array{tips[i], tails[i], tips[i + 1], tails[i + 1]});
+    }
+    paint.label(0.5 * (a + b) - (33.2 + off) * ud, TextAnchor::Middle, label, symbol);
     return;
   }
   const double off = 14.0 + 16.0 * k;
@@ -170,6 +181,8 @@ void write_distributed(const LoadPainter& paint, const MemberFrame& frame, const
   const Point a2 = a + off * n;
   const Point b2 = b + off * n;
   svg_line(paint.writer, a2, b2, outline(colour, 1.0));
+  // The arrows lie along the line, within its ends.
+  append_arrow_boxes(symbol, a2, b2);
   for (int i = 0; i < 7; ++i) {
     const double t = (i + 0.5) / 7.0;
     const Point q = q1 + t * (q2 - q1);
@@ -180,7 +193,7 @@ void write_distributed(const LoadPainter& paint, const MemberFrame& frame, const
     const Point c = a2 + t * (b2 - a2);
     svg_arrow(paint.writer, c - (length / 2.0) * dir, c + (length / 2.0) * dir, colour);
   }
-  paint.label(0.5 * (a2 + b2) + 10.0 * n, TextAnchor::Middle, label);
+  paint.label(0.5 * (a2 + b2) + 10.0 * n, TextAnchor::Middle, label, symbol);
 }
 
 void write_thermal(const LoadPainter& paint, const MemberFrame& frame, const core::GlobalMemberLoad::Thermal& th,

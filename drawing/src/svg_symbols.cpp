@@ -24,31 +24,38 @@ void arrow_head(SvgWriter& writer, Point tip, Point d, std::string_view colour) 
   svg_points(writer, "polygon", head, filled(colour));
 }
 
-// At most this many boxes stand for a slanted arrow.
-constexpr std::size_t kMostArrowPieces = 8;
+}  // namespace
 
-// The boxes that svg_arrow covers, its head included: one for an arrow along an axis; for a slanted one,
-// one per piece of the shaft about a head long, so that the arrow claims the band it is drawn in rather
-// than the whole box around it.
-std::vector<TextBox> svg_arrow_boxes(Point from, Point to) {
+void append_line_boxes(std::vector<TextBox>& boxes, Point from, Point to, double half_width) {
+  // At most this many boxes stand for a slanted line.
+  constexpr std::size_t kMostPieces = 8;
   const Point d = to - from;
   const double length = std::hypot(d.x, d.y);
   std::size_t pieces = 1;
   if (d.x != 0.0 && d.y != 0.0 && std::isfinite(length)) {
-    pieces = std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(length / kHeadLength)), 1, kMostArrowPieces);
+    pieces = std::clamp<std::size_t>(static_cast<std::size_t>(std::ceil(length / kHeadLength)), 1, kMostPieces);
   }
-  std::vector<TextBox> boxes;
-  boxes.reserve(pieces);
   for (std::size_t i = 0; i < pieces; ++i) {
     const Point a = from + (static_cast<double>(i) / static_cast<double>(pieces)) * d;
     const Point b = i + 1 == pieces ? to : from + (static_cast<double>(i + 1) / static_cast<double>(pieces)) * d;
-    boxes.push_back({std::min(a.x, b.x) - kHeadHalfWidth, std::max(a.x, b.x) + kHeadHalfWidth,
-                     std::min(a.y, b.y) - kHeadHalfWidth, std::max(a.y, b.y) + kHeadHalfWidth});
+    boxes.push_back({std::min(a.x, b.x) - half_width, std::max(a.x, b.x) + half_width, std::min(a.y, b.y) - half_width,
+                     std::max(a.y, b.y) + half_width});
   }
-  return boxes;
 }
 
-}  // namespace
+void append_arrow_boxes(std::vector<TextBox>& boxes, Point from, Point to) {
+  append_line_boxes(boxes, from, to, kHeadHalfWidth);
+}
+
+void append_arrows_box(std::vector<TextBox>& boxes, std::span<const Point> points) {
+  if (points.empty()) return;
+  TextBox box{points[0].x, points[0].x, points[0].y, points[0].y};
+  for (const Point& p : points) {
+    box = {std::min(box.left, p.x), std::max(box.right, p.x), std::min(box.top, p.y), std::max(box.bottom, p.y)};
+  }
+  boxes.push_back(
+      {box.left - kHeadHalfWidth, box.right + kHeadHalfWidth, box.top - kHeadHalfWidth, box.bottom + kHeadHalfWidth});
+}
 
 void svg_arrow(SvgWriter& writer, Point from, Point to, std::string_view colour) {
   svg_line(writer, from, to, outline(colour, 1.5));
@@ -59,7 +66,8 @@ void svg_labelled_arrow(SvgWriter& writer, PageTexts& texts, Point tail, Point t
                         std::string_view colour, std::string_view text) {
   constexpr double kSize = 11.0;
   svg_arrow(writer, tail, tip, colour);
-  const std::vector<TextBox> arrow = svg_arrow_boxes(tail, tip);
+  std::vector<TextBox> arrow;
+  append_arrow_boxes(arrow, tail, tip);
   const auto at = [&](double y, TextAnchor anchor) {
     texts.add(writer, {.at = {beyond.x, y},
                        .fill = colour,

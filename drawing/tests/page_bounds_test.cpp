@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -389,6 +391,106 @@ TEST(PageBounds, AReactionValueMovedOutOfTheTitleBlockMissesItsArrow) {
         EXPECT_FALSE(arrow.overlaps(label))
             << c.what << ", " << width << " px: " << label.text << " at x " << label.left << " to " << label.right
             << ", y " << label.top << " to " << label.bottom << "; arrow y " << arrow.top << " to " << arrow.bottom;
+      }
+    }
+  }
+}
+
+// The shafts (lines) of a group's arrows and arcs (polylines), as segments.
+std::vector<std::array<Point, 2>> shafts(const std::string& group) {
+  std::vector<std::array<Point, 2>> out;
+  const std::regex line(R"re(<line x1="([^"]*)" y1="([^"]*)" x2="([^"]*)" y2="([^"]*)")re");
+  for (auto m = std::sregex_iterator(group.begin(), group.end(), line); m != std::sregex_iterator(); ++m) {
+    out.push_back({Point{std::stod((*m)[1]), std::stod((*m)[2])}, Point{std::stod((*m)[3]), std::stod((*m)[4])}});
+  }
+  const std::regex polyline(R"re(<polyline points="([^"]*)")re");
+  const std::regex point(R"re(([-0-9.]+),([-0-9.]+))re");
+  for (auto m = std::sregex_iterator(group.begin(), group.end(), polyline); m != std::sregex_iterator(); ++m) {
+    const std::string points = (*m)[1];
+    std::optional<Point> last;
+    for (auto q = std::sregex_iterator(points.begin(), points.end(), point); q != std::sregex_iterator(); ++q) {
+      const Point p{std::stod((*q)[1]), std::stod((*q)[2])};
+      if (last) out.push_back({*last, p});
+      last = p;
+    }
+  }
+  return out;
+}
+
+// Whether the segment passes through the inside of the text's box (clipped against it, Liang–Barsky).
+bool crosses(const std::array<Point, 2>& s, const PlacedText& t) {
+  double low = 0.0;
+  double high = 1.0;
+  const double dx = s[1].x - s[0].x;
+  const double dy = s[1].y - s[0].y;
+  for (const auto& [p, q] : {std::pair{-dx, s[0].x - t.left}, {dx, t.right - s[0].x}, {-dy, s[0].y - t.top},
+                             {dy, t.bottom - s[0].y}}) {
+    if (p == 0.0) {
+      if (q <= 0.0) return false;
+      continue;
+    }
+    const double r = q / p;
+    if (p < 0.0) low = std::max(low, r);
+    else high = std::min(high, r);
+    if (low >= high) return false;
+  }
+  return true;
+}
+
+// Each labelled symbol of a group (an arrow: line and head; an arc: polyline and head) with its value.
+std::vector<std::pair<std::vector<std::array<Point, 2>>, PlacedText>> symbols_and_values(const std::string& group) {
+  std::vector<std::pair<std::vector<std::array<Point, 2>>, PlacedText>> out;
+  const std::regex labelled(R"re((<(?:line|polyline) [^\n]*/>)\n<polygon [^\n]*/>\n(<text[^\n]*</text>))re");
+  for (auto m = std::sregex_iterator(group.begin(), group.end(), labelled); m != std::sregex_iterator(); ++m) {
+    out.emplace_back(shafts((*m)[1]), placed_texts((*m)[2]).at(0));
+  }
+  return out;
+}
+
+// A value that had to move to lie on the page goes off its own arrow's shaft or arc, and where a place
+// clear of every symbol exists, off the others too: a line through its digits makes it unreadable, and
+// its own arrow's line reads as part of the number. On the pitched portal at 300 x 300 the horizontal
+// reactions lay across their own shafts, and at 300 x 600 a moment reaction across its support's arrow.
+TEST(PageBounds, NoValueLiesOnTheShaftOfItsArrowOrArc) {
+  struct Case {
+    const char* what;
+    core::Model model;
+  };
+  const std::vector<Case> cases = {{"pitched portal", pitched_portal()},
+                                   {"portal frame", testing::portal_frame()},
+                                   {"overhanging beam", overhang_beam()},
+                                   {"tower", tower()}};
+  const auto where = [](const PlacedText& text) {
+    std::ostringstream out;
+    out << text.text << " at x " << text.left << " to " << text.right << ", y " << text.top << " to " << text.bottom;
+    return out.str();
+  };
+  for (const Case& c : cases) {
+    const analysis::CaseResult result = testing::static_result(c.model);
+    for (const auto& [width, height] : std::vector<std::pair<double, double>>{
+             {240, 200}, {300, 300}, {300, 600}, {400, 250}, {640, 480}, {2000, 200}}) {
+      for (const std::optional<InternalForce> force : {std::optional<InternalForce>{}, std::optional{InternalForce::M}}) {
+        DrawingOptions options;
+        options.load_case = 1;
+        options.reactions = true;
+        options.force_diagram = force;
+        options.width = width;
+        options.height = height;
+        const std::string svg = draw_model_svg(c.model, &result, {}, options);
+        const std::string context =
+            std::string(c.what) + ", " + format_svg_number(width) + " x " + format_svg_number(height) + (force ? ", M" : "");
+        for (const char* id : {"loads", "reactions"}) {
+          for (const auto& [own, value] : symbols_and_values(testing::group_text(svg, id))) {
+            for (const auto& shaft : own) EXPECT_FALSE(crosses(shaft, value)) << context << ": " << where(value);
+          }
+        }
+        if (std::string_view(c.what) != "pitched portal" || width != 300) continue;
+        std::vector<std::array<Point, 2>> every = shafts(testing::group_text(svg, "reactions"));
+        const std::vector<std::array<Point, 2>> loads = shafts(testing::group_text(svg, "loads"));
+        every.insert(every.end(), loads.begin(), loads.end());
+        for (const PlacedText& value : placed_texts(testing::group_text(svg, "reactions"))) {
+          for (const auto& shaft : every) EXPECT_FALSE(crosses(shaft, value)) << context << ": " << where(value);
+        }
       }
     }
   }
