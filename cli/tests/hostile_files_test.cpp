@@ -1,7 +1,7 @@
 // The built program against hostile paths: endless and huge inputs, output
 // targets that are links, devices or directories, every temporary name taken,
 // runs killed while they write, what killed runs left behind, and writers of the
-// same target in another pid namespace.
+// same target in another pid namespace, also one caught before it locks its temporary.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -436,6 +436,46 @@ TEST_F(HostileFiles, AWriterInAnotherPidNamespaceKeepsItsTemporaryWhileAnotherWr
     EXPECT_TRUE(written == "held\n") << mode << ": out.json holds " << written.size() << " bytes";
     EXPECT_EQ(sorted_entries(dir_), (std::vector<std::string>{"frame.json", "old.json", "out.json"})) << mode;
   }
+}
+
+TEST_F(HostileFiles, AWriterWhoseTemporaryIsRemovedBeforeItsLockWritesUnderTheNextName) {
+  // Where no file can be made without a name, a writer's temporary is named, unlocked, for an
+  // instant before its lock. A writer in another pid namespace, caught in that instant under an id
+  // that is free here, loses that temporary to the clean-up of a run of the program; it must then
+  // write under the next name, not into the file removed, and finish its write.
+  if (!fs::exists(kUnshare)) GTEST_SKIP() << kUnshare << " is not installed";
+  const auto probe = corvalith::testing::run_program(in_new_pid_namespace(1000, {"/bin/true"}), dir_.string());
+  if (probe.status != 0) {
+    GTEST_SKIP() << "no user and pid namespace whose ids can be chosen can be made here: " << probe.err;
+  }
+  std::string holding;
+  std::string temporary;
+  bool removed = false;
+  corvalith::testing::RunResult cli;
+  int writer_status = -1;
+  std::string writer_said;
+  ASSERT_TRUE(corvalith::io_testing::run_with_unused_process_id([&](std::uint64_t id) {
+    write("out.json", "old");
+    corvalith::testing::PipedProgram held(
+        in_new_pid_namespace(id, {CORVALITH_HELD_WRITER_PATH, "out.json", "--before-lock"}), dir_.string());
+    ASSERT_TRUE(held.started());
+    temporary = ".out.json.tmp." + std::to_string(id) + ".0";
+    holding = held.read_line().value_or("(nothing)");
+    ASSERT_EQ(holding, "holding " + temporary);
+    cli = run({"analyze", "frame.json", "--output", "out.json"});
+    removed = !fs::exists(dir_ / temporary);
+    ASSERT_TRUE(held.write_line("go on"));
+    writer_said.clear();
+    writer_status = held.finish(&writer_said);
+  })) << "every process id tried was taken while the test ran";
+  EXPECT_EQ(cli.status, 0) << cli.err;
+  // The clean-up is right: nothing showed that the temporary's writer ran.
+  EXPECT_TRUE(removed) << temporary << " was kept";
+  EXPECT_EQ(writer_said, "wrote out.json\n");
+  EXPECT_EQ(writer_status, 0);
+  const std::string written = read_file(dir_ / "out.json");
+  EXPECT_TRUE(written == "held\n") << "out.json holds " << written.size() << " bytes";
+  EXPECT_EQ(sorted_entries(dir_), (std::vector<std::string>{"frame.json", "old.json", "out.json"}));
 }
 
 }  // namespace

@@ -103,12 +103,43 @@ core::Expected<std::string, IoError> take_temporary_name(const std::string& targ
   return core::unexpected(options.names_taken_error.value_or(last_error));
 }
 
-// Locks a temporary as soon as it exists, named or not, and until it is renamed, so that the
-// clean-up of another replace can tell that its writer still runs, whatever pid namespace either
-// is in. A file system that keeps no locks writes it unlocked: there no clean-up can take a lock
-// either, and each keeps the file.
+// The temporary is locked until it is renamed, so that the clean-up of another replace can tell
+// that its writer still runs, whatever pid namespace either is in. A file system that keeps no
+// locks writes it unlocked: there no clean-up can take a lock either, and each keeps the file. A
+// temporary without a name is locked before anyone else can open it.
 void hold_lock(FileSystem& files, int handle) {
   (void)files.try_lock(handle, FileLock::Write);
+}
+
+// Whether a lock was refused because another open holds one; any other refusal is a file system
+// that keeps no locks.
+bool locked_by_another(const IoError& error) {
+  return error.os_error == EAGAIN || error.os_error == EACCES;
+}
+
+// Whether the named temporary is this writer's to write: its lock is not refused by another's,
+// and the name, its links not followed, still gives the open file.
+core::Expected<bool, IoError> lock_named(FileSystem& files, int handle, const std::string& path) {
+  if (auto locked = files.try_lock(handle, FileLock::Write); !locked && locked_by_another(locked.error())) {
+    return false;
+  }
+  CORVALITH_TRY(opened, files.handle_status(handle));
+  CORVALITH_TRY(named, files.status(path, false));
+  return named.kind == FileKind::Regular && named.device == opened.device && named.inode == opened.inode;
+}
+
+// A named temporary exists unlocked for an instant after its creation. A clean-up of another
+// replace to which this writer's id looks ended (a writer in another pid namespace) may lock and
+// remove it then, and the name may come to give another writer's file; so a temporary is written
+// only once locked and still under its name. One lost so is closed unwritten and left to the
+// clean-up, and its name counts as taken. A check that cannot be made stops the replace, its file
+// left: one that carries this process's id, which clean-ups remove once the process has ended.
+core::Expected<int, IoError> create_locked(FileSystem& files, const std::string& path) {
+  CORVALITH_TRY(handle, files.create_exclusive(path, 0666));
+  auto held = lock_named(files, handle, path);
+  if (held && *held) return handle;
+  files.close(handle);
+  return core::unexpected(held ? io_error_from_errno(EEXIST) : held.error());
 }
 
 core::Expected<void, IoError> write_in_place(const std::string& path, const ByteProducer& produce, FileSystem& files) {
@@ -162,11 +193,8 @@ core::Expected<void, IoError> replace_file(const std::string& target, const Byte
     return core::unexpected(unnamed.error());
   } else {
     auto name = take_temporary_name(resolved.path, pid, options, [&](const std::string& path) {
-      auto created = files.create_exclusive(path, 0666);
-      if (created) {
-        temporary.handle = *created;
-        hold_lock(files, temporary.handle);
-      }
+      auto created = create_locked(files, path);
+      if (created) temporary.handle = *created;
       return created;
     });
     if (!name) return core::unexpected(name.error());

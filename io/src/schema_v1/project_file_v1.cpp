@@ -11,9 +11,11 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-// The switch names every pinned result: one without its name fails the build.
+// The switch names every pinned result: one without its name, or with a `default:`
+// in its stead, fails the build.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
+#pragma GCC diagnostic error "-Wswitch-enum"
 constexpr auto kPinnedResults =
     core::enum_names<PinnedResult>([](PinnedResult kind) -> std::optional<std::string_view> {
       switch (kind) {

@@ -10,9 +10,11 @@
 namespace corvalith::io::schema_v1 {
 namespace {
 
-// The switch names every release kind: one without its name fails the build.
+// The switch names every release kind: one without its name, or with a `default:`
+// in its stead, fails the build.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
+#pragma GCC diagnostic error "-Wswitch-enum"
 constexpr auto kReleaseKinds = core::enum_names<ReleaseKind>([](ReleaseKind kind) -> std::optional<std::string_view> {
   switch (kind) {
     case ReleaseKind::Axial:

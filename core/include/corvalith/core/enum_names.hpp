@@ -73,9 +73,10 @@ consteval bool distinct(const std::array<std::string_view, N>& names) {
 /// The name of each value of the scoped enumeration `E`, in a plain list at the value's position.
 ///
 /// `name_of` is a lambda without captures whose `switch` has a case for every enumerator and no
-/// `default`, written between `#pragma GCC diagnostic push`, `#pragma GCC diagnostic error "-Wswitch"`
-/// and `#pragma GCC diagnostic pop`: then an enumerator without its name fails the build under any -W
-/// and -Werror options, with g++ and clang alike. It answers std::nullopt for a value that is no enumerator.
+/// `default`, written between `#pragma GCC diagnostic push`, `#pragma GCC diagnostic error "-Wswitch"`,
+/// `#pragma GCC diagnostic error "-Wswitch-enum"` and `#pragma GCC diagnostic pop`: then an enumerator
+/// without its name fails the build under any -W and -Werror options, with g++ and clang alike, even
+/// where a `default` would cover it. It answers std::nullopt for a value that is no enumerator.
 /// The build also fails unless the enumerators count from 0 without a gap and no two share a name. So a
 /// name is written once, beside its enumerator, and the list holds neither one too few nor one too many.
 template <class E, class NameOf>
@@ -98,9 +99,11 @@ consteval auto enum_names(NameOf /*name_of*/) {
   return EnumNames<E, names.size()>{names};
 }
 
-// Each switch names every enumerator: one without its name fails the build.
+// Each switch names every enumerator: one without its name, or with a `default:`
+// in its stead, fails the build.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
+#pragma GCC diagnostic error "-Wswitch-enum"
 
 inline constexpr auto kMemberKindNames = enum_names<MemberKind>([](MemberKind kind) -> std::optional<std::string_view> {
   switch (kind) {

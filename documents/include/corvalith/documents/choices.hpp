@@ -18,9 +18,11 @@ namespace corvalith::documents {
 using drawing::DiagramKind;
 using drawing::Theme;
 
-// Each switch names every enumerator: one without its name fails the build.
+// Each switch names every enumerator: one without its name, or with a `default:`
+// in its stead, fails the build.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic error "-Wswitch"
+#pragma GCC diagnostic error "-Wswitch-enum"
 
 inline constexpr auto kDiagramNames =
     core::enum_name_list<DiagramKind>([](DiagramKind diagram) -> std::optional<std::string_view> {

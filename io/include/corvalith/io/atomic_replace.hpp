@@ -44,12 +44,14 @@ struct ReplaceOptions {
 
 /// Replaces the file at `target` with the bytes. A device, FIFO or socket is
 /// written in place, never renamed over. On failure the target is untouched and
-/// the temporary file removed. The temporary is locked from its creation to the
-/// rename. Once the rename is done, it removes the regular files beside the file
-/// renamed over that carry one of its temporary names and whose writer has
-/// certainly ended: an id that no process of this pid namespace has (not its own,
-/// not 0, below pid_max) and no lock held on the file. A directory that cannot be
-/// listed or a file that cannot be locked or removed changes nothing.
+/// the temporary file removed. The temporary is locked until the rename; a named
+/// one is written only once locked and still under its name, and where another's
+/// clean-up took it before the lock, the next name is taken. Once the rename is
+/// done, it removes the regular files beside the file renamed over that carry
+/// one of its temporary names and whose writer has certainly ended: an id that
+/// no process of this pid namespace has (not its own, not 0, below pid_max) and
+/// no lock held on the file. A directory that cannot be listed or a file that
+/// cannot be locked or removed changes nothing.
 core::Expected<void, IoError> replace_file(const std::string& target, std::string_view bytes, FileSystem& files,
                                            const ReplaceOptions& options);
 
