@@ -21,8 +21,8 @@ constexpr Palette kPrintPalette{"#ffffff", "#000000", "#333333", "#000000", "#00
 constexpr double kMargin = 40.0;
 constexpr double kTitleBand = 94.0;
 
-// The size at which a text, measured as the title block has always measured it, fits the room: the
-// given size when it fits, else smaller and rounded down to the 0.01 px the drawing writes.
+// The size at which a text, measured by placeholder_text_width, fits the room: the given size when it
+// fits, else smaller as the drawing writes it (size_to_fit), and never 0.
 double shrunk_size(double width, double font_size, double room) {
   if (!(width > room)) return font_size;
   return std::max(size_to_fit(width, font_size, room), 0.01);
@@ -56,7 +56,7 @@ std::pair<FittedText, FittedText> fitted_row(std::string_view start, double star
     return {{std::string(start), start_size}, {std::string(end), end_size}};
   }
   const double factor = std::max(room - gap, 0.0) / (start_width + end_width);
-  const auto reduced = [factor](double size) { return std::max(std::floor(size * factor * 100.0) / 100.0, 0.01); };
+  const auto reduced = [factor](double size) { return std::max(written_size(size * factor), 0.01); };
   if (readable(reduced(start_size)) && readable(reduced(end_size))) {
     return {{std::string(start), reduced(start_size)}, {std::string(end), reduced(end_size)}};
   }

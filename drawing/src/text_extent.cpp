@@ -180,8 +180,12 @@ std::string cut_text(std::string_view text, double font_size, double room, TextM
   return with_ellipsis(text, points[fits]);
 }
 
+double written_size(double size) {
+  return std::floor(size * 100.0) / 100.0;
+}
+
 double size_to_fit(double width, double font_size, double room) {
-  return std::floor(font_size * std::max(room, 0.0) / width * 100.0) / 100.0;
+  return written_size(font_size * std::max(room, 0.0) / width);
 }
 
 FittedText fitted_text(std::string_view text, double font_size, double room, TextMeasure measure) {

@@ -88,8 +88,12 @@ struct FittedText {
   double font_size = 0.0;
 };
 
-/// The font size at which a text `width` px wide at `font_size` fits `room`, rounded down to the 0.01 px
-/// the drawing writes, however small that is.
+/// The size rounded down to the 0.01 px the drawing writes, so that a text written at it takes no more
+/// room than the size measured.
+double written_size(double size);
+
+/// The font size at which a text `width` px wide at `font_size` fits `room`, as written_size gives it,
+/// however small that is.
 double size_to_fit(double width, double font_size, double room);
 
 /// A measure of a text's width (px) at a font size: text_width or set_width.

@@ -98,5 +98,14 @@ TEST(CutText, EndsBeforeANumberOrItsUnitAndAfterAWholeCharacter) {
   }
 }
 
+TEST(WrittenSize, RoundsDownToTheHundredthAsTheFitOfASizeDoes) {
+  EXPECT_EQ(written_size(6.049), 6.04);
+  EXPECT_EQ(written_size(6.0), 6.0);
+  EXPECT_EQ(written_size(0.009), 0.0);
+  // The size that fits is the exact one rounded down: 12 px of a text 150 px wide into 76 px.
+  EXPECT_EQ(size_to_fit(150.0, 12.0, 76.0), 6.08);
+  EXPECT_EQ(size_to_fit(150.0, 12.0, -5.0), 0.0);
+}
+
 }  // namespace
 }  // namespace corvalith::drawing
