@@ -1,10 +1,11 @@
-// Lower-casing by ICU's root locale, grapheme clusters by ICU's break rules, and comparison of
-// ASCII letters without case.
+// Lower-casing by ICU's root locale, grapheme clusters by ICU's break rules, the properties of a
+// character that texts are cut and trimmed by, and comparison of ASCII letters without case.
 
 #include "corvalith/core/unicode_text.hpp"
 
 #include <unicode/locid.h>
 #include <unicode/ubrk.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
 
@@ -50,6 +51,14 @@ std::vector<std::size_t> grapheme_ends(std::string_view text) {
     ends.push_back(static_cast<std::size_t>(end));
   }
   return ends;
+}
+
+bool is_white_space(char32_t code_point) {
+  return u_isUWhiteSpace(static_cast<UChar32>(code_point));
+}
+
+bool is_decimal_digit(char32_t code_point) {
+  return u_charType(static_cast<UChar32>(code_point)) == U_DECIMAL_DIGIT_NUMBER;
 }
 
 bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {

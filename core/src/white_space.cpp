@@ -2,10 +2,11 @@
 
 #include "corvalith/core/white_space.hpp"
 
-#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
+
+#include "corvalith/core/unicode_text.hpp"
 
 namespace corvalith::core {
 namespace {
@@ -18,7 +19,7 @@ std::int32_t white_space_at(std::string_view text, std::int32_t pos) {
   std::int32_t next = pos;
   UChar32 c = 0;
   U8_NEXT(bytes, next, length, c);
-  return (c >= 0 && u_isUWhiteSpace(c)) ? next - pos : 0;
+  return (c >= 0 && is_white_space(static_cast<char32_t>(c))) ? next - pos : 0;
 }
 
 // Byte length of the white-space character that ends just before `end`, or 0.
@@ -27,7 +28,7 @@ std::int32_t white_space_before(std::string_view text, std::int32_t end) {
   std::int32_t start = end;
   UChar32 c = 0;
   U8_PREV(bytes, 0, start, c);
-  return (c >= 0 && u_isUWhiteSpace(c)) ? end - start : 0;
+  return (c >= 0 && is_white_space(static_cast<char32_t>(c))) ? end - start : 0;
 }
 
 }  // namespace
@@ -48,6 +49,17 @@ std::string trim_white_space(std::string_view text) {
     end -= n;
   }
   return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
+}
+
+std::string_view trim_white_space_end(std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(INT32_MAX)) return text;
+  auto end = static_cast<std::int32_t>(text.size());
+  while (end > 0) {
+    const std::int32_t n = white_space_before(text, end);
+    if (n == 0) break;
+    end -= n;
+  }
+  return text.substr(0, static_cast<std::size_t>(end));
 }
 
 }  // namespace corvalith::core

@@ -40,10 +40,12 @@ std::string draw_buckling_mode_svg(const core::Model& model, const analysis::Buc
   } else if (available == 0) {
     texts.notes_line = "No critical load factor: no member is in compression";
     texts.analysis_line = "Elastic buckling";
+    texts.analysis_kept = 0;
   } else if (mode_index >= available) {
     texts.notes_line =
         "Mode " + std::to_string(mode_index + 1) + " was not computed (" + std::to_string(available) + " available)";
     texts.analysis_line = "Elastic buckling";
+    texts.analysis_kept = 0;
   } else {
     const analysis::BucklingMode& mode = result.modes[mode_index];
     const double d = largest_station_displacement(mode.member_shapes, 0.0);
@@ -52,6 +54,7 @@ std::string draw_buckling_mode_svg(const core::Model& model, const analysis::Buc
                        " high; perfect structure, imperfections not included";
     texts.analysis_line = "Elastic buckling mode " + std::to_string(mode_index + 1) +
                           ", α_cr = " + core::format_significant(4, mode.load_factor);
+    texts.analysis_kept = texts.analysis_line.size();
   }
   page_texts.write_texts(writer);
   write_title_block(writer, transform, palette, texts);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -21,8 +22,8 @@ constexpr Palette kPrintPalette{"#ffffff", "#000000", "#333333", "#000000", "#00
 constexpr double kMargin = 40.0;
 constexpr double kTitleBand = 94.0;
 
-// The size at which a text, measured as the title block has always measured it, fits the room: the
-// given size when it fits, else smaller and rounded down to the 0.01 px the drawing writes.
+// The size at which a text, measured by placeholder_text_width, fits the room: the given size when it
+// fits, else smaller as the drawing writes it (size_to_fit), and never 0.
 double shrunk_size(double width, double font_size, double room) {
   if (!(width > room)) return font_size;
   return std::max(size_to_fit(width, font_size, room), 0.01);
@@ -33,39 +34,60 @@ bool readable(double font_size) {
   return font_size >= kSmallestFontSize;
 }
 
-// A line of the block alone in its row: at the size it has always had where that is readable, else
-// fitted into the room (never below 6 px, then cut).
+// A line of the block alone in its row: at its given size, or the shrunk size, where that is readable,
+// else fitted into the room (never below 6 px, then cut).
 FittedText fitted_line(std::string_view text, double font_size, double room) {
   const double size = shrunk_size(placeholder_text_width(text, font_size), font_size, room);
   if (readable(size)) return {std::string(text), size};
   return fitted_text(text, font_size, room);
 }
 
+// A text of a row at its size, and the length of its start that it keeps ahead of the other text.
+struct RowText {
+  std::string_view text;
+  double size = 0.0;
+  std::size_t kept = 0;
+};
+
 // The two texts of a row, the start text at the left and the end text at the right, with 10 px between
-// them: as given while both fit the room, else both set smaller by one factor, the sizes the block has
-// always had, while that leaves both readable. Below that, the end text, which holds the revision or the
-// analysis with its numbers, is set at the smallest size, and the start text has the rest of the row: set
-// smaller, never below 6 px, then cut. Only where the end text alone takes the row is it cut too, beside a
-// start text that has given all but its "…".
-std::pair<FittedText, FittedText> fitted_row(std::string_view start, double start_size, std::string_view end,
-                                             double end_size, double room) {
-  const double start_width = placeholder_text_width(start, start_size);
-  const double end_width = placeholder_text_width(end, end_size);
-  const double gap = start.empty() || end.empty() ? 0.0 : 10.0;
+// them: as given while both fit the room, else both set smaller by one factor while that leaves both
+// readable. Below that, the end text, which holds the revision or the analysis, is set at the smallest
+// size, and the row gives up, in this order, the start text beyond its kept start (the title's name),
+// the end text beyond its kept start (the analysis's clauses, then its iteration count), the start
+// text's kept start (the title's kind and id), and last the end text's kept start (a buckling factor),
+// so that a drawing says what it shows as long as the row has room for that. The start text gives way
+// smaller, never below 6 px, then cut.
+std::pair<FittedText, FittedText> fitted_row(const RowText& start, const RowText& end, double room) {
+  const double start_width = placeholder_text_width(start.text, start.size);
+  const double end_width = placeholder_text_width(end.text, end.size);
+  const double gap = start.text.empty() || end.text.empty() ? 0.0 : 10.0;
   if (!(start_width + end_width + gap > room)) {
-    return {{std::string(start), start_size}, {std::string(end), end_size}};
+    return {{std::string(start.text), start.size}, {std::string(end.text), end.size}};
   }
   const double factor = std::max(room - gap, 0.0) / (start_width + end_width);
-  const auto reduced = [factor](double size) { return std::max(std::floor(size * factor * 100.0) / 100.0, 0.01); };
-  if (readable(reduced(start_size)) && readable(reduced(end_size))) {
-    return {{std::string(start), reduced(start_size)}, {std::string(end), reduced(end_size)}};
+  const auto reduced = [factor](double size) { return std::max(written_size(size * factor), 0.01); };
+  if (readable(reduced(start.size)) && readable(reduced(end.size))) {
+    return {{std::string(start.text), reduced(start.size)}, {std::string(end.text), reduced(end.size)}};
   }
-  if (end.empty()) return {fitted_text(start, start_size, room), {std::string(), end_size}};
-  if (start.empty()) return {{std::string(), start_size}, fitted_text(end, end_size, room)};
-  const double smallest_end = std::min(end_size, kSmallestFontSize);
-  FittedText fitted_start = fitted_text(start, start_size, room - gap - text_width(end, smallest_end));
+  if (end.text.empty()) return {fitted_text(start.text, start.size, room), {std::string(), end.size}};
+  if (start.text.empty()) return {{std::string(), start.size}, fitted_text(end.text, end.size, room)};
+  const double smallest_end = std::min(end.size, kSmallestFontSize);
+  FittedText fitted_start = fitted_text(start.text, start.size, room - gap - text_width(end.text, smallest_end));
+  const bool start_kept =
+      fitted_start.text == start.text || fitted_start.text.size() >= start.kept + std::string_view("…").size();
+  if (!start_kept) {
+    FittedText kept_start{start.kept < start.text.size() ? cut_after(start.text, start.kept) : std::string(start.text),
+                          std::min(start.size, kSmallestFontSize)};
+    const double end_room = room - gap - text_width(kept_start.text, kept_start.font_size);
+    if (std::optional<std::string> cut = cut_text_keeping(end.text, end.kept, smallest_end, end_room)) {
+      return {std::move(kept_start), {std::move(*cut), smallest_end}};
+    }
+    // Not even the end text's kept start fits beside the start text's: the start text gives way to it.
+    const std::string kept_end = end.kept < end.text.size() ? cut_after(end.text, end.kept) : std::string(end.text);
+    fitted_start = fitted_text(start.text, start.size, room - gap - text_width(kept_end, smallest_end));
+  }
   FittedText fitted_end =
-      fitted_text(end, smallest_end, room - gap - text_width(fitted_start.text, fitted_start.font_size));
+      fitted_text(end.text, smallest_end, room - gap - text_width(fitted_start.text, fitted_start.font_size));
   return {std::move(fitted_start), std::move(fitted_end)};
 }
 
@@ -147,8 +169,12 @@ void write_title_block(SvgWriter& writer, const DrawingTransform& transform, con
   // cross the frame, or meet the other text of its row, is set smaller, or cut where even the
   // smallest readable size is too large.
   const double room = w - 20.0;
-  const auto [project, revision] = fitted_row(texts.project_name, 15.0, texts.revision_line, 10.0, room);
-  const auto [title, analysis] = fitted_row(texts.title, 12.0, texts.analysis_line, 10.0, room);
+  // The project's name gives way to the revision; the title keeps its kind and id ("Load combination 2")
+  // ahead of all of the analysis line but the start its builder keeps.
+  const auto [project, revision] =
+      fitted_row({texts.project_name, 15.0, 0}, {texts.revision_line, 10.0, texts.revision_line.size()}, room);
+  const auto [title, analysis] = fitted_row({texts.title, 12.0, through_first_number(texts.title)},
+                                            {texts.analysis_line, 10.0, texts.analysis_kept}, room);
   const FittedText units = fitted_line(texts.units_line, 10.0, room);
   const FittedText notes = fitted_line(texts.notes_line, 10.0, room);
   const auto line = [&](double x, double dy, TextAnchor anchor, const FittedText& text) {

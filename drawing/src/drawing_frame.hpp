@@ -63,7 +63,7 @@ DrawingLayout drawing_layout(const core::Model& model, double width, double heig
 /// The larger of two values, NaN counting as absent.
 double max_ignoring_nan(double a, double b);
 
-/// The six texts of the title block.
+/// The six texts of the title block, and how much of the analysis line its row keeps.
 struct TitleBlockTexts {
   std::string project_name;
   std::string title;
@@ -71,6 +71,10 @@ struct TitleBlockTexts {
   std::string notes_line;
   std::string revision_line;
   std::string analysis_line;
+  /// The length of the analysis line's start that its row keeps at every width, ahead of the title's kind
+  /// and id ("Load case 1"): all of it (the default) where the line states the drawing's result, a
+  /// buckling factor; none where it names the analysis only, which then gives way to the id.
+  std::size_t analysis_kept = std::string::npos;
 };
 
 /// The XML declaration, the opening `svg` element and the background rectangle.

@@ -139,6 +139,7 @@ std::string draw_model_svg(const core::Model& model, const analysis::CaseResult*
                                     " iterations, " + std::to_string(current->second_order->member_subdivisions) +
                                     " parts per member"
                               : "First-order linear";
+    texts.analysis_kept = 0;
   }
   if (options.title_block) write_title_block(writer, transform, palette, texts);
   write_document_end(writer);

@@ -11,6 +11,7 @@
 #include "corvalith/core/unicode_text.hpp"
 #include "corvalith/core/units.hpp"
 #include "corvalith/core/utf8.hpp"
+#include "corvalith/core/white_space.hpp"
 #include "font_database.hpp"
 
 namespace corvalith::drawing {
@@ -40,12 +41,14 @@ double advance_em(std::string_view text, double missing_em) {
   return (shaped.advance - shaped.missing_advance) / per_em + missing_em * static_cast<double>(shaped.missing);
 }
 
-bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+// A sign, which belongs to the number whose first digit follows it.
+bool sign(char32_t c) {
+  return c == U'+' || c == U'-' || c == U'\u2212';
 }
 
-bool holds_digit(std::string_view word) {
-  return std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; });
+// A decimal or group separator, which belongs to a number only between two of its digits.
+bool separator(char32_t c) {
+  return c == U'.' || c == U',' || c == U'\u066B' || c == U'\u066C';
 }
 
 // A unit label as the drawings write it after a number (a display unit's, a temperature change's "K",
@@ -54,46 +57,108 @@ bool unit_word(std::string_view word) {
   while (!word.empty() && (word.back() == ',' || word.back() == '.' || word.back() == ';' || word.back() == ')')) {
     word.remove_suffix(1);
   }
+  if (word.empty()) return false;
   return word == "K" || word == "px" || core::length_unit_from_label(word) || core::force_unit_from_label(word) ||
          core::moment_unit_from_label(word) || core::distributed_load_unit_from_label(word) ||
          core::stress_unit_from_label(word) || core::rotation_unit_from_label(word) ||
          core::area_unit_from_label(word) || core::inertia_unit_from_label(word);
 }
 
-// The lengths of the starts of the text that a cut may keep, ascending, from 0: before every word, and
-// inside a word that is neither a number nor the unit after a number after each of its characters.
-std::vector<std::size_t> cut_points(std::string_view text) {
-  const std::vector<std::size_t> characters = core::grapheme_ends(text);
-  std::vector<std::size_t> points{0};
-  std::size_t character = 0;
-  bool after_number = false;
-  for (std::size_t begin = 0; begin < text.size();) {
-    if (blank(text[begin])) {
-      ++begin;
+// The code points of a text and the byte at which each starts, the text's length last; a byte that is
+// no UTF-8 stands as a code point that is neither a digit nor a blank.
+struct CodePoints {
+  std::vector<char32_t> points;
+  std::vector<std::size_t> begins;
+};
+
+CodePoints code_points_of(std::string_view text) {
+  CodePoints out;
+  for (std::size_t at = 0; at < text.size();) {
+    const core::Utf8Step step = core::utf8_step(text, at);
+    out.points.push_back(step.valid ? step.code_point : 0);
+    out.begins.push_back(at);
+    at += step.length;
+  }
+  out.begins.push_back(text.size());
+  return out;
+}
+
+// The bytes [begin, end) of a number and of the unit word right after it, which a cut keeps or gives up
+// together.
+struct Span {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+};
+
+// The numbers of the text in order: a run of decimal digits of any script with the sign just before it,
+// the separators between its digits and the exponent core's number texts write ("1.5e-7"), and the unit
+// word after it, whether written on to it ("20mm") or after blanks ("17.99 kN", "12.5\u00A0m").
+std::vector<Span> number_spans(std::string_view text) {
+  const CodePoints cps = code_points_of(text);
+  const std::size_t n = cps.points.size();
+  const auto digit = [&](std::size_t i) { return i < n && core::is_decimal_digit(cps.points[i]); };
+  const auto white = [&](std::size_t i) { return core::is_white_space(cps.points[i]); };
+  std::vector<Span> spans;
+  for (std::size_t i = 0; i < n;) {
+    if (!digit(i)) {
+      ++i;
       continue;
     }
-    std::size_t end = begin;
-    while (end < text.size() && !blank(text[end])) ++end;
-    const std::string_view word = text.substr(begin, end - begin);
-    const bool number = holds_digit(word);
-    const bool unit = after_number && unit_word(word);
-    if (begin > 0 && std::binary_search(characters.begin(), characters.end(), begin)) {
-      points.push_back(begin);
+    const std::size_t first = i > 0 && sign(cps.points[i - 1]) ? i - 1 : i;
+    std::size_t end = i;
+    for (;;) {
+      while (digit(end)) ++end;
+      if (end < n && separator(cps.points[end]) && digit(end + 1)) {
+        ++end;
+      } else if (end < n && (cps.points[end] == U'e' || cps.points[end] == U'E') &&
+                 (digit(end + 1) || (end + 1 < n && sign(cps.points[end + 1]) && digit(end + 2)))) {
+        end += digit(end + 1) ? 1 : 2;
+      } else {
+        break;
+      }
     }
-    while (character < characters.size() && characters[character] <= begin) ++character;
-    for (; character < characters.size() && characters[character] < end; ++character) {
-      if (!number && !unit) points.push_back(characters[character]);
-    }
-    after_number = number;
-    begin = end;
+    std::size_t word = end;
+    while (word < n && white(word)) ++word;
+    std::size_t word_end = word;
+    while (word_end < n && !white(word_end)) ++word_end;
+    if (unit_word(text.substr(cps.begins[word], cps.begins[word_end] - cps.begins[word]))) end = word_end;
+    spans.push_back({cps.begins[first], cps.begins[end]});
+    i = end;
+  }
+  return spans;
+}
+
+// The lengths of the starts of the text that a cut may keep, ascending, from 0: after each whole
+// character (grapheme cluster) that does not lie inside a number or between a number and its unit.
+std::vector<std::size_t> cut_points(std::string_view text) {
+  const std::vector<Span> spans = number_spans(text);
+  std::vector<std::size_t> points{0};
+  auto span = spans.begin();
+  for (const std::size_t end : core::grapheme_ends(text)) {
+    if (end >= text.size()) break;
+    while (span != spans.end() && span->end <= end) ++span;
+    if (span == spans.end() || span->begin >= end) points.push_back(end);
   }
   return points;
 }
 
-std::string with_ellipsis(std::string_view text, std::size_t length) {
-  std::string_view start = text.substr(0, length);
-  while (!start.empty() && blank(start.back())) start.remove_suffix(1);
-  return std::string(start) + std::string(kEllipsis);
+// The index of the longest start among points[first] and those after it that fits the room with "…"
+// after it, or `first` where none does. The search halves the list, so a long text takes a few
+// shapings only; should kerning make a longer start narrower than a shorter one, the start found
+// still fits.
+std::size_t longest_fitting(std::string_view text, const std::vector<std::size_t>& points, std::size_t first,
+                            double font_size, double room, TextMeasure measure) {
+  std::size_t fits = first;
+  std::size_t beyond = points.size();
+  while (beyond - fits > 1) {
+    const std::size_t middle = fits + (beyond - fits) / 2;
+    if (measure(cut_after(text, points[middle]), font_size) <= room) {
+      fits = middle;
+    } else {
+      beyond = middle;
+    }
+  }
+  return fits;
 }
 
 }  // namespace
@@ -154,25 +219,35 @@ double text_width_bound(std::string_view text, double font_size) {
   return kViewerAllowance * widest * static_cast<double>(core::code_point_count(text)) * font_size;
 }
 
-// The search halves the list of places a cut may fall, so a long text takes a few shapings only;
-// should kerning make a longer start narrower than a shorter one, the start found still fits.
 std::string cut_text(std::string_view text, double font_size, double room, TextMeasure measure) {
   const std::vector<std::size_t> points = cut_points(text);
-  std::size_t fits = 0;
-  std::size_t beyond = points.size();
-  while (beyond - fits > 1) {
-    const std::size_t middle = fits + (beyond - fits) / 2;
-    if (measure(with_ellipsis(text, points[middle]), font_size) <= room) {
-      fits = middle;
-    } else {
-      beyond = middle;
-    }
-  }
-  return with_ellipsis(text, points[fits]);
+  return cut_after(text, points[longest_fitting(text, points, 0, font_size, room, measure)]);
+}
+
+std::optional<std::string> cut_text_keeping(std::string_view text, std::size_t kept, double font_size, double room,
+                                            TextMeasure measure) {
+  if (!(measure(text, font_size) > room)) return std::string(text);
+  const std::vector<std::size_t> points = cut_points(text);
+  const auto first = static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), kept) - points.begin());
+  if (first == points.size() || measure(cut_after(text, points[first]), font_size) > room) return std::nullopt;
+  return cut_after(text, points[longest_fitting(text, points, first, font_size, room, measure)]);
+}
+
+std::string cut_after(std::string_view text, std::size_t length) {
+  return std::string(core::trim_white_space_end(text.substr(0, length))) + std::string(kEllipsis);
+}
+
+std::size_t through_first_number(std::string_view text) {
+  const std::vector<Span> spans = number_spans(text);
+  return spans.empty() ? 0 : spans.front().end;
+}
+
+double written_size(double size) {
+  return std::floor(size * 100.0) / 100.0;
 }
 
 double size_to_fit(double width, double font_size, double room) {
-  return std::floor(font_size * std::max(room, 0.0) / width * 100.0) / 100.0;
+  return written_size(font_size * std::max(room, 0.0) / width);
 }
 
 FittedText fitted_text(std::string_view text, double font_size, double room, TextMeasure measure) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -27,9 +28,9 @@ inline double viewer_width(double set_width) {
 /// The width (px) that a text at the font size may take in any viewer: viewer_width of its set_width.
 double text_width(std::string_view text, double font_size);
 
-/// text_width as the title block has always measured its texts: a code point the embedded font lacks at
-/// the width of the font's placeholder. The block keeps the sizes this measure gives wherever they are
-/// readable, so that its texts stay as they were there.
+/// text_width with a code point the embedded font lacks at the width of the font's placeholder: the title
+/// block's measure for the sizes it keeps wherever they are readable, so that its sizes stay those of the
+/// drawings already stored.
 double placeholder_text_width(std::string_view text, double font_size);
 
 /// set_width and text_width of the texts of one drawing, each text shaped once however often it is
@@ -82,8 +83,12 @@ struct FittedText {
   double font_size = 0.0;
 };
 
-/// The font size at which a text `width` px wide at `font_size` fits `room`, rounded down to the 0.01 px
-/// the drawing writes, however small that is.
+/// The size rounded down to the 0.01 px the drawing writes, so that a text written at it takes no more
+/// room than the size measured.
+double written_size(double size);
+
+/// The font size at which a text `width` px wide at `font_size` fits `room`, as written_size gives it,
+/// however small that is.
 double size_to_fit(double width, double font_size, double room);
 
 /// A measure of a text's width (px) at a font size: text_width or set_width.
@@ -96,8 +101,22 @@ FittedText fitted_text(std::string_view text, double font_size, double room, Tex
 
 /// The longest start of the text that fits the room with "…" after it, or "…" alone. The cut ends after
 /// a whole character as a reader sees it (a grapheme cluster: an emoji of joined code points, a flag, a
-/// conjunct), and never inside a number or the unit after it: such a cut ends before that word, so that
-/// no value is shown with digits missing or a unit cut short. Blanks before the cut go.
+/// conjunct), inside a word or between words, but never inside a number (its decimal digits of any
+/// script, the sign just before them, the separators and the exponent between them) nor between a number
+/// and the unit word right after it: the two are kept or given up together, so that no value is shown
+/// with digits missing or without its unit. Blanks of every kind before the cut go.
 std::string cut_text(std::string_view text, double font_size, double room, TextMeasure measure = text_width);
+
+/// The text whole when it fits the room, else as cut_text cuts it but keeping at least its first `kept`
+/// bytes; nothing where not even those fit with "…" after them.
+std::optional<std::string> cut_text_keeping(std::string_view text, std::size_t kept, double font_size, double room,
+                                            TextMeasure measure = text_width);
+
+/// The text's first `length` bytes, blanks of every kind at their end dropped, and "…".
+std::string cut_after(std::string_view text, std::size_t length);
+
+/// The length of the text's start through its first number and the unit after it, where cut_text may
+/// end: 0 for a text without a number.
+std::size_t through_first_number(std::string_view text);
 
 }  // namespace corvalith::drawing

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "corvalith/core/utf8.hpp"
@@ -83,8 +85,8 @@ TEST(CutText, EndsBeforeANumberOrItsUnitAndAfterAWholeCharacter) {
       {"blanks before the cut go", "Mode 1, α_cr = 415.7", 9.0, "Mode 1,…"},
       {"inside a number: before it", "Mode 1, α_cr = 415.7", 18.0, "Mode 1, α_cr =…"},
       {"inside a decimal number: before it", "Largest |V| = 17.99 kN", 18.0, "Largest |V| =…"},
-      {"inside the unit after a number: before the unit", "Largest |V| = 17.99 kN", 21.0, "Largest |V| = 17.99…"},
-      {"inside a compound unit: before the unit", "q = 2.50 kN/m on beam 3", 12.0, "q = 2.50…"},
+      {"inside the unit after a number: before the number", "Largest |V| = 17.99 kN", 21.0, "Largest |V| =…"},
+      {"inside a compound unit: before the number", "q = 2.50 kN/m on beam 3", 12.0, "q =…"},
       {"a unit word with no number before it may be cut", "Units: kN/m", 10.0, "Units: kN…"},
       {"a number that lies wholly before the cut stays", "Second-order, 4 iterations", 19.0, "Second-order, 4 it…"},
       {"an emoji of joined code points stays whole", "👩‍🔧👩‍🔧👩‍🔧 Tower", 5.0, "👩‍🔧…"},
@@ -96,6 +98,96 @@ TEST(CutText, EndsBeforeANumberOrItsUnitAndAfterAWholeCharacter) {
   for (const Case& c : cases) {
     EXPECT_EQ(cut_text(c.text, 1.0, c.room, code_points), c.cut) << c.what;
   }
+}
+
+TEST(CutText, KeepsTheLongestStartOutsideTheNumbersAndTheirUnits) {
+  struct Case {
+    const char* what;
+    std::string text;
+    double room;
+    std::string cut;
+  };
+  const std::string hall = "Hall_3_portal_frames_gridlines_A-F_revision_2024-11_north_side_final_check";
+  const std::string url = "https://example.org/projects/2024/hall-3";
+  const std::string arabic = "مشروع ١٢٣٤٥٫٦٧ الإطار";
+  const std::vector<Case> cases = {
+      {"a name without blanks is cut inside a word that holds digits", hall, 56.0,
+       "Hall_3_portal_frames_gridlines_A-F_revision_2024-11_nor…"},
+      {"after a digit that ends a number", hall, 20.0, "Hall_3_portal_frame…"},
+      {"a number of a name is kept whole", hall, 51.0, "Hall_3_portal_frames_gridlines_A-F_revision_2024…"},
+      {"or given up whole", hall, 47.0, "Hall_3_portal_frames_gridlines_A-F_revision_…"},
+      {"a sign belongs to its number", hall, 6.0, "Hall_…"},
+      {"a URL is cut between its numbers", url, 31.0, "https://example.org/projects/…"},
+      {"a URL's last number keeps its sign", url, 40.0, "https://example.org/projects/2024/hall…"},
+      {"Arabic-Indic digits and decimal separator are one number", arabic, 12.0, "مشروع…"},
+      {"an Arabic-Indic number before the cut stays", arabic, 16.0, "مشروع ١٢٣٤٥٫٦٧…"},
+      {"Arabic thousands separator", "total ٣٬٥٠٠ kg", 9.0, "total…"},
+      {"Devanagari digits and a unit", "भार १२.५ kN", 8.0, "भार…"},
+      {"a comma between digits", "Moment 1,250 kN·m", 10.0, "Moment…"},
+      {"a comma after a number ends it", "Mode 1, α_cr = 415.7", 9.0, "Mode 1,…"},
+      {"a number and its unit go together", "Drawing scale 1 m = 12.82 px.", 16.0, "Drawing scale…"},
+      {"and stay together", "Drawing scale 1 m = 12.82 px.", 22.0, "Drawing scale 1 m =…"},
+      {"the unit with its full stop", "Drawing scale 1 m = 12.82 px. 4 parts", 31.0, "Drawing scale 1 m = 12.82 px.…"},
+      {"a length and its unit", "drawn 0.96 m high", 10.0, "drawn…"},
+      {"a no-break space between number and unit", "span 12.5\u00A0m long", 10.0, "span…"},
+      {"a unit written on to its number", "gap 20mm wide", 6.0, "gap…"},
+      {"a temperature change in K with a minus sign", "ΔT = \u221212.5 K", 10.0, "ΔT =…"},
+      {"an exponent with its sign", "q = 1.5e-7 N/m", 12.0, "q =…"},
+      {"a word after a number that is no unit may be cut", "Second-order, 4 iterations", 19.0, "Second-order, 4 it…"},
+      {"a no-break space before the cut goes", "Hall\u00A0A north", 6.0, "Hall…"},
+      {"blanks of every kind before the cut go", "A\u00A0\u202F\u2009\u3000\tB", 7.0, "A…"},
+      {"an ideographic space between CJK words", "鋼構造\u3000門型", 5.0, "鋼構造…"},
+      {"a keycap digit is one character", "1\uFE0F\u20E32\uFE0F\u20E3 floors", 4.0, "1\uFE0F\u20E3…"},
+      {"an emoji after a number", "🏗 2024 👩‍🔧 team", 11.0, "🏗 2024 👩‍🔧…"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cut_text(c.text, 1.0, c.room, code_points), c.cut) << c.what;
+  }
+}
+
+TEST(CutText, KeepingAStartCutsNoShorterOrGivesNothing) {
+  const std::string line = "Second-order (P-Δ/P-δ), 4 iterations, 4 parts per member";
+  const std::string buckling = "Elastic buckling mode 1, α_cr = 415.7";
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t kept;
+    double room;
+    std::optional<std::string> fitted;
+  };
+  const std::vector<Case> cases = {
+      {"whole where it fits", line, line.size(), 56.0, line},
+      {"cut as cut_text where the kept start fits", line, 0, 37.0, "Second-order (P-Δ/P-δ), 4 iterations…"},
+      {"down to \"…\" where nothing is kept", line, 0, 1.0, "…"},
+      {"nothing where not even \"…\" fits", line, 0, 0.5, std::nullopt},
+      {"a line kept whole is whole or nothing", buckling, buckling.size(), 36.0, std::nullopt},
+      {"a kept start ending inside a number keeps the number", buckling, buckling.size() - 2, 38.0, buckling},
+      {"a kept start that does not fit gives nothing", line, 24, 20.0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(cut_text_keeping(c.text, c.kept, 1.0, c.room, code_points), c.fitted) << c.what;
+  }
+}
+
+TEST(ThroughFirstNumber, TheStartThroughTheFirstNumberAndItsUnit) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Load combination 2 ULS wind", "Load combination 2"},
+      {"Load case 1 \"Dead\"", "Load case 1"},
+      {"Load case 12 m", "Load case 12 m"},
+      {"Load case ١٢", "Load case ١٢"},
+      {"Geometry", ""},
+      {"", ""},
+  };
+  for (const auto& [text, start] : cases) EXPECT_EQ(text.substr(0, through_first_number(text)), start) << text;
+}
+
+TEST(WrittenSize, RoundsDownToTheHundredthAsTheFitOfASizeDoes) {
+  EXPECT_EQ(written_size(6.049), 6.04);
+  EXPECT_EQ(written_size(6.0), 6.0);
+  EXPECT_EQ(written_size(0.009), 0.0);
+  // The size that fits is the exact one rounded down: 12 px of a text 150 px wide into 76 px.
+  EXPECT_EQ(size_to_fit(150.0, 12.0, 76.0), 6.08);
+  EXPECT_EQ(size_to_fit(150.0, 12.0, -5.0), 0.0);
 }
 
 }  // namespace

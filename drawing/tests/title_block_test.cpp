@@ -1,11 +1,18 @@
-// The title block on narrow pages: the sizes its rows always had wherever those are readable; below,
-// no text under 6 px, no number cut, and the analysis line whole while the title can give it room.
+// The title block on narrow pages: the given or shared sizes of its rows wherever those are readable;
+// below, no text under 6 px, no number cut, the buckling factor whole, the title's kind and id ahead of
+// the rest of the analysis line, and the analysis line whole while the title's name can give it room.
 #include <gtest/gtest.h>
 
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "corvalith/analysis/buckling_analysis.hpp"
+#include "corvalith/analysis/static_analysis.hpp"
+#include "corvalith/drawing/buckling_drawing.hpp"
+#include "corvalith/drawing/model_drawing.hpp"
+#include "drawing_fixtures.hpp"
 #include "drawing_frame.hpp"
 #include "text_extent.hpp"
 
@@ -17,6 +24,16 @@ struct Written {
   double size = 0.0;
 };
 
+// The texts of the SVG text, with their sizes, in their order.
+std::vector<Written> written_texts(const std::string& svg) {
+  std::vector<Written> out;
+  const std::regex element(R"re(<text [^>]*font-size="([^"]*)"[^>]*>([^<]*)</text>)re");
+  for (auto m = std::sregex_iterator(svg.begin(), svg.end(), element); m != std::sregex_iterator(); ++m) {
+    out.push_back({(*m)[2], std::stod((*m)[1])});
+  }
+  return out;
+}
+
 // The six texts as written, in the block's order: name, title, units, notes, revision, analysis.
 std::vector<Written> title_block(double width, const TitleBlockTexts& texts) {
   SvgWriter writer;
@@ -24,13 +41,7 @@ std::vector<Written> title_block(double width, const TitleBlockTexts& texts) {
   transform.width = width;
   transform.height = 600;
   write_title_block(writer, transform, palette_for(Theme::Color), texts);
-  std::vector<Written> out;
-  const std::regex element(R"re(<text [^>]*font-size="([^"]*)"[^>]*>([^<]*)</text>)re");
-  for (auto m = std::sregex_iterator(writer.content.begin(), writer.content.end(), element);
-       m != std::sregex_iterator(); ++m) {
-    out.push_back({(*m)[2], std::stod((*m)[1])});
-  }
-  return out;
+  return written_texts(writer.content);
 }
 
 const TitleBlockTexts kBuckling{"Steel portal frame",
@@ -62,7 +73,7 @@ bool cut_between_numbers(const std::string& cut, const std::string& given) {
   return end == kept.size() || word.find_first_of("0123456789") == std::string::npos;
 }
 
-TEST(TitleBlock, RowsKeepTheSizesTheyAlwaysHadWhereTheseAreReadable) {
+TEST(TitleBlock, RowsKeepTheirGivenOrSharedSizesWhereTheseAreReadable) {
   struct Case {
     const char* what;
     double width;
@@ -130,6 +141,89 @@ TEST(TitleBlock, BelowTheSmallestSizeNoNumberIsCutAndTheAnalysisKeepsItsNumbers)
         EXPECT_EQ(written[1].text, "…") << width << " px";
       }
       EXPECT_EQ(written[4].text, "Model revision 27") << width << " px";
+    }
+  }
+}
+
+// The example's combination 2 drawn second-order, its analysis line naming the analysis only.
+TitleBlockTexts combination_two() {
+  TitleBlockTexts texts = kSecondOrder;
+  texts.title = "Load combination 2 ULS wind";
+  texts.analysis_line = "Second-order (P-Δ/P-δ), 3 iterations, 4 parts per member";
+  texts.analysis_kept = 0;
+  return texts;
+}
+
+TEST(TitleBlock, BelowTheSmallestSizeTheTitleKeepsItsIdAndTheBucklingFactorStaysWhole) {
+  struct Case {
+    const char* what;
+    double width;
+    TitleBlockTexts texts;
+    std::string title;
+    std::string analysis;
+  };
+  const std::vector<Case> cases = {
+      {"240 px: the id takes the room of the iteration count", 240, combination_two(), "Load combination 2…",
+       "Second-order (P…"},
+      {"300 px", 300, combination_two(), "Load combination 2…", "Second-order (P-Δ/P-δ), 3 iteration…"},
+      {"333 px: the clause gives way to the id", 333, combination_two(), "Load combination 2…",
+       "Second-order (P-Δ/P-δ), 3 iterations, 4 parts p…"},
+      {"360 px", 360, combination_two(), "Load combination 2…",
+       "Second-order (P-Δ/P-δ), 3 iterations, 4 parts per mem…"},
+      {"buckling, 240 px: no room for the id beside the factor", 240, kBuckling, "L…",
+       "Elastic buckling mode 1, α_cr = 415.7"},
+      {"buckling, 276 px: the id beside the factor", 276, kBuckling, "Load case 1…",
+       "Elastic buckling mode 1, α_cr = 415.7"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Written> written = title_block(c.width, c.texts);
+    ASSERT_EQ(written.size(), 6u);
+    EXPECT_EQ(written[1].text, c.title) << c.what;
+    EXPECT_EQ(written[5].text, c.analysis) << c.what;
+    EXPECT_EQ(written[1].size, 6.0) << c.what;
+    EXPECT_EQ(written[5].size, 6.0) << c.what;
+  }
+}
+
+// The title and analysis texts of the drawing's title block.
+std::pair<Written, Written> title_row(const std::string& svg) {
+  const std::vector<Written> written = written_texts(testing::group_text(svg, "title-block"));
+  if (written.size() != 6) return {};
+  return {written[1], written[5]};
+}
+
+TEST(TitleBlock, TheDrawnCaseOrCombinationKeepsItsIdAtEveryWidth) {
+  core::Model model = testing::portal_frame();
+  model.load_combinations[2] = core::LoadCombination{2, "ULS wind", "", {{1, 1.35}}, 0.0};
+  const auto second_order = analysis::analyze_static(model, {}, {2}, core::AnalysisOrder::SecondOrder);
+  ASSERT_TRUE(second_order.has_value());
+  const analysis::CaseResult& combination = second_order->combination_results.at(2);
+  ASSERT_TRUE(combination.second_order.has_value());
+  const analysis::CaseResult first_order = testing::static_result(model);
+  const core::Model column = testing::compressed_column();
+  const auto buckling = analysis::analyze_buckling(column, analysis::ResultSourceKind::LoadCase, 1, 1);
+  ASSERT_TRUE(buckling.has_value());
+  ASSERT_FALSE(buckling->modes.empty());
+  for (double width = 240; width <= 420; width += 1) {
+    DrawingOptions options;
+    options.project_name = "Steel portal frame";
+    options.width = width;
+    options.height = 300;
+    options.force_diagram = InternalForce::M;
+    options.title = "Load combination 2 ULS wind";
+    const auto [title, analysis] = title_row(draw_model_svg(model, &combination, {}, options));
+    EXPECT_TRUE(title.text.starts_with("Load combination 2")) << width << " px: " << title.text;
+    EXPECT_TRUE(analysis.text.starts_with("Second-order")) << width << " px: " << analysis.text;
+    options.title = "Load case 1 Dead";
+    const auto [case_title, case_analysis] = title_row(draw_model_svg(model, &first_order, {}, options));
+    EXPECT_TRUE(case_title.text.starts_with("Load case 1")) << width << " px: " << case_title.text;
+    // Beside a buckling factor, which stays whole, the id stands wherever the two fit the row at 6 px.
+    const auto [mode_title, factor] = title_row(draw_buckling_mode_svg(column, *buckling, 0, {}, options));
+    EXPECT_TRUE(factor.text.starts_with("Elastic buckling mode 1, α_cr = ") && !factor.text.ends_with("…"))
+        << width << " px: " << factor.text;
+    const bool id_fits = text_width("Load case 1…", 6.0) + 10.0 + text_width(factor.text, 6.0) <= width - 100.0;
+    if (id_fits) {
+      EXPECT_TRUE(mode_title.text.starts_with("Load case 1")) << width << " px: " << mode_title.text;
     }
   }
 }
