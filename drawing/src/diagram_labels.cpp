@@ -52,7 +52,7 @@ TextBox label_box(Point at, std::string_view text) {
 // The labels contest their places by magnitude, not by member order: the
 // governing value of a diagram must not lose its label to a smaller one drawn
 // earlier. Equal magnitudes keep the member order. A label whose place is free
-// keeps it exactly, so a drawing without contested places is what it always was;
+// keeps it exactly, so a drawing without contested places is drawn as proposed;
 // a place off the page counts as taken, since a cut-off number reads as another.
 // A beaten label whose text is already shown there (placed over its place, or
 // proposed for the same place, as both members at a joint propose its moment) is
@@ -83,7 +83,7 @@ std::vector<std::optional<DiagramLabelPlace>> place_diagram_labels(const std::ve
     const TextBox box = label_box(label.at, label.text);
     std::optional<DiagramLabelPlace> place;
     if (!taken.overlaps(box) && on_page(label.at, label.text, page_width, page_height, texts.widths())) {
-      // A free place in the title block is held as it always was, so that every other label keeps the
+      // A free place in the title block is held in the contest, so that every other label keeps the
       // place it had; the label itself then moves out of the block as any text does.
       place = DiagramLabelPlace{label.at, !clear_of_title_block(label.at, label.text)};
     } else {

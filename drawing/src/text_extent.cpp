@@ -167,7 +167,8 @@ double set_width(std::string_view text, double font_size) {
   return advance_em(text, 1.0) * font_size;
 }
 
-// The allowance multiplies the em before the size, as the drawings' sizes have always been computed.
+// The allowance multiplies the em before the size: the order of the operations fixes the last bit of
+// every size fitted from this width, and so the sizes that stored drawings hold.
 double text_width(std::string_view text, double font_size) {
   return kViewerAllowance * advance_em(text, 1.0) * font_size;
 }

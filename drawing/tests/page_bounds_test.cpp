@@ -269,7 +269,7 @@ core::Model cantilever(std::string label) {
 }
 
 // Each value that a drawing shows lies on the page, outside the title block, and the texts that had to
-// move to get there cover no other text (texts left in their own places may touch, as they always did).
+// move to get there cover no other text (texts left in their own places may touch).
 TEST(PageBounds, MovedTextsLieOnThePageAndOnNoOtherText) {
   struct Case {
     const char* what;
@@ -564,7 +564,7 @@ TEST(PageBounds, ALongProjectNameShrinksWithTheRevisionThenIsCutBesideIt) {
       EXPECT_TRUE(name.text.ends_with("…")) << name.text;
       EXPECT_GT(name.text.size(), 200u) << name.text;
     } else {
-      // Where both stay readable they shrink together, as they always did: by one factor.
+      // Where both stay readable they shrink together, by one factor.
       EXPECT_EQ(name.text, options.project_name);
       EXPECT_LT(revision.size, 10.0);
       EXPECT_NEAR(name.size / 15.0, revision.size / 10.0, 0.01 / 10.0) << c.characters;
