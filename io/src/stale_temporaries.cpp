@@ -30,10 +30,16 @@ void remove_if_unlocked(const std::string& path, FileSystem& files) {
   if (!handle) return;
   // The name may have come to name another file since it was looked at.
   auto opened = files.handle_status(*handle);
-  const bool same_file =
-      opened && opened->kind == FileKind::Regular && opened->device == shown->device && opened->inode == shown->inode;
-  // The lock is held until the handle closes, after the removal.
-  if (same_file && files.try_lock(*handle, FileLock::Read)) (void)files.remove(path);
+  const auto names_opened = [&](const core::Expected<FileStatus, IoError>& status) {
+    return status && opened && status->kind == FileKind::Regular && opened->kind == FileKind::Regular &&
+           opened->device == status->device && opened->inode == status->inode;
+  };
+  // The lock is held until the handle closes, after the removal. Once it is granted the name is looked
+  // up again: the lock's own writer may have renamed the file away meanwhile, and a writer of the same
+  // pid in another pid namespace made a new file under the name, which must stay.
+  if (names_opened(shown) && files.try_lock(*handle, FileLock::Read) && names_opened(files.status(path, false))) {
+    (void)files.remove(path);
+  }
   files.close(*handle);
 }
 

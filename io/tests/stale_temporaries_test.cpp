@@ -33,10 +33,12 @@ class ProbedFiles final : public corvalith::io_testing::ForwardingFileSystem {
   int probe_error = 0;            ///< errno for opening a file to probe it
   int read_lock_error = 0;        ///< errno for every lock for reading
   bool name_moved = false;        ///< each probe finds another file than the name showed
+  bool name_taken_when_locked = false;  ///< once the lock is granted, the file is renamed away and a new one named so
   std::vector<std::string> probed;
 
   core::Expected<int, IoError> open_to_probe(const std::string& path) override {
     probed.push_back(fs::path(path).filename().string());
+    probed_path = path;
     if (probe_error != 0) return core::unexpected(io_error_from_errno(probe_error));
     return os().open_to_probe(path);
   }
@@ -47,11 +49,19 @@ class ProbedFiles final : public corvalith::io_testing::ForwardingFileSystem {
   }
   core::Expected<void, IoError> try_lock(int handle, FileLock lock) override {
     if (lock == FileLock::Read && read_lock_error != 0) return core::unexpected(io_error_from_errno(read_lock_error));
-    return os().try_lock(handle, lock);
+    auto locked = os().try_lock(handle, lock);
+    if (locked && name_taken_when_locked) {
+      fs::rename(probed_path, probed_path + ".renamed");
+      corvalith::testing::write_file(probed_path, "new");
+    }
+    return locked;
   }
   std::uint64_t process_id() override { return kOwnId; }
   std::uint64_t process_id_limit() override { return kIdLimit; }
   bool process_ended(std::uint64_t pid) override { return ended.contains(pid); }
+
+ private:
+  std::string probed_path;
 };
 
 // A lock for writing on the file, as a running writer holds one, until the handle is closed.
@@ -93,6 +103,8 @@ TEST(StaleTemporaries, OnlyAnUnlockedTemporaryOfAnEndedWriterIsRemoved) {
        true, false},
       {"a file that cannot be opened", 77, [](ProbedFiles& f) { f.probe_error = EACCES; }, false, true, false},
       {"a name that came to name another file", 77, [](ProbedFiles& f) { f.name_moved = true; }, false, true, false},
+      {"a name that a new writer took while the lock was asked for", 77,
+       [](ProbedFiles& f) { f.name_taken_when_locked = true; }, false, true, false},
   };
   for (const Case& c : cases) {
     const fs::path dir = corvalith::testing::make_test_directory("corvalith-io-stale-");
