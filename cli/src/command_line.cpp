@@ -291,8 +291,8 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
       fmt::format("Serve the tools {} to AI agents (Claude Code, Codex, ...) over the Model Context Protocol",
                   tool_list()),
       "Reads JSON-RPC messages from stdin and writes replies to stdout, one per line, until stdin closes. Setup is "
-      "in `docs/mcp.md`. Exit status: 0 = stdin closed, 2 = stdin or stdout failed, a line was not valid UTF-8, or "
-      "memory ran out.");
+      "in `docs/mcp.md`. Exit status: 0 = stdin closed, 2 = a usage error (nothing is served), stdin or stdout "
+      "failed, a line was not valid UTF-8, or memory ran out.");
 
   if (argc <= 1) {
     std::cerr << app.help();
