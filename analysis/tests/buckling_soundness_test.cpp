@@ -1,8 +1,8 @@
 // Small generated frames (four nodes; frame, truss and released members; an inclined
-// support, some with springs; a load combination) on which the buckling search once
-// missed the lowest mode, returned none, or returned factors out of order: every count
-// of modes must now give the same lowest factor, ascending positive factors, and as many
-// factors below a shift just above the highest as a Sturm sequence count finds.
+// support, some with springs; a load combination) on which a buckling search can miss the
+// lowest mode, return none, or return factors out of order: every count of modes must give
+// the same lowest factor, ascending positive factors, and as many factors below a shift just
+// above the highest as a Sturm sequence count finds.
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ void add_combination(core::Model& model, std::vector<core::CombinationFactor> fa
   testing::add_combination(model, 1, std::move(factors));
 }
 
-// Asked for six modes, the search stopped on converged pairs above the lowest one.
+// Asked for six modes, a search can stop on converged pairs above the lowest one.
 core::Model missed_lowest_mode() {
   core::Model model = empty_model();
   add_material(model, 708040474.59983277);
@@ -99,7 +99,7 @@ core::Model missed_lowest_mode() {
   return model;
 }
 
-// Asked for six modes, the search reported success without any mode.
+// Asked for six modes, a search can report success without any mode.
 core::Model no_mode_for_six() {
   core::Model model = empty_model();
   add_material(model, 65670031.533594199);
@@ -125,7 +125,7 @@ core::Model no_mode_for_six() {
   return model;
 }
 
-// Asked for six modes, the factors came out of order with an unconverged pair.
+// Asked for six modes, a search can give the factors out of order with an unconverged pair.
 core::Model modes_out_of_order() {
   core::Model model = empty_model();
   add_material(model, 3832984950.9488778);
@@ -151,7 +151,7 @@ core::Model modes_out_of_order() {
   return model;
 }
 
-// Asked for one or three modes, the search reported success without any mode.
+// Asked for one or three modes, a search can report success without any mode.
 core::Model no_mode_for_one() {
   core::Model model = empty_model();
   add_material(model, 217438736.47846183);
@@ -193,7 +193,7 @@ const Fixture kFixtures[] = {
 
 // The critical factors and residuals of combination 1 about its reference state with every axial
 // force taken as computed, rounding or not (a force scale of 0 leaves none at the rounding level):
-// the pencil the searches once failed on.
+// the pencil in which these frames set their traps.
 std::vector<std::pair<double, double>> pencil_modes(const core::Model& model, std::size_t modes) {
   std::vector<std::pair<double, double>> found;
   for (const fem::BucklingEigenpair& pair : analysis_testing::rounding_kept_eigenpairs(model, 1, modes))

@@ -17,6 +17,7 @@
 #include "corvalith/core/version.hpp"
 #include "corvalith/documents/choices.hpp"
 #include "corvalith/drawing/page_size.hpp"
+#include "corvalith/mcp/tool_names.hpp"
 #include "standard_streams.hpp"
 
 namespace corvalith::cli {
@@ -37,6 +38,17 @@ std::string name_list(const std::array<std::string_view, N>& names) {
   for (std::size_t i = 0; i < N; ++i) {
     if (i > 0) out += ", ";
     out += names[i];
+  }
+  return out;
+}
+
+// The server's tools as the help of `mcp` lists them: each quoted as an agent calls it, in catalogue order.
+std::string tool_list() {
+  const std::vector<std::string_view> names = mcp::tool_names();
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += i + 1 == names.size() ? " and " : ", ";
+    out += fmt::format("`{}`", names[i]);
   }
   return out;
 }
@@ -148,7 +160,7 @@ struct Values {
   bool no_figures = false;
 };
 
-CLI::App* add_subcommand(CLI::App& app, const char* name, const char* about, const char* long_rest) {
+CLI::App* add_subcommand(CLI::App& app, const char* name, const std::string& about, const char* long_rest) {
   CLI::App* sub = app.add_subcommand(name, about);
   sub->set_help_flag("--help", "Print help");
   if (long_rest != nullptr) sub->footer(long_rest);
@@ -276,12 +288,11 @@ ParseOutcome parse_command_line(int argc, const char* const* argv) {
 
   CLI::App* mcp = add_subcommand(
       app, "mcp",
-      "Serve the tools `validate_project`, `inspect_model`, `list_catalog`, `analyze`, `buckling`, `query_member`, "
-      "`export_svg`, `export_docx`, `render_preview` and `edit_model` to AI agents (Claude Code, Codex, ...) over the "
-      "Model Context Protocol",
+      fmt::format("Serve the tools {} to AI agents (Claude Code, Codex, ...) over the Model Context Protocol",
+                  tool_list()),
       "Reads JSON-RPC messages from stdin and writes replies to stdout, one per line, until stdin closes. Setup is "
-      "in `docs/mcp.md`. Exit status: 0 = stdin closed, 2 = stdin or stdout failed, a line was not valid UTF-8, or "
-      "memory ran out.");
+      "in `docs/mcp.md`. Exit status: 0 = stdin closed, 2 = a usage error (nothing is served), stdin or stdout "
+      "failed, a line was not valid UTF-8, or memory ran out.");
 
   if (argc <= 1) {
     std::cerr << app.help();

@@ -43,6 +43,8 @@ TEST_F(EndToEnd, UsageErrorsExitTwoOnStandardError) {
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"info", "extra"},
+      {"mcp", "extra"},
+      {"mcp", "--bogus"},
       {"frobnicate"},
       {"validate"},
       {"analyze", "frame.json", "--bogus"},

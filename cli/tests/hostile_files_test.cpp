@@ -331,7 +331,7 @@ TEST_F(HostileFiles, AWriteRemovesOnlyTheTemporariesOfItsTargetThatEndedRunsLeft
 
 TEST_F(HostileFiles, ARefusedTargetRemovesNoTemporary) {
   // A target that is a directory, or names no file, cannot be replaced; the temporaries that
-  // ended runs left beside whatever it names stay, and the refusal is as it always was.
+  // ended runs left beside whatever it names stay, and the refusal is the plain write error.
   struct Case {
     std::string target;
     std::string error;

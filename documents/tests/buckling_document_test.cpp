@@ -115,11 +115,12 @@ TEST(RunBuckling, PinnedColumnMatchesTheEulerLoad) {
   EXPECT_NEAR(modes[0]["load_factor"].get<double>() / kEulerFactor, 1.0, 1e-4);
 }
 
-// Stiffnesses ten orders apart (a soft spring beside a stocky section): the whole-space search
-// once reported 5.61e6 for 12 modes, a pair whose residual had drowned in rounding. The
-// reference is a 60-digit dense solve of the same pencil.
-// A whole-space search whose basis rounding broke (its one positive value had a negative
-// quotient) once answered "success" with no mode for one mode asked; the lowest is 5.87e6.
+// Stiffnesses ten orders apart (a soft spring beside a stocky section): asked for 12 modes, a
+// whole-space search can meet a pair at 5.61e6 whose residual drowns in rounding, which must not
+// vouch for it. The reference is a 60-digit dense solve of the same pencil.
+// A pencil whose rounding breaks a whole-space search's basis (its one positive value gets a
+// negative quotient): asked for one mode, the answer must not be "success" with no mode; the
+// lowest is 5.87e6.
 struct RoundedPencil {
   const char* file;
   double lowest;  // from a 60-digit dense solve of the same pencil
@@ -129,7 +130,7 @@ constexpr RoundedPencil kRoundedPencils[] = {{"rounding_residual.json", 4878636.
                                              {"broken_basis.json", 5868081.52631}};
 
 // The critical factors of combination 1 about its reference state with every axial force taken
-// as computed, rounding or not: the pencil the searches once failed on.
+// as computed, rounding or not: the pencil in which these files set their traps.
 std::vector<double> pencil_factors(const std::string& path, std::size_t modes) {
   auto project = io::load_project(path);
   if (!project) return {};
@@ -196,7 +197,8 @@ TEST(RunBuckling, CompressionBelowThePrecisionOfTheLoadsGivesNoModeForAnyCount) 
 
 // Load case 1 of that project only settles a support of a structure that is statically
 // determinate for it: its axial forces of 1e-8 N are the rounding of forces of 3e7 N, whatever
-// the subdivision, and yield no mode (they once gave factors of 1e9 to 1e16, or a singular K_e).
+// the subdivision, and yield no mode (taken as compression they would give factors of 1e9 to 1e16,
+// or a singular K_e).
 TEST(RunBuckling, ASettlementOfADeterminateStructureGivesNoModeForAnySubdivision) {
   auto project = io::load_project(kData + "tension_beside_brace.json");
   ASSERT_TRUE(project.has_value());
@@ -216,7 +218,7 @@ TEST(RunBuckling, ASettlementOfADeterminateStructureGivesNoModeForAnySubdivision
 }
 
 // The note adds what the count proves of a short list and which factors the conditioning leaves
-// uncertain, with their figures; a full, well-resolved list keeps the note as it always was.
+// uncertain, with their figures; a full, well-resolved list has the base note alone.
 TEST(BucklingResultDocument, NoteStatesTheBoundAndTheUncertainFactors) {
   core::Model model;
   model.load_cases.emplace(1, testing::load_case(1, "dead"));

@@ -106,7 +106,8 @@ void expect_pick(const nlohmann::json& governing, const FullPick& pick, const ch
 
 TEST(CaseSummaryJson, PicksAmongManyCloseMembersEqualAFullSearch) {
   // Beams whose moments and deflections differ by parts in a billion or not at all, in
-  // shuffled order: sparing the search of a member must never change the pick or its tie.
+  // shuffled order: sparing the search of a member must never change the pick or its tie. The seed
+  // is fixed: the generator only spreads this fixture, the same 300 beams in every run.
   std::mt19937_64 random(5);
   std::uniform_int_distribution<int> steps(0, 40);
   CaseResult result;

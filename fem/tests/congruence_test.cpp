@@ -9,11 +9,15 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "corvalith/testing/seed.hpp"
 
 namespace corvalith::fem {
 namespace {
@@ -51,7 +55,11 @@ TEST(RotationCongruence, SameBitsAsTheFullSums) {
                                 {-0.8, 0.6},
                                 {std::cos(a), std::sin(a)},
                                 {std::cos(std::numbers::pi / 4), -std::sin(std::numbers::pi / 4)}};
-  std::mt19937 random(7);
+  const std::uint32_t seed = corvalith::testing::test_seed();
+  const std::string replay = corvalith::testing::seed_note(seed);
+  std::printf("matrices drawn from %s\n", replay.c_str());
+  SCOPED_TRACE(replay);
+  std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
   for (const bool frame : {true, false}) {
     for (const Turn& turn : turns) {
@@ -77,7 +85,11 @@ TEST(RotationCongruence, SameBitsAsTheFullSums) {
 TEST(RotationTimes, SameBitsAsTheSumsOverTheColumns) {
   const double tiny = std::numeric_limits<double>::denorm_min();
   const std::vector<double> entries{0.0, -0.0, tiny, -tiny, 1.5, -1.5, 2.75e5, -3.0e-7};
-  std::mt19937 random(11);
+  const std::uint32_t seed = corvalith::testing::test_seed();
+  const std::string replay = corvalith::testing::seed_note(seed);
+  std::printf("vectors drawn from %s\n", replay.c_str());
+  SCOPED_TRACE(replay);
+  std::mt19937 random(seed);
   std::uniform_int_distribution<std::size_t> pick(0, entries.size() - 1);
   for (const bool frame : {true, false}) {
     for (const auto& [c, s] :

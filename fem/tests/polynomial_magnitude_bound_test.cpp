@@ -46,6 +46,7 @@ PiecewisePolynomial random_function(std::mt19937_64& random) {
 }
 
 TEST(PolynomialMagnitudeBound, NeverBelowWhatTheSearchFinds) {
+  // One fixed sample of functions, the same in every run: the count asserted below is a count over it.
   std::mt19937_64 random(20261216);
   int shown = 0;
   for (int trial = 0; trial < 20000; ++trial) {

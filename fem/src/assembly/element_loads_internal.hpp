@@ -14,6 +14,7 @@
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/inline_vector.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
+#include "elements/frame_element_internal.hpp"
 
 namespace corvalith::fem {
 

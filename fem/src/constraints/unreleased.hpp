@@ -20,6 +20,7 @@
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/inline_vector.hpp"
 #include "corvalith/fem/sparse_matrix.hpp"
+#include "elements/frame_element_internal.hpp"
 
 namespace corvalith::fem {
 

@@ -19,6 +19,10 @@
 
 namespace corvalith::fem {
 
+/// An element's 6×6 matrices and 6-vectors, in the local DOF order of frame_element.hpp.
+using Matrix6 = Eigen::Matrix<double, 6, 6>;
+using Vector6 = Eigen::Matrix<double, 6, 1>;
+
 /// The member id of a record.
 core::Id record_member(const ElementRecord& record);
 

@@ -16,6 +16,7 @@
 #include "corvalith/fem/fem_error.hpp"
 #include "corvalith/fem/frame_element.hpp"
 #include "corvalith/fem/member_load_functions.hpp"
+#include "elements/frame_element_internal.hpp"
 
 namespace corvalith::fem {
 

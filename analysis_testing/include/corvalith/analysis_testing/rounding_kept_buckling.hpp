@@ -1,5 +1,6 @@
 // The buckling pencil of a load combination with every axial force of its reference state kept,
-// rounding or not: the pencil on which the searches once failed.
+// rounding or not, where the analysis counts forces at the rounding level as zero: through it the
+// tests hold the eigen searches to the ill-conditioned pencils such forces make.
 #pragma once
 
 #include <cstddef>

@@ -13,8 +13,6 @@
 #include <variant>
 #include <vector>
 
-#include <Eigen/Core>
-
 #include "corvalith/core/expected.hpp"
 #include "corvalith/core/model.hpp"
 #include "corvalith/fem/dof.hpp"
@@ -23,8 +21,6 @@
 
 namespace corvalith::fem {
 
-using Matrix6 = Eigen::Matrix<double, 6, 6>;
-using Vector6 = Eigen::Matrix<double, 6, 1>;
 /// A beam element; a plain value that the operations below take and return.
 struct FrameElement {
   double length = 0.0;  ///< m, above 1e-9
