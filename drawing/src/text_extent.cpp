@@ -88,6 +88,9 @@ CodePoints code_points_of(std::string_view text) {
 struct Span {
   std::size_t begin = 0;
   std::size_t end = 0;
+  /// Where the unit word follows the number after blanks: the end of the first of those blanks, a place
+  /// where a cut may end with the blank kept, so that the number reads whole; else 0.
+  std::size_t number_and_blank = 0;
 };
 
 // The numbers of the text in order: a run of decimal digits of any script with the sign just before it,
@@ -121,38 +124,60 @@ std::vector<Span> number_spans(std::string_view text) {
     while (word < n && white(word)) ++word;
     std::size_t word_end = word;
     while (word_end < n && !white(word_end)) ++word_end;
-    if (unit_word(text.substr(cps.begins[word], cps.begins[word_end] - cps.begins[word]))) end = word_end;
-    spans.push_back({cps.begins[first], cps.begins[end]});
+    std::size_t number_and_blank = 0;
+    if (unit_word(text.substr(cps.begins[word], cps.begins[word_end] - cps.begins[word]))) {
+      if (word > end) number_and_blank = cps.begins[end + 1];
+      end = word_end;
+    }
+    spans.push_back({cps.begins[first], cps.begins[end], number_and_blank});
     i = end;
   }
   return spans;
 }
 
-// The lengths of the starts of the text that a cut may keep, ascending, from 0: after each whole
-// character (grapheme cluster) that does not lie inside a number or between a number and its unit.
-std::vector<std::size_t> cut_points(std::string_view text) {
+// A place where a cut may end: the length of the start it keeps, and whether the blank at its end stays
+// before the "…".
+struct CutPoint {
+  std::size_t length = 0;
+  bool keeps_blank = false;
+};
+
+// The places where a cut may end, ascending, from 0: after each whole character (grapheme cluster) that
+// does not lie inside a number or between a number and its unit; and after a number and the blank
+// before its unit, the blank kept. A number that cannot keep its unit so keeps its digits, and the
+// blank before the "…" shows that none is missing: "drawn 0.96 …" cannot be read as a longer number.
+std::vector<CutPoint> cut_points(std::string_view text) {
   const std::vector<Span> spans = number_spans(text);
-  std::vector<std::size_t> points{0};
+  std::vector<CutPoint> points{{0}};
   auto span = spans.begin();
   for (const std::size_t end : core::grapheme_ends(text)) {
     if (end >= text.size()) break;
     while (span != spans.end() && span->end <= end) ++span;
-    if (span == spans.end() || span->begin >= end) points.push_back(end);
+    if (span == spans.end() || span->begin >= end) {
+      points.push_back({end});
+    } else if (end == span->number_and_blank) {
+      points.push_back({end, true});
+    }
   }
   return points;
+}
+
+std::string cut_at(std::string_view text, const CutPoint& point) {
+  if (point.keeps_blank) return std::string(text.substr(0, point.length)) + std::string(kEllipsis);
+  return cut_after(text, point.length);
 }
 
 // The index of the longest start among points[first] and those after it that fits the room with "…"
 // after it, or `first` where none does. The search halves the list, so a long text takes a few
 // shapings only; should kerning make a longer start narrower than a shorter one, the start found
 // still fits.
-std::size_t longest_fitting(std::string_view text, const std::vector<std::size_t>& points, std::size_t first,
+std::size_t longest_fitting(std::string_view text, const std::vector<CutPoint>& points, std::size_t first,
                             double font_size, double room, TextMeasure measure) {
   std::size_t fits = first;
   std::size_t beyond = points.size();
   while (beyond - fits > 1) {
     const std::size_t middle = fits + (beyond - fits) / 2;
-    if (measure(cut_after(text, points[middle]), font_size) <= room) {
+    if (measure(cut_at(text, points[middle]), font_size) <= room) {
       fits = middle;
     } else {
       beyond = middle;
@@ -221,17 +246,20 @@ double text_width_bound(std::string_view text, double font_size) {
 }
 
 std::string cut_text(std::string_view text, double font_size, double room, TextMeasure measure) {
-  const std::vector<std::size_t> points = cut_points(text);
-  return cut_after(text, points[longest_fitting(text, points, 0, font_size, room, measure)]);
+  const std::vector<CutPoint> points = cut_points(text);
+  return cut_at(text, points[longest_fitting(text, points, 0, font_size, room, measure)]);
 }
 
 std::optional<std::string> cut_text_keeping(std::string_view text, std::size_t kept, double font_size, double room,
                                             TextMeasure measure) {
   if (!(measure(text, font_size) > room)) return std::string(text);
-  const std::vector<std::size_t> points = cut_points(text);
-  const auto first = static_cast<std::size_t>(std::lower_bound(points.begin(), points.end(), kept) - points.begin());
-  if (first == points.size() || measure(cut_after(text, points[first]), font_size) > room) return std::nullopt;
-  return cut_after(text, points[longest_fitting(text, points, first, font_size, room, measure)]);
+  const std::vector<CutPoint> points = cut_points(text);
+  const auto first = static_cast<std::size_t>(
+      std::lower_bound(points.begin(), points.end(), kept,
+                       [](const CutPoint& point, std::size_t length) { return point.length < length; }) -
+      points.begin());
+  if (first == points.size() || measure(cut_at(text, points[first]), font_size) > room) return std::nullopt;
+  return cut_at(text, points[longest_fitting(text, points, first, font_size, room, measure)]);
 }
 
 std::string cut_after(std::string_view text, std::size_t length) {
