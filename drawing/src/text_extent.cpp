@@ -88,8 +88,9 @@ CodePoints code_points_of(std::string_view text) {
 struct Span {
   std::size_t begin = 0;
   std::size_t end = 0;
-  /// Where the unit word follows the number after blanks: the end of the first of those blanks, a place
-  /// where a cut may end with the blank kept, so that the number reads whole; else 0.
+  /// Where the unit word follows the number after blanks: the number's end, and the end of the first of
+  /// those blanks, where a cut may end with the blank kept, so that the number reads whole; else 0.
+  std::size_t number = 0;
   std::size_t number_and_blank = 0;
 };
 
@@ -124,12 +125,16 @@ std::vector<Span> number_spans(std::string_view text) {
     while (word < n && white(word)) ++word;
     std::size_t word_end = word;
     while (word_end < n && !white(word_end)) ++word_end;
+    std::size_t number = 0;
     std::size_t number_and_blank = 0;
     if (unit_word(text.substr(cps.begins[word], cps.begins[word_end] - cps.begins[word]))) {
-      if (word > end) number_and_blank = cps.begins[end + 1];
+      if (word > end) {
+        number = cps.begins[end];
+        number_and_blank = cps.begins[end + 1];
+      }
       end = word_end;
     }
-    spans.push_back({cps.begins[first], cps.begins[end], number_and_blank});
+    spans.push_back({cps.begins[first], cps.begins[end], number, number_and_blank});
     i = end;
   }
   return spans;
@@ -143,9 +148,10 @@ struct CutPoint {
 };
 
 // The places where a cut may end, ascending, from 0: after each whole character (grapheme cluster) that
-// does not lie inside a number or between a number and its unit; and after a number and the blank
-// before its unit, the blank kept. A number that cannot keep its unit so keeps its digits, and the
-// blank before the "…" shows that none is missing: "drawn 0.96 …" cannot be read as a longer number.
+// does not lie inside a number or between a number and its unit; and after a number whose unit follows
+// a blank, with that blank kept or, where even the blank leaves no room, without it. A number that
+// cannot keep its unit so keeps its digits, and where there is room the blank before the "…" shows
+// that none is missing: "drawn 0.96 …" cannot be read as a longer number, "drawn 0.96…" might.
 std::vector<CutPoint> cut_points(std::string_view text) {
   const std::vector<Span> spans = number_spans(text);
   std::vector<CutPoint> points{{0}};
@@ -154,6 +160,8 @@ std::vector<CutPoint> cut_points(std::string_view text) {
     if (end >= text.size()) break;
     while (span != spans.end() && span->end <= end) ++span;
     if (span == spans.end() || span->begin >= end) {
+      points.push_back({end});
+    } else if (end == span->number) {
       points.push_back({end});
     } else if (end == span->number_and_blank) {
       points.push_back({end, true});

@@ -105,7 +105,8 @@ FittedText fitted_text(std::string_view text, double font_size, double room, Tex
 /// script, the sign just before them, the separators and the exponent between them) nor between a number
 /// and the unit word right after it, so that no value is shown with digits missing or a unit cut short.
 /// Where the unit does not fit, the number and the blank after it may stay ("drawn 0.96 …"): that blank
-/// shows the number whole, which "0.96…" would not. Any other blanks before the cut go.
+/// shows the number whole, which "0.96…" would not; where even the blank does not fit, the number alone.
+/// Any other blanks before the cut go.
 std::string cut_text(std::string_view text, double font_size, double room, TextMeasure measure = text_width);
 
 /// The text whole when it fits the room, else as cut_text cuts it but keeping at least its first `kept`
