@@ -154,15 +154,24 @@ std::vector<TextBox> written_boxes(const std::string& svg) {
 
 TEST(PageTexts, ValuesProposedAtOnePlaceOffThePageNeverStack) {
   // The values of five loads that meet at a node near the page's left edge, all proposed at one place
-  // past it: each takes its own free place, beside the others and near the node.
-  const TextProposal value{
-      .at = {-20, 100}, .fill = "#000000", .anchor = TextAnchor::End, .text = "15.00 kN", .font_size = 11.0};
-  const std::string svg = placed(page(240, 200), false, {value, value, value, value, value});
+  // past it. A long text runs across the whole row where they reach the page, and a column of texts
+  // fills their column from top to bottom: no way up, down, left or right is free anywhere on the
+  // page, but beside the column, above and below the row, is. Each value takes a place of its own,
+  // near the others.
+  const auto at = [](double x, double y, std::string_view t, TextAnchor anchor = TextAnchor::Start) {
+    return TextProposal{.at = {x, y}, .fill = "#000000", .anchor = anchor, .text = t, .font_size = 11.0};
+  };
+  const TextProposal value = at(-20, 100, "15.00 kN", TextAnchor::End);
+  std::vector<TextProposal> proposals{at(0, 100, "Long text across the whole row of the page")};
+  for (int row = -8; row <= 8; ++row) {
+    if (row != 0) proposals.push_back(at(0, 100 + 11.6 * row, "WWW"));
+  }
+  for (int i = 0; i < 5; ++i) proposals.push_back(value);
+  const std::string svg = placed(page(240, 200), false, proposals);
   const std::vector<TextBox> boxes = written_boxes(svg);
-  ASSERT_EQ(boxes.size(), 5u) << svg;
-  for (std::size_t i = 0; i < boxes.size(); ++i) {
-    EXPECT_GE(boxes[i].left, 0.0) << svg;
-    EXPECT_LE(std::fabs(boxes[i].top - boxes[0].top), 2.0 * kMoveReach) << svg;
+  ASSERT_EQ(boxes.size(), proposals.size()) << svg;
+  for (std::size_t i = boxes.size() - 5; i < boxes.size(); ++i) {
+    EXPECT_LE(std::fabs(boxes[i].top - (100 - 0.8 * 11.0)), kMoveReach) << svg;
     for (std::size_t j = 0; j < i; ++j) EXPECT_FALSE(boxes[i].overlaps(boxes[j])) << i << " on " << j << "\n" << svg;
   }
 }
