@@ -393,17 +393,22 @@ std::vector<std::string> in_new_pid_namespace(std::uint64_t id, const std::vecto
   return line;
 }
 
+// Why a writer cannot be run in a new user and pid namespace under an id of the test's choice here,
+// or nothing where it can.
+std::optional<std::string> no_pid_namespace(const fs::path& dir) {
+  if (!fs::exists(kUnshare)) return std::string(kUnshare) + " is not installed";
+  const auto probe = corvalith::testing::run_program(in_new_pid_namespace(1000, {"/bin/true"}), dir.string());
+  if (probe.status != 0) return "no user and pid namespace whose ids can be chosen can be made here: " + probe.err;
+  return std::nullopt;
+}
+
 TEST_F(HostileFiles, AWriterInAnotherPidNamespaceKeepsItsTemporaryWhileAnotherWriteCleansUp) {
   // A writer in a container or another pid namespace may run under an id that no process has
   // here. Held in the instant before its rename, its temporary named and complete, it must keep
   // that temporary while a run of the program writes the same target, and then finish its write;
   // the lock it holds shows that it runs. Its id is one that is free here all along, so that only
   // the lock can keep the temporary.
-  if (!fs::exists(kUnshare)) GTEST_SKIP() << kUnshare << " is not installed";
-  const auto probe = corvalith::testing::run_program(in_new_pid_namespace(1000, {"/bin/true"}), dir_.string());
-  if (probe.status != 0) {
-    GTEST_SKIP() << "no user and pid namespace whose ids can be chosen can be made here: " << probe.err;
-  }
+  if (const std::optional<std::string> why = no_pid_namespace(dir_)) GTEST_SKIP() << *why;
   for (const bool named_from_the_start : {false, true}) {
     std::string holding;
     std::string temporary;
@@ -443,11 +448,7 @@ TEST_F(HostileFiles, AWriterWhoseTemporaryIsRemovedBeforeItsLockWritesUnderTheNe
   // instant before its lock. A writer in another pid namespace, caught in that instant under an id
   // that is free here, loses that temporary to the clean-up of a run of the program; it must then
   // write under the next name, not into the file removed, and finish its write.
-  if (!fs::exists(kUnshare)) GTEST_SKIP() << kUnshare << " is not installed";
-  const auto probe = corvalith::testing::run_program(in_new_pid_namespace(1000, {"/bin/true"}), dir_.string());
-  if (probe.status != 0) {
-    GTEST_SKIP() << "no user and pid namespace whose ids can be chosen can be made here: " << probe.err;
-  }
+  if (const std::optional<std::string> why = no_pid_namespace(dir_)) GTEST_SKIP() << *why;
   std::string holding;
   std::string temporary;
   bool removed = false;

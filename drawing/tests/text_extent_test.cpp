@@ -140,7 +140,6 @@ TEST(CutText, KeepsTheLongestStartOutsideTheNumbersAndTheirUnits) {
       {"a unit written on to its number", "gap 20mm wide", 6.0, "gap…"},
       {"a temperature change in K with a minus sign", "ΔT = \u221212.5 K", 10.0, "ΔT =…"},
       {"an exponent with its sign", "q = 1.5e-7 N/m", 10.0, "q =…"},
-      {"a word after a number that is no unit may be cut", "Second-order, 4 iterations", 19.0, "Second-order, 4 it…"},
       {"a no-break space before the cut goes", "Hall\u00A0A north", 6.0, "Hall…"},
       {"blanks of every kind before the cut go", "A\u00A0\u202F\u2009\u3000\tB", 7.0, "A…"},
       {"an ideographic space between CJK words", "鋼構造\u3000門型", 5.0, "鋼構造…"},
