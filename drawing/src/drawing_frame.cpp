@@ -80,7 +80,7 @@ std::pair<FittedText, FittedText> fitted_row(const RowText& start, const RowText
                           std::min(start.size, kSmallestFontSize)};
     const double end_room = room - gap - text_width(kept_start.text, kept_start.font_size);
     if (std::optional<std::string> cut = cut_text_keeping(end.text, end.kept, smallest_end, end_room)) {
-      return {std::move(kept_start), {std::move(*cut), smallest_end}};
+      return {std::move(kept_start), FittedText{std::move(*cut), smallest_end}};
     }
     // Not even the end text's kept start fits beside the start text's: the start text gives way to it.
     const std::string kept_end = end.kept < end.text.size() ? cut_after(end.text, end.kept) : std::string(end.text);

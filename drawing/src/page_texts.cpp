@@ -244,7 +244,8 @@ void PageTexts::move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols) {
   const Obstacles clear_of_symbols{placed, &symbols, own_symbol};
   if (clear_of_symbols.overlaps(reached)) {
     std::optional<TextBox> free = reached;
-    if (clear_of_texts.overlaps(reached)) free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_);
+    if (clear_of_texts.overlaps(reached))
+      free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_);
     if (free) {
       place = *free;
       if (const auto clear = nearest_free_place(own, reached, clear_of_symbols, width_, moved_bottom_)) place = *clear;

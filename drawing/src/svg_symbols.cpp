@@ -69,12 +69,9 @@ void svg_labelled_arrow(SvgWriter& writer, PageTexts& texts, Point tail, Point t
   std::vector<TextBox> arrow;
   append_arrow_boxes(arrow, tail, tip);
   const auto at = [&](double y, TextAnchor anchor) {
-    texts.add(writer, {.at = {beyond.x, y},
-                       .fill = colour,
-                       .anchor = anchor,
-                       .text = text,
-                       .font_size = kSize,
-                       .symbol = arrow});
+    texts.add(
+        writer,
+        {.at = {beyond.x, y}, .fill = colour, .anchor = anchor, .text = text, .font_size = kSize, .symbol = arrow});
   };
   if (std::fabs(u.x) > std::fabs(u.y)) {
     at(beyond.y + 3.85, u.x > 0.0 ? TextAnchor::End : TextAnchor::Start);

@@ -159,9 +159,7 @@ std::vector<CutPoint> cut_points(std::string_view text) {
   for (const std::size_t end : core::grapheme_ends(text)) {
     if (end >= text.size()) break;
     while (span != spans.end() && span->end <= end) ++span;
-    if (span == spans.end() || span->begin >= end) {
-      points.push_back({end});
-    } else if (end == span->number) {
+    if (span == spans.end() || span->begin >= end || end == span->number) {
       points.push_back({end});
     } else if (end == span->number_and_blank) {
       points.push_back({end, true});

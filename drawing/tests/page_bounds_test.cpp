@@ -423,15 +423,17 @@ bool crosses(const std::array<Point, 2>& s, const PlacedText& t) {
   double high = 1.0;
   const double dx = s[1].x - s[0].x;
   const double dy = s[1].y - s[0].y;
-  for (const auto& [p, q] : {std::pair{-dx, s[0].x - t.left}, {dx, t.right - s[0].x}, {-dy, s[0].y - t.top},
-                             {dy, t.bottom - s[0].y}}) {
+  for (const auto& [p, q] :
+       {std::pair{-dx, s[0].x - t.left}, {dx, t.right - s[0].x}, {-dy, s[0].y - t.top}, {dy, t.bottom - s[0].y}}) {
     if (p == 0.0) {
       if (q <= 0.0) return false;
       continue;
     }
     const double r = q / p;
-    if (p < 0.0) low = std::max(low, r);
-    else high = std::min(high, r);
+    if (p < 0.0)
+      low = std::max(low, r);
+    else
+      high = std::min(high, r);
     if (low >= high) return false;
   }
   return true;
@@ -469,7 +471,8 @@ TEST(PageBounds, NoValueLiesOnTheShaftOfItsArrowOrArc) {
     const analysis::CaseResult result = testing::static_result(c.model);
     for (const auto& [width, height] : std::vector<std::pair<double, double>>{
              {240, 200}, {300, 300}, {300, 600}, {400, 250}, {640, 480}, {2000, 200}}) {
-      for (const std::optional<InternalForce> force : {std::optional<InternalForce>{}, std::optional{InternalForce::M}}) {
+      for (const std::optional<InternalForce> force :
+           {std::optional<InternalForce>{}, std::optional{InternalForce::M}}) {
         DrawingOptions options;
         options.load_case = 1;
         options.reactions = true;
@@ -477,8 +480,8 @@ TEST(PageBounds, NoValueLiesOnTheShaftOfItsArrowOrArc) {
         options.width = width;
         options.height = height;
         const std::string svg = draw_model_svg(c.model, &result, {}, options);
-        const std::string context =
-            std::string(c.what) + ", " + format_svg_number(width) + " x " + format_svg_number(height) + (force ? ", M" : "");
+        const std::string context = std::string(c.what) + ", " + format_svg_number(width) + " x " +
+                                    format_svg_number(height) + (force ? ", M" : "");
         for (const char* id : {"loads", "reactions"}) {
           for (const auto& [own, value] : symbols_and_values(testing::group_text(svg, id))) {
             for (const auto& shaft : own) EXPECT_FALSE(crosses(shaft, value)) << context << ": " << where(value);

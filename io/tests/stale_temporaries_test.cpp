@@ -29,10 +29,10 @@ constexpr std::uint64_t kIdLimit = 5000;
 // The real files, with made-up processes and made-up answers of the probe.
 class ProbedFiles final : public corvalith::io_testing::ForwardingFileSystem {
  public:
-  std::set<std::uint64_t> ended;  ///< the ids that have no process
-  int probe_error = 0;            ///< errno for opening a file to probe it
-  int read_lock_error = 0;        ///< errno for every lock for reading
-  bool name_moved = false;        ///< each probe finds another file than the name showed
+  std::set<std::uint64_t> ended;        ///< the ids that have no process
+  int probe_error = 0;                  ///< errno for opening a file to probe it
+  int read_lock_error = 0;              ///< errno for every lock for reading
+  bool name_moved = false;              ///< each probe finds another file than the name showed
   bool name_taken_when_locked = false;  ///< once the lock is granted, the file is renamed away and a new one named so
   std::vector<std::string> probed;
 
