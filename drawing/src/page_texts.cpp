@@ -74,24 +74,30 @@ struct Row {
   }
 };
 
+// The lowest start (`back`) or highest end of the ranges of shifts that boxes in the lane block at
+// `shift`; `shift` itself where none does.
+double past_blockers(const Row& row, const Obstacles& placed, double shift, bool back) {
+  double next = shift;
+  placed.visit_overlapping(row.region(shift), [&](const TextBox& o) {
+    if (!row.in_lane(o)) return;
+    const auto [begin, end] = row.blocked(o);
+    if (!(begin < shift && shift < end)) return;
+    next = back ? std::min(next, begin) : std::max(next, end);
+  });
+  return next;
+}
+
 // From shift 0 toward lower shifts (`back`) or higher ones, past every range of shifts that a box in
 // the lane blocks, to the first shift that none blocks; none when that lies beyond `bound`. Each step
-// passes the boxes that block the shift reached, so the walk meets only the boxes in its way.
-std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool back, double bound) {
-  double shift = 0.0;
+// passes the boxes that block the shift reached, so the walk meets only the boxes in its way. `first`
+// is the step from 0, which the walks either way share.
+std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool back, double first, double bound) {
+  double shift = first;
   while (true) {
-    bool blocked = false;
-    double next = shift;
-    placed.visit_overlapping(row.region(shift), [&](const TextBox& o) {
-      if (!row.in_lane(o)) return;
-      const auto [begin, end] = row.blocked(o);
-      if (!(begin < shift && shift < end)) return;
-      blocked = true;
-      next = back ? std::min(next, begin) : std::max(next, end);
-    });
-    if (!blocked) return shift;
-    shift = next;
     if (back ? shift < bound : shift > bound) return std::nullopt;
+    const double next = past_blockers(row, placed, shift, back);
+    if (next == shift) return shift;
+    shift = next;
   }
 }
 
@@ -125,8 +131,10 @@ std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& rea
   const auto by_nearness = [oy](double a, double b) {
     return std::fabs(oy + a) != std::fabs(oy + b) ? std::fabs(oy + a) < std::fabs(oy + b) : a < b;
   };
-  std::sort(rows.begin(), rows.end(), by_nearness);
+  // The texts of one row share their edges, so most rows come many times: the repeats go first.
+  std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::sort(rows.begin(), rows.end(), by_nearness);
 
   std::optional<TextBox> best;
   double best_distance = 0.0;
@@ -135,9 +143,22 @@ std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& rea
     if (best && std::fabs(oy + dy) > best_distance) break;
     const double room = std::sqrt(kMoveReach * kMoveReach - dy * dy);
     const Row row{shifted(reached, 0.0, dy)};
+    // The boxes that block shift 0, which both ways must pass first.
+    double first_back = 0.0;
+    double first_on = 0.0;
+    placed.visit_overlapping(row.region(0.0), [&](const TextBox& o) {
+      if (!row.in_lane(o)) return;
+      const auto [begin, end] = row.blocked(o);
+      if (!(begin < 0.0 && 0.0 < end)) return;
+      first_back = std::min(first_back, begin);
+      first_on = std::max(first_on, end);
+    });
+    const bool free_at_0 = first_on == 0.0;
     for (const bool back : {true, false}) {
+      if (free_at_0 && !back) break;
       const double bound = back ? std::max(-reached.left, -room) : std::min(width - reached.right, room);
-      const std::optional<double> dx = free_shift(row, placed, back, bound);
+      const std::optional<double> dx =
+          free_at_0 ? 0.0 : free_shift(row, placed, back, back ? first_back : first_on, bound);
       if (!dx) continue;
       const double distance = std::hypot(ox + *dx, oy + dy);
       const bool aside = *dx != 0.0;
