@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 #include <utility>
@@ -17,6 +18,10 @@ namespace {
 
 // How far a moved text keeps from a text it makes way for.
 constexpr double kClearance = 1.0;
+// How much farther from its own place a moved text goes to keep clear of other labels' symbols too:
+// about a line of text.
+constexpr double kSymbolDetour = 12.0;
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 // How much wider than the exact range a search region is, so that rounding never hides a box in it.
 constexpr double kSearchMargin = 0.5;
 
@@ -102,7 +107,8 @@ std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool b
 }
 
 // The free place for the box `reached` nearest the text's own place `own`, within kMoveReach of
-// `reached` and within the page's [0, width] × [0, bottom]; none when no such place is free.
+// `reached`, at most `farthest` from `own` and within the page's [0, width] × [0, bottom]; none when no
+// such place is free.
 //
 // The nearest free place lies in the row of `reached` or in a row where the box just clears the top or
 // bottom edge of a box in reach; in each such row the two one-axis slides from `reached` find the free
@@ -111,7 +117,7 @@ std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool b
 // found wins: a row above one below, a place back before one on, a place straight above or below
 // before one aside.
 std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& reached, const Obstacles& placed,
-                                          double width, double bottom) {
+                                          double width, double bottom, double farthest) {
   const double ox = reached.left - own.left;
   const double oy = reached.top - own.top;
   const double least = -reached.top;
@@ -140,7 +146,7 @@ std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& rea
   double best_distance = 0.0;
   bool best_aside = false;
   for (const double dy : rows) {
-    if (best && std::fabs(oy + dy) > best_distance) break;
+    if (std::fabs(oy + dy) > (best ? best_distance : farthest)) break;
     const double room = std::sqrt(kMoveReach * kMoveReach - dy * dy);
     const Row row{shifted(reached, 0.0, dy)};
     // The boxes that block shift 0, which both ways must pass first.
@@ -161,6 +167,7 @@ std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& rea
           free_at_0 ? 0.0 : free_shift(row, placed, back, back ? first_back : first_on, bound);
       if (!dx) continue;
       const double distance = std::hypot(ox + *dx, oy + dy);
+      if (distance > farthest) continue;
       const bool aside = *dx != 0.0;
       if (!best || distance < best_distance || (distance == best_distance && best_aside && !aside)) {
         best = shifted(reached, *dx, dy);
@@ -255,9 +262,11 @@ void PageTexts::move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols) {
                                                      : reach(own.left, own.right, 0.0, width_);
   const TextBox reached = shifted(own, dx, reach(own.top, own.bottom, 0.0, moved_bottom_));
 
-  // Clear of every label's symbol where a place within reach is, else clear of the texts and its own
-  // symbol at least: a text on a neighbour's arrow can still be read, one on another text cannot. Where
-  // no place is clear of the texts, none is clear of the symbols too, so that is asked first.
+  // Clear of every label's symbol where such a place is within reach and at most kSymbolDetour farther
+  // from the text's own place than the nearest place clear of the texts and its own symbol; else that
+  // place: a text on a neighbour's arrow can still be read, one on another text cannot, and one far from
+  // its own symbol may be read as another's. Where no place is clear of the texts, none is clear of the
+  // symbols too, so that is asked first.
   TextBox place = reached;
   const std::span<const TextBox> own_symbol(symbol_boxes_.data() + entry.symbol_begin,
                                             symbol_boxes_.data() + entry.symbol_end);
@@ -265,11 +274,15 @@ void PageTexts::move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols) {
   const Obstacles clear_of_symbols{placed, &symbols, own_symbol};
   if (clear_of_symbols.overlaps(reached)) {
     std::optional<TextBox> free = reached;
-    if (clear_of_texts.overlaps(reached))
-      free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_);
+    if (clear_of_texts.overlaps(reached)) {
+      free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_, kNoLimit);
+    }
     if (free) {
       place = *free;
-      if (const auto clear = nearest_free_place(own, reached, clear_of_symbols, width_, moved_bottom_)) place = *clear;
+      const double farthest = std::hypot(free->left - own.left, free->top - own.top) + kSymbolDetour;
+      if (const auto clear = nearest_free_place(own, reached, clear_of_symbols, width_, moved_bottom_, farthest)) {
+        place = *clear;
+      }
     }
   }
   // From the box back to the anchor point: a text moved along one axis keeps its other coordinate to the bit.

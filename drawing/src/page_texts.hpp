@@ -46,9 +46,10 @@ struct TextProposal {
 ///   with room for a viewer's wider font (text_width) where the page has it;
 /// - where that place covers a text placed so far or a symbol of the drawing's labels (its own arrow, a
 ///   neighbour's arc), it takes the free place nearest its own place, diagonals included, 1 px clear of
-///   what is in its way and within kMoveReach of where it reached the page; where no place there is clear
-///   of every symbol, the nearest clear of the texts and its own symbol; where none is free, it stays
-///   where it reached the page: a value the drawing shows never vanishes.
+///   what is in its way and within kMoveReach of where it reached the page: clear of every symbol where
+///   such a place is about a line (12 px) or less farther than the nearest clear of the texts and its own
+///   symbol, else that one; where none is free, it stays where it reached the page: a value the drawing
+///   shows never vanishes.
 class PageTexts {
  public:
   /// The texts of the transform's page, with or without the title block.

@@ -224,6 +224,39 @@ TEST(PageTexts, AMovedTextKeepsClearOfItsOwnArrowWhileOneOnThePageMayTouchIt) {
   EXPECT_EQ(placed(page(400, 300), true, {own}), element("200.00", "172.00", "middle", "23.33 kN"));
 }
 
+TEST(PageTexts, AMovedTextGoesClearOfANeighboursArrowOnlyALineFartherFromItsOwnPlace) {
+  // The value of the arrow above moves up out of the title block. A neighbour's symbol covers the row
+  // where it reaches the page and everything above its own arrow's head up to `top`: clear of both lies
+  // only the place above that, taken where it is at most a line farther from the value's own place than
+  // the place beside its arrow, else the value keeps beside its arrow, on the neighbour's symbol, rather
+  // than drift off from it.
+  const TextBox arrow{196.5, 203.5, 170.0, 220.0};
+  const std::string text = "23.33 kN";
+  const double half = set_width(text, 11.0) / 2.0;
+  const std::string beside = element(format_svg_coordinate(196.5 - 1.0 - half), "175.25", "middle", text);
+  struct Case {
+    double top;
+    std::string expected;
+  };
+  for (const Case& c : {Case{150.0, beside}, Case{163.0, element("200.00", "159.25", "middle", text)}}) {
+    const TextBox symbol{150.0, 250.0, c.top, 169.0};
+    const TextProposal neighbour{.at = {50, 50},
+                                 .fill = "#000000",
+                                 .anchor = TextAnchor::Middle,
+                                 .text = "N",
+                                 .font_size = 11.0,
+                                 .symbol = {&symbol, 1}};
+    const TextProposal value{.at = {200, 232},
+                             .fill = "#000000",
+                             .anchor = TextAnchor::Middle,
+                             .text = text,
+                             .font_size = 11.0,
+                             .symbol = {&arrow, 1}};
+    const std::string svg = placed(page(400, 300), true, {neighbour, value});
+    EXPECT_NE(svg.find(c.expected), std::string::npos) << c.top << "\n" << svg;
+  }
+}
+
 TEST(PageTexts, AMovedTextWrittenToTheHundredthStaysOffTheTitleBlock) {
   // The block's frame starts at y 178; the box of a text moved up to it ends there exactly, and its
   // baseline, written to 0.01 px, is rounded up not down for each of these sizes.
