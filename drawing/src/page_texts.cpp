@@ -21,6 +21,9 @@ constexpr double kClearance = 1.0;
 // How much farther from its own place a moved text goes to keep clear of other labels' symbols too:
 // about a line of text.
 constexpr double kSymbolDetour = 12.0;
+// How far a moved text looks where nothing within kMoveReach is free: a value on another text cannot be
+// read, one a little farther from its symbol still can.
+constexpr double kFartherReach = 2.0 * kMoveReach;
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 // How much wider than the exact range a search region is, so that rounding never hides a box in it.
 constexpr double kSearchMargin = 0.5;
@@ -106,9 +109,9 @@ std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool b
   }
 }
 
-// The free place for the box `reached` nearest the text's own place `own`, within kMoveReach of
-// `reached`, at most `farthest` from `own` and within the page's [0, width] × [0, bottom]; none when no
-// such place is free.
+// The free place for the box `reached` nearest the text's own place `own`, within `reach` of `reached`,
+// at most `farthest` from `own` and within the page's [0, width] × [0, bottom]; none when no such place
+// is free.
 //
 // The nearest free place lies in the row of `reached` or in a row where the box just clears the top or
 // bottom edge of a box in reach; in each such row the two one-axis slides from `reached` find the free
@@ -117,23 +120,24 @@ std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool b
 // found wins: a row above one below, a place back before one on, a place straight above or below
 // before one aside.
 std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& reached, const Obstacles& placed,
-                                          double width, double bottom, double farthest) {
+                                          double width, double bottom, double farthest, double reach) {
   const double ox = reached.left - own.left;
   const double oy = reached.top - own.top;
   const double least = -reached.top;
   const double most = bottom - reached.bottom;
-  const auto in_reach = [&](double dy) { return dy >= least && dy <= most && std::fabs(dy) <= kMoveReach; };
+  const auto in_reach = [&](double dy) { return dy >= least && dy <= most && std::fabs(dy) <= reach; };
   // Kept from one search to the next: a crowded drawing searches for thousands of texts.
   thread_local std::vector<double> rows;
   rows.assign(1, 0.0);
-  const double reach = kMoveReach + kClearance + kSearchMargin;
-  placed.visit_overlapping({reached.left - reach, reached.right + reach, reached.top - reach, reached.bottom + reach},
-                           [&](const TextBox& o) {
-                             const double up = o.top - kClearance - reached.bottom;
-                             const double down = o.bottom + kClearance - reached.top;
-                             if (in_reach(up)) rows.push_back(up);
-                             if (in_reach(down)) rows.push_back(down);
-                           });
+  const double region = reach + kClearance + kSearchMargin;
+  placed.visit_overlapping(
+      {reached.left - region, reached.right + region, reached.top - region, reached.bottom + region},
+      [&](const TextBox& o) {
+        const double up = o.top - kClearance - reached.bottom;
+        const double down = o.bottom + kClearance - reached.top;
+        if (in_reach(up)) rows.push_back(up);
+        if (in_reach(down)) rows.push_back(down);
+      });
   const auto by_nearness = [oy](double a, double b) {
     return std::fabs(oy + a) != std::fabs(oy + b) ? std::fabs(oy + a) < std::fabs(oy + b) : a < b;
   };
@@ -147,7 +151,7 @@ std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& rea
   bool best_aside = false;
   for (const double dy : rows) {
     if (std::fabs(oy + dy) > (best ? best_distance : farthest)) break;
-    const double room = std::sqrt(kMoveReach * kMoveReach - dy * dy);
+    const double room = std::sqrt(reach * reach - dy * dy);
     const Row row{shifted(reached, 0.0, dy)};
     // The boxes that block shift 0, which both ways must pass first.
     double first_back = 0.0;
@@ -266,7 +270,8 @@ void PageTexts::move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols) {
   // from the text's own place than the nearest place clear of the texts and its own symbol; else that
   // place: a text on a neighbour's arrow can still be read, one on another text cannot, and one far from
   // its own symbol may be read as another's. Where no place is clear of the texts, none is clear of the
-  // symbols too, so that is asked first.
+  // symbols too, so that is asked first, and farther only where nothing within reach is free, which
+  // keeps the search small for most texts.
   TextBox place = reached;
   const std::span<const TextBox> own_symbol(symbol_boxes_.data() + entry.symbol_begin,
                                             symbol_boxes_.data() + entry.symbol_end);
@@ -275,12 +280,16 @@ void PageTexts::move(Entry& entry, BoxIndex& placed, const BoxIndex& symbols) {
   if (clear_of_symbols.overlaps(reached)) {
     std::optional<TextBox> free = reached;
     if (clear_of_texts.overlaps(reached)) {
-      free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_, kNoLimit);
+      free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_, kNoLimit, kMoveReach);
+      if (!free) {
+        free = nearest_free_place(own, reached, clear_of_texts, width_, moved_bottom_, kNoLimit, kFartherReach);
+      }
     }
     if (free) {
       place = *free;
       const double farthest = std::hypot(free->left - own.left, free->top - own.top) + kSymbolDetour;
-      if (const auto clear = nearest_free_place(own, reached, clear_of_symbols, width_, moved_bottom_, farthest)) {
+      if (const auto clear =
+              nearest_free_place(own, reached, clear_of_symbols, width_, moved_bottom_, farthest, kMoveReach)) {
         place = *clear;
       }
     }

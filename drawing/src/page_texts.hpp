@@ -48,8 +48,9 @@ struct TextProposal {
 ///   neighbour's arc), it takes the free place nearest its own place, diagonals included, 1 px clear of
 ///   what is in its way and within kMoveReach of where it reached the page: clear of every symbol where
 ///   such a place is about a line (12 px) or less farther than the nearest clear of the texts and its own
-///   symbol, else that one; where none is free, it stays where it reached the page: a value the drawing
-///   shows never vanishes.
+///   symbol, else that one; where none is free within kMoveReach, the nearest free within twice that;
+///   where none is free there either, it stays where it reached the page: a value the drawing shows
+///   never vanishes.
 class PageTexts {
  public:
   /// The texts of the transform's page, with or without the title block.

@@ -285,6 +285,38 @@ TEST(PageTexts, WhereNoPlaceIsFreeTheTextStaysWhereItReachedThePage) {
   EXPECT_NE(svg.find(element("0.00", "100.00", "start", "92.21 kN·m")), std::string::npos) << svg;
 }
 
+TEST(PageTexts, AMovedTextLooksFartherOnlyWhereNothingWithinReachIsFree) {
+  // Columns of texts fill the page from its left edge, where the value reaches it, to `columns` × 30 px:
+  // it takes the free place beside them where that lies within twice the reach, rather than lie on a
+  // text; beyond that it stays where it reached the page.
+  const std::string value = "92.21 kN·m";
+  for (const int columns : {3, 5}) {
+    std::vector<TextProposal> proposals;
+    for (int row = 0; row < 30; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        proposals.push_back({.at = {30.0 * column, 10.0 * (row + 1)},
+                             .fill = "#000000",
+                             .anchor = TextAnchor::Start,
+                             .text = "Beam 1",
+                             .font_size = 11.0});
+      }
+    }
+    proposals.push_back(
+        {.at = {-50, 100}, .fill = "#000000", .anchor = TextAnchor::Start, .text = value, .font_size = 11.0});
+    const std::string svg = placed(page(400, 300), false, proposals);
+    const std::vector<TextBox> boxes = written_boxes(svg);
+    ASSERT_EQ(boxes.size(), proposals.size()) << svg;
+    const TextBox& result = boxes.back();
+    if (columns == 3) {
+      for (std::size_t i = 0; i + 1 < boxes.size(); ++i) EXPECT_FALSE(result.overlaps(boxes[i])) << i << "\n" << svg;
+      EXPECT_GT(std::hypot(result.left, result.top - (100 - 0.8 * 11.0)), kMoveReach) << svg;
+      EXPECT_LE(std::hypot(result.left, result.top - (100 - 0.8 * 11.0)), 2 * kMoveReach) << svg;
+    } else {
+      EXPECT_NE(svg.find(element("0.00", "100.00", "start", value)), std::string::npos) << svg;
+    }
+  }
+}
+
 TEST(PageTexts, ATextOfNonFiniteNumbersIsCountedAndMovesNothing) {
   SvgWriter writer;
   PageTexts texts(page(400, 300), false);
