@@ -82,17 +82,17 @@ struct Row {
   }
 };
 
-// The lowest start (`back`) or highest end of the ranges of shifts that boxes in the lane block at
-// `shift`; `shift` itself where none does.
-double past_blockers(const Row& row, const Obstacles& placed, double shift, bool back) {
-  double next = shift;
+// The lowest start and the highest end of the ranges of shifts that boxes in the lane block at `shift`:
+// where a walk back and one on go past them; `shift` itself where none does.
+std::pair<double, double> past_blockers(const Row& row, const Obstacles& placed, double shift) {
+  std::pair<double, double> past{shift, shift};
   placed.visit_overlapping(row.region(shift), [&](const TextBox& o) {
     if (!row.in_lane(o)) return;
     const auto [begin, end] = row.blocked(o);
     if (!(begin < shift && shift < end)) return;
-    next = back ? std::min(next, begin) : std::max(next, end);
+    past = {std::min(past.first, begin), std::max(past.second, end)};
   });
-  return next;
+  return past;
 }
 
 // From shift 0 toward lower shifts (`back`) or higher ones, past every range of shifts that a box in
@@ -103,7 +103,8 @@ std::optional<double> free_shift(const Row& row, const Obstacles& placed, bool b
   double shift = first;
   while (true) {
     if (back ? shift < bound : shift > bound) return std::nullopt;
-    const double next = past_blockers(row, placed, shift, back);
+    const auto [lowest, highest] = past_blockers(row, placed, shift);
+    const double next = back ? lowest : highest;
     if (next == shift) return shift;
     shift = next;
   }
@@ -154,15 +155,7 @@ std::optional<TextBox> nearest_free_place(const TextBox& own, const TextBox& rea
     const double room = std::sqrt(reach * reach - dy * dy);
     const Row row{shifted(reached, 0.0, dy)};
     // The boxes that block shift 0, which both ways must pass first.
-    double first_back = 0.0;
-    double first_on = 0.0;
-    placed.visit_overlapping(row.region(0.0), [&](const TextBox& o) {
-      if (!row.in_lane(o)) return;
-      const auto [begin, end] = row.blocked(o);
-      if (!(begin < 0.0 && 0.0 < end)) return;
-      first_back = std::min(first_back, begin);
-      first_on = std::max(first_on, end);
-    });
+    const auto [first_back, first_on] = past_blockers(row, placed, 0.0);
     const bool free_at_0 = first_on == 0.0;
     for (const bool back : {true, false}) {
       if (free_at_0 && !back) break;
