@@ -47,6 +47,9 @@ struct RowText {
   std::string_view text;
   double size = 0.0;
   std::size_t kept = 0;
+
+  // The kept start alone, cut after it where the text goes on.
+  std::string kept_start() const { return kept < text.size() ? cut_after(text, kept) : std::string(text); }
 };
 
 // The two texts of a row, the start text at the left and the end text at the right, with 10 px between
@@ -76,15 +79,13 @@ std::pair<FittedText, FittedText> fitted_row(const RowText& start, const RowText
   const bool start_kept =
       fitted_start.text == start.text || fitted_start.text.size() >= start.kept + std::string_view("…").size();
   if (!start_kept) {
-    FittedText kept_start{start.kept < start.text.size() ? cut_after(start.text, start.kept) : std::string(start.text),
-                          std::min(start.size, kSmallestFontSize)};
+    FittedText kept_start{start.kept_start(), std::min(start.size, kSmallestFontSize)};
     const double end_room = room - gap - text_width(kept_start.text, kept_start.font_size);
     if (std::optional<std::string> cut = cut_text_keeping(end.text, end.kept, smallest_end, end_room)) {
       return {std::move(kept_start), FittedText{std::move(*cut), smallest_end}};
     }
     // Not even the end text's kept start fits beside the start text's: the start text gives way to it.
-    const std::string kept_end = end.kept < end.text.size() ? cut_after(end.text, end.kept) : std::string(end.text);
-    fitted_start = fitted_text(start.text, start.size, room - gap - text_width(kept_end, smallest_end));
+    fitted_start = fitted_text(start.text, start.size, room - gap - text_width(end.kept_start(), smallest_end));
   }
   FittedText fitted_end =
       fitted_text(end.text, smallest_end, room - gap - text_width(fitted_start.text, fitted_start.font_size));
