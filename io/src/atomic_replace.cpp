@@ -125,7 +125,7 @@ core::Expected<bool, IoError> lock_named(FileSystem& files, int handle, const st
   }
   CORVALITH_TRY(opened, files.handle_status(handle));
   CORVALITH_TRY(named, files.status(path, false));
-  return named.kind == FileKind::Regular && named.device == opened.device && named.inode == opened.inode;
+  return same_regular_file(named, opened);
 }
 
 // A named temporary exists unlocked for an instant after its creation. A clean-up of another

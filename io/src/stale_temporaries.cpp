@@ -31,8 +31,7 @@ void remove_if_unlocked(const std::string& path, FileSystem& files) {
   // The name may have come to name another file since it was looked at.
   auto opened = files.handle_status(*handle);
   const auto names_opened = [&](const core::Expected<FileStatus, IoError>& status) {
-    return status && opened && status->kind == FileKind::Regular && opened->kind == FileKind::Regular &&
-           opened->device == status->device && opened->inode == status->inode;
+    return status && opened && same_regular_file(*status, *opened);
   };
   // The lock is held until the handle closes, after the removal. Once it is granted the name is looked
   // up again: the lock's own writer may have renamed the file away meanwhile, and a writer of the same

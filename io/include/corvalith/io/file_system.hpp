@@ -33,6 +33,12 @@ struct FileStatus {
   std::uint64_t inode = 0;
 };
 
+/// Whether both are the status of one regular file, as a name looked up and an open handle are where the
+/// name still gives the file opened.
+inline bool same_regular_file(const FileStatus& a, const FileStatus& b) {
+  return a.kind == FileKind::Regular && b.kind == FileKind::Regular && a.device == b.device && a.inode == b.inode;
+}
+
 /// A lock on a whole open file.
 enum class FileLock {
   Read,   ///< shared; any handle
